@@ -1,0 +1,25 @@
+# Shared by scripts/run and scripts/test. Installs what is missing and builds in build/.
+set -euo pipefail
+wurzel="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+als_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs the packages listed in the given files that are not installed yet.
+pakete_installieren() {
+  local fehlend=()
+  local paket
+  for paket in $(grep -hv '^#' "$@"); do
+    dpkg-query -W -f='${Status}' "$paket" 2>/dev/null | grep -q 'install ok installed' || fehlend+=("$paket")
+  done
+  [ ${#fehlend[@]} -eq 0 ] && return 0
+  echo "Installiere: ${fehlend[*]}" >&2
+  als_root apt-get update -qq
+  als_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${fehlend[@]}" >&2
+}
+
+bauen() {
+  cmake -S "$wurzel" -B "$wurzel/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$wurzel/build" --parallel "$(nproc)" "$@"
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+struct klang;
+
+// Plays sounds on the default output device without blocking the caller. Starting a sound stops
+// the one still playing. Owns its stream; the destructor stops and waits.
+class abspieler
+{
+public:
+    abspieler();
+    ~abspieler();
+    abspieler(const abspieler &) = delete;
+    abspieler &operator=(const abspieler &) = delete;
+
+    void abspielen(std::shared_ptr<const klang> ton);
+    void anhalten();
+    bool spielt() const;
+
+private:
+    struct daten;
+    std::unique_ptr<daten> d;
+};

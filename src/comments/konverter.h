@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+
+struct klang;
+
+// Runs the converter (no shell, explicit arguments): samples in through a pipe with their format
+// named on the command line, MP3 out through a pipe, no encoder settings of ours. A converter
+// that hangs is killed after `frist`; its error output goes to our stderr.
+struct kodierergebnis
+{
+    QByteArray mp3;  // empty on failure
+    QString fehler;  // German reason on failure
+};
+kodierergebnis alsMp3(const klang &ton, const QString &konverter, std::chrono::milliseconds frist);
+
+// "data:audio/mp3;base64," + Base64 of the MP3 bytes.
+QByteArray mp3DataUrl(const QByteArray &mp3);

@@ -1,0 +1,72 @@
+#include "view/foto.h"
+
+#include "view/bildbibliothek.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+QByteArray foto::dataurlKopf() const
+{
+    return "data:" + medientyp.toLatin1() + ";base64,";
+}
+
+QByteArray foto::dataurl() const
+{
+    return dataurlKopf() + bytes.toBase64();
+}
+
+int foto::anzeigehoehe(QSize pixel, int breite)
+{
+    if (pixel.width() <= 0)
+        return 0;
+    return static_cast<int>(double(pixel.height()) / double(pixel.width()) * breite);
+}
+
+void foto::anzeigen(int breite)
+{
+    anzeigebreit = breite;
+    anzeigehoch = anzeigehoehe(pixel, breite);
+}
+
+foto::ergebnis foto::laden(const QString &datei)
+{
+    ergebnis e;
+    e.f.datei = datei;
+    const QFileInfo info(datei);
+    if (!info.exists()) {
+        e.fehler = QStringLiteral("Die Datei gibt es nicht.");
+        return e;
+    }
+    if (info.isDir()) {
+        e.fehler = QStringLiteral("Das ist ein Ordner, kein Bild.");
+        return e;
+    }
+    QFile file(datei);
+    if (!file.open(QIODevice::ReadOnly)) {
+        e.fehler = QStringLiteral("Die Datei lässt sich nicht lesen (%1).").arg(file.errorString());
+        return e;
+    }
+    e.f.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        e.fehler = QStringLiteral("Die Datei lässt sich nicht lesen (%1).").arg(file.errorString());
+        return e;
+    }
+    if (e.f.bytes.isEmpty()) {
+        e.fehler = QStringLiteral("Die Datei ist leer.");
+        return e;
+    }
+    const bildbibliothek::kopf kopf = bildbibliothek::kopfLesen(e.f.bytes);
+    if (!kopf.groesse.isValid()) {
+        e.fehler = QStringLiteral("Die Datei ist kein lesbares Bild.");
+        return e;
+    }
+    e.f.pixel = kopf.groesse;
+
+    static const QMimeDatabase mime;
+    QMimeType typ = mime.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    if (typ.isDefault())
+        typ = mime.mimeTypeForData(e.f.bytes);
+    e.f.medientyp = typ.name();
+    return e;
+}
