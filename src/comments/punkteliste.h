@@ -26,7 +26,7 @@ struct punkteliste
     std::vector<double> vertikal;
     std::vector<QString> farbe;
     std::vector<kreis> punkte;
-    std::vector<std::shared_ptr<aufnahme>> aufnahme;
+    std::vector<std::shared_ptr<::aufnahme>> aufnahme;
     bool hell = false; // a recording is in progress; it belongs to the last point
 
     int anzahl() const { return int(fotonummer.size()); }

@@ -93,9 +93,17 @@ ergebnis skalieren(const QByteArray &bytes, int breite, int hoehe)
     try {
         // thumbnail: shrink-on-load where the format allows it, then Lanczos3; "force" gives
         // exactly the truncated size of the layout instead of vips' own rounding.
-        vips::VImage bild = vips::VImage::thumbnail_buffer(const_cast<char *>(bytes.constData()), size_t(bytes.size()),
-            breite, vips::VImage::option()->set("height", hoehe)->set("size", VIPS_SIZE_FORCE));
-        e.bild = alsQImage(bild);
+        // The blob refers to the bytes without copying them; the QByteArray outlives the call.
+        VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
+        try {
+            vips::VImage bild = vips::VImage::thumbnail_buffer(blob, breite,
+                vips::VImage::option()->set("height", hoehe)->set("size", VIPS_SIZE_FORCE));
+            e.bild = alsQImage(bild);
+        } catch (...) {
+            vips_area_unref(VIPS_AREA(blob));
+            throw;
+        }
+        vips_area_unref(VIPS_AREA(blob));
     } catch (const vips::VError &f) {
         e.fehler = vipsFehler(f);
     }

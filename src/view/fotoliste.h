@@ -9,7 +9,7 @@
 struct fotoliste
 {
     QStringList argumente;
-    std::vector<foto> foto;
+    std::vector<::foto> foto;
 
     struct unbrauchbar
     {
