@@ -8,7 +8,7 @@
 #include <cstdio>
 
 bildspeicher::bildspeicher(const fotoliste &f, QObject *parent)
-    : QObject(parent), f(f), bilder(f.foto.size()), genau(f.foto.size(), false)
+    : QObject(parent), f(f), bilder(f.foto.size()), genau(f.foto.size(), false), inArbeit(f.foto.size())
 {
     // Decoding is single-threaded per picture; one picture per core is the fastest split.
     pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
@@ -29,12 +29,11 @@ void bildspeicher::anfordern(const std::vector<int> &zuerst)
     std::vector<bool> vorn(f.foto.size(), false);
     std::deque<auftrag> neu;
     std::lock_guard lock(sperre);
-    ++generation;
     auto hinzu = [&](int k) {
         const QSize groesse(f.foto[size_t(k)].anzeigebreit, f.foto[size_t(k)].anzeigehoch);
         genau[size_t(k)] = genau[size_t(k)] && bilder[size_t(k)].size() == groesse; // a stand-in is never exact
-        if (!genau[size_t(k)] && !groesse.isEmpty())
-            neu.push_back({k, groesse, generation});
+        if (!genau[size_t(k)] && !groesse.isEmpty() && inArbeit[size_t(k)] != groesse)
+            neu.push_back({k, groesse});
     };
     for (int k : zuerst)
         if (k >= 0 && size_t(k) < f.foto.size() && !vorn[size_t(k)]) {
@@ -65,25 +64,27 @@ void bildspeicher::arbeiten()
             }
             a = warteschlange.front();
             warteschlange.pop_front();
+            inArbeit[size_t(a.k)] = a.groesse;
             bytes = f.foto[size_t(a.k)].bytes; // shared, not copied
         }
         bildbibliothek::ergebnis e = bildbibliothek::skalieren(bytes, a.groesse.width(), a.groesse.height());
         if (e.bild.isNull())
             std::fprintf(stderr, "klangmal: %s: %s\n", qPrintable(f.foto[size_t(a.k)].datei), qPrintable(e.fehler));
-        QMetaObject::invokeMethod(this, [this, a, bild = std::move(e.bild)] { ablegen(a.k, a.groesse, a.generation, bild); },
+        QMetaObject::invokeMethod(this, [this, a, bild = std::move(e.bild)] { ablegen(a.k, a.groesse, bild); },
                                   Qt::QueuedConnection);
     }
 }
 
-void bildspeicher::ablegen(int k, QSize groesse, quint64 gen, const QImage &bild)
+void bildspeicher::ablegen(int k, QSize groesse, const QImage &bild)
 {
     {
         std::lock_guard lock(sperre);
-        if (gen != generation)
-            return; // made for a width that is gone
+        if (inArbeit[size_t(k)] == groesse)
+            inArbeit[size_t(k)] = QSize();
     }
-    if (bild.isNull())
-        return;
+    const QSize jetzt(f.foto[size_t(k)].anzeigebreit, f.foto[size_t(k)].anzeigehoch);
+    if (bild.isNull() || groesse != jetzt)
+        return; // made for a width that is gone
     bilder[size_t(k)] = bild;
     genau[size_t(k)] = bild.size() == groesse;
     Q_EMIT angekommen(k);

@@ -41,9 +41,8 @@ private:
     {
         int k;
         QSize groesse;
-        quint64 generation;
     };
-    void ablegen(int k, QSize groesse, quint64 generation, const QImage &bild);
+    void ablegen(int k, QSize groesse, const QImage &bild);
     void arbeiten();
 
     const fotoliste &f;
@@ -53,7 +52,7 @@ private:
 
     mutable std::mutex sperre;    // guards the queue below
     std::deque<auftrag> warteschlange;
-    quint64 generation = 0;
+    std::vector<QSize> inArbeit;  // what each photo is being resampled to right now
     int laufend = 0;
     bool beenden = false;
 };

@@ -1,0 +1,258 @@
+#include "startup/arbeitsfenster.h"
+
+#include "comments/aufnahme.h"
+#include "comments/audiosystem.h"
+#include "comments/kommentartasten.h"
+#include "export/speichern.h"
+#include "startup/bilder.h"
+#include "startup/tasten.h"
+#include "view/bildspeicher.h"
+#include "view/leinwand.h"
+#include "view/scrollen.h"
+#include "view/timer.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cstdio>
+
+arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize bildschirm)
+    : konverter(konverter)
+{
+    s.g = startgeometrie::ausBildschirm(bildschirm.width(), bildschirm.height());
+    resize(s.g.breit, s.g.hoch);
+    move(s.g.links, s.g.oben);
+    setWindowTitle(QStringLiteral("Klangmal"));
+    setWindowIcon(QIcon(QPixmap::fromImage(bilder::mikro())));
+
+    s.f = std::move(fotos);
+    for (foto &f : s.f.foto)
+        f.anzeigen(s.g.breit);
+    speicher = std::make_unique<bildspeicher>(s.f);
+
+    cv = new leinwand(s, *speicher, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(cv);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(speicher.get(), &bildspeicher::angekommen, cv, qOverload<>(&QWidget::update));
+
+    // The first frame shows the photos in view sharp; the rest follow in the background.
+    cv->resize(s.g.breit, s.g.hoch);
+    const std::vector<int> sichtbar = cv->sichtbareFotos();
+    speicher->sofort(sichtbar);
+    speicher->anfordern(sichtbar);
+
+    s.neueAufnahme = [konverter] {
+        aufnahme::einstellungen e;
+        e.konverter = konverter;
+        return aufnahme::neu(e);
+    };
+    s.abspielen = [this](std::shared_ptr<const klang> ton) { spieler.abspielen(std::move(ton)); };
+
+    // Keys act whatever has the focus inside the window.
+    qApp->installEventFilter(this);
+    timer = std::make_unique<Timer>(bildschirm.width(), [this] { return width(); }, [this] { erneuernAnzeigen(); });
+}
+
+arbeitsfenster::~arbeitsfenster()
+{
+    qApp->removeEventFilter(this);
+}
+
+void arbeitsfenster::erneuernAnzeigen()
+{
+    erneuern(s, cv->width());
+    speicher->anfordern(cv->sichtbareFotos());
+    cv->update();
+}
+
+QPoint arbeitsfenster::zeiger() const
+{
+    return cv->mapFromGlobal(QCursor::pos());
+}
+
+bool arbeitsfenster::eventFilter(QObject *ziel, QEvent *e)
+{
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+        return false;
+    auto *w = qobject_cast<QWidget *>(ziel);
+    if (!w || w->window() != this)
+        return false;
+    auto *k = static_cast<QKeyEvent *>(e);
+    return e->type() == QEvent::KeyPress ? tasteGedrueckt(k) : tasteLosgelassen(k);
+}
+
+bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
+{
+    if (speichertGerade)
+        return true; // while the page waits for recordings, only releases count
+    const QPoint p = zeiger();
+    const int H = height();
+    switch (linkeTasteErkennen(QGuiApplication::platformName(), e->nativeScanCode(), e->nativeVirtualKey())) {
+    case linkeTaste::strg:
+        druecken_strg(s, p.x(), p.y());
+        cv->update();
+        return true;
+    case linkeTaste::shift:
+        druecken_shift(s, p.x(), p.y());
+        cv->update();
+        return true;
+    case linkeTaste::keine:
+        break;
+    }
+    // The letters are the lower-case keys: with Shift held they are other keys.
+    const bool klein = !(e->modifiers() & Qt::ShiftModifier);
+    switch (e->key()) {
+    case Qt::Key_W:
+        if (klein)
+            wiedergabe(s, p.x(), p.y());
+        return true;
+    case Qt::Key_E:
+        if (klein) {
+            entfernen(s, p.x(), p.y());
+            cv->update();
+        }
+        return true;
+    case Qt::Key_S:
+        if (klein)
+            speichernAufTaste();
+        return true;
+    case Qt::Key_Down:
+        hinunter(s, H);
+        break;
+    case Qt::Key_Up:
+        hinauf(s, H);
+        break;
+    case Qt::Key_Space:
+        sprung(s, H);
+        break;
+    default:
+        return false;
+    }
+    speicher->anfordern(cv->sichtbareFotos());
+    cv->update();
+    return true;
+}
+
+bool arbeitsfenster::tasteLosgelassen(QKeyEvent *e)
+{
+    // Some platforms send releases while a key is held; they must not end a recording.
+    if (e->isAutoRepeat())
+        return true;
+    switch (linkeTasteErkennen(QGuiApplication::platformName(), e->nativeScanCode(), e->nativeVirtualKey())) {
+    case linkeTaste::strg:
+        loslassen_strg(s);
+        break;
+    case linkeTaste::shift:
+        loslassen_shift(s);
+        break;
+    case linkeTaste::keine:
+        return false;
+    }
+    cv->update();
+    return true;
+}
+
+void arbeitsfenster::wheelEvent(QWheelEvent *e)
+{
+    if (mausrad(s, e->angleDelta().y(), radknopf::keiner, height())) {
+        speicher->anfordern(cv->sichtbareFotos());
+        cv->update();
+    }
+    e->accept();
+}
+
+void arbeitsfenster::changeEvent(QEvent *e)
+{
+    // A key released while another window has the keyboard never reaches us.
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow() && s.p.hell) {
+        aufnahmeBeenden(s);
+        cv->update();
+    }
+    QWidget::changeEvent(e);
+}
+
+void arbeitsfenster::focusOutEvent(QFocusEvent *e)
+{
+    if (s.p.hell && (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason)) {
+        aufnahmeBeenden(s);
+        cv->update();
+    }
+    QWidget::focusOutEvent(e);
+}
+
+void arbeitsfenster::closeEvent(QCloseEvent *e)
+{
+    // Nothing is saved on the way out; a held key must not keep a worker capturing.
+    aufnahme::alleStoppen();
+    QWidget::closeEvent(e);
+}
+
+void arbeitsfenster::speichernAufTaste()
+{
+    speichertGerade = true;
+    auto offen = [this] {
+        for (const auto &a : s.p.aufnahme)
+            if (a && !a->fertig())
+                return true;
+        return false;
+    };
+    if (offen()) {
+        // Wait for the recordings still being encoded, with the window painting and the keys' releases counting.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QEventLoop schleife;
+        QTimer takt;
+        connect(&takt, &QTimer::timeout, &schleife, [&] {
+            if (!offen())
+                schleife.quit();
+        });
+        takt.start(30);
+        schleife.exec();
+        QApplication::restoreOverrideCursor();
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const speicherergebnis e = speichern(s, QDir::current().filePath(QStringLiteral("feedback.html")), konverter);
+    QApplication::restoreOverrideCursor();
+    speichertGerade = false;
+    if (!e.meldung.isEmpty()) {
+        std::fprintf(stderr, "klangmal: %s\n", qPrintable(e.meldung));
+        if (e.geschrieben)
+            QMessageBox::information(this, QStringLiteral("Klangmal"), e.meldung);
+        else
+            QMessageBox::warning(this, QStringLiteral("Klangmal"), e.meldung);
+    }
+}
+
+int arbeitsfensterAusfuehren(QApplication &app, const QStringList &bilder, const QString &konverter)
+{
+    std::vector<fotoliste::unbrauchbar> fehler;
+    fotoliste fotos = fotoliste::laden(bilder, &fehler);
+    if (!fehler.empty()) {
+        const QString text = fotoliste::meldung(fehler, fotos.foto.empty());
+        std::fprintf(stderr, "klangmal: %s\n", qPrintable(text));
+        QMessageBox::warning(nullptr, QStringLiteral("Klangmal"), text);
+        if (fotos.foto.empty())
+            return 2;
+    }
+
+    audiosystem audio; // for the program's life, from this thread
+    int status = 0;
+    {
+        arbeitsfenster w(std::move(fotos), konverter, QGuiApplication::primaryScreen()->geometry().size());
+        w.show();
+        probeaufnahme();
+        status = app.exec();
+    }
+    aufnahme::alleStoppen();
+    aufnahme::alleAbwarten();
+    return status;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "comments/abspieler.h"
+#include "view/sitzung.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class QApplication;
+class bildspeicher;
+class leinwand;
+class Timer;
+
+// The working window: forwards keys, wheel and width changes to the handlers and repaints.
+class arbeitsfenster : public QWidget
+{
+    Q_OBJECT
+public:
+    arbeitsfenster(fotoliste fotos, const QString &konverter, QSize bildschirm);
+    ~arbeitsfenster() override;
+
+    sitzung &zustand() { return s; }
+    leinwand &flaeche() { return *cv; }
+    bildspeicher &bilder() { return *speicher; }
+    void erneuernAnzeigen(); // lays the column out at the current width
+
+    // Key handling, reachable for tests; the application-wide filter calls these.
+    bool tasteGedrueckt(QKeyEvent *e);
+    bool tasteLosgelassen(QKeyEvent *e);
+
+protected:
+    bool eventFilter(QObject *ziel, QEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    QPoint zeiger() const;
+    void speichernAufTaste();
+
+    sitzung s;
+    QString konverter;
+    std::unique_ptr<bildspeicher> speicher;
+    leinwand *cv = nullptr;
+    std::unique_ptr<Timer> timer;
+    abspieler spieler;
+    bool speichertGerade = false;
+};
+
+// Builds the working window for the pictures, runs it until it is closed and every recording
+// worker has ended. Returns the exit status (2 when none of the pictures can be opened).
+int arbeitsfensterAusfuehren(QApplication &app, const QStringList &bilder, const QString &konverter);
