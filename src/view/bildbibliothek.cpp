@@ -90,23 +90,27 @@ ergebnis skalieren(const QByteArray &bytes, int breite, int hoehe)
         e.fehler = QStringLiteral("leere Zielgröße");
         return e;
     }
-    try {
+    // The blob refers to the bytes without copying them; the QByteArray outlives the call.
+    VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
+    auto laden = [&](const char *laderOptionen) {
         // thumbnail: shrink-on-load where the format allows it, then Lanczos3; "force" gives
         // exactly the truncated size of the layout instead of vips' own rounding.
-        // The blob refers to the bytes without copying them; the QByteArray outlives the call.
-        VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
+        return vips::VImage::thumbnail_buffer(blob, breite, vips::VImage::option()
+            ->set("height", hoehe)->set("size", VIPS_SIZE_FORCE)->set("option_string", laderOptionen));
+    };
+    try {
+        e.bild = alsQImage(laden("fail_on=truncated"));
+    } catch (const vips::VError &) {
+        vips_error_clear();
+        // A truncated file: show what can be decoded, as browsers do.
         try {
-            vips::VImage bild = vips::VImage::thumbnail_buffer(blob, breite,
-                vips::VImage::option()->set("height", hoehe)->set("size", VIPS_SIZE_FORCE));
-            e.bild = alsQImage(bild);
-        } catch (...) {
-            vips_area_unref(VIPS_AREA(blob));
-            throw;
+            e.bild = alsQImage(laden(""));
+            e.unvollstaendig = true;
+        } catch (const vips::VError &f) {
+            e.fehler = vipsFehler(f);
         }
-        vips_area_unref(VIPS_AREA(blob));
-    } catch (const vips::VError &f) {
-        e.fehler = vipsFehler(f);
     }
+    vips_area_unref(VIPS_AREA(blob));
     return e;
 }
 

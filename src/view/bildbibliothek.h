@@ -21,8 +21,9 @@ kopf kopfLesen(const QByteArray &bytes);
 
 struct ergebnis
 {
-    QImage bild;   // null on failure
+    QImage bild;     // null on failure
     QString fehler;
+    bool unvollstaendig = false; // truncated file: the picture shows what could be decoded
 };
 
 // Shrink-on-load plus Lanczos3 to exactly breite × hoehe.

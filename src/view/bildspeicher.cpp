@@ -8,7 +8,8 @@
 #include <cstdio>
 
 bildspeicher::bildspeicher(const fotoliste &f, QObject *parent)
-    : QObject(parent), f(f), bilder(f.foto.size()), genau(f.foto.size(), false), inArbeit(f.foto.size())
+    : QObject(parent), f(f), bilder(f.foto.size()), genau(f.foto.size(), false), gewarnt(f.foto.size()),
+      inArbeit(f.foto.size())
 {
     // Decoding is single-threaded per picture; one picture per core is the fastest split.
     pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
@@ -70,6 +71,8 @@ void bildspeicher::arbeiten()
         bildbibliothek::ergebnis e = bildbibliothek::skalieren(bytes, a.groesse.width(), a.groesse.height());
         if (e.bild.isNull())
             std::fprintf(stderr, "klangmal: %s: %s\n", qPrintable(f.foto[size_t(a.k)].datei), qPrintable(e.fehler));
+        else if (e.unvollstaendig)
+            unvollstaendigMelden(a.k);
         QMetaObject::invokeMethod(this, [this, a, bild = std::move(e.bild)] { ablegen(a.k, a.groesse, bild); },
                                   Qt::QueuedConnection);
     }
@@ -97,7 +100,10 @@ void bildspeicher::sofort(const std::vector<int> &fotos)
     for (int k : fotos)
         liste.push_back({k, QSize(f.foto[size_t(k)].anzeigebreit, f.foto[size_t(k)].anzeigehoch), {}});
     QtConcurrent::blockingMap(&pool, liste, [this](stueck &s) {
-        s.bild = bildbibliothek::skalieren(f.foto[size_t(s.k)].bytes, s.groesse.width(), s.groesse.height()).bild;
+        bildbibliothek::ergebnis e = bildbibliothek::skalieren(f.foto[size_t(s.k)].bytes, s.groesse.width(), s.groesse.height());
+        if (e.unvollstaendig)
+            unvollstaendigMelden(s.k);
+        s.bild = std::move(e.bild);
     });
     for (const stueck &s : liste)
         if (!s.bild.isNull()) {
@@ -116,6 +122,13 @@ QImage bildspeicher::bild(int k)
         genau[size_t(k)] = false;
     }
     return b;
+}
+
+void bildspeicher::unvollstaendigMelden(int k)
+{
+    if (!gewarnt[size_t(k)].exchange(true))
+        std::fprintf(stderr, "klangmal: %s: Das Bild ist unvollständig; gezeigt wird, was sich lesen lässt.\n",
+                     qPrintable(f.foto[size_t(k)].datei));
 }
 
 bool bildspeicher::scharf(int k) const

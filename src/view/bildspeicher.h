@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QThreadPool>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -44,10 +45,12 @@ private:
     };
     void ablegen(int k, QSize groesse, const QImage &bild);
     void arbeiten();
+    void unvollstaendigMelden(int k);
 
     const fotoliste &f;
     std::vector<QImage> bilder;   // GUI thread only
     std::vector<bool> genau;      // the copy has the current display size
+    std::vector<std::atomic<bool>> gewarnt; // a truncated file is told once on stderr
     QThreadPool pool;
 
     mutable std::mutex sperre;    // guards the queue below

@@ -98,7 +98,9 @@ private Q_SLOTS:
         QCOMPARE(kopf.groesse, QSize(800, 600));
         const bildbibliothek::ergebnis e = bildbibliothek::skalieren(jpeg, 400, 300);
         QVERIFY2(!e.bild.isNull(), qPrintable(e.fehler));
+        QVERIFY(e.unvollstaendig);
         QCOMPARE(e.bild.size(), QSize(400, 300));
+        QVERIFY(!bildbibliothek::skalieren(alsJpeg(fotoAehnlich(80, 60)), 40, 30).unvollstaendig);
     }
 
     void keinBild()
