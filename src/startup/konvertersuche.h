@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+
+// What became of a command run without a shell. `gelaufen` is false when the command could not
+// be started, did not finish in time or crashed; `status` then means nothing.
+struct befehlsergebnis
+{
+    bool gelaufen = false;
+    int status = -1;
+    QString fehler; // German reason when it did not run
+};
+
+using befehlslaeufer = std::function<befehlsergebnis(const QString &programm, const QStringList &argumente)>;
+
+// Runs `programm` with explicit arguments, its output and error output discarded, and kills it
+// after `frist`.
+befehlsergebnis befehlAusfuehren(const QString &programm, const QStringList &argumente,
+                                 std::chrono::milliseconds frist);
+
+// "Windows" on Windows, "Darwin" on macOS, "Linux" on Linux.
+QString betriebssystemname();
+
+// Everything the converter search asks the system, so that both branches can run anywhere.
+struct suchumgebung
+{
+    QString betriebssystem;
+    befehlslaeufer befehl;
+    QString arbeitsverzeichnis;
+    QStringList suchpfad; // directories to look in when the search command cannot run
+};
+
+suchumgebung echteSuchumgebung();
+
+struct konverterfund
+{
+    int suchergebnis = 1; // 0 found, 1 not found, otherwise the search command's exit status
+    QString konverter;    // the converter's path; empty for `ffmpeg` on the search path
+    QString hinweis;      // German note when the search had to help itself
+};
+
+konverterfund ffmpegsuchen(const suchumgebung &u);
+konverterfund ffmpegsuchen();
