@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+enum class zeilenende { lf, crlf };
+zeilenende plattformZeilenende(); // CR LF on Windows, LF elsewhere
+
+// One photo as the page shows it.
+struct seitenfoto
+{
+    QString name;          // for messages only
+    QByteArray medientyp;  // of the embedded bytes
+    QSize pixel;           // upright pixel size of the source picture
+    QByteArray bytes;      // the file's bytes (shared, not copied)
+    bool alsPng = false;   // a browser cannot draw the format: embed a PNG made while writing
+};
+
+// One point as the page plays it.
+struct seitenpunkt
+{
+    int fotonummer = 0;
+    double horizontal = 0;
+    double vertikal = 0;
+    QString farbe;
+    std::shared_ptr<const QByteArray> dataurl; // "data:audio/mp3;base64,…"
+};
+
+struct seitenergebnis
+{
+    bool ok = false;
+    QString fehler; // German reason when not ok
+};
+
+// Writes the feedback page to `ziel` in one pass: the photos' Base64 text is produced piece by
+// piece, and a PNG for a format the browser cannot draw exists only while it is being written.
+// Stops at the first failure; the caller discards what was written then.
+seitenergebnis seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fotos,
+                              const std::vector<seitenpunkt> &punkte, zeilenende ende);

@@ -1,0 +1,114 @@
+#include "export/speichern.h"
+
+#include "comments/aufnahme.h"
+#include "comments/punkteliste.h"
+#include "export/fotoformat.h"
+#include "export/toene.h"
+#include "view/sitzung.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+QString dateiname(const QString &zielpfad)
+{
+    return QFileInfo(zielpfad).fileName();
+}
+
+QString grund(const QSaveFile &datei, const QString &zielpfad)
+{
+    QString text;
+    switch (datei.error()) {
+    case QFileDevice::ResourceError:
+        text = QStringLiteral("Auf dem Datenträger ist kein Platz mehr");
+        break;
+    case QFileDevice::RenameError:
+        text = QStringLiteral("Die fertige Datei ließ sich nicht an ihren Platz bringen");
+        break;
+    case QFileDevice::WriteError:
+        text = QStringLiteral("Beim Schreiben trat ein Fehler auf");
+        break;
+    default: {
+        const QFileInfo ordner(QFileInfo(zielpfad).absolutePath());
+        if (!ordner.isDir())
+            text = QStringLiteral("Den Ordner „%1“ gibt es nicht").arg(QDir::toNativeSeparators(ordner.filePath()));
+        else
+            text = QStringLiteral("Im Ordner „%1“ lässt sich keine Datei anlegen; vielleicht ist er schreibgeschützt")
+                       .arg(QDir::toNativeSeparators(ordner.filePath()));
+    }
+    }
+    if (!datei.errorString().isEmpty())
+        text += QStringLiteral(" (%1)").arg(datei.errorString());
+    return text;
+}
+
+speicherergebnis fehlgeschlagen(const QString &zielpfad, const QString &warum)
+{
+    return {false, QStringLiteral("„%1“ wurde nicht gespeichert: %2. Die Punkte bleiben erhalten.")
+                       .arg(dateiname(zielpfad), warum)};
+}
+
+QString punktname(const sitzung &s, int i)
+{
+    const int k = s.p.fotonummer[std::size_t(i)];
+    const QString foto = k >= 0 && std::size_t(k) < s.f.foto.size() ? QFileInfo(s.f.foto[std::size_t(k)].datei).fileName() : QString();
+    return QStringLiteral("Punkt %1 auf Foto %2 (%3)").arg(i + 1).arg(k + 1).arg(foto);
+}
+
+} // namespace
+
+std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<std::shared_ptr<const QByteArray>> &dataurls)
+{
+    std::vector<seitenpunkt> ergebnis;
+    ergebnis.reserve(std::size_t(p.anzahl()));
+    for (std::size_t i = 0; i < std::size_t(p.anzahl()); ++i)
+        ergebnis.push_back({p.fotonummer[i], p.horizontal[i], p.vertikal[i], p.farbe[i],
+                            i < dataurls.size() ? dataurls[i] : nullptr});
+    return ergebnis;
+}
+
+speicherergebnis seiteSpeichern(const QString &zielpfad, const std::vector<seitenfoto> &fotos,
+                                const std::vector<seitenpunkt> &punkte, zeilenende ende)
+{
+    QSaveFile datei(zielpfad);
+    if (!datei.open(QIODevice::WriteOnly))
+        return fehlgeschlagen(zielpfad, grund(datei, zielpfad));
+    const seitenergebnis e = seiteSchreiben(datei, fotos, punkte, ende);
+    if (!e.ok) {
+        // A refused write is the file's fault and reads better in its words; any other is the page's.
+        const bool dateifehler = datei.error() != QFileDevice::NoError;
+        const QString warum = dateifehler ? grund(datei, zielpfad) : e.fehler;
+        datei.cancelWriting();
+        return fehlgeschlagen(zielpfad, warum.endsWith(u'.') ? warum.chopped(1) : warum);
+    }
+    if (!datei.commit())
+        return fehlgeschlagen(zielpfad, grund(datei, zielpfad));
+    return {true, {}};
+}
+
+speicherergebnis speichern(const sitzung &s, const QString &zielpfad, const QString &konverter,
+                           std::chrono::milliseconds frist, zeilenende ende)
+{
+    std::vector<punktton> toene;
+    std::vector<QString> namen;
+    for (int i = 0; i < s.p.anzahl(); ++i) {
+        punktton t;
+        if (const std::shared_ptr<::aufnahme> &a = s.p.aufnahme[std::size_t(i)]) {
+            t.fertig = a->fertig();
+            t.dataurl = a->dataurl();
+            t.ton = a->normalizedsound();
+        }
+        toene.push_back(std::move(t));
+        namen.push_back(punktname(s, i));
+    }
+    const toeneergebnis t = toeneBeschaffen(toene, namen, konverter, frist);
+    if (!t.fehler.isEmpty())
+        return {false, t.fehler};
+
+    speicherergebnis e = seiteSpeichern(zielpfad, seitenfotos(s.f), seitenpunkte(s.p, t.dataurls), ende);
+    if (e.geschrieben)
+        e.meldung = t.hinweis;
+    return e;
+}

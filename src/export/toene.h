@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+struct klang;
+
+// What a point's recording worker has left, read once on the GUI thread before saving.
+struct punktton
+{
+    std::shared_ptr<const QByteArray> dataurl; // the MP3 as a data URL; null when the encoding failed
+    std::shared_ptr<const klang> ton;          // the normalised sound; null when nothing was captured
+    bool fertig = true;                        // the worker has ended
+};
+
+struct toeneergebnis
+{
+    std::vector<std::shared_ptr<const QByteArray>> dataurls; // one per point when fehler is empty
+    QString fehler;  // German: why the page cannot be written; names the point
+    QString hinweis; // German: the points that were written with a silent recording
+};
+
+// A data URL for every point: the worker's own; an MP3 encoded again from the normalised sound
+// when the worker's encoding failed; a short silent MP3 when there is no sound at all.
+// `namen` describe the points for the user ("Punkt 2 auf Foto 1 (bild.jpg)").
+toeneergebnis toeneBeschaffen(const std::vector<punktton> &toene, const std::vector<QString> &namen,
+                              const QString &konverter, std::chrono::milliseconds frist);
+
+// A quarter of a second of silence at the capture rate.
+klang stille();
