@@ -42,6 +42,11 @@ foto::ergebnis foto::laden(const QString &datei)
         e.fehler = QStringLiteral("Das ist ein Ordner, kein Bild.");
         return e;
     }
+    // A device or a pipe would be read without end.
+    if (!info.isFile()) {
+        e.fehler = QStringLiteral("Das ist keine gewöhnliche Datei.");
+        return e;
+    }
     QFile file(datei);
     if (!file.open(QIODevice::ReadOnly)) {
         e.fehler = QStringLiteral("Die Datei lässt sich nicht lesen (%1).").arg(file.errorString());

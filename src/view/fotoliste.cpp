@@ -5,19 +5,22 @@
 fotoliste fotoliste::laden(const QStringList &argumente, std::vector<unbrauchbar> *fehler)
 {
     fotoliste f;
-    f.argumente = argumente;
     const QList<foto::ergebnis> geladen = QtConcurrent::blockingMapped(argumente, &foto::laden);
     for (const foto::ergebnis &e : geladen) {
-        if (e.fehler.isEmpty())
+        if (e.fehler.isEmpty()) {
+            f.argumente.push_back(e.f.datei);
             f.foto.push_back(e.f);
-        else if (fehler)
+        } else if (fehler) {
             fehler->push_back({e.f.datei, e.fehler});
+        }
     }
     return f;
 }
 
 QString fotoliste::meldung(const std::vector<unbrauchbar> &fehler, bool keinesUebrig)
 {
+    if (fehler.empty())
+        return {};
     QString text = fehler.size() == 1 ? QStringLiteral("Diese Datei kann Klangmal nicht als Bild öffnen:\n")
                                       : QStringLiteral("Diese Dateien kann Klangmal nicht als Bild öffnen:\n");
     for (const unbrauchbar &u : fehler)

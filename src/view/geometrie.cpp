@@ -56,7 +56,11 @@ double a2lh(const sitzung &s, long long x)
 double a2lv(const sitzung &s, long long y)
 {
     const int k = a2lp(s, y);
-    return double(y - fotooben(s, k)) / double(s.f.foto[size_t(k)].anzeigehoch);
+    const int hoehe = s.f.foto[size_t(k)].anzeigehoch;
+    // A photo shown 0 rows high (a very wide panorama) has only its gap row, which is 1.0; 0 ÷ 0 would be NaN.
+    if (hoehe == 0)
+        return 1.0;
+    return double(y - fotooben(s, k)) / double(hoehe);
 }
 
 long long l2ax(const sitzung &s, int i)
