@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <vips/vips.h>
+
 namespace {
 
 // ISO base media files (HEIF, AVIF) name their brands in the leading "ftyp" box.
@@ -30,10 +32,22 @@ bool istAvif(const QByteArray &bytes)
     return av1 && !hevc;
 }
 
+// The decoder may be named by its type ("VipsForeignLoadJpegBuffer") or its nickname ("jpegload_buffer").
+QString spitzname(const QString &lader)
+{
+    if (lader.endsWith(QLatin1String("load_buffer")))
+        return lader;
+    bildbibliothek::sicherstellen();
+    const GType typ = g_type_from_name(lader.toLatin1().constData());
+    const char *name = typ ? vips_nickname_find(typ) : nullptr;
+    return name ? QString::fromLatin1(name) : lader;
+}
+
 } // namespace
 
-bool browserZeichnet(const QByteArray &bytes, const QString &lader)
+bool browserZeichnet(const QByteArray &bytes, const QString &name)
 {
+    const QString lader = spitzname(name);
     if (lader == QLatin1String("jpegload_buffer") || lader == QLatin1String("pngload_buffer")
         || lader == QLatin1String("gifload_buffer") || lader == QLatin1String("webpload_buffer"))
         return true;
