@@ -62,7 +62,7 @@ private Q_SLOTS:
             filter = d->nameFilters();
             if (annehmen) {
                 d->selectFile(exe);
-                d->accept();
+                static_cast<QDialog *>(d)->accept(); // QFileDialog::accept checks the choice
             } else {
                 d->reject();
             }
@@ -95,7 +95,7 @@ private Q_SLOTS:
                 m->accept();
             });
             d->selectFile(exe);
-            d->accept();
+            static_cast<QDialog *>(d)->accept();
         });
         QCOMPARE(ersteinrichtungAusfuehren(cwd.path()), 1);
         QVERIFY2(meldung.contains(QLatin1String("nicht schreiben")), qPrintable(meldung));

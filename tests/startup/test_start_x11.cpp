@@ -1,0 +1,157 @@
+// The whole start of the program, mostly on a real X server (Xvfb): a stand-in `which` alone on PATH
+// decides what the search finds, xdotool plays the user. The X cases are skipped without a display.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct lauf
+{
+    bool ok = false;
+    QString aus;
+};
+
+lauf xdotool(const QStringList &argumente)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), argumente);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return {p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+            QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed()};
+}
+
+// The visible windows of a process, waiting up to 10 s for the first.
+QStringList fensterVon(qint64 pid)
+{
+    QElapsedTimer uhr;
+    uhr.start();
+    while (uhr.elapsed() < 10000) {
+        const lauf l = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                QString::number(pid), QStringLiteral("--name"), QStringLiteral(".")});
+        if (l.ok && !l.aus.isEmpty())
+            return l.aus.split(u'\n');
+        QTest::qWait(100);
+    }
+    return {};
+}
+
+bool xServer()
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString sockel =
+        QStringLiteral("/tmp/.X11-unix/X") + display.section(u':', 1).section(u'.', 0, 0);
+    return display.startsWith(u':') && QFileInfo::exists(sockel);
+}
+
+} // namespace
+
+class test_start_x11 : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir cwd, pfad;
+
+    // Starts the program in a fresh directory with only a `which` that answers `status` on PATH.
+    void starten(QProcess &programm, int status, const QStringList &argumente,
+                 const QString &plattform = QStringLiteral("xcb"))
+    {
+        QFile which(pfad.filePath(QStringLiteral("which")));
+        QVERIFY(which.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        which.write("#!/bin/sh\nexit " + QByteArray::number(status) + "\n");
+        which.close();
+        QVERIFY(which.setPermissions(which.permissions() | QFileDevice::ExeOwner));
+
+        QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+        umgebung.insert(QStringLiteral("PATH"), pfad.path());
+        umgebung.insert(QStringLiteral("QT_QPA_PLATFORM"), plattform);
+        programm.setProcessEnvironment(umgebung);
+        programm.setWorkingDirectory(cwd.path());
+        programm.start(QStringLiteral(KLANGMAL_PROGRAMM), argumente);
+        QVERIFY(programm.waitForStarted());
+    }
+
+    static void beenden(QProcess &programm)
+    {
+        if (programm.state() != QProcess::NotRunning) {
+            programm.kill();
+            programm.waitForFinished();
+        }
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(cwd.isValid() && pfad.isValid());
+        if (!xServer() && QLatin1String(QTest::currentTestFunction()) != QLatin1String("andererStatus"))
+            QSKIP("kein X-Server (DISPLAY)");
+    }
+
+    // An exit status other than 0 or 1: no window, the program just ends. It would block
+    // on the offscreen platform if it opened anything.
+    void andererStatus()
+    {
+        QProcess programm;
+        starten(programm, 2, {QStringLiteral("bild.jpg")}, QStringLiteral("offscreen"));
+        const bool fertig = programm.waitForFinished(10000);
+        beenden(programm);
+        QVERIFY(fertig);
+        QCOMPARE(programm.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(programm.exitCode(), 0);
+    }
+
+    // No converter on Linux: one message window and the same text on stderr, then status 1.
+    void keinKonverter()
+    {
+        QProcess programm;
+        starten(programm, 1, {QStringLiteral("bild.jpg")});
+        const QStringList fenster = fensterVon(programm.processId());
+        const QString titel =
+            fenster.size() == 1 ? xdotool({QStringLiteral("getwindowname"), fenster.first()}).aus : QString();
+        if (fenster.size() == 1) {
+            xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), fenster.first()});
+            xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        }
+        const bool fertig = programm.waitForFinished(10000);
+        beenden(programm);
+        QCOMPARE(fenster.size(), 1);
+        QCOMPARE(titel, QStringLiteral("Klangmal"));
+        QVERIFY(fertig);
+        QCOMPARE(programm.exitCode(), 1);
+        const QString fehler = QString::fromLocal8Bit(programm.readAllStandardError());
+        QVERIFY2(fehler.contains(QLatin1String("Klangmal braucht das Programm ffmpeg")), qPrintable(fehler));
+        QVERIFY2(fehler.contains(QLatin1String("sudo apt install ffmpeg")), qPrintable(fehler));
+    }
+
+    // Converter found, no picture: the instruction window, fixed at 640 × 480.
+    void anleitung()
+    {
+        QProcess programm;
+        starten(programm, 0, {});
+        const QStringList fenster = fensterVon(programm.processId());
+        lauf geometrie;
+        QElapsedTimer uhr;
+        uhr.start();
+        while (fenster.size() == 1 && !geometrie.aus.contains(QLatin1String("640x480")) && uhr.elapsed() < 5000) {
+            geometrie = xdotool({QStringLiteral("getwindowgeometry"), fenster.first()});
+            QTest::qWait(100);
+        }
+        const bool laeuftNoch = programm.state() == QProcess::Running;
+        beenden(programm);
+        QCOMPARE(fenster.size(), 1);
+        QVERIFY(laeuftNoch);
+        QVERIFY2(geometrie.aus.contains(QLatin1String("Geometry: 640x480")), qPrintable(geometrie.aus));
+    }
+};
+
+QTEST_GUILESS_MAIN(test_start_x11)
+#include "test_start_x11.moc"
