@@ -127,13 +127,13 @@ bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
             speichernAufTaste();
         return true;
     case Qt::Key_Down:
-        hinunter(s, H);
+        hinunter(s, H, cv->width());
         break;
     case Qt::Key_Up:
-        hinauf(s, H);
+        hinauf(s, H, cv->width());
         break;
     case Qt::Key_Space:
-        sprung(s, H);
+        sprung(s, H, cv->width());
         break;
     default:
         return false;
@@ -164,7 +164,7 @@ bool arbeitsfenster::tasteLosgelassen(QKeyEvent *e)
 
 void arbeitsfenster::wheelEvent(QWheelEvent *e)
 {
-    if (mausrad(s, e->angleDelta().y(), radknopf::keiner, height())) {
+    if (mausrad(s, e->angleDelta().y(), radknopf::keiner, height(), cv->width())) {
         speicher->anfordern(cv->sichtbareFotos());
         cv->update();
     }
