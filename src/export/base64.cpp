@@ -1,5 +1,7 @@
 #include "export/base64.h"
 
+#include "export/geraet.h"
+
 #include <QIODevice>
 
 #include <array>
@@ -62,8 +64,7 @@ bool schreiben(QIODevice &ziel, const QByteArray &daten, std::size_t stueck)
     for (std::size_t von = 0; von < gesamt; von += stueck) {
         const std::size_t n = std::min(stueck, gesamt - von);
         kodieren(daten.constData() + von, n, puffer.get());
-        const qint64 l = qint64(laenge(n));
-        if (ziel.write(puffer.get(), l) != l)
+        if (!ganzSchreiben(ziel, puffer.get(), qint64(laenge(n))))
             return false;
     }
     return true;

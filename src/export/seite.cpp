@@ -1,6 +1,7 @@
 #include "export/seite.h"
 
 #include "export/base64.h"
+#include "export/geraet.h"
 #include "export/zahltext.h"
 #include "view/bildbibliothek.h"
 
@@ -39,7 +40,7 @@ public:
 private:
     void roh(QByteArrayView text)
     {
-        if (gut && !text.isEmpty() && d.write(text.data(), text.size()) != text.size())
+        if (gut && !ganzSchreiben(d, text.data(), text.size()))
             gut = false;
     }
     QIODevice &d;

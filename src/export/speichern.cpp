@@ -17,29 +17,25 @@ QString dateiname(const QString &zielpfad)
     return QFileInfo(zielpfad).fileName();
 }
 
+// Why the file could not be created, written or put in place, in words the user can act on.
 QString grund(const QSaveFile &datei, const QString &zielpfad)
 {
+    const QFileInfo ziel(zielpfad);
+    const QFileInfo ordner(ziel.absolutePath());
     QString text;
-    switch (datei.error()) {
-    case QFileDevice::ResourceError:
+    if (datei.error() == QFileDevice::ResourceError)
         text = QStringLiteral("Auf dem Datenträger ist kein Platz mehr");
-        break;
-    case QFileDevice::RenameError:
+    else if (!ordner.isDir())
+        text = QStringLiteral("Den Ordner „%1“ gibt es nicht").arg(QDir::toNativeSeparators(ordner.filePath()));
+    else if (!ordner.isWritable() || (ziel.exists() && !ziel.isWritable()))
+        text = QStringLiteral("Der Ordner „%1“ oder die Datei darin ist schreibgeschützt").arg(QDir::toNativeSeparators(ordner.filePath()));
+    else if (datei.error() == QFileDevice::RenameError)
         text = QStringLiteral("Die fertige Datei ließ sich nicht an ihren Platz bringen");
-        break;
-    case QFileDevice::WriteError:
+    else if (datei.isOpen() || datei.error() == QFileDevice::WriteError)
         text = QStringLiteral("Beim Schreiben trat ein Fehler auf");
-        break;
-    default: {
-        const QFileInfo ordner(QFileInfo(zielpfad).absolutePath());
-        if (!ordner.isDir())
-            text = QStringLiteral("Den Ordner „%1“ gibt es nicht").arg(QDir::toNativeSeparators(ordner.filePath()));
-        else
-            text = QStringLiteral("Im Ordner „%1“ lässt sich keine Datei anlegen; vielleicht ist er schreibgeschützt")
-                       .arg(QDir::toNativeSeparators(ordner.filePath()));
-    }
-    }
-    if (!datei.errorString().isEmpty())
+    else
+        text = QStringLiteral("Die Datei ließ sich nicht anlegen");
+    if (!datei.errorString().isEmpty() && datei.error() != QFileDevice::NoError)
         text += QStringLiteral(" (%1)").arg(datei.errorString());
     return text;
 }
