@@ -1,0 +1,41 @@
+// A key held for three minutes: the worker stops at its limit of 2,584 buffers on its own.
+// Takes three minutes, so it runs only with KLANGMAL_LANG=1 (ctest -L lang).
+
+#include "audiotest.h"
+
+#include <thread>
+
+using namespace audiotest;
+using namespace std::chrono_literals;
+
+class test_aufnahme_lang : public QObject
+{
+    Q_OBJECT
+
+    audiosystem audio;
+
+private Q_SLOTS:
+    void dreiMinuten()
+    {
+        if (qgetenv("KLANGMAL_LANG") != "1")
+            QSKIP("Dauert drei Minuten: KLANGMAL_LANG=1 ctest -L lang");
+        AUDIO_NOETIG();
+        auto a = aufnahme::neu({});
+        const auto an = std::chrono::steady_clock::now();
+        a->schalter = true;
+        a->start();
+        std::this_thread::sleep_until(an + 180s);
+        QVERIFY(a->fertig()); // long before the key is let go
+        QVERIFY(a->schalter);
+        a->schalter = false;
+        QCOMPARE(a->messung().puffer, 2584);
+        QCOMPARE(a->normalizedsound()->samples.size(), size_t(2646016));
+        QVERIFY(a->dataurl());
+        const std::vector<qint16> zurueck = mp3Dekodieren(mp3AusDataUrl(*a->dataurl()));
+        QVERIFY(std::abs(double(zurueck.size()) - 2646016.0) <= 2304);
+        aufnahme::alleAbwarten();
+    }
+};
+
+QTEST_GUILESS_MAIN(test_aufnahme_lang)
+#include "test_aufnahme_lang.moc"
