@@ -3,13 +3,16 @@
 
 audio_starten() {
   export PULSE_RUNTIME_PATH="${PULSE_RUNTIME_PATH:-/tmp/klangmal-pulse}"
+  # Tests that need the sound device fail instead of skipping when it is missing.
+  export KLANGMAL_AUDIO_PFLICHT=1
   mkdir -p "$PULSE_RUNTIME_PATH"
   if ! pactl info >/dev/null 2>&1; then
     pulseaudio -D --exit-idle-time=-1 --disallow-exit --log-target=stderr 2>/dev/null || true
     for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
   fi
   pactl info >/dev/null 2>&1 || { echo "PulseAudio startet nicht" >&2; return 1; }
-  if ! pactl list short sinks | grep -q klangmal_null; then
+  # Not a pipe into grep -q: under pipefail, pactl's SIGPIPE would load a second sink.
+  if ! grep -q klangmal_null <<<"$(pactl list short sinks)"; then
     pactl load-module module-null-sink sink_name=klangmal_null rate=22050 channels=1 >/dev/null
   fi
   pactl set-default-sink klangmal_null
