@@ -2,6 +2,7 @@
 
 #include "comments/aufnahme.h"
 #include "comments/punkteliste.h"
+#include "export/dateistrom.h"
 #include "export/fotoformat.h"
 #include "export/toene.h"
 #include "view/sitzung.h"
@@ -71,7 +72,8 @@ speicherergebnis seiteSpeichern(const QString &zielpfad, const std::vector<seite
     QSaveFile datei(zielpfad);
     if (!datei.open(QIODevice::WriteOnly))
         return fehlgeschlagen(zielpfad, grund(datei, zielpfad));
-    const seitenergebnis e = seiteSchreiben(datei, fotos, punkte, ende);
+    dateistrom strom(datei);
+    const seitenergebnis e = seiteSchreiben(strom, fotos, punkte, ende);
     if (!e.ok) {
         // A refused write is the file's fault and reads better in its words; any other is the page's.
         const bool dateifehler = datei.error() != QFileDevice::NoError;

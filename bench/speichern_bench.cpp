@@ -1,0 +1,177 @@
+// Saves a page with 200 MB of photos and twenty one-minute recordings and prints its time against
+// writing the same number of bytes sequentially in the same run, and how much the peak resident
+// memory grows during the save.
+#include "benchfotos.h"
+
+#include "comments/aufnahme.h"
+#include "comments/konverter.h"
+#include "comments/punkteliste.h"
+#include "export/base64.h"
+#include "export/fotoformat.h"
+#include "export/speichern.h"
+#include "export/toene.h"
+#include "view/fotoliste.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+double statusMb(const char *feld)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &zeile : status.readAll().split('\n'))
+        if (zeile.startsWith(feld))
+            return zeile.mid(qsizetype(std::strlen(feld))).trimmed().split(' ').front().toDouble() / 1024.0;
+    return -1;
+}
+
+// The kernel's peak of this process starts again from the present size.
+void spitzeZuruecksetzen()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The baseline: the same number of bytes from memory to a new file in 1 MiB writes; with
+// fsync at the end when the save syncs as well.
+double sequentiell(const QString &pfad, qint64 bytes, bool sync)
+{
+    std::vector<char> block(1 << 20, 'x');
+    QElapsedTimer uhr;
+    uhr.start();
+    const int fd = ::open(pfad.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (qint64 rest = bytes; rest > 0;) {
+        const ssize_t n = ::write(fd, block.data(), size_t(std::min<qint64>(rest, qint64(block.size()))));
+        if (n <= 0)
+            break;
+        rest -= n;
+    }
+    if (sync)
+        ::fsync(fd);
+    ::close(fd);
+    return uhr.nsecsElapsed() / 1e9;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const qint64 ziel = 200LL * 1000 * 1000;
+
+    // Photos as the program holds them: every file's bytes, about 200 MB in all.
+    QStringList pfade = benchFotos(1);
+    const qint64 einzeln = QFileInfo(pfade.front()).size();
+    pfade = benchFotos(int((ziel + einzeln - 1) / einzeln));
+    fotoliste f = fotoliste::laden(pfade, nullptr);
+    qint64 fotobytes = 0;
+    for (const foto &b : f.foto)
+        fotobytes += b.bytes.size();
+
+    // Twenty one-minute recordings through the real converter, each its own copy as each worker holds one.
+    klang minute;
+    minute.samples.resize(std::size_t(60 * klang::rate));
+    for (std::size_t i = 0; i < minute.samples.size(); ++i)
+        minute.samples[i] = qint16(8000 * std::sin(2 * M_PI * 220 * double(i) / klang::rate) * std::sin(M_PI * double(i) / klang::rate));
+    const kodierergebnis mp3 = alsMp3(minute, QString(), 60s);
+    if (mp3.mp3.isEmpty()) {
+        std::fprintf(stderr, "MP3: %s\n", qPrintable(mp3.fehler));
+        return 1;
+    }
+    std::vector<punktton> toene(20);
+    std::vector<QString> namen;
+    punkteliste p;
+    for (int i = 0; i < 20; ++i) {
+        toene[std::size_t(i)].dataurl = std::make_shared<const QByteArray>(mp3DataUrl(mp3.mp3 + QByteArray(1, char(i))));
+        namen.push_back(QStringLiteral("Punkt %1").arg(i + 1));
+        p.fotonummer.push_back(i % int(f.foto.size()));
+        p.horizontal.push_back((i + 1) / 21.0);
+        p.vertikal.push_back(0.5);
+        p.farbe.push_back(i % 2 ? gruenDunkel : rotDunkel);
+    }
+
+    QTemporaryDir ordner(QDir::currentPath() + QStringLiteral("/speichern-bench-XXXXXX"));
+    const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
+    const QString vergleich = ordner.filePath(QStringLiteral("vergleich.bin"));
+
+    std::vector<double> zeiten, ohneSync, mitSync, wachstum;
+    qint64 seitenbytes = 0;
+    for (int runde = 0; runde < 5; ++runde) {
+        QFile::remove(seite);
+        ::sync(); // every timing starts without the previous one's dirty pages
+        const double rssVorher = statusMb("VmRSS:");
+        spitzeZuruecksetzen();
+        QElapsedTimer uhr;
+        uhr.start();
+        // Everything key s does once the workers have ended.
+        const toeneergebnis t = toeneBeschaffen(toene, namen, QString(), 60s);
+        const speicherergebnis e = seiteSpeichern(seite, seitenfotos(f), seitenpunkte(p, t.dataurls), zeilenende::lf);
+        zeiten.push_back(uhr.nsecsElapsed() / 1e9);
+        wachstum.push_back(statusMb("VmHWM:") - rssVorher);
+        if (!e.geschrieben) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.meldung));
+            return 1;
+        }
+        seitenbytes = QFileInfo(seite).size();
+        QFile::remove(seite);
+
+        QFile::remove(vergleich);
+        ::sync();
+        ohneSync.push_back(sequentiell(vergleich, seitenbytes, false));
+        QFile::remove(vergleich);
+        ::sync();
+        mitSync.push_back(sequentiell(vergleich, seitenbytes, true));
+        QFile::remove(vergleich);
+    }
+
+    {
+        // Where the time goes: the formats, and the Base64 text alone (into memory).
+        QElapsedTimer uhr;
+        uhr.start();
+        const std::vector<seitenfoto> sf = seitenfotos(f);
+        const double formate = uhr.nsecsElapsed() / 1e9;
+        std::vector<char> puffer(base64::laenge(3 * 65536));
+        uhr.restart();
+        for (const foto &b : f.foto)
+            for (qsizetype von = 0; von < b.bytes.size(); von += 3 * 65536)
+                base64::kodieren(b.bytes.constData() + von, std::size_t(std::min<qsizetype>(3 * 65536, b.bytes.size() - von)), puffer.data());
+        const double kodieren = uhr.nsecsElapsed() / 1e9;
+        std::printf("davon Formate erkennen: %.3f s; Base64 allein: %.3f s (%.2f GB/s)\n", formate, kodieren, fotobytes / kodieren / 1e9);
+    }
+    std::printf("Fotos: %lld in %.1f MB; 20 Aufnahmen zu %.0f KB; Seite %.1f MB\n", static_cast<long long>(f.foto.size()),
+                fotobytes / 1e6, mp3.mp3.size() / 1e3, seitenbytes / 1e6);
+    // QSaveFile syncs the file before it replaces the old one: the like-for-like baseline syncs too.
+    std::printf("Speichern (Median aus 5):                  %.3f s\n", median(zeiten));
+    std::printf("Gleich viele Bytes schreiben, mit fsync:   %.3f s   Verhältnis %.2f (Ziel höchstens 1.5)\n",
+                median(mitSync), median(zeiten) / median(mitSync));
+    std::printf("... ohne fsync (nur in den Seitencache):   %.3f s   Verhältnis %.2f\n", median(ohneSync),
+                median(zeiten) / median(ohneSync));
+    std::printf("Zuwachs des Spitzen-RSS beim Speichern: %.1f MB (Ziel höchstens 64 MB; größter von 5: %.1f MB)\n",
+                median(wachstum), *std::max_element(wachstum.begin(), wachstum.end()));
+    return 0;
+}

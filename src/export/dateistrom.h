@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QIODevice>
+
+class QFileDevice;
+
+// Passes writes on to a file and has the system start writing the finished part to the disk
+// every few megabytes, so that the sync at the end (QSaveFile's commit) waits for the last part
+// only, not for the whole page.
+class dateistrom : public QIODevice
+{
+public:
+    explicit dateistrom(QFileDevice &datei, qint64 abschnitt = 8 << 20);
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *daten, qint64 n) override;
+
+private:
+    QFileDevice &d;
+    qint64 abschnitt;
+    qint64 geschrieben = 0;
+    qint64 angestossen = 0;
+};
