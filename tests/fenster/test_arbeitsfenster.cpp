@@ -163,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(s.g.shift, -680LL); // 0.9 × 756
         QWheelEvent rad(QPointF(10, 10), w->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
                         Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(&w->flaeche(), &rad);
+        QApplication::sendEvent(w.get(), &rad); // only spontaneous wheel events travel up from the canvas
         QCOMPARE(s.g.shift, -906LL);
     }
 
