@@ -21,6 +21,8 @@
 #include <cstring>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -50,6 +52,35 @@ void spitzeZuruecksetzen()
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
 }
+
+// The kernel's peak misses memory that is mapped and unmapped again in between: a second thread
+// also reads the resident size every millisecond while it lives.
+class rssSpitze
+{
+public:
+    rssSpitze()
+        : leser([this](std::stop_token halt) {
+              while (!halt.stop_requested()) {
+                  const double jetzt = statusMb("VmRSS:");
+                  double bisher = spitze.load();
+                  while (jetzt > bisher && !spitze.compare_exchange_weak(bisher, jetzt)) {
+                  }
+                  std::this_thread::sleep_for(1ms);
+              }
+          })
+    {
+    }
+    double beenden()
+    {
+        leser.request_stop();
+        leser.join();
+        return std::max(spitze.load(), statusMb("VmHWM:"));
+    }
+
+private:
+    std::atomic<double> spitze{0};
+    std::jthread leser;
+};
 
 // The baseline: the same number of bytes from memory to a new file in 1 MiB writes; with
 // fsync at the end when the save syncs as well.
@@ -126,13 +157,14 @@ int main(int argc, char **argv)
         ::sync(); // every timing starts without the previous one's dirty pages
         const double rssVorher = statusMb("VmRSS:");
         spitzeZuruecksetzen();
+        rssSpitze messer;
         QElapsedTimer uhr;
         uhr.start();
         // Everything key s does once the workers have ended.
         const toeneergebnis t = toeneBeschaffen(toene, namen, QString(), 60s);
         const speicherergebnis e = seiteSpeichern(seite, seitenfotos(f), seitenpunkte(p, t.dataurls), zeilenende::lf);
         zeiten.push_back(uhr.nsecsElapsed() / 1e9);
-        wachstum.push_back(statusMb("VmHWM:") - rssVorher);
+        wachstum.push_back(messer.beenden() - rssVorher);
         if (!e.geschrieben) {
             std::fprintf(stderr, "%s\n", qPrintable(e.meldung));
             return 1;
