@@ -4,8 +4,8 @@
 
 class QFileDevice;
 
-// Passes writes on to a file and has the system start writing the finished part to the disk
-// every few megabytes, so that the sync at the end (QSaveFile's commit) waits for the last part
+// Passes writes on to a file and has the system start writing what is finished to the disk
+// every few megabytes, so that the sync at the end (QSaveFile's commit) waits for the last few
 // only, not for the whole page.
 class dateistrom : public QIODevice
 {
