@@ -15,7 +15,7 @@ struct kopf
 {
     QSize groesse;       // upright pixel size; invalid when the bytes are no picture we can read
     QString fehler;      // German reason when invalid
-    QString lader;       // the decoder's loader name, e.g. "jpegload_buffer"
+    QString lader;       // the decoder's loader class, e.g. "VipsForeignLoadJpegBuffer"
 };
 kopf kopfLesen(const QByteArray &bytes);
 
