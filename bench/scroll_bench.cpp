@@ -81,7 +81,11 @@ int main(int argc, char **argv)
     takt.restart();
     uhr.restart();
     w.resize(1000, w.height());
+    QElapsedTimer sofort;
+    sofort.start();
     w.erneuernAnzeigen();
+    w.flaeche().repaint();
+    const double relayout = sofort.nsecsElapsed() / 1e6;
     while (!sichtbareScharf(w))
         QTest::qWait(1);
     const double sichtbar = uhr.nsecsElapsed() / 1e6;
@@ -90,6 +94,7 @@ int main(int argc, char **argv)
     const double alle = uhr.nsecsElapsed() / 1e6;
     waechter.stop();
     std::printf("width 1344 -> 1000: photos in view sharp after %.0f ms (target < 400), all after %.0f ms\n", sichtbar, alle);
+    std::printf("re-layout and first paint at the new width: %.1f ms\n", relayout);
     std::printf("longest stall of the GUI thread during the re-layout: %.1f ms (target < 50)\n", laengsteLuecke);
     std::printf("peak RSS: %.0f MB\n", spitzenRssMb());
     return 0;

@@ -38,10 +38,11 @@ QImage alsQImage(vips::VImage bild)
     const bool alpha = bild.bands() == 4;
     size_t laenge = 0;
     void *speicher = bild.write_to_memory(&laenge);
-    QImage ergebnis(static_cast<const uchar *>(speicher), bild.width(), bild.height(),
-                    bild.width() * bild.bands(), alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888,
-                    [](void *p) { g_free(p); }, speicher);
-    return ergebnis;
+    const QImage roh(static_cast<const uchar *>(speicher), bild.width(), bild.height(),
+                     bild.width() * bild.bands(), alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888,
+                     [](void *p) { g_free(p); }, speicher);
+    // The painter's own formats: drawing them costs no conversion on the window's thread.
+    return roh.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
 QString vipsFehler(const vips::VError &e)

@@ -167,6 +167,26 @@ private Q_SLOTS:
         QCOMPARE(s.g.shift, -906LL);
     }
 
+    // The watcher notices a new width within a tick and lays photos and points out again.
+    void breitenwechsel()
+    {
+        auto w = oeffnen();
+        QVERIFY(w);
+        sitzung &s = w->zustand();
+        zeigerAuf(*w, {672, 300});
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Control, strgLinks);
+        taste(&w->flaeche(), QEvent::KeyRelease, Qt::Key_Control, strgLinks);
+        QCOMPARE(s.p.anzahl(), 1);
+        s.g.shift = -678;
+        w->resize(1000, 756);
+        QTRY_COMPARE_WITH_TIMEOUT(s.g.shift, -504LL, 1500);
+        QCOMPARE(s.f.foto[0].anzeigebreit, 1000);
+        QCOMPARE(s.f.foto[1].anzeigehoch, 1333);
+        QCOMPARE(l2ax(s, 0), 500LL);
+        QTRY_VERIFY(w->bilder().alleScharf());
+        QCOMPARE(w->bilder().bild(0).size(), QSize(1000, 750));
+    }
+
     // Hold left Ctrl for a second while a tone plays into the sound server, then w plays it back.
     void aufnahmeMitEchtemGeraet()
     {
