@@ -12,6 +12,8 @@
 #include "view/timer.h"
 
 #include <QApplication>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
@@ -22,6 +24,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdio>
 
 arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize bildschirm)
@@ -200,27 +203,35 @@ void arbeitsfenster::closeEvent(QCloseEvent *e)
 void arbeitsfenster::speichernAufTaste()
 {
     speichertGerade = true;
-    auto offen = [this] {
-        for (const auto &a : s.p.aufnahme)
-            if (a && !a->fertig())
-                return true;
-        return false;
-    };
-    if (offen()) {
-        // Wait for the recordings still being encoded, with the window painting and the keys' releases counting.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The window keeps painting, and releases of the comment keys keep counting, while the page
+    // waits for recordings still being encoded and while it is written.
+    auto warten = [](auto fertig) {
+        if (fertig())
+            return;
         QEventLoop schleife;
         QTimer takt;
-        connect(&takt, &QTimer::timeout, &schleife, [&] {
-            if (!offen())
+        QObject::connect(&takt, &QTimer::timeout, &schleife, [&] {
+            if (fertig())
                 schleife.quit();
         });
-        takt.start(30);
+        takt.start(20);
         schleife.exec();
-        QApplication::restoreOverrideCursor();
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const speicherergebnis e = speichern(s, QDir::current().filePath(QStringLiteral("feedback.html")), konverter);
+    };
+    warten([this] {
+        return std::all_of(s.p.aufnahme.begin(), s.p.aufnahme.end(), [](const auto &a) { return !a || a->fertig(); });
+    });
+
+    // The writer works on a snapshot: photos share their bytes, points their workers.
+    sitzung stand;
+    stand.f = s.f;
+    stand.p = s.p;
+    const QString ziel = QDir::current().filePath(QStringLiteral("feedback.html"));
+    QFuture<speicherergebnis> arbeit = QtConcurrent::run([stand = std::move(stand), ziel, k = konverter] {
+        return speichern(stand, ziel, k);
+    });
+    warten([&arbeit] { return arbeit.isFinished(); });
+    const speicherergebnis e = arbeit.result();
     QApplication::restoreOverrideCursor();
     speichertGerade = false;
     if (!e.meldung.isEmpty()) {

@@ -8,6 +8,8 @@
 #include "view/leinwand.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -229,6 +231,14 @@ private Q_SLOTS:
 
         taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_W, 'w');
         QCOMPARE(gespielt, 1);
+
+        QVERIFY(QDir::setCurrent(ordner.path()));
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_S, 's');
+        QFile seite(ordner.filePath(QStringLiteral("feedback.html")));
+        QVERIFY(seite.open(QIODevice::ReadOnly));
+        const QByteArray text = seite.readAll();
+        QCOMPARE(text.count("<audio id=\""), 1);
+        QVERIFY(text.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + *a->dataurl() + "\"></audio>\n")));
         zeigerAuf(*w, {400 + 17, 300}); // the edge still counts
         taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_E, 'e');
         QCOMPARE(s.p.anzahl(), 0);
