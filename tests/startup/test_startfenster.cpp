@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 // The two start-up windows that end the program: the set-up dialog and the missing-converter
@@ -22,18 +24,37 @@ class test_startfenster : public QObject
     Q_OBJECT
 
 private:
-    // Calls `handeln` with the first modal widget of type T that turns up.
-    template <class T> static void wennModal(std::function<void(T *)> handeln)
+    // Calls `handeln` with the first modal widget of type T that turns up. The watcher belongs
+    // to the test function, so one that never fires cannot act on a later test's dialog. A
+    // dialog that `handeln` leaves open is a failure and is closed, not waited on for ever.
+    template <class T> static std::unique_ptr<QTimer> wennModal(std::function<void(T *)> handeln)
     {
-        auto *t = new QTimer;
-        QObject::connect(t, &QTimer::timeout, t, [t, handeln] {
-            if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-                t->stop();
-                t->deleteLater();
-                handeln(w);
+        auto t = std::make_unique<QTimer>();
+        QTimer *roh = t.get();
+        QObject::connect(roh, &QTimer::timeout, roh, [roh, handeln] {
+            auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
+            if (!w)
+                return;
+            roh->stop();
+            handeln(w);
+            if (w->isVisible()) {
+                QTest::qFail("Der Dialog blieb offen.", __FILE__, __LINE__);
+                w->reject();
             }
         });
         t->start(20);
+        return t;
+    }
+
+    // Chooses `datei` as a user does: types it into the file-name field and presses Enter.
+    // QFileDialog::selectFile leaves that field alone once it has the focus, which depends
+    // on when the platform got round to activating the dialog.
+    static void dateiEingeben(QFileDialog *d, const QString &datei)
+    {
+        auto *feld = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(feld);
+        feld->setText(datei);
+        QTest::keyClick(feld, Qt::Key_Return);
     }
 
 private Q_SLOTS:
@@ -57,15 +78,13 @@ private Q_SLOTS:
 
         QString titel;
         QStringList filter;
-        wennModal<QFileDialog>([&](QFileDialog *d) {
+        const auto waechter = wennModal<QFileDialog>([&](QFileDialog *d) {
             titel = d->windowTitle();
             filter = d->nameFilters();
-            if (annehmen) {
-                d->selectFile(exe);
-                static_cast<QDialog *>(d)->accept(); // QFileDialog::accept checks the choice
-            } else {
+            if (annehmen)
+                dateiEingeben(d, exe);
+            else
                 d->reject();
-            }
         });
         QCOMPARE(ersteinrichtungAusfuehren(cwd.path()), 0);
 
@@ -89,13 +108,13 @@ private Q_SLOTS:
         QVERIFY(QDir(cwd.path()).mkdir(pfadangabeName)); // a directory in the file's place
 
         QString meldung;
-        wennModal<QFileDialog>([&](QFileDialog *d) {
-            wennModal<QMessageBox>([&](QMessageBox *m) {
+        std::unique_ptr<QTimer> meldungswaechter;
+        const auto waechter = wennModal<QFileDialog>([&](QFileDialog *d) {
+            meldungswaechter = wennModal<QMessageBox>([&](QMessageBox *m) {
                 meldung = m->text();
                 m->accept();
             });
-            d->selectFile(exe);
-            static_cast<QDialog *>(d)->accept();
+            dateiEingeben(d, exe);
         });
         QCOMPARE(ersteinrichtungAusfuehren(cwd.path()), 1);
         QVERIFY2(meldung.contains(QLatin1String("nicht schreiben")), qPrintable(meldung));
@@ -111,7 +130,7 @@ private Q_SLOTS:
         dup2(fehlerdatei.handle(), 2);
 
         QString titel, text;
-        wennModal<QMessageBox>([&](QMessageBox *m) {
+        const auto waechter = wennModal<QMessageBox>([&](QMessageBox *m) {
             titel = m->windowTitle();
             text = m->text();
             m->accept();
