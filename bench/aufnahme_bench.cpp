@@ -128,6 +128,9 @@ int main(int argc, char **argv)
     QElapsedTimer init;
     init.start();
     audiosystem audio;
+    const double ctorMs = double(init.nsecsElapsed()) / 1e6;
+    if (!audio.bereit())
+        return 1;
     const double initMs = double(init.nsecsElapsed()) / 1e6;
     probeaufnahme();
 
@@ -136,7 +139,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < laeufe; ++i)
         lauf(std::chrono::milliseconds(300 + zufall() % 400), strom, erstes, ende);
 
-    std::printf("PortAudio initialise, once at start on the GUI thread:     %6.1f ms\n", initMs);
+    std::printf("audiosystem constructor (returns at once):                  %6.1f ms\n", ctorMs);
+    std::printf("PortAudio initialise, once at start on its own thread:     %6.1f ms\n", initMs);
     ohneStrom.drucken("start -> stream running (library not held)");
     ohneErstes.drucken("start -> first captured frame (library not held)");
     strom.drucken("start -> stream running (library held)");

@@ -19,7 +19,8 @@ audio_starten() {
   pactl set-default-source klangmal_null.monitor
   # A low-latency stream keeps the null sink rendering in small blocks: its monitor then behaves
   # like a microphone in real time instead of delivering two-second lumps.
-  if ! pgrep -f 'pacat --playback.*klangmal-stille' >/dev/null; then
+  # Asked of this server, not of the process list: another server may have a stream of its own.
+  if ! grep -q 'application.name = "klangmal-stille"' <<<"$(pactl list sink-inputs)"; then
     (exec -a pacat pacat --playback --raw --format=s16le --rate=22050 --channels=1 --latency-msec=30 \
        --client-name=klangmal-stille /dev/zero >/dev/null 2>&1 &)
     sleep 2.5

@@ -7,11 +7,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+
+namespace {
+
+// The window calls in here: it waits for the library no longer than this.
+constexpr std::chrono::milliseconds geduld{250};
+
+} // namespace
 
 struct abspieler::daten
 {
-    bool initialisiert = false;
+    bool initialisiert = false; // on the first sound, not at construction, which the window does
     PaStream *strom = nullptr;
     std::shared_ptr<const klang> ton; // kept alive while the stream reads it
     std::atomic<size_t> stelle{0};
@@ -30,31 +38,48 @@ struct abspieler::daten
         d->stelle = ab + n;
         return ab + n >= s.size() ? paComplete : paContinue;
     }
+
+    void schliessen()
+    {
+        Pa_AbortStream(strom);
+        Pa_CloseStream(strom);
+        strom = nullptr;
+        ton.reset();
+    }
 };
 
-abspieler::abspieler() : d(std::make_unique<daten>())
-{
-    std::lock_guard sperre(portaudioSperre());
-    d->initialisiert = Pa_Initialize() == paNoError;
-}
+abspieler::abspieler() : d(std::make_unique<daten>()) {}
 
 abspieler::~abspieler()
 {
-    anhalten();
+    if (!d->strom && !d->initialisiert)
+        return;
     std::lock_guard sperre(portaudioSperre());
+    if (d->strom)
+        d->schliessen();
     if (d->initialisiert)
         Pa_Terminate();
 }
 
 void abspieler::abspielen(std::shared_ptr<const klang> ton)
 {
-    anhalten();
+    std::unique_lock sperre(portaudioSperre(), geduld);
+    if (!sperre) {
+        fehlerMelden(QStringLiteral("Keine Wiedergabe: das Audiosystem antwortet nicht."));
+        return;
+    }
+    if (d->strom)
+        d->schliessen();
     if (!ton || ton->samples.empty())
         return;
-    std::lock_guard sperre(portaudioSperre());
     if (!d->initialisiert) {
-        fehlerMelden(QStringLiteral("Keine Wiedergabe: die Audiobibliothek lässt sich nicht starten."));
-        return;
+        const PaError e = portaudioStarten();
+        if (e != paNoError) {
+            fehlerMelden(QStringLiteral("Keine Wiedergabe: die Audiobibliothek lässt sich nicht starten (%1).")
+                             .arg(QString::fromUtf8(Pa_GetErrorText(e))));
+            return;
+        }
+        d->initialisiert = true;
     }
     PaStreamParameters aus{};
     aus.device = Pa_GetDefaultOutputDevice();
@@ -90,11 +115,9 @@ void abspieler::anhalten()
 {
     if (!d->strom)
         return;
-    std::lock_guard sperre(portaudioSperre());
-    Pa_AbortStream(d->strom);
-    Pa_CloseStream(d->strom);
-    d->strom = nullptr;
-    d->ton.reset();
+    std::unique_lock sperre(portaudioSperre(), geduld);
+    if (sperre)
+        d->schliessen();
 }
 
 bool abspieler::spielt() const

@@ -2,12 +2,16 @@
 
 #include <portaudio.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <future>
+#include <list>
+#include <thread>
 #include <vector>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <dlfcn.h>
 #endif
 
 namespace {
@@ -17,35 +21,64 @@ QString paText(PaError e)
     return QString::fromUtf8(Pa_GetErrorText(e));
 }
 
-// Initialising probes every ALSA card and JACK server the system knows of; where there are none,
-// the libraries write pages of warnings to stderr. Our own line says what went wrong instead.
-PaError stillInitialisieren()
+#ifdef Q_OS_LINUX
+void alsaStill(const char *, int, const char *, int, const char *, ...) {}
+void jackStill(const char *) {}
+
+// Looked up at run time: both libraries come in through PortAudio, and neither is ours to link.
+void bibliothekenStill()
 {
-#ifdef Q_OS_UNIX
-    std::fflush(stderr);
-    const int alt = dup(STDERR_FILENO);
-    const int leer = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (alt >= 0 && leer >= 0)
-        dup2(leer, STDERR_FILENO);
-    const PaError e = Pa_Initialize();
-    if (alt >= 0 && leer >= 0)
-        dup2(alt, STDERR_FILENO);
-    if (leer >= 0)
-        close(leer);
-    if (alt >= 0)
-        close(alt);
-    return e;
+    using alsaHandler = void (*)(const char *, int, const char *, int, const char *, ...);
+    using jackHandler = void (*)(const char *);
+    if (auto setzen = reinterpret_cast<int (*)(alsaHandler)>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler")))
+        setzen(&alsaStill);
+    for (const char *name : {"jack_set_error_function", "jack_set_info_function"})
+        if (auto setzen = reinterpret_cast<void (*)(jackHandler)>(dlsym(RTLD_DEFAULT, name)))
+            setzen(&jackStill);
+}
 #else
-    return Pa_Initialize();
+void bibliothekenStill() {}
 #endif
+
+// Test recordings that outlast the caller's patience; joined when the audio system ends, or at
+// the latest when the program does.
+struct probefaeden
+{
+    std::mutex m;
+    std::list<std::thread> faeden;
+
+    void abwarten()
+    {
+        std::list<std::thread> warten;
+        {
+            std::lock_guard sperre(m);
+            warten.swap(faeden);
+        }
+        for (std::thread &t : warten)
+            t.join();
+    }
+    ~probefaeden() { abwarten(); }
+};
+
+probefaeden &proben()
+{
+    static probefaeden p;
+    return p;
 }
 
 } // namespace
 
-std::mutex &portaudioSperre()
+std::timed_mutex &portaudioSperre()
 {
-    static std::mutex m;
+    static std::timed_mutex m;
     return m;
+}
+
+int portaudioStarten()
+{
+    static std::once_flag einmal;
+    std::call_once(einmal, bibliothekenStill);
+    return Pa_Initialize();
 }
 
 void fehlerMelden(const QString &text)
@@ -55,27 +88,80 @@ void fehlerMelden(const QString &text)
     std::fflush(stderr);
 }
 
-audiosystem::audiosystem()
+struct audiosystem::daten
 {
-    std::lock_guard sperre(portaudioSperre());
-    const PaError e = stillInitialisieren();
-    ok = e == paNoError;
-    if (!ok)
-        text = QStringLiteral("Die Audiobibliothek lässt sich nicht starten (%1).").arg(paText(e));
+    mutable std::mutex m;
+    mutable std::condition_variable cv;
+    bool gestartet = false; // initialising has ended, well or not
+    bool ok = false;
+    QString text;
+    bool aufhoeren = false;
+    std::thread faden;
+
+    // Initialises, holds the library until told to stop, then shuts it down on the same thread
+    // (some host APIs insist on that).
+    void halten()
+    {
+        PaError e;
+        {
+            std::lock_guard sperre(portaudioSperre());
+            e = portaudioStarten();
+        }
+        std::unique_lock l(m);
+        gestartet = true;
+        ok = e == paNoError;
+        if (!ok)
+            text = QStringLiteral("Die Audiobibliothek lässt sich nicht starten (%1).").arg(paText(e));
+        cv.notify_all();
+        cv.wait(l, [this] { return aufhoeren; });
+        l.unlock();
+        if (e == paNoError) {
+            std::lock_guard sperre(portaudioSperre());
+            Pa_Terminate();
+        }
+    }
+
+    void warten() const
+    {
+        std::unique_lock l(m);
+        cv.wait(l, [this] { return gestartet; });
+    }
+};
+
+audiosystem::audiosystem() : d(std::make_unique<daten>())
+{
+    d->faden = std::thread([this] { d->halten(); });
 }
 
 audiosystem::~audiosystem()
 {
-    if (!ok)
-        return;
-    std::lock_guard sperre(portaudioSperre());
-    Pa_Terminate();
+    proben().abwarten();
+    {
+        std::lock_guard l(d->m);
+        d->aufhoeren = true;
+    }
+    d->cv.notify_all();
+    d->faden.join();
+}
+
+bool audiosystem::bereit() const
+{
+    d->warten();
+    std::lock_guard l(d->m);
+    return d->ok;
+}
+
+QString audiosystem::fehler() const
+{
+    d->warten();
+    std::lock_guard l(d->m);
+    return d->text;
 }
 
 eingabestrom::eingabestrom()
 {
     std::lock_guard sperre(portaudioSperre());
-    const PaError e = Pa_Initialize();
+    const PaError e = portaudioStarten();
     if (e != paNoError) {
         text = QStringLiteral("Die Audiobibliothek lässt sich nicht starten (%1).").arg(paText(e));
         return;
@@ -140,7 +226,18 @@ QString probeaufnahmeFehler()
 
 void probeaufnahme()
 {
-    const QString grund = probeaufnahmeFehler();
-    if (!grund.isEmpty())
-        fehlerMelden(QStringLiteral("Die Probeaufnahme schlug fehl: ") + grund);
+    auto fertig = std::make_shared<std::promise<void>>();
+    std::future<void> ende = fertig->get_future();
+    {
+        probefaeden &p = proben();
+        std::lock_guard sperre(p.m);
+        p.faeden.emplace_back([fertig] {
+            const QString grund = probeaufnahmeFehler();
+            if (!grund.isEmpty())
+                fehlerMelden(QStringLiteral("Die Probeaufnahme schlug fehl: ") + grund);
+            fertig->set_value();
+        });
+    }
+    // Normally done in a few hundredths of a second, before the window takes its first event.
+    ende.wait_for(std::chrono::seconds(2));
 }
