@@ -1,6 +1,6 @@
 // A sound server that accepts the connection and never answers: PortAudio's initialising then
 // waits for most of a minute. The window's side of the audio system must not wait with it, and
-// in the end every part fails with one line on stderr.
+// in the end each user of it fails with one line on stderr.
 
 #include "audiotest.h"
 
