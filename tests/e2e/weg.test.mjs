@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-const programmPfad = process.argv[2];
+const programmPfad = process.argv[2] && path.resolve(process.argv[2]);
 if (!programmPfad || !fs.existsSync(programmPfad)) {
   console.error('Aufruf: node weg.test.mjs PFAD/ZU/klangmal');
   process.exit(2);
@@ -104,6 +104,7 @@ async function ablauf() {
     cwd: ordner, env: { ...process.env, QT_QPA_PLATFORM: 'xcb' }, stdio: ['ignore', 'ignore', 'pipe'],
   });
   programm.stderr.on('data', (d) => { programmFehler += d; });
+  programm.on('error', (fehler) => { programmFehler += `${fehler.message}\n`; });
   let beendet = null;
   programm.on('exit', (code, signal) => { beendet = { code, signal }; });
 
@@ -117,6 +118,18 @@ async function ablauf() {
   xdotool('windowfocus', '--sync', fenster);
   await warten(1500); // past the watcher's first look at the width
 
+  // The display is shared with whatever else runs on it: keys and pointer must still be ours.
+  const fremde = xdotool('search', '--onlyvisible', '--name', '.').split('\n').filter((w) => w && w !== fenster);
+  if (fremde.length) console.log(`Andere Fenster auf ${process.env.DISPLAY}: ${fremde.map((w) => xdotool('getwindowname', w)).join(', ')}`);
+  function pruefen(was, zeiger) {
+    const fokus = xdotool('getwindowfocus');
+    assert.equal(fokus, fenster, `${was}: der Tastaturfokus liegt nicht bei Klangmal (ein anderes Programm auf ${process.env.DISPLAY}?)`);
+    if (zeiger) {
+      const ort = xdotool('getmouselocation', '--shell');
+      assert.ok(ort.includes(`X=${links + zeiger.x}\nY=${oben + zeiger.y}\n`), `${was}: der Zeiger wurde bewegt: ${ort}`);
+    }
+  }
+
   // The pointer on a canvas position (the canvas fills the window).
   const zeigen = (x, y) => xdotool('mousemove', '--sync', links + x, oben + y);
   // Holds a key over (x, y) while a phrase plays into the sink; the time between press and release.
@@ -129,6 +142,7 @@ async function ablauf() {
     const von = performance.now();
     xdotool('keydown', taste);
     await warten(sekunden * 1000);
+    pruefen(`${taste} über ${x}, ${y}`, { x, y });
     xdotool('keyup', taste);
     const gehalten = (performance.now() - von) / 1000;
     assert.equal(await tonEnde, 0, 'paplay');
@@ -153,6 +167,7 @@ async function ablauf() {
     shift = Math.trunc(shift - 0.3 * H);
   }
   await warten(300);
+  pruefen('Pfeil hinunter');
   await setzen('Shift_L', 250, 700, 1, saetze[2], GRUEN);
   assert.equal(punkte[2].k, 2, 'Foto des dritten Punkts');
 
@@ -160,12 +175,14 @@ async function ablauf() {
   zeigen(punkte[1].x, punkte[1].y + shift);
   xdotool('key', 'e');
   await warten(300);
+  pruefen('e', { x: punkte[1].x, y: punkte[1].y + shift });
   const bleiben = [punkte[0], punkte[2]];
 
   // 5. s: the page appears once every recording is encoded.
   xdotool('key', 's');
   const seite = datei('feedback.html');
   for (let t = 0; t < 300 && !fs.existsSync(seite); ++t) await warten(100);
+  pruefen('s');
   assert.ok(fs.existsSync(seite), 'feedback.html fehlt 30 s nach s');
   assert.equal(beendet, null, 'das Programm lief nicht mehr');
   const meldungen = programmFehler.split('\n').filter((z) => z.startsWith('klangmal:'));
@@ -218,6 +235,7 @@ async function ablauf() {
     assert.ok(nahe(pixel(cx, cy), p.farbe, 4), `${was}: Farbe ${pixel(cx, cy)} in der Mitte`);
     const mitte = { x: cx + 0.5 + (lauf(1, 0) - lauf(-1, 0)) / 2, y: cy + 0.5 + (lauf(0, 1) - lauf(0, -1)) / 2 };
     const breite = lauf(1, 0) + lauf(-1, 0) + 1;
+    console.log(`${was}: soll ${soll.x.toFixed(2)}, ${soll.y.toFixed(2)}; Seite ${stand.px[i]}, ${stand.py[i]}; gezeichnet um ${mitte.x}, ${mitte.y}`);
     assert.ok(Math.abs(mitte.x - soll.x) <= 1 && Math.abs(mitte.y - soll.y) <= 1,
               `${was}: gezeichnet um ${mitte.x}, ${mitte.y} statt ${soll.x.toFixed(2)}, ${soll.y.toFixed(2)}`);
     assert.ok(Math.abs(breite - 2 * r) <= 4, `${was}: gefüllt ${breite} Pixel breit, Radius ${r}`);
