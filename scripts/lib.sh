@@ -6,13 +6,17 @@ als_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# Installs the packages listed in the given files that are not installed yet.
+# Installs the packages listed in the given files that are not installed yet. A line may name a
+# command after the package: when that command exists already (Node.js from another source
+# brings its own npm, which Debian's npm package conflicts with), the package is not needed.
 pakete_installieren() {
   local fehlend=()
-  local paket
-  for paket in $(grep -hv '^#' "$@"); do
+  local paket befehl
+  while read -r paket befehl; do
+    [ -z "$paket" ] && continue
+    if [ -n "$befehl" ] && command -v "$befehl" >/dev/null 2>&1; then continue; fi
     dpkg-query -W -f='${Status}' "$paket" 2>/dev/null | grep -q 'install ok installed' || fehlend+=("$paket")
-  done
+  done < <(grep -hv '^#' "$@")
   [ ${#fehlend[@]} -eq 0 ] && return 0
   echo "Installiere: ${fehlend[*]}" >&2
   als_root apt-get update -qq
