@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,6 +131,69 @@ private Q_SLOTS:
         const QString fehler = QString::fromLocal8Bit(programm.readAllStandardError());
         QVERIFY2(fehler.contains(QLatin1String("Klangmal braucht das Programm ffmpeg")), qPrintable(fehler));
         QVERIFY2(fehler.contains(QLatin1String("sudo apt install ffmpeg")), qPrintable(fehler));
+    }
+
+    // Pictures that cannot be used: one message names each with its reason (also on stderr); the
+    // window opens with what remains, or the program ends with status 2 when nothing does.
+    void unbrauchbareBilder_data()
+    {
+        QTest::addColumn<bool>("einesBrauchbar");
+        QTest::newRow("keines brauchbar") << false;
+        QTest::newRow("eines brauchbar") << true;
+    }
+    void unbrauchbareBilder()
+    {
+        QFETCH(bool, einesBrauchbar);
+        QFile leer(cwd.filePath(QStringLiteral("leer.jpg")));
+        QVERIFY(leer.open(QIODevice::WriteOnly));
+        leer.close();
+        QFile text(cwd.filePath(QStringLiteral("notiz.png")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("kein Bild");
+        text.close();
+        QStringList argumente{QStringLiteral("fehlt.jpg"), QStringLiteral("leer.jpg"), QStringLiteral("notiz.png")};
+        if (einesBrauchbar) {
+            QImage bild(80, 60, QImage::Format_RGB32);
+            bild.fill(Qt::darkGreen);
+            QVERIFY(bild.save(cwd.filePath(QStringLiteral("gut.png"))));
+            argumente.insert(1, QStringLiteral("gut.png"));
+        }
+
+        QProcess programm;
+        starten(programm, 0, argumente);
+        const QStringList meldung = fensterVon(programm.processId());
+        if (meldung.size() == 1) {
+            xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), meldung.first()});
+            xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        }
+        lauf geometrie;
+        if (einesBrauchbar) {
+            QElapsedTimer uhr;
+            uhr.start();
+            while (!geometrie.aus.contains(QLatin1String("Geometry: 1344x756")) && uhr.elapsed() < 10000) {
+                QTest::qWait(100);
+                const lauf fenster = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                              QString::number(programm.processId()), QStringLiteral("--name"), QStringLiteral("^Klangmal$")});
+                if (fenster.ok && !fenster.aus.contains(u'\n'))
+                    geometrie = xdotool({QStringLiteral("getwindowgeometry"), fenster.aus});
+            }
+        }
+        const bool laeuftNoch = programm.state() == QProcess::Running;
+        const bool fertig = einesBrauchbar || programm.waitForFinished(10000);
+        beenden(programm);
+        const QString fehler = QString::fromLocal8Bit(programm.readAllStandardError());
+        QCOMPARE(meldung.size(), 1);
+        for (const char *datei : {"fehlt.jpg: Die Datei gibt es nicht.", "leer.jpg: Die Datei ist leer.",
+                                  "notiz.png: Die Datei ist kein lesbares Bild."})
+            QVERIFY2(fehler.contains(QLatin1String(datei)), qPrintable(fehler));
+        QVERIFY2(!fehler.contains(QLatin1String("gut.png")), qPrintable(fehler));
+        if (einesBrauchbar) {
+            QVERIFY(laeuftNoch);
+            QVERIFY2(geometrie.aus.contains(QLatin1String("Geometry: 1344x756")), qPrintable(geometrie.aus));
+        } else {
+            QVERIFY(fertig);
+            QCOMPARE(programm.exitCode(), 2);
+        }
     }
 
     // Converter found, no picture: the instruction window, fixed at 640 × 480.
