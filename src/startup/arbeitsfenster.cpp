@@ -63,7 +63,13 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
 
     // Keys act whatever has the focus inside the window.
     qApp->installEventFilter(this);
-    timer = std::make_unique<Timer>(bildschirm.width(), [this] { return width(); }, [this] { erneuernAnzeigen(); });
+    bildschirmBreite = bildschirm.width();
+}
+
+void arbeitsfenster::waechterStarten()
+{
+    if (!timer)
+        timer = std::make_unique<Timer>(bildschirmBreite, [this] { return width(); }, [this] { erneuernAnzeigen(); });
 }
 
 arbeitsfenster::~arbeitsfenster()
@@ -261,6 +267,7 @@ int arbeitsfensterAusfuehren(QApplication &app, const QStringList &bilder, const
         arbeitsfenster w(std::move(fotos), konverter, QGuiApplication::primaryScreen()->geometry().size());
         w.show();
         probeaufnahme();
+        w.waechterStarten();
         status = app.exec();
     }
     aufnahme::alleStoppen();

@@ -25,6 +25,7 @@ public:
     leinwand &flaeche() { return *cv; }
     bildspeicher &bilder() { return *speicher; }
     void erneuernAnzeigen(); // lays the column out at the current width
+    void waechterStarten();  // the width watcher, last of the start: after the test recording
 
     // Key handling, reachable for tests; the application-wide filter calls these.
     bool tasteGedrueckt(QKeyEvent *e);
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<bildspeicher> speicher;
     leinwand *cv = nullptr;
     std::unique_ptr<Timer> timer;
+    int bildschirmBreite = 0;
     abspieler spieler;
     bool speichertGerade = false;
 };

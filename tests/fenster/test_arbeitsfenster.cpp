@@ -9,11 +9,22 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+// Without a sound device the recording tests are skipped, unless the test run demands one.
+#define AUDIO_NOETIG()                                                                             \
+    do {                                                                                           \
+        if (!audio->bereit()) {                                                                    \
+            if (qEnvironmentVariableIntValue("KLANGMAL_AUDIO_PFLICHT"))                            \
+                QFAIL("kein Audiogerät");                                                          \
+            QSKIP("kein Audiogerät");                                                              \
+        }                                                                                          \
+    } while (false)
 
 namespace {
 
@@ -179,6 +190,7 @@ private Q_SLOTS:
         taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Control, strgLinks);
         taste(&w->flaeche(), QEvent::KeyRelease, Qt::Key_Control, strgLinks);
         QCOMPARE(s.p.anzahl(), 1);
+        w->waechterStarten();
         s.g.shift = -678;
         w->resize(1000, 756);
         QTRY_COMPARE_WITH_TIMEOUT(s.g.shift, -504LL, 1500);
@@ -192,11 +204,7 @@ private Q_SLOTS:
     // Hold left Ctrl for a second while a tone plays into the sound server, then w plays it back.
     void aufnahmeMitEchtemGeraet()
     {
-        if (!audio->bereit()) {
-            if (qEnvironmentVariableIntValue("KLANGMAL_AUDIO_PFLICHT"))
-                QFAIL("kein Audiogerät");
-            QSKIP("kein Audiogerät");
-        }
+        AUDIO_NOETIG();
         auto w = oeffnen();
         QVERIFY(w);
         sitzung &s = w->zustand();
@@ -243,6 +251,26 @@ private Q_SLOTS:
         taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_E, 'e');
         QCOMPARE(s.p.anzahl(), 0);
         ton.waitForFinished(5000);
+    }
+
+    // Closing the window while a comment key is held must not leave a worker capturing for minutes.
+    void schliessenBeiGehaltenerTaste()
+    {
+        AUDIO_NOETIG();
+        auto w = oeffnen();
+        QVERIFY(w);
+        zeigerAuf(*w, {400, 300});
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Control, strgLinks);
+        const auto a = w->zustand().p.aufnahme.at(0);
+        QTest::qWait(300);
+        QVERIFY(!a->fertig());
+        w->close();
+        QElapsedTimer uhr;
+        uhr.start();
+        aufnahme::alleAbwarten();
+        QVERIFY(a->fertig());
+        QVERIFY2(uhr.elapsed() < 20000, qPrintable(QString::number(uhr.elapsed())));
+        QVERIFY(a->normalizedsound());
     }
 };
 
