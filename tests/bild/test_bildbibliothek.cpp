@@ -56,8 +56,9 @@ private Q_SLOTS:
 
     void wieEinVollerLanczos()
     {
-        const QByteArray jpeg = alsJpeg(fotoAehnlich(4000, 3000));
-        const int breite = 1344, hoehe = 1008;
+        // Large enough that the decoder shrinks while loading (by 2 here) before Lanczos3 does the rest.
+        const QByteArray jpeg = alsJpeg(fotoAehnlich(6000, 4000));
+        const int breite = 1344, hoehe = 896;
         const bildbibliothek::ergebnis schnell = bildbibliothek::skalieren(jpeg, breite, hoehe);
         QVERIFY2(!schnell.bild.isNull(), qPrintable(schnell.fehler));
         QCOMPARE(schnell.bild.size(), QSize(breite, hoehe));
@@ -71,6 +72,7 @@ private Q_SLOTS:
         const QImage referenz(static_cast<const uchar *>(speicher), breite, hoehe, breite * 3, QImage::Format_RGB888);
         const double db = psnr(schnell.bild, referenz);
         g_free(speicher);
+        qInfo("PSNR against a full Lanczos3: %.1f dB", db);
         QVERIFY2(db >= 38.0, qPrintable(QStringLiteral("PSNR %1 dB").arg(db)));
     }
 
