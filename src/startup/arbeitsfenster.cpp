@@ -190,15 +190,6 @@ void arbeitsfenster::changeEvent(QEvent *e)
     QWidget::changeEvent(e);
 }
 
-void arbeitsfenster::focusOutEvent(QFocusEvent *e)
-{
-    if (s.p.hell && (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason)) {
-        aufnahmeBeenden(s);
-        cv->update();
-    }
-    QWidget::focusOutEvent(e);
-}
-
 void arbeitsfenster::closeEvent(QCloseEvent *e)
 {
     // Nothing is saved on the way out; a held key must not keep a worker capturing.

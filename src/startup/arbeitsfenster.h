@@ -36,7 +36,6 @@ protected:
     void wheelEvent(QWheelEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void changeEvent(QEvent *e) override;
-    void focusOutEvent(QFocusEvent *e) override;
 
 private:
     QPoint zeiger() const;
