@@ -6,9 +6,9 @@
 //    the command line in the same run (target: at most 1.2).
 // Needs the sound device: source scripts/lib.sh scripts/dienste.sh; audio_starten.
 
-#include "comments/audiosystem.h"
-#include "comments/aufnahme.h"
-#include "comments/konverter.h"
+#include "ton/audiosystem.h"
+#include "ton/aufnahme.h"
+#include "ton/konverter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

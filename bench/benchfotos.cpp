@@ -1,6 +1,6 @@
 #include "benchfotos.h"
 
-#include "view/bildbibliothek.h"
+#include "bild/bildbibliothek.h"
 
 #include <QDir>
 #include <QFileInfo>

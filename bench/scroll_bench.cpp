@@ -1,10 +1,11 @@
 // Fifty 24 MP photos: the cost of one scroll step against one full resample, and how quickly a
 // change of width is sharp again without stalling the window.
 #include "benchfotos.h"
+#include "bild/fotoladen.h"
 
-#include "startup/arbeitsfenster.h"
-#include "view/bildspeicher.h"
-#include "view/leinwand.h"
+#include "bild/bildspeicher.h"
+#include "fenster/arbeitsfenster.h"
+#include "fenster/leinwand.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,7 +33,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList pfade = benchFotos(50);
 
-    arbeitsfenster w(fotoliste::laden(pfade, nullptr), QString(), QSize(1920, 1080));
+    arbeitsfenster w(fotolisteLaden(pfade, nullptr), QString(), QSize(1920, 1080));
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         return 1;

@@ -2,15 +2,16 @@
 // writing the same number of bytes sequentially in the same run, and how much the peak resident
 // memory grows during the save.
 #include "benchfotos.h"
+#include "bild/fotoladen.h"
 
-#include "comments/aufnahme.h"
-#include "comments/konverter.h"
-#include "comments/punkteliste.h"
-#include "export/base64.h"
-#include "export/fotoformat.h"
-#include "export/speichern.h"
-#include "export/toene.h"
-#include "view/fotoliste.h"
+#include "modell/fotoliste.h"
+#include "modell/punkteliste.h"
+#include "seite/base64.h"
+#include "seite/fotoformat.h"
+#include "seite/speichern.h"
+#include "seite/toene.h"
+#include "ton/aufnahme.h"
+#include "ton/konverter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -119,16 +120,16 @@ int main(int argc, char **argv)
     QStringList pfade = benchFotos(1);
     const qint64 einzeln = QFileInfo(pfade.front()).size();
     pfade = benchFotos(int((ziel + einzeln - 1) / einzeln));
-    fotoliste f = fotoliste::laden(pfade, nullptr);
+    fotoliste f = fotolisteLaden(pfade, nullptr);
     qint64 fotobytes = 0;
     for (const foto &b : f.foto)
         fotobytes += b.bytes.size();
 
     // Twenty one-minute recordings through the real converter, each its own copy as each worker holds one.
     klang minute;
-    minute.samples.resize(std::size_t(60 * klang::rate));
+    minute.samples.resize(std::size_t(60 * abtastrate));
     for (std::size_t i = 0; i < minute.samples.size(); ++i)
-        minute.samples[i] = qint16(8000 * std::sin(2 * M_PI * 220 * double(i) / klang::rate) * std::sin(M_PI * double(i) / klang::rate));
+        minute.samples[i] = qint16(8000 * std::sin(2 * M_PI * 220 * double(i) / abtastrate) * std::sin(M_PI * double(i) / abtastrate));
     const kodierergebnis mp3 = alsMp3(minute, QString(), 60s);
     if (mp3.mp3.isEmpty()) {
         std::fprintf(stderr, "MP3: %s\n", qPrintable(mp3.fehler));

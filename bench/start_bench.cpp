@@ -1,10 +1,11 @@
 // Opens the working window with twenty 24 MP photos and prints the time to the first painted
 // frame against decoding and resampling all of them, and the peak memory.
 #include "benchfotos.h"
+#include "bild/fotoladen.h"
 
-#include "startup/arbeitsfenster.h"
-#include "view/bildspeicher.h"
-#include "view/leinwand.h"
+#include "bild/bildspeicher.h"
+#include "fenster/arbeitsfenster.h"
+#include "fenster/leinwand.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,7 +26,7 @@ int main(int argc, char **argv)
 
     QElapsedTimer uhr;
     uhr.start();
-    fotoliste fotos = fotoliste::laden(pfade, nullptr);
+    fotoliste fotos = fotolisteLaden(pfade, nullptr);
     arbeitsfenster w(std::move(fotos), QString(), QSize(1920, 1080));
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))

@@ -1,6 +1,6 @@
 // The decoder as the window uses it: shrink-on-load must look like a full Lanczos3 resample,
 // pictures come out upright, and a truncated file shows what can be decoded.
-#include "view/bildbibliothek.h"
+#include "bild/bildbibliothek.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,11 +1,13 @@
 // The working window on the offscreen platform, driven with real Qt key events carrying the
 // native codes that X11 sends, and with the real recording worker where a sound device exists.
-#include "comments/aufnahme.h"
-#include "comments/audiosystem.h"
-#include "startup/arbeitsfenster.h"
-#include "view/bildspeicher.h"
-#include "view/geometrie.h"
-#include "view/leinwand.h"
+#include "audiotest.h"
+#include "bild/bildspeicher.h"
+#include "bild/fotoladen.h"
+#include "fenster/arbeitsfenster.h"
+#include "fenster/leinwand.h"
+#include "modell/geometrie.h"
+#include "ton/audiosystem.h"
+#include "ton/aufnahme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,16 +17,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-// Without a sound device the recording tests are skipped, unless the test run demands one.
-#define AUDIO_NOETIG()                                                                             \
-    do {                                                                                           \
-        if (!audio->bereit()) {                                                                    \
-            if (qEnvironmentVariableIntValue("KLANGMAL_AUDIO_PFLICHT"))                            \
-                QFAIL("kein Audiogerät");                                                          \
-            QSKIP("kein Audiogerät");                                                              \
-        }                                                                                          \
-    } while (false)
 
 namespace {
 
@@ -61,7 +53,7 @@ class test_arbeitsfenster : public QObject
 
     std::unique_ptr<arbeitsfenster> oeffnen()
     {
-        auto w = std::make_unique<arbeitsfenster>(fotoliste::laden(bilder, nullptr), QString(), QSize(1920, 1080));
+        auto w = std::make_unique<arbeitsfenster>(fotolisteLaden(bilder, nullptr), QString(), QSize(1920, 1080));
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get()))
             return nullptr;
@@ -233,7 +225,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(a->fertig(), 20000);
         const auto klang = a->normalizedsound();
         QVERIFY(klang);
-        const double sekunden = double(klang->samples.size()) / klang::rate;
+        const double sekunden = double(klang->samples.size()) / abtastrate;
         QVERIFY2(sekunden > 0.8 && sekunden < 1.3, qPrintable(QString::number(sekunden)));
         QVERIFY(a->dataurl());
 

@@ -1,0 +1,10 @@
+#include "basis/meldung.h"
+
+#include <cstdio>
+
+void fehlerMelden(const QString &text)
+{
+    const QByteArray zeile = "Klangmal: " + text.toUtf8() + '\n';
+    std::fwrite(zeile.constData(), 1, size_t(zeile.size()), stderr);
+    std::fflush(stderr);
+}

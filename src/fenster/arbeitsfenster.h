@@ -1,0 +1,51 @@
+#pragma once
+
+#include "modell/sitzung.h"
+#include "ton/abspieler.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class bildspeicher;
+class leinwand;
+class Timer;
+
+// The working window: forwards keys, wheel and width changes to the handlers and repaints.
+class arbeitsfenster : public QWidget
+{
+    Q_OBJECT
+public:
+    arbeitsfenster(fotoliste fotos, const QString &konverter, QSize bildschirm);
+    ~arbeitsfenster() override;
+
+    sitzung &zustand() { return s; }
+    leinwand &flaeche() { return *cv; }
+    bildspeicher &bilder() { return *speicher; }
+    void erneuernAnzeigen(); // lays the column out at the current width
+    void waechterStarten();  // the width watcher, last of the start: after the test recording
+
+    // Key handling, reachable for tests; the application-wide filter calls these.
+    bool tasteGedrueckt(QKeyEvent *e);
+    bool tasteLosgelassen(QKeyEvent *e);
+
+protected:
+    bool eventFilter(QObject *ziel, QEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    QPoint zeiger() const;
+    void speichernAufTaste();
+
+    sitzung s;
+    QString konverter;
+    std::unique_ptr<bildspeicher> speicher;
+    leinwand *cv = nullptr;
+    std::unique_ptr<Timer> timer;
+    int bildschirmBreite = 0;
+    abspieler spieler;
+    bool speichertGerade = false;
+};

@@ -1,0 +1,35 @@
+#include "fenster/bilder.h"
+
+#include <QtGlobal>
+
+// The resources live in a static library: nothing would pull their object file into the
+// program unless something calls its initialiser, and Q_INIT_RESOURCE must stand outside
+// any namespace.
+static void einbinden()
+{
+    static const bool eingebunden = [] {
+        Q_INIT_RESOURCE(bilder);
+        return true;
+    }();
+    Q_UNUSED(eingebunden);
+}
+
+namespace bilder {
+
+QString pfad(const QString &name)
+{
+    einbinden();
+    return QStringLiteral(":/bilder/") + name;
+}
+
+QImage mikro()
+{
+    return QImage(pfad(QStringLiteral("mikro.png")), "PNG");
+}
+
+QImage anleitung()
+{
+    return QImage(pfad(QStringLiteral("anleitung.png")), "PNG");
+}
+
+} // namespace bilder

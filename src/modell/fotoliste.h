@@ -1,0 +1,22 @@
+#pragma once
+
+#include "modell/foto.h"
+
+#include <QStringList>
+#include <vector>
+
+// All photos of the column, in command-line order; the index is the photo number.
+struct fotoliste
+{
+    QStringList argumente; // the words whose picture could be opened: argumente[k] is the file of photo k
+    std::vector<::foto> foto;
+
+    struct unbrauchbar
+    {
+        QString datei;
+        QString grund;
+    };
+
+    // One German message listing every unusable file with its reason; empty when there is none.
+    static QString meldung(const std::vector<unbrauchbar> &fehler, bool keinesUebrig);
+};

@@ -1,0 +1,96 @@
+#include "modell/kommentartasten.h"
+
+#include "modell/geometrie.h"
+#include "modell/sitzung.h"
+#include "ton/aufnahme.h"
+
+namespace {
+
+void druecken(sitzung &s, long long x, long long y, const QString &hell, const QString &dunkel)
+{
+    if (s.f.foto.empty())
+        return;
+    const int r = punktradius(s);
+    if (s.p.hell || abstand(s, x, y, r) != frei || x >= s.f.foto.front().anzeigebreit || a2lp(s, y) == -1)
+        return;
+    s.p.fotonummer.push_back(a2lp(s, y));
+    s.p.horizontal.push_back(a2lh(s, x));
+    s.p.vertikal.push_back(a2lv(s, y));
+    s.p.farbe.push_back(dunkel);
+    s.p.punkte.push_back({hell});
+    s.p.hell = true;
+    std::shared_ptr<aufnahme> a = s.neueAufnahme ? s.neueAufnahme() : nullptr;
+    s.p.aufnahme.push_back(a);
+    if (a) {
+        a->schalter = true;
+        a->start();
+    }
+}
+
+void loslassen(sitzung &s, const QString &dunkel)
+{
+    if (!s.p.hell)
+        return;
+    s.p.punkte.back().fuellung = dunkel;
+    s.p.hell = false;
+    if (const auto &a = s.p.aufnahme.back())
+        a->schalter = false;
+}
+
+int gewaehlterPunkt(const sitzung &s, long long x, long long y)
+{
+    if (s.p.anzahl() == 0)
+        return -1;
+    const int r = punktradius(s);
+    if (abstand(s, x, y, r) != aufPunkt)
+        return -1;
+    return punktUnter(s, x, y, r);
+}
+
+} // namespace
+
+void druecken_strg(sitzung &s, long long x, long long y)
+{
+    druecken(s, x, y, rotHell, rotDunkel);
+}
+
+void loslassen_strg(sitzung &s)
+{
+    loslassen(s, rotDunkel);
+}
+
+void druecken_shift(sitzung &s, long long x, long long y)
+{
+    druecken(s, x, y, gruenHell, gruenDunkel);
+}
+
+void loslassen_shift(sitzung &s)
+{
+    loslassen(s, gruenDunkel);
+}
+
+void wiedergabe(sitzung &s, long long x, long long y)
+{
+    const int i = gewaehlterPunkt(s, x, y);
+    if (i < 0 || !s.p.aufnahme[size_t(i)] || !s.abspielen)
+        return;
+    // Still capturing, or the capture failed: there is nothing to play yet.
+    if (auto ton = s.p.aufnahme[size_t(i)]->normalizedsound())
+        s.abspielen(std::move(ton));
+}
+
+void entfernen(sitzung &s, long long x, long long y)
+{
+    const int i = gewaehlterPunkt(s, x, y);
+    if (i < 0)
+        return;
+    if (s.p.hell && i == s.p.anzahl() - 1)
+        loslassen(s, s.p.farbe.back()); // the point being recorded: end its capture before it goes
+    s.p.loeschen(i);
+}
+
+void aufnahmeBeenden(sitzung &s)
+{
+    if (s.p.hell)
+        loslassen(s, s.p.farbe.back());
+}

@@ -1,0 +1,21 @@
+#include "modell/timer.h"
+
+Timer::Timer(int bildschirmBreite, std::function<int()> fensterBreite, std::function<void()> erneuern, QObject *parent)
+    : QObject(parent), altebreite(bildschirmBreite), fensterBreite(std::move(fensterBreite)),
+      erneuernAufruf(std::move(erneuern))
+{
+    takt.setSingleShot(true);
+    takt.setInterval(1000);
+    connect(&takt, &QTimer::timeout, this, &Timer::tick);
+    takt.start();
+}
+
+void Timer::tick()
+{
+    const int breite = fensterBreite();
+    if (breite != altebreite) {
+        altebreite = breite;
+        erneuernAufruf();
+    }
+    takt.start();
+}

@@ -1,0 +1,325 @@
+#include "seite/seite.h"
+
+#include "bild/bildbibliothek.h"
+#include "seite/base64.h"
+#include "seite/geraet.h"
+#include "seite/zahltext.h"
+
+#include <QByteArrayView>
+#include <QIODevice>
+
+zeilenende plattformZeilenende()
+{
+#ifdef Q_OS_WIN
+    return zeilenende::crlf;
+#else
+    return zeilenende::lf;
+#endif
+}
+
+namespace {
+
+// Writes pieces with line ends and remembers the first refused write.
+class schreiber
+{
+public:
+    schreiber(QIODevice &ziel, zeilenende ende) : d(ziel), nl(ende == zeilenende::crlf ? "\r\n" : "\n") {}
+
+    void operator()(QByteArrayView text, int zeilen = 0)
+    {
+        roh(text);
+        for (int n = 0; n < zeilen; ++n)
+            roh(nl);
+    }
+    void zahl(qint64 wert, int zeilen = 0) { (*this)(QByteArray::number(wert), zeilen); }
+    void zeilen(int n) { (*this)({}, n); }
+    bool ok() const { return gut; }
+    QIODevice &geraet() { return d; }
+    void fehlgeschlagen() { gut = false; }
+
+private:
+    void roh(QByteArrayView text)
+    {
+        if (gut && !ganzSchreiben(d, text.data(), text.size()))
+            gut = false;
+    }
+    QIODevice &d;
+    QByteArrayView nl;
+    bool gut = true;
+};
+
+bool nurAscii(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 0x7e || c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+bool nurAscii(QByteArrayView text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) > 0x7e || static_cast<unsigned char>(c) < 0x20)
+            return false;
+    return true;
+}
+
+QString pruefen(const std::vector<seitenfoto> &fotos, const std::vector<seitenpunkt> &punkte)
+{
+    for (std::size_t k = 0; k < fotos.size(); ++k) {
+        const seitenfoto &f = fotos[k];
+        if (f.pixel.isEmpty())
+            return QStringLiteral("Foto %1 (%2) hat keine Bildgröße.").arg(k + 1).arg(f.name);
+        if (!f.alsPng && !nurAscii(f.medientyp))
+            return QStringLiteral("Foto %1 (%2) hat keinen gültigen Medientyp.").arg(k + 1).arg(f.name);
+    }
+    for (std::size_t i = 0; i < punkte.size(); ++i) {
+        const seitenpunkt &p = punkte[i];
+        if (p.fotonummer < 0 || std::size_t(p.fotonummer) >= fotos.size())
+            return QStringLiteral("Punkt %1 gehört zu keinem Foto.").arg(i + 1);
+        if (!nurAscii(p.farbe))
+            return QStringLiteral("Punkt %1 hat keine gültige Farbe.").arg(i + 1);
+        if (!p.dataurl || !nurAscii(*p.dataurl))
+            return QStringLiteral("Punkt %1 hat keine gültige Aufnahme.").arg(i + 1);
+    }
+    return {};
+}
+
+// Rows 17 of run 3: the photo's data URL, with its Base64 text produced piece by piece.
+QString fotoSchreiben(schreiber &w, const seitenfoto &f, std::size_t nummer)
+{
+    if (!f.alsPng) {
+        w(QByteArray("data:" + f.medientyp + ";base64,"));
+        if (w.ok() && !base64::schreiben(w.geraet(), f.bytes))
+            w.fehlgeschlagen();
+        return {};
+    }
+    QString grund;
+    const QByteArray png = bildbibliothek::alsPng(f.bytes, &grund);
+    if (png.isEmpty())
+        return QStringLiteral("Foto %1 (%2) ließ sich nicht in PNG umwandeln (%3).")
+            .arg(nummer + 1).arg(f.name, grund.isEmpty() ? QStringLiteral("unbekannter Fehler") : grund);
+    w("data:image/png;base64,");
+    if (w.ok() && !base64::schreiben(w.geraet(), png))
+        w.fehlgeschlagen();
+    return {};
+}
+
+} // namespace
+
+seitenergebnis seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fotos,
+                              const std::vector<seitenpunkt> &punkte, zeilenende ende)
+{
+    seitenergebnis e;
+    e.fehler = pruefen(fotos, punkte);
+    if (!e.fehler.isEmpty())
+        return e;
+
+    schreiber w(ziel, ende);
+    const qint64 fotozahl = qint64(fotos.size());
+    const qint64 punktzahl = qint64(punkte.size());
+
+    // Run 1: document start.
+    w("<!DOCTYPE html>", 2);
+    w("<html>", 1);
+    w("<body onload=\"anpassen(); warten();\">", 2);
+    w("<p align=\"center\"> Zur Wiedergabe von Klangmal ");
+    w("klicken Sie bitte auf die Punkte. </p>", 1);
+    w("<p align=\"center\"><canvas id=\"tafel\" onclick=\"wiedergeben(event);\"> ");
+    w("Bitte &ouml;ffnen Sie diese Datei in einem Browser mit HTML5-Unterst&uuml;tzung. ");
+    w("</canvas></p>", 2);
+
+    // Run 2: one audio element per point.
+    for (qint64 i = 0; i < punktzahl; ++i) {
+        w("<audio id=\"");
+        w.zahl(i);
+        w("\" onended = \"s");
+        w.zahl(i);
+        w(" = 1; anpassen();\" src=\"");
+        w(*punkte[std::size_t(i)].dataurl);
+        w("\"></audio>", 1);
+    }
+    w.zeilen(1);
+
+    // Run 3: script state.
+    w("<script>", 2);
+    for (qint64 i = 0; i < punktzahl; ++i) {
+        w("var s");
+        w.zahl(i);
+        w(" = 1;", 1);
+    }
+    w.zeilen(1);
+    w("var t = document.getElementById(\"tafel\");", 1);
+    w("var tc = t.getContext(\"2d\");", 2);
+    w("tc.globalAlpha = 1;", 2);
+    w("var foto = [];", 2);
+    for (qint64 i = 0; i < fotozahl; ++i) {
+        w("foto[");
+        w.zahl(i);
+        w("] = new Image;", 1);
+    }
+    w.zeilen(1);
+    for (qint64 i = 0; i < fotozahl; ++i) {
+        w("foto[");
+        w.zahl(i);
+        w("].src = \"");
+        if (!w.ok())
+            break;
+        e.fehler = fotoSchreiben(w, fotos[std::size_t(i)], std::size_t(i));
+        if (!e.fehler.isEmpty())
+            return e;
+        w("\"", 1);
+    }
+    w.zeilen(1);
+    w("var fh = [];", 1);
+    w("var px = [];", 1);
+    w("var py = [];", 1);
+    w("var radius;", 2);
+
+    // Run 4: anpassen.
+    const auto hoehen = [&](const char *einzug) {
+        for (qint64 i = 0; i < fotozahl; ++i) {
+            const QSize groesse = fotos[std::size_t(i)].pixel;
+            w(einzug);
+            w.zahl(i);
+            w("] = Math.floor(");
+            w.zahl(groesse.height());
+            w(" / ");
+            w.zahl(groesse.width());
+            w(" * t.width);", 1);
+        }
+        w.zeilen(1);
+    };
+    const auto hoehensumme = [&] {
+        for (qint64 i = 0; i < fotozahl; ++i) {
+            w("fh[");
+            w.zahl(i);
+            w("] + ");
+        }
+        w.zahl(fotozahl - 1);
+        w(";", 2);
+    };
+    w("function anpassen() {", 2);
+    w("  var testwert;", 2);
+    w("  t.width = Math.floor(0.7 * window.innerWidth);", 2);
+    hoehen("  fh[");
+    w("  testwert = ");
+    hoehensumme();
+    w("  if (testwert <= 16000) {", 2);
+    w("    t.height = testwert;", 2);
+    w("  } else {", 2);
+    w("    t.width = Math.floor(0.7 * window.innerWidth * 16000 / testwert);", 2);
+    hoehen("    fh[");
+    w("    t.height = ");
+    hoehensumme();
+    w("  }", 2);
+    w("  radius = Math.floor(0.013 * t.width);", 2);
+    for (qint64 i = 0; i < punktzahl; ++i) {
+        const seitenpunkt &p = punkte[std::size_t(i)];
+        w("  px[");
+        w.zahl(i);
+        w("] = Math.floor(");
+        w(zahltext(p.horizontal));
+        w(" * t.width);", 1);
+        w("  py[");
+        w.zahl(i);
+        w("] = Math.floor(");
+        w(zahltext(p.vertikal));
+        w(" * fh[");
+        w.zahl(p.fotonummer);
+        w("] + ");
+        for (int j = 0; j < p.fotonummer; ++j) {
+            w("fh[");
+            w.zahl(j);
+            w("] + ");
+        }
+        w.zahl(p.fotonummer);
+        w(");", 1);
+    }
+    w.zeilen(1);
+    w("  hintergrund();", 1);
+    w("  vordergrund();", 2);
+    w("}", 2);
+
+    // Run 5: hintergrund.
+    w("function hintergrund() {", 2);
+    for (qint64 i = 0; i < fotozahl; ++i) {
+        w("  tc.drawImage(foto[");
+        w.zahl(i);
+        w("], 0, ");
+        for (qint64 j = 0; j < i; ++j) {
+            w("fh[");
+            w.zahl(j);
+            w("] + ");
+        }
+        w.zahl(i);
+        w(", t.width, fh[");
+        w.zahl(i);
+        w("]);", 1);
+    }
+    w.zeilen(1);
+    w("}", 2);
+
+    // Run 6: vordergrund.
+    w("function vordergrund() {", 2);
+    for (qint64 i = 0; i < punktzahl; ++i) {
+        w("  tc.globalAlpha = s");
+        w.zahl(i);
+        w(";", 2);
+        w("  tc.beginPath();", 1);
+        w("  tc.arc(px[");
+        w.zahl(i);
+        w("], py[");
+        w.zahl(i);
+        w("], radius, 0, 2 * Math.PI);", 1);
+        w("  tc.fillStyle = \"");
+        w(punkte[std::size_t(i)].farbe.toLatin1());
+        w("\";", 1);
+        w("  tc.fill();", 1);
+        w("  tc.lineWidth = 3;", 1);
+        w("  tc.stroke();", 2);
+    }
+    w("  tc.globalAlpha = 1;", 2);
+    w("}", 2);
+
+    // Run 7: wiedergeben.
+    w("function wiedergeben(event) {", 2);
+    w("  var rect = tafel.getBoundingClientRect();", 1);
+    w("  var x = Math.floor(event.clientX - rect.left);", 1);
+    w("  var y = Math.floor(event.clientY - rect.top);", 2);
+    for (qint64 i = 0; i < punktzahl; ++i) {
+        w("  if ((x - px[");
+        w.zahl(i);
+        w("])**2 + (y - py[");
+        w.zahl(i);
+        w("])**2 < radius**2) {", 1);
+        w("    s");
+        w.zahl(i);
+        w(" = 0.2;", 1);
+        w("    anpassen();", 1);
+        w("    document.getElementById(\"");
+        w.zahl(i);
+        w("\").play();", 1);
+        w("  }", 2);
+    }
+    w("}", 2);
+
+    // Run 8: document end.
+    w("var resizeId;", 2);
+    w("window.addEventListener(\"resize\", warten);", 2);
+    w("function warten() {", 2);
+    w("  clearTimeout(resizeId);", 1);
+    w("  resizeId = setTimeout(anpassen, 1000);", 2);
+    w("}", 2);
+    w("</script>", 2);
+    w("</body>", 1);
+    w("</html>", 1);
+
+    if (!w.ok()) {
+        e.fehler = ziel.errorString().isEmpty() ? QStringLiteral("Schreibfehler")
+                                                : QStringLiteral("Schreibfehler: %1").arg(ziel.errorString());
+        return e;
+    }
+    e.ok = true;
+    return e;
+}

@@ -1,0 +1,112 @@
+#include "seite/speichern.h"
+
+#include "modell/punkteliste.h"
+#include "modell/sitzung.h"
+#include "seite/dateistrom.h"
+#include "seite/fotoformat.h"
+#include "seite/toene.h"
+#include "ton/aufnahme.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+QString dateiname(const QString &zielpfad)
+{
+    return QFileInfo(zielpfad).fileName();
+}
+
+// Why the file could not be created, written or put in place, in words the user can act on.
+QString grund(const QSaveFile &datei, const QString &zielpfad)
+{
+    const QFileInfo ziel(zielpfad);
+    const QFileInfo ordner(ziel.absolutePath());
+    QString text;
+    if (datei.error() == QFileDevice::ResourceError)
+        text = QStringLiteral("Auf dem Datenträger ist kein Platz mehr");
+    else if (!ordner.isDir())
+        text = QStringLiteral("Den Ordner „%1“ gibt es nicht").arg(QDir::toNativeSeparators(ordner.filePath()));
+    else if (!ordner.isWritable() || (ziel.exists() && !ziel.isWritable()))
+        text = QStringLiteral("Der Ordner „%1“ oder die Datei darin ist schreibgeschützt").arg(QDir::toNativeSeparators(ordner.filePath()));
+    else if (datei.error() == QFileDevice::RenameError)
+        text = QStringLiteral("Die fertige Datei ließ sich nicht an ihren Platz bringen");
+    else if (datei.isOpen() || datei.error() == QFileDevice::WriteError)
+        text = QStringLiteral("Beim Schreiben trat ein Fehler auf");
+    else
+        text = QStringLiteral("Die Datei ließ sich nicht anlegen");
+    if (!datei.errorString().isEmpty() && datei.error() != QFileDevice::NoError)
+        text += QStringLiteral(" (%1)").arg(datei.errorString());
+    return text;
+}
+
+speicherergebnis fehlgeschlagen(const QString &zielpfad, const QString &warum)
+{
+    return {false, QStringLiteral("„%1“ wurde nicht gespeichert: %2. Die Punkte bleiben erhalten.")
+                       .arg(dateiname(zielpfad), warum)};
+}
+
+QString punktname(const sitzung &s, int i)
+{
+    const int k = s.p.fotonummer[std::size_t(i)];
+    const QString foto = k >= 0 && std::size_t(k) < s.f.foto.size() ? QFileInfo(s.f.foto[std::size_t(k)].datei).fileName() : QString();
+    return QStringLiteral("Punkt %1 auf Foto %2 (%3)").arg(i + 1).arg(k + 1).arg(foto);
+}
+
+} // namespace
+
+std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<std::shared_ptr<const QByteArray>> &dataurls)
+{
+    std::vector<seitenpunkt> ergebnis;
+    ergebnis.reserve(std::size_t(p.anzahl()));
+    for (std::size_t i = 0; i < std::size_t(p.anzahl()); ++i)
+        ergebnis.push_back({p.fotonummer[i], p.horizontal[i], p.vertikal[i], p.farbe[i],
+                            i < dataurls.size() ? dataurls[i] : nullptr});
+    return ergebnis;
+}
+
+speicherergebnis seiteSpeichern(const QString &zielpfad, const std::vector<seitenfoto> &fotos,
+                                const std::vector<seitenpunkt> &punkte, zeilenende ende)
+{
+    QSaveFile datei(zielpfad);
+    if (!datei.open(QIODevice::WriteOnly))
+        return fehlgeschlagen(zielpfad, grund(datei, zielpfad));
+    dateistrom strom(datei);
+    const seitenergebnis e = seiteSchreiben(strom, fotos, punkte, ende);
+    if (!e.ok) {
+        // A refused write is the file's fault and reads better in its words; any other is the page's.
+        const bool dateifehler = datei.error() != QFileDevice::NoError;
+        const QString warum = dateifehler ? grund(datei, zielpfad) : e.fehler;
+        datei.cancelWriting();
+        return fehlgeschlagen(zielpfad, warum.endsWith(u'.') ? warum.chopped(1) : warum);
+    }
+    if (!datei.commit())
+        return fehlgeschlagen(zielpfad, grund(datei, zielpfad));
+    return {true, {}};
+}
+
+speicherergebnis speichern(const sitzung &s, const QString &zielpfad, const QString &konverter,
+                           std::chrono::milliseconds frist, zeilenende ende)
+{
+    std::vector<punktton> toene;
+    std::vector<QString> namen;
+    for (int i = 0; i < s.p.anzahl(); ++i) {
+        punktton t;
+        if (const std::shared_ptr<::aufnahme> &a = s.p.aufnahme[std::size_t(i)]) {
+            t.fertig = a->fertig();
+            t.dataurl = a->dataurl();
+            t.ton = a->normalizedsound();
+        }
+        toene.push_back(std::move(t));
+        namen.push_back(punktname(s, i));
+    }
+    const toeneergebnis t = toeneBeschaffen(toene, namen, konverter, frist);
+    if (!t.fehler.isEmpty())
+        return {false, t.fehler};
+
+    speicherergebnis e = seiteSpeichern(zielpfad, seitenfotos(s.f), seitenpunkte(s.p, t.dataurls), ende);
+    if (e.geschrieben)
+        e.meldung = t.hinweis;
+    return e;
+}

@@ -1,0 +1,53 @@
+#include "seite/zahltext.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+QByteArray zahltext(double wert)
+{
+    // Not finite never happens for a stored position; keep the page valid script all the same.
+    if (std::isnan(wert))
+        return "NaN";
+    if (std::isinf(wert))
+        return wert < 0 ? "-Infinity" : "Infinity";
+
+    // The shortest round-trip digits come from to_chars in scientific form ("d.ddde±XX");
+    // its own choice between the forms differs from ours (1e-04 for 0.0001).
+    char puffer[64];
+    const auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, wert, std::chars_format::scientific);
+    Q_UNUSED(fehler);
+    const std::string_view text(puffer, std::size_t(ende - puffer));
+
+    const std::size_t e = text.find('e');
+    const std::string_view mantisse = text.substr(0, e);
+    int exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(), exponent);
+
+    const bool negativ = mantisse.front() == '-';
+    QByteArray ziffern;
+    for (const char c : mantisse)
+        if (c >= '0' && c <= '9')
+            ziffern += c;
+
+    if (wert != 0 && (exponent < -4 || exponent >= 16))
+        return QByteArray(text.data(), qsizetype(text.size()));
+
+    QByteArray ergebnis;
+    if (negativ)
+        ergebnis += '-';
+    if (exponent < 0) {
+        ergebnis += "0.";
+        ergebnis += QByteArray(-exponent - 1, '0');
+        ergebnis += ziffern;
+    } else if (ziffern.size() <= exponent + 1) {
+        ergebnis += ziffern;
+        ergebnis += QByteArray(exponent + 1 - ziffern.size(), '0');
+        ergebnis += ".0";
+    } else {
+        ergebnis += ziffern.left(exponent + 1);
+        ergebnis += '.';
+        ergebnis += ziffern.mid(exponent + 1);
+    }
+    return ergebnis;
+}

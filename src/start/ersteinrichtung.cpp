@@ -1,0 +1,21 @@
+#include "start/ersteinrichtung.h"
+
+#include "basis/meldung.h"
+#include "fenster/dialoge.h"
+#include "start/pfadangabe.h"
+
+#include <QDir>
+
+int ersteinrichtungAusfuehren(const QString &arbeitsverzeichnis)
+{
+    const QString antwort = ersteinrichtungFragen(arbeitsverzeichnis);
+    if (antwort.isEmpty())
+        return 0;
+    const QString fehler = pfadangabeSchreiben(QDir(arbeitsverzeichnis).absoluteFilePath(pfadangabeName), antwort);
+    if (fehler.isEmpty())
+        return 0;
+    // Otherwise the next start would ask again with no word why.
+    fehlerMelden(fehler);
+    meldungZeigen(meldungsart::fehler, fehler);
+    return 1;
+}

@@ -1,0 +1,102 @@
+#include "start/konvertersuche.h"
+
+#include "start/pfadangabe.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
+befehlsergebnis befehlAusfuehren(const QString &programm, const QStringList &argumente,
+                                 std::chrono::milliseconds frist)
+{
+    QProcess prozess;
+    prozess.setStandardInputFile(QProcess::nullDevice());
+    prozess.setStandardOutputFile(QProcess::nullDevice());
+    prozess.setStandardErrorFile(QProcess::nullDevice());
+    prozess.start(programm, argumente);
+    const int ms = int(frist.count());
+    if (!prozess.waitForStarted(ms))
+        return {false, -1,
+                QStringLiteral("Der Befehl „%1“ ließ sich nicht starten: %2").arg(programm, prozess.errorString())};
+    if (!prozess.waitForFinished(ms)) {
+        prozess.kill();
+        prozess.waitForFinished(-1);
+        return {false, -1,
+                QStringLiteral("Der Befehl „%1“ war nach %2 ms nicht fertig und wurde beendet.").arg(programm).arg(ms)};
+    }
+    if (prozess.exitStatus() != QProcess::NormalExit)
+        return {false, -1, QStringLiteral("Der Befehl „%1“ ist abgestürzt.").arg(programm)};
+    return {true, prozess.exitCode(), {}};
+}
+
+QString betriebssystemname()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("Windows");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("Darwin");
+#elif defined(Q_OS_LINUX)
+    return QStringLiteral("Linux");
+#else
+    return QSysInfo::kernelType();
+#endif
+}
+
+suchumgebung echteSuchumgebung()
+{
+    return {
+        betriebssystemname(),
+        [](const QString &programm, const QStringList &argumente) {
+            return befehlAusfuehren(programm, argumente, std::chrono::seconds(10));
+        },
+        QDir::currentPath(),
+        qEnvironmentVariable("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts),
+    };
+}
+
+// Runs the search command; when it cannot run at all, looks the program up along the search
+// path ourselves, so that a missing `which` does not hide an installed converter.
+static int suchbefehl(const suchumgebung &u, const QString &befehl, const QString &programm, QString &hinweis)
+{
+    const befehlsergebnis e = u.befehl(befehl, {programm});
+    if (e.gelaufen)
+        return e.status;
+    const bool gefunden = !u.suchpfad.isEmpty() && !QStandardPaths::findExecutable(programm, u.suchpfad).isEmpty();
+    hinweis = e.fehler + QStringLiteral(" „%1“ wurde daher selbst im Suchpfad gesucht und %2.")
+                             .arg(programm, gefunden ? QStringLiteral("gefunden") : QStringLiteral("nicht gefunden"));
+    return gefunden ? 0 : 1;
+}
+
+konverterfund ffmpegsuchen(const suchumgebung &u)
+{
+    konverterfund fund;
+    if (u.betriebssystem != QLatin1String("Windows")) {
+        fund.suchergebnis = suchbefehl(u, QStringLiteral("which"), QStringLiteral("ffmpeg"), fund.hinweis);
+        return fund;
+    }
+
+    int a = suchbefehl(u, QStringLiteral("where"), QStringLiteral("ffmpeg.exe"), fund.hinweis);
+    const QDir verzeichnis(u.arbeitsverzeichnis);
+    // The names as they are stored, compared case-sensitively even where the file system is not.
+    const QStringList eintraege =
+        verzeichnis.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (a == 0 && eintraege.contains(QStringLiteral("ffmpeg.exe"), Qt::CaseSensitive))
+        fund.konverter = verzeichnis.absoluteFilePath(QStringLiteral("ffmpeg.exe"));
+    if (a == 1 && eintraege.contains(pfadangabeName, Qt::CaseSensitive)) {
+        const pfadangabeInhalt inhalt = pfadangabeLesen(verzeichnis.absoluteFilePath(pfadangabeName));
+        if (inhalt.ok) {
+            fund.konverter = inhalt.pfad;
+            a = 0;
+        } else {
+            // Unreadable: counts as no path file, so the set-up asks again and rewrites it.
+            fund.hinweis = inhalt.fehler;
+        }
+    }
+    fund.suchergebnis = a;
+    return fund;
+}
+
+konverterfund ffmpegsuchen()
+{
+    return ffmpegsuchen(echteSuchumgebung());
+}

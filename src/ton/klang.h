@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <vector>
+
+// The capture settings of every recording, and the one sample rate of every sound.
+inline constexpr int abtastrate = 22050;
+inline constexpr int pufferFrames = 1024;
+
+// A recording: signed 16-bit mono samples at `abtastrate`.
+struct klang
+{
+    std::vector<qint16> samples;
+};
+
+// Peak normalisation to -0.1 dBFS: the loudest sample becomes 32,392 in magnitude. Silence stays
+// silence.
+klang normalisiert(std::vector<qint16> samples);

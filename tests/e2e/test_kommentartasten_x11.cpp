@@ -1,0 +1,286 @@
+// The comment keys of the real program on the X display (scripts/dienste.sh: xvfb_starten), with
+// the PulseAudio null sink as its microphone and loudspeaker (audio_starten). xdotool plays the
+// user: left Ctrl held over a plain photo while speech plays into the sink, then w, then e. The
+// screen is read back through the test's own X connection, the sound from the sink's monitor.
+#include "dienste.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int rate = 22050;
+constexpr int halb = 30;                 // the checked square reaches this far around the pointer
+constexpr double halteSekunden = 2.0;    // how long left Ctrl is held
+constexpr int leiseGrenze = 1000;        // |sample| above this counts as sound (3 % of full scale)
+const QString senke = QStringLiteral("klangmal_null");
+
+struct ergebnis
+{
+    bool ok = false;
+    QByteArray aus;
+    QString fehler;
+};
+
+// A short helper program with explicit arguments, a time limit and its exit status checked.
+ergebnis ausfuehren(const QString &programm, const QStringList &argumente, int frist = 15000)
+{
+    QProcess p;
+    p.start(programm, argumente);
+    ergebnis e;
+    const QString aufruf = programm + u' ' + argumente.join(u' ');
+    if (!p.waitForStarted(frist)) {
+        e.fehler = aufruf + QStringLiteral(": startet nicht: ") + p.errorString();
+        return e;
+    }
+    if (!p.waitForFinished(frist)) {
+        p.kill();
+        p.waitForFinished();
+        e.fehler = aufruf + QStringLiteral(": nach %1 ms abgebrochen").arg(frist);
+        return e;
+    }
+    e.aus = p.readAllStandardOutput();
+    e.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!e.ok)
+        e.fehler = aufruf + QStringLiteral(": Status %1: ").arg(p.exitCode()) +
+                   QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    return e;
+}
+
+// A program that runs beside the test; whatever happens, it ends with the object.
+class nebenher
+{
+public:
+    nebenher(const QString &programm, const QStringList &argumente,
+             const QProcessEnvironment &umgebung = QProcessEnvironment::systemEnvironment(),
+             const QString &ordner = {})
+    {
+        p.setProcessEnvironment(umgebung);
+        p.setWorkingDirectory(ordner);
+        p.start(programm, argumente);
+        gestartet = p.waitForStarted(10000);
+    }
+    ~nebenher()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.terminate();
+            if (!p.waitForFinished(3000)) {
+                p.kill();
+                p.waitForFinished();
+            }
+        }
+    }
+    QProcess p;
+    bool gestartet = false;
+};
+
+// The colours of the square of 2 × halb + 1 pixels around (x, y) on the screen.
+QImage bildschirm(int x, int y)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, x - halb, y - halb, 2 * halb + 1, 2 * halb + 1)
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QString farbe(QRgb c)
+{
+    return QColor(c).name();
+}
+
+std::vector<qint16> abtastwerte(const QByteArray &roh)
+{
+    std::vector<qint16> s(size_t(roh.size()) / sizeof(qint16));
+    std::memcpy(s.data(), roh.constData(), s.size() * sizeof(qint16));
+    return s;
+}
+
+} // namespace
+
+class test_kommentartasten_x11 : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir ordner;
+
+    static ergebnis xdotool(const QStringList &argumente) { return ausfuehren(QStringLiteral("xdotool"), argumente); }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        // A test that failed during the hold must not leave Ctrl down on the shared display.
+        xdotool({QStringLiteral("keyup"), QStringLiteral("Control_L")});
+    }
+
+    void strgSetzenWiedergebenEntfernen()
+    {
+        DIENST_NOETIG(QGuiApplication::platformName() == u"xcb",
+                      QStringLiteral("Kein X-Display unter DISPLAY=\"%1\" (scripts/dienste.sh: xvfb_starten)")
+                          .arg(qEnvironmentVariable("DISPLAY")));
+        const ergebnis senken = ausfuehren(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
+        DIENST_NOETIG(senken.ok && senken.aus.contains(senke.toUtf8()),
+                      QStringLiteral("Keine PulseAudio-Senke %1 (scripts/dienste.sh: audio_starten) %2").arg(senke, senken.fehler));
+        QVERIFY(ordner.isValid());
+
+        // A plain photo, so that every pixel of it is known; 800 × 600 fills the window's height.
+        QImage foto(800, 600, QImage::Format_RGB32);
+        foto.fill(QColor(0x30, 0x70, 0xc0));
+        QVERIFY(foto.save(ordner.filePath(QStringLiteral("foto.png"))));
+        const QString satz = ordner.filePath(QStringLiteral("satz.wav"));
+        const ergebnis sprache = ausfuehren(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-w"), satz,
+            QStringLiteral("Hier ist der Himmel viel zu hell und der Baum am Rand etwas zu dunkel geraten")});
+        QVERIFY2(sprache.ok, qPrintable(sprache.fehler));
+        // espeak-ng writes 16-bit mono at 22,050 Hz behind a 44-byte header.
+        const double satzSekunden = double(QFileInfo(satz).size() - 44) / (2 * rate);
+        QVERIFY2(satzSekunden > halteSekunden + 1.0, qPrintable(QString::number(satzSekunden)));
+
+        QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+        umgebung.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        nebenher programm(QStringLiteral(KLANGMAL_PROGRAMM), {QStringLiteral("foto.png")}, umgebung, ordner.path());
+        QVERIFY(programm.gestartet);
+        auto programmFehler = [&] { return QString::fromLocal8Bit(programm.p.readAllStandardError()); };
+
+        const ergebnis suche = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                        QString::number(programm.p.processId()), QStringLiteral("--name"), QStringLiteral("^Klangmal$")});
+        QVERIFY2(suche.ok, qPrintable(suche.fehler + u'\n' + programmFehler()));
+        const QString fenster = QString::fromLatin1(suche.aus).section(u'\n', 0, 0).trimmed();
+        const ergebnis geometrie = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), fenster});
+        QVERIFY2(geometrie.ok, qPrintable(geometrie.fehler));
+        auto wert = [&](const char *name) {
+            for (const QByteArray &zeile : geometrie.aus.split('\n'))
+                if (zeile.startsWith(QByteArray(name).append('=')))
+                    return zeile.mid(qstrlen(name) + 1).toInt();
+            return -1;
+        };
+        // No window manager here: the keyboard focus is given by hand.
+        const ergebnis fokus = xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), fenster});
+        QVERIFY2(fokus.ok, qPrintable(fokus.fehler));
+
+        // The pointer on a free spot of the photo, well inside the window.
+        QVERIFY2(wert("WIDTH") > 500 && wert("HEIGHT") > 400, geometrie.aus.constData());
+        const int x = wert("X") + 400, y = wert("Y") + 300;
+        const ergebnis zeigen = xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y)});
+        QVERIFY2(zeigen.ok, qPrintable(zeigen.fehler));
+
+        // The photo painted around the pointer: one colour, the photo's (resampling may move a channel by one).
+        QImage vorher;
+        const auto einfarbig = [](const QImage &b) {
+            const QRgb c = b.pixel(0, 0);
+            for (int j = 0; j < b.height(); ++j)
+                for (int i = 0; i < b.width(); ++i)
+                    if (b.pixel(i, j) != c)
+                        return false;
+            return std::abs(qRed(c) - 0x30) <= 2 && std::abs(qGreen(c) - 0x70) <= 2 && std::abs(qBlue(c) - 0xc0) <= 2;
+        };
+        QVERIFY2(QTest::qWaitFor([&] { vorher = bildschirm(x, y); return einfarbig(vorher); }, 10000),
+                 qPrintable(QStringLiteral("Das Foto erscheint nicht unter dem Zeiger: ") + farbe(vorher.pixel(halb, halb))));
+        QTest::qWait(1200); // past the width watcher's first look, which redraws everything
+
+        // Left Ctrl held for two seconds while the sentence plays into the sink.
+        nebenher ton(QStringLiteral("paplay"), {satz});
+        QVERIFY(ton.gestartet);
+        QTest::qWait(300);
+        QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("Control_L")}).ok);
+        QElapsedTimer gehalten;
+        gehalten.start();
+        QTest::qWait(1000);
+        const QImage waehrend = bildschirm(x, y);
+        QTest::qWait(std::max(0, int(halteSekunden * 1000 - gehalten.elapsed())));
+        QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("Control_L")}).ok);
+        const double halteDauer = gehalten.elapsed() / 1000.0;
+        QCOMPARE(farbe(waehrend.pixel(halb, halb)), QStringLiteral("#ff0000"));
+
+        // After the release: the settled red inside, a black outline around it, the photo beyond.
+        QTest::qWait(200);
+        const QImage nachher = bildschirm(x, y);
+        QCOMPARE(farbe(nachher.pixel(halb, halb)), QStringLiteral("#a00000"));
+        const int r = int(wert("WIDTH") * 0.013); // the point radius at this width
+        for (const QPoint richtung : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+            // One pixel of slack inward for the truncated centre and the smoothed edge.
+            for (int d = 0; d <= r - 4; ++d)
+                QCOMPARE(farbe(nachher.pixel(QPoint(halb, halb) + d * richtung)), QStringLiteral("#a00000"));
+            bool schwarz = false;
+            for (int d = r - 2; d <= r + 2; ++d)
+                schwarz = schwarz || nachher.pixel(QPoint(halb, halb) + d * richtung) == qRgb(0, 0, 0);
+            QVERIFY2(schwarz, qPrintable(QStringLiteral("kein schwarzer Rand in Richtung %1,%2").arg(richtung.x()).arg(richtung.y())));
+            const QPoint draussen = QPoint(halb, halb) + (r + 5) * richtung;
+            QCOMPARE(farbe(nachher.pixel(draussen)), farbe(vorher.pixel(draussen)));
+        }
+
+        // The sentence must have ended before w, since it plays into the same sink.
+        QVERIFY2(ton.p.waitForFinished(15000) && ton.p.exitCode() == 0, qPrintable(QString::fromLocal8Bit(ton.p.readAllStandardError())));
+
+        // w over the point: what the default output plays, heard on the sink's monitor.
+        nebenher mithoeren(QStringLiteral("parec"), {QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=22050"),
+                                                     QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=50"), QStringLiteral("-d"), senke + QStringLiteral(".monitor")});
+        QVERIFY(mithoeren.gestartet);
+        QByteArray roh;
+        const auto hoeren = [&](double sekunden) {
+            return QTest::qWaitFor([&] {
+                roh += mithoeren.p.readAllStandardOutput();
+                return roh.size() >= qsizetype(sekunden * rate) * 2;
+            }, int(sekunden * 1000) + 5000);
+        };
+        QVERIFY(hoeren(0.5));
+        const size_t vorW = size_t(roh.size()) / 2;
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("w")}).ok);
+        QVERIFY(hoeren(0.5 + halteSekunden + 2.0));
+        const std::vector<qint16> s = abtastwerte(roh);
+        const auto laut = [](qint16 v) { return std::abs(int(v)) > leiseGrenze; };
+        // Under ctest the lock on the sink keeps the other audio tests away; a run beside them does not.
+        const QString andere = QStringLiteral(" (spielte ein anderer Test in %1?)").arg(senke);
+        QVERIFY2(std::none_of(s.begin(), s.begin() + std::ptrdiff_t(vorW), laut), qPrintable(QStringLiteral("Ton auf der Senke schon vor w") + andere));
+        const auto erster = std::find_if(s.begin(), s.end(), laut);
+        QVERIFY2(erster != s.end(), "w spielt nichts");
+        const auto letzter = std::find_if(s.rbegin(), s.rend(), laut).base() - 1;
+        const double dauer = double(letzter - erster + 1) / rate;
+        // Speech, not a click: most 100 ms windows of the played stretch are well above silence.
+        int fenster100 = 0, laute100 = 0;
+        for (auto a = erster; a + rate / 10 <= letzter + 1; a += rate / 10, ++fenster100) {
+            double summe = 0;
+            for (auto i = a; i < a + rate / 10; ++i)
+                summe += double(*i) * *i;
+            laute100 += std::sqrt(summe / (rate / 10)) > 328;
+        }
+        qInfo("gehalten %.2f s, w spielte %.2f s, laut in %d von %d Zehntelsekunden", halteDauer, dauer, laute100, fenster100);
+        QVERIFY2(std::abs(dauer - halteDauer) < 0.35, qPrintable(QStringLiteral("w spielte %1 s, gehalten %2 s").arg(dauer).arg(halteDauer) + andere));
+        QVERIFY2(laute100 * 10 >= fenster100 * 6, "die Wiedergabe ist keine Sprache");
+
+        // e over the point: the photo as it was before.
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("e")}).ok);
+        QImage weg;
+        QVERIFY2(QTest::qWaitFor([&] { weg = bildschirm(x, y); return weg == vorher; }, 3000),
+                 qPrintable(QStringLiteral("nach e in der Mitte ") + farbe(weg.pixel(halb, halb))));
+
+        QCOMPARE(programm.p.state(), QProcess::Running);
+        const QString fehler = programmFehler();
+        QVERIFY2(!fehler.contains(QLatin1String("klangmal:"), Qt::CaseInsensitive), qPrintable(fehler));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The screen is read through the test's own connection to the X server; without one the test
+    // says that the display is missing instead of the platform plugin aborting.
+    qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
+    QGuiApplication app(argc, argv);
+    test_kommentartasten_x11 t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_kommentartasten_x11.moc"

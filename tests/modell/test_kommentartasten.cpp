@@ -1,0 +1,288 @@
+// The comment keys on the model: where a press places a point, how a release settles it, and
+// what w and e do. No recording worker is wired in; the worker column then holds empty entries.
+#include "modell/geometrie.h"
+#include "modell/kommentartasten.h"
+#include "modell/scrollen.h"
+#include "spalte.h"
+
+#include <QTest>
+
+namespace {
+
+// Photo 0 shown 1344 × 1008, photo 1 1344 × 1792 (top 1009), radius 17.
+sitzung zweiFotos()
+{
+    return spalte({{800, 600}, {600, 800}}, 1344);
+}
+
+} // namespace
+
+class test_kommentartasten : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // The four tests of a press: no recording in progress, a free spot, x left of the display
+    // width, a row that belongs to a photo. Each row breaks at most one of them.
+    void druecken_data()
+    {
+        QTest::addColumn<QString>("vorher");
+        QTest::addColumn<bool>("strg");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<int>("fotonummer"); // -1: nothing is placed
+        QTest::addColumn<double>("vertikal");
+        // "punkt": a settled point at (672, 504); "aufnahme": a recording at (200, 1500);
+        // "hinaufgescrollt": the column moved 226 rows down.
+        QTest::newRow("frei, Strg") << "" << true << 672 << 504 << 0 << 0.5;
+        QTest::newRow("frei, Shift") << "" << false << 672 << 504 << 0 << 0.5;
+        QTest::newRow("Aufnahme läuft") << "aufnahme" << true << 672 << 504 << -1 << 0.0;
+        QTest::newRow("auf einem Punkt") << "punkt" << true << 680 << 504 << -1 << 0.0;
+        QTest::newRow("41 vom Punkt") << "punkt" << true << 713 << 504 << -1 << 0.0;
+        QTest::newRow("42 vom Punkt") << "punkt" << false << 714 << 504 << 0 << 0.5;
+        QTest::newRow("x gleich Anzeigebreite") << "" << true << 1344 << 504 << -1 << 0.0;
+        QTest::newRow("letzte Spalte") << "" << true << 1343 << 504 << 0 << 0.5;
+        QTest::newRow("links vom Fenster") << "" << true << -20 << 504 << 0 << 0.5;
+        QTest::newRow("Lückenzeile") << "" << true << 672 << 1008 << 0 << 1.0;
+        QTest::newRow("erste Zeile Foto 1") << "" << false << 672 << 1009 << 1 << 0.0;
+        QTest::newRow("unter der letzten Lückenzeile") << "" << true << 672 << 2802 << -1 << 0.0;
+        QTest::newRow("über Foto 0, hinaufgescrollt") << "hinaufgescrollt" << true << 672 << 100 << -1 << 0.0;
+        QTest::newRow("Foto 0, hinaufgescrollt") << "hinaufgescrollt" << true << 672 << 730 << 0 << 0.5;
+    }
+    void druecken()
+    {
+        QFETCH(QString, vorher);
+        QFETCH(bool, strg);
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(int, fotonummer);
+        sitzung s = zweiFotos();
+        if (vorher == u"punkt")
+            punktHinzu(s, 0, 0.5, 0.5);
+        if (vorher == u"aufnahme") {
+            druecken_shift(s, 200, 1500);
+            QVERIFY(s.p.hell);
+        }
+        if (vorher == u"hinaufgescrollt")
+            s.g.shift = 226;
+        const int n = s.p.anzahl();
+
+        strg ? druecken_strg(s, x, y) : druecken_shift(s, x, y);
+
+        if (fotonummer == -1) {
+            QCOMPARE(s.p.anzahl(), n);
+            QCOMPARE(s.p.hell, vorher == u"aufnahme");
+            return;
+        }
+        QCOMPARE(s.p.anzahl(), n + 1);
+        QCOMPARE(s.p.aufnahme.size(), size_t(n + 1));
+        QCOMPARE(s.p.fotonummer.back(), fotonummer);
+        QCOMPARE(s.p.horizontal.back(), x / 1344.0);
+        QTEST(s.p.vertikal.back(), "vertikal");
+        QCOMPARE(s.p.farbe.back(), strg ? QStringLiteral("#a00000") : QStringLiteral("#00a000"));
+        QCOMPARE(s.p.punkte.back().fuellung, strg ? QStringLiteral("#ff0000") : QStringLiteral("#00ff00"));
+        QVERIFY(s.p.hell);
+        QCOMPARE(l2ay(s, n), y); // these rows convert back without loss
+    }
+
+    void loslassenSetztGesetzteFarbe_data()
+    {
+        QTest::addColumn<bool>("strg");
+        QTest::newRow("Strg") << true;
+        QTest::newRow("Shift") << false;
+    }
+    void loslassenSetztGesetzteFarbe()
+    {
+        QFETCH(bool, strg);
+        sitzung s = zweiFotos();
+        strg ? druecken_strg(s, 300, 300) : druecken_shift(s, 300, 300);
+        strg ? loslassen_strg(s) : loslassen_shift(s);
+        QVERIFY(!s.p.hell);
+        QCOMPARE(s.p.punkte[0].fuellung, s.p.farbe[0]);
+        // A second release without a recording changes nothing, nor does the other key's.
+        loslassen_strg(s);
+        loslassen_shift(s);
+        QCOMPARE(s.p.punkte[0].fuellung, s.p.farbe[0]);
+    }
+
+    // Repeated presses while a key is held start nothing.
+    void wiederholteDrueckeWaehrendAufnahme()
+    {
+        sitzung s = zweiFotos();
+        druecken_strg(s, 100, 100);
+        druecken_strg(s, 100, 100);
+        druecken_strg(s, 900, 700);
+        druecken_shift(s, 500, 2000);
+        QCOMPARE(s.p.anzahl(), 1);
+        QCOMPARE(s.p.aufnahme.size(), size_t(1));
+        QCOMPARE(s.p.punkte[0].fuellung, rotHell);
+        loslassen_strg(s);
+        druecken_strg(s, 900, 700); // idle again: the next press places its point
+        QCOMPARE(s.p.anzahl(), 2);
+    }
+
+    // Shift held, then Ctrl pressed and released: Ctrl's release ends the green recording and
+    // paints its circle dark red; the stored colour stays green and the next redraw shows it.
+    void shiftDannStrg()
+    {
+        sitzung s = zweiFotos();
+        druecken_shift(s, 300, 300);
+        druecken_strg(s, 900, 700);
+        QCOMPARE(s.p.anzahl(), 1);
+        loslassen_strg(s);
+        QVERIFY(!s.p.hell);
+        QCOMPARE(s.p.punkte.back().fuellung, QStringLiteral("#a00000"));
+        QCOMPARE(s.p.farbe.back(), QStringLiteral("#00a000"));
+        loslassen_shift(s);
+        QCOMPARE(s.p.punkte.back().fuellung, QStringLiteral("#a00000"));
+        erneuern(s, 1344);
+        QCOMPARE(s.p.punkte.back().fuellung, QStringLiteral("#00a000"));
+    }
+
+    // A scroll during a recording shows the point settled and moved with the column; the release
+    // afterwards ends the recording as usual.
+    void scrollenWaehrendAufnahme()
+    {
+        sitzung s = zweiFotos();
+        druecken_shift(s, 300, 800);
+        QCOMPARE(s.p.punkte[0].fuellung, gruenHell);
+        hinunter(s, 755);
+        QCOMPARE(s.g.shift, -226LL);
+        QCOMPARE(s.p.punkte[0].fuellung, gruenDunkel);
+        QCOMPARE(l2ay(s, 0), 800 - 226LL);
+        QVERIFY(s.p.hell);
+        druecken_strg(s, 900, 100);
+        QCOMPARE(s.p.anzahl(), 1);
+        loslassen_shift(s);
+        QVERIFY(!s.p.hell);
+        QCOMPARE(s.p.punkte[0].fuellung, gruenDunkel);
+        druecken_strg(s, 900, 100);
+        QCOMPARE(s.p.anzahl(), 2);
+    }
+
+    // e on the point being recorded ends its recording and removes it.
+    void entfernenWaehrendAufnahme()
+    {
+        sitzung s = zweiFotos();
+        druecken_strg(s, 300, 300);
+        entfernen(s, 305, 300);
+        QCOMPARE(s.p.anzahl(), 0);
+        QVERIFY(!s.p.hell);
+        loslassen_strg(s); // the key's release finds nothing to end
+        QCOMPARE(s.p.anzahl(), 0);
+        druecken_strg(s, 300, 300);
+        QCOMPARE(s.p.anzahl(), 1);
+        QVERIFY(s.p.hell);
+    }
+
+    // e on an earlier point during a recording: the recording stays the last point's.
+    void frueherenPunktWaehrendAufnahmeEntfernen()
+    {
+        sitzung s = zweiFotos();
+        druecken_strg(s, 300, 300);
+        loslassen_strg(s);
+        druecken_shift(s, 900, 1500);
+        entfernen(s, 300, 300);
+        QCOMPARE(s.p.anzahl(), 1);
+        QVERIFY(s.p.hell);
+        QCOMPARE(s.p.fotonummer[0], 1);
+        QCOMPARE(s.p.punkte[0].fuellung, gruenHell);
+        loslassen_shift(s);
+        QVERIFY(!s.p.hell);
+        QCOMPARE(s.p.punkte[0].fuellung, gruenDunkel);
+    }
+
+    // Focus lost while a key is held: the recording ends, the circle keeps its own colour.
+    void aufnahmeBeendenBeiFokusverlust_data()
+    {
+        QTest::addColumn<bool>("strg");
+        QTest::newRow("Strg") << true;
+        QTest::newRow("Shift") << false;
+    }
+    void aufnahmeBeendenBeiFokusverlust()
+    {
+        QFETCH(bool, strg);
+        sitzung s = zweiFotos();
+        strg ? druecken_strg(s, 300, 300) : druecken_shift(s, 300, 300);
+        aufnahmeBeenden(s);
+        QVERIFY(!s.p.hell);
+        QCOMPARE(s.p.punkte[0].fuellung, s.p.farbe[0]);
+        aufnahmeBeenden(s); // nothing in progress: nothing happens
+        QCOMPARE(s.p.anzahl(), 1);
+        QVERIFY(!s.p.hell);
+    }
+
+    // w and e act only on a point within the radius; the first such point is the one.
+    void wiedergabeUndEntfernen_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<int>("entfernt"); // -1: none
+        QTest::newRow("auf Punkt 1") << 900 << 1500 << 1;
+        QTest::newRow("Rand von Punkt 0") << 300 << 317 << 0;
+        QTest::newRow("knapp daneben") << 300 << 318 << -1;
+        QTest::newRow("frei") << 600 << 600 << -1;
+    }
+    void wiedergabeUndEntfernen()
+    {
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(int, entfernt);
+        sitzung s = zweiFotos();
+        int gespielt = 0;
+        s.abspielen = [&](std::shared_ptr<const klang>) { ++gespielt; };
+        for (const QPoint p : {QPoint(300, 300), QPoint(900, 1500)}) {
+            druecken_strg(s, p.x(), p.y());
+            loslassen_strg(s);
+        }
+        const std::vector<int> fotos = s.p.fotonummer;
+        wiedergabe(s, x, y);
+        QCOMPARE(gespielt, 0); // no worker, no sound: nothing to play
+        entfernen(s, x, y);
+        QCOMPARE(s.p.anzahl(), entfernt == -1 ? 2 : 1);
+        if (entfernt != -1)
+            QCOMPARE(s.p.fotonummer[0], fotos[size_t(1 - entfernt)]);
+    }
+
+    void ohnePunkteTunWUndENichts()
+    {
+        sitzung s = zweiFotos();
+        int gespielt = 0;
+        s.abspielen = [&](std::shared_ptr<const klang>) { ++gespielt; };
+        wiedergabe(s, 300, 300);
+        entfernen(s, 300, 300);
+        QCOMPARE(gespielt, 0);
+        QCOMPARE(s.p.anzahl(), 0);
+    }
+
+    // Narrower than 77 pixels the radius is 0: no key places a point, and w and e act only on a
+    // point's exact centre instead of falling back to the last point.
+    void radiusNull()
+    {
+        sitzung s = zweiFotos();
+        druecken_strg(s, 336, 252);
+        loslassen_strg(s);
+        druecken_shift(s, 1008, 756);
+        loslassen_shift(s);
+        erneuern(s, 76);
+        QCOMPARE(punktradius(s), 0);
+        QCOMPARE(s.g.shift, 0LL);
+
+        druecken_strg(s, 60, 40);
+        druecken_shift(s, 5, 5);
+        QCOMPARE(s.p.anzahl(), 2);
+        QVERIFY(!s.p.hell);
+        loslassen_strg(s);
+        QCOMPARE(s.p.punkte[1].fuellung, gruenDunkel);
+
+        entfernen(s, 30, 30);
+        entfernen(s, 0, 0);
+        QCOMPARE(s.p.anzahl(), 2);
+        const long long x = l2ax(s, 1), y = l2ay(s, 1);
+        entfernen(s, x, y);
+        QCOMPARE(s.p.anzahl(), 1);
+        QCOMPARE(s.p.farbe[0], rotDunkel);
+    }
+};
+
+QTEST_GUILESS_MAIN(test_kommentartasten)
+#include "test_kommentartasten.moc"

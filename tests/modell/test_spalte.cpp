@@ -1,0 +1,94 @@
+// The start geometry from the screen size and the column layout: display heights and photo tops.
+#include "modell/geometrie.h"
+#include "modell/startgeometrie.h"
+#include "spalte.h"
+
+#include <QTest>
+
+class test_spalte : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void startgeometrieAusBildschirm_data()
+    {
+        QTest::addColumn<int>("bildschirmBreit");
+        QTest::addColumn<int>("bildschirmHoch");
+        QTest::addColumn<int>("breit");
+        QTest::addColumn<int>("hoch");
+        QTest::addColumn<int>("links");
+        QTest::addColumn<int>("oben");
+        QTest::newRow("1920x1080") << 1920 << 1080 << 1344 << 756 << 288 << 129;
+        // 0.7 × 1440 is 1007.9999999999999 as a double: truncated, not rounded.
+        QTest::newRow("1440x900") << 1440 << 900 << 1007 << 630 << 216 << 108;
+        QTest::newRow("1366x768") << 1366 << 768 << 956 << 537 << 204 << 92;
+    }
+    void startgeometrieAusBildschirm()
+    {
+        QFETCH(int, bildschirmBreit);
+        QFETCH(int, bildschirmHoch);
+        const startgeometrie g = startgeometrie::ausBildschirm(bildschirmBreit, bildschirmHoch);
+        QTEST(g.breit, "breit");
+        QTEST(g.hoch, "hoch");
+        QTEST(g.links, "links");
+        QTEST(g.oben, "oben");
+        QCOMPARE(g.shift, 0LL);
+    }
+
+    void anzeigehoehe_data()
+    {
+        QTest::addColumn<QSize>("pixel");
+        QTest::addColumn<int>("breite");
+        QTest::addColumn<int>("anzeigehoch");
+        QTest::newRow("quer 800x600") << QSize(800, 600) << 1344 << 1008;
+        QTest::newRow("hoch 600x800") << QSize(600, 800) << 1344 << 1792;
+        QTest::newRow("Quotient zuerst") << QSize(1024, 1001) << 1344 << 1313; // 1313.8125
+        QTest::newRow("quer bei 1000") << QSize(800, 600) << 1000 << 750;
+        QTest::newRow("hoch bei 1000") << QSize(600, 800) << 1000 << 1333;
+        QTest::newRow("Panorama") << QSize(2000, 1) << 1344 << 0;
+        QTest::newRow("Breite 0") << QSize(800, 600) << 0 << 0;
+    }
+    void anzeigehoehe()
+    {
+        QFETCH(QSize, pixel);
+        QFETCH(int, breite);
+        foto f;
+        f.pixel = pixel;
+        f.anzeigen(breite);
+        QCOMPARE(f.anzeigebreit, breite);
+        QTEST(f.anzeigehoch, "anzeigehoch");
+    }
+
+    void fotooben_data()
+    {
+        QTest::addColumn<long long>("shift");
+        QTest::addColumn<int>("k");
+        QTest::addColumn<long long>("oben");
+        // Heights 1008, 1792 and 750: each photo is followed by one empty row.
+        QTest::newRow("Foto 0") << 0LL << 0 << 0LL;
+        QTest::newRow("Foto 1") << 0LL << 1 << 1009LL;
+        QTest::newRow("Foto 2") << 0LL << 2 << 2802LL;
+        QTest::newRow("Foto 1 hinuntergescrollt") << -678LL << 1 << 331LL;
+        QTest::newRow("Foto 0 hinaufgescrollt") << 226LL << 0 << 226LL;
+    }
+    void fotooben()
+    {
+        QFETCH(long long, shift);
+        QFETCH(int, k);
+        const sitzung s = spalte({{800, 600}, {600, 800}, {1344, 750}}, 1344, shift);
+        QTEST(::fotooben(s, k), "oben");
+    }
+
+    // Row 1008 is the gap row below photo 0, counted with photo 0; row 1009 is photo 1's first.
+    void lueckenzeile()
+    {
+        const sitzung s = spalte({{800, 600}, {600, 800}}, 1344);
+        QCOMPARE(a2lp(s, 1007), 0);
+        QCOMPARE(a2lp(s, 1008), 0);
+        QCOMPARE(a2lv(s, 1008), 1.0);
+        QCOMPARE(a2lp(s, 1009), 1);
+        QCOMPARE(a2lv(s, 1009), 0.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(test_spalte)
+#include "test_spalte.moc"

@@ -1,0 +1,383 @@
+// The page writer against pages derived by hand, its Base64 pieces, its failures, and the
+// photos a browser cannot draw.
+#include "bild/bildbibliothek.h"
+#include "bild/fotoladen.h"
+#include "modell/fotoliste.h"
+#include "modell/punkteliste.h"
+#include "seite/base64.h"
+#include "seite/fotoformat.h"
+#include "seite/seite.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <vips/vips8>
+
+namespace {
+
+struct eingabe
+{
+    std::vector<seitenfoto> fotos;
+    std::vector<seitenpunkt> punkte;
+    zeilenende ende = zeilenende::lf;
+};
+
+seitenfoto bildEintrag(const char *bytes, const char *typ, int breite, int hoehe)
+{
+    seitenfoto f;
+    f.name = QStringLiteral("bild");
+    f.medientyp = typ;
+    f.pixel = QSize(breite, hoehe);
+    f.bytes = bytes;
+    return f;
+}
+
+std::shared_ptr<const QByteArray> mp3(const char *base64)
+{
+    return std::make_shared<const QByteArray>(QByteArray("data:audio/mp3;base64,") + base64);
+}
+
+QByteArray goldenLesen(const QString &name)
+{
+    QFile datei(QStringLiteral(KLANGMAL_TESTDATEN "/golden/") + name);
+    if (!datei.open(QIODevice::ReadOnly))
+        qFatal("%s fehlt", qPrintable(datei.fileName()));
+    return datei.readAll();
+}
+
+QByteArray schreiben(const eingabe &e, seitenergebnis *ergebnis = nullptr)
+{
+    QByteArray seite;
+    QBuffer puffer(&seite);
+    puffer.open(QIODevice::WriteOnly);
+    const seitenergebnis r = seiteSchreiben(puffer, e.fotos, e.punkte, e.ende);
+    if (ergebnis)
+        *ergebnis = r;
+    return seite;
+}
+
+// The data URL of photo i as the page carries it.
+QByteArray fotoUrl(const QByteArray &seite, int i)
+{
+    const QByteArray anfang = "foto[" + QByteArray::number(i) + "].src = \"";
+    const qsizetype von = seite.indexOf(anfang);
+    if (von < 0)
+        return {};
+    const qsizetype start = von + anfang.size();
+    return seite.mid(start, seite.indexOf('"', start) - start);
+}
+
+// Refuses every write once `grenze` bytes have been taken, and counts what is tried after that.
+class begrenzt : public QIODevice
+{
+public:
+    explicit begrenzt(qint64 g) : grenze(g) { open(QIODevice::WriteOnly); }
+    qint64 genommen = 0;
+    int versucheDanach = 0;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 n) override
+    {
+        if (genommen + n > grenze) {
+            ++versucheDanach;
+            setErrorString(QStringLiteral("Gerät voll"));
+            return -1;
+        }
+        genommen += n;
+        return n;
+    }
+
+private:
+    qint64 grenze;
+};
+
+QByteArray zufallsbytes(qsizetype n, quint32 saat)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    QRandomGenerator zufall(saat);
+    for (char &c : b)
+        c = char(zufall.bounded(256));
+    return b;
+}
+
+// 40 × 30 stored, left half red and right half blue.
+vips::VImage zweifarbig()
+{
+    vips::VImage links = vips::VImage::black(20, 30).new_from_image(std::vector<double>{255, 0, 0});
+    vips::VImage rechts = vips::VImage::black(20, 30).new_from_image(std::vector<double>{0, 0, 255});
+    return links.join(rechts, VIPS_DIRECTION_HORIZONTAL).cast(VIPS_FORMAT_UCHAR).copy(
+        vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+QByteArray kodiert(vips::VImage bild, const char *endung)
+{
+    void *speicher = nullptr;
+    size_t laenge = 0;
+    bild.write_to_buffer(endung, &speicher, &laenge);
+    QByteArray bytes(static_cast<const char *>(speicher), qsizetype(laenge));
+    g_free(speicher);
+    return bytes;
+}
+
+QByteArray alsBmp()
+{
+    QImage b(8, 6, QImage::Format_RGB32);
+    b.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer puffer(&bytes);
+    puffer.open(QIODevice::WriteOnly);
+    b.save(&puffer, "BMP");
+    return bytes;
+}
+
+// The opening "ftyp" box of an ISO base media file with its major and compatible brands.
+QByteArray ftyp(const QByteArray &haupt, const QList<QByteArray> &marken)
+{
+    QByteArray box = "ftyp" + haupt + QByteArray(4, '\0');
+    for (const QByteArray &m : marken)
+        box += m;
+    const quint32 n = quint32(box.size() + 4);
+    QByteArray laenge(4, '\0');
+    laenge[0] = char(n >> 24);
+    laenge[1] = char(n >> 16);
+    laenge[2] = char(n >> 8);
+    laenge[3] = char(n);
+    return laenge + box + QByteArray(16, '\0');
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(eingabe)
+
+class test_seite : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { bildbibliothek::sicherstellen(); }
+
+    void golden_data()
+    {
+        QTest::addColumn<eingabe>("e");
+        QTest::addColumn<QString>("datei");
+
+        eingabe leer;
+        leer.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600)};
+        QTest::newRow("ein Foto, keine Punkte") << leer << "ein_foto_ohne_punkte.html";
+
+        eingabe drei;
+        drei.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600), bildEintrag("Foto1", "image/png", 600, 800),
+                      bildEintrag("Foto2", "image/gif", 1000, 500)};
+        drei.punkte = {{0, 0.0, 19.0 / 42.0, rotDunkel, mp3("TVAzLUE=")},
+                       {2, 5e-05, 0.0001, gruenDunkel, mp3("TVAzLUI=")},
+                       {1, -0.125, 1.0, rotDunkel, mp3("TVAzLUM=")}};
+        QTest::newRow("drei Fotos, Punkte auf 0, 2 und 1") << drei << "drei_fotos.html";
+
+        // Removing the middle of three points: the page numbers the rest from 0 without a gap.
+        punkteliste p;
+        p.fotonummer = {1, 0, 0};
+        p.horizontal = {0.25, 0.5, 0.75};
+        p.vertikal = {0.5, 0.5, 0.125};
+        p.farbe = {gruenDunkel, rotDunkel, rotDunkel};
+        p.punkte.resize(3);
+        p.aufnahme.resize(3);
+        std::vector<std::shared_ptr<const QByteArray>> urls = {mp3("TVAzLUE="), mp3("TVAzLUI="), mp3("TVAzLUM=")};
+        p.loeschen(1);
+        urls.erase(urls.begin() + 1);
+        eingabe entfernt;
+        entfernt.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600), bildEintrag("Foto1", "image/png", 600, 800)};
+        for (int i = 0; i < p.anzahl(); ++i)
+            entfernt.punkte.push_back({p.fotonummer[std::size_t(i)], p.horizontal[std::size_t(i)],
+                                       p.vertikal[std::size_t(i)], p.farbe[std::size_t(i)], urls[std::size_t(i)]});
+        QTest::newRow("nach dem Entfernen") << entfernt << "entfernt.html";
+
+        eingabe windows;
+        windows.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600)};
+        windows.punkte = {{0, 0.5, 0.25, gruenDunkel, mp3("TVAzLUE=")}};
+        windows.ende = zeilenende::crlf;
+        QTest::newRow("Windows-Zeilenenden") << windows << "windows.html";
+    }
+
+    void golden()
+    {
+        QFETCH(eingabe, e);
+        QFETCH(QString, datei);
+        seitenergebnis r;
+        const QByteArray seite = schreiben(e, &r);
+        QVERIFY2(r.ok, qPrintable(r.fehler));
+        const QByteArray erwartet = goldenLesen(datei);
+        if (seite != erwartet) {
+            qsizetype i = 0;
+            while (i < seite.size() && i < erwartet.size() && seite[i] == erwartet[i])
+                ++i;
+            QFAIL(qPrintable(QStringLiteral("weicht ab Byte %1 ab:\n--- geschrieben ---\n%2\n--- erwartet ---\n%3")
+                                 .arg(i)
+                                 .arg(QString::fromLatin1(seite.mid(std::max<qsizetype>(0, i - 60), 120)),
+                                      QString::fromLatin1(erwartet.mid(std::max<qsizetype>(0, i - 60), 120)))));
+        }
+        // Writing the same state again gives the same page.
+        QCOMPARE(schreiben(e), seite);
+    }
+
+    // The photo's Base64 is written in pieces; every length around a piece's end must join up.
+    void base64Stuecke_data()
+    {
+        QTest::addColumn<qsizetype>("laenge");
+        for (qsizetype n : {0, 1, 2, 3, 4, 5, 3 * 65536 - 1, 3 * 65536, 3 * 65536 + 1, 3 * 65536 + 2, 1000003})
+            QTest::addRow("%lld Bytes", static_cast<long long>(n)) << n;
+    }
+
+    void base64Stuecke()
+    {
+        QFETCH(qsizetype, laenge);
+        const QByteArray bytes = zufallsbytes(laenge, quint32(laenge) + 1);
+        eingabe e;
+        e.fotos = {bildEintrag("", "image/jpeg", 4, 3)};
+        e.fotos[0].bytes = bytes;
+        QCOMPARE(fotoUrl(schreiben(e), 0), "data:image/jpeg;base64," + bytes.toBase64());
+
+        QByteArray klein;
+        QBuffer puffer(&klein);
+        puffer.open(QIODevice::WriteOnly);
+        QVERIFY(base64::schreiben(puffer, bytes.left(5000), 3));
+        QCOMPARE(klein, bytes.left(5000).toBase64());
+    }
+
+    // A device that refuses a write ends the page there: failure reported, nothing more tried.
+    void schreibfehler_data()
+    {
+        QTest::addColumn<qint64>("grenze");
+        QTest::newRow("im Kopf") << qint64(20);
+        QTest::newRow("im Foto") << qint64(5000);
+        QTest::newRow("im Skript") << qint64(2 * 65536 * 4 / 3 + 1200);
+    }
+
+    void schreibfehler()
+    {
+        QFETCH(qint64, grenze);
+        eingabe e;
+        e.fotos = {bildEintrag("", "image/jpeg", 4, 3)};
+        e.fotos[0].bytes = zufallsbytes(2 * 65536, 7);
+        e.punkte = {{0, 0.5, 0.5, rotDunkel, mp3("TVAzLUE=")}};
+        begrenzt geraet(grenze);
+        const seitenergebnis r = seiteSchreiben(geraet, e.fotos, e.punkte, zeilenende::lf);
+        QVERIFY(!r.ok);
+        QVERIFY(r.fehler.contains(QStringLiteral("Gerät voll")));
+        QCOMPARE(geraet.versucheDanach, 1);
+    }
+
+    // Input the page could not show is refused before the first byte.
+    void ungueltig_data()
+    {
+        QTest::addColumn<int>("fotonummer");
+        QTest::addColumn<bool>("mitAufnahme");
+        QTest::addColumn<QString>("grund");
+        QTest::newRow("Foto fehlt") << 1 << true << "gehört zu keinem Foto";
+        QTest::newRow("negatives Foto") << -1 << true << "gehört zu keinem Foto";
+        QTest::newRow("ohne Aufnahme") << 0 << false << "keine gültige Aufnahme";
+    }
+
+    void ungueltig()
+    {
+        QFETCH(int, fotonummer);
+        QFETCH(bool, mitAufnahme);
+        QFETCH(QString, grund);
+        eingabe e;
+        e.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600)};
+        e.punkte = {{fotonummer, 0.5, 0.5, rotDunkel, mitAufnahme ? mp3("TVAzLUE=") : nullptr}};
+        seitenergebnis r;
+        QVERIFY(schreiben(e, &r).isEmpty());
+        QVERIFY(!r.ok);
+        QVERIFY2(r.fehler.contains(grund), qPrintable(r.fehler));
+    }
+
+    // Which formats stay as they are: told by the decoder that reads them, not by the name.
+    void browserformat_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("zeichnet");
+        const vips::VImage b = zweifarbig();
+        QTest::newRow("JPEG") << kodiert(b, ".jpg") << true;
+        QTest::newRow("PNG") << kodiert(b, ".png") << true;
+        QTest::newRow("GIF") << kodiert(b, ".gif") << true;
+        QTest::newRow("WebP") << kodiert(b, ".webp") << true;
+        QTest::newRow("BMP") << alsBmp() << true;
+        QTest::newRow("TIFF") << kodiert(b, ".tif") << false;
+    }
+
+    void browserformat()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, zeichnet);
+        const bildbibliothek::kopf k = bildbibliothek::kopfLesen(bytes);
+        QVERIFY2(!k.lader.isEmpty(), qPrintable(k.fehler));
+        QCOMPARE(browserZeichnet(bytes, k.lader), zeichnet);
+    }
+
+    // HEIF and AVIF share one decoder; the brands in the file tell them apart.
+    void heifMarken_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("zeichnet");
+        QTest::newRow("avif") << ftyp("avif", {"mif1", "miaf"}) << true;
+        QTest::newRow("avis") << ftyp("avis", {"msf1"}) << true;
+        QTest::newRow("mif1 mit avif") << ftyp("mif1", {"mif1", "avif"}) << true;
+        QTest::newRow("heic") << ftyp("heic", {"mif1", "heic"}) << false;
+        QTest::newRow("mif1 mit heic") << ftyp("mif1", {"mif1", "heic"}) << false;
+        QTest::newRow("mif1 mit beiden") << ftyp("mif1", {"avif", "heic"}) << false;
+    }
+
+    void heifMarken()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, zeichnet);
+        QCOMPARE(browserZeichnet(bytes, QStringLiteral("heifload_buffer")), zeichnet);
+    }
+
+    // A TIFF turned by its orientation tag is embedded as a PNG of the upright picture, its
+    // size the upright one; a JPEG next to it stays byte for byte.
+    void pngFuerTiff()
+    {
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        vips::VImage gedreht = zweifarbig().copy();
+        gedreht.set(VIPS_META_ORIENTATION, 6); // shown turned 90 degrees clockwise
+        const QByteArray tiff = kodiert(gedreht, ".tif");
+        const QByteArray jpeg = kodiert(zweifarbig(), ".jpg");
+        for (const auto &[name, bytes] : {std::pair{QStringLiteral("bild.tif"), tiff}, std::pair{QStringLiteral("bild.jpg"), jpeg}}) {
+            QFile datei(ordner.filePath(name));
+            QVERIFY(datei.open(QIODevice::WriteOnly));
+            QCOMPARE(datei.write(bytes), bytes.size());
+        }
+        std::vector<fotoliste::unbrauchbar> fehler;
+        const fotoliste f = fotolisteLaden({ordner.filePath(QStringLiteral("bild.tif")), ordner.filePath(QStringLiteral("bild.jpg"))}, &fehler);
+        QVERIFY(fehler.empty());
+        QCOMPARE(f.foto[0].medientyp, QStringLiteral("image/tiff"));
+
+        eingabe e;
+        e.fotos = seitenfotos(f);
+        QCOMPARE(e.fotos.size(), std::size_t(2));
+        QVERIFY(e.fotos[0].alsPng);
+        QVERIFY(!e.fotos[1].alsPng);
+        const QByteArray seite = schreiben(e);
+        QVERIFY(seite.contains("fh[0] = Math.floor(40 / 30 * t.width);"));
+        QVERIFY(seite.contains("fh[1] = Math.floor(30 / 40 * t.width);"));
+
+        const QByteArray url = fotoUrl(seite, 0);
+        QVERIFY(url.startsWith("data:image/png;base64,"));
+        const QImage png = QImage::fromData(QByteArray::fromBase64(url.mid(url.indexOf(',') + 1)), "PNG");
+        QCOMPARE(png.size(), QSize(30, 40));
+        QCOMPARE(png.pixelColor(15, 5), QColor(255, 0, 0));
+        QCOMPARE(png.pixelColor(15, 35), QColor(0, 0, 255));
+
+        QCOMPARE(fotoUrl(seite, 1), f.foto[1].dataurl());
+    }
+};
+
+QTEST_GUILESS_MAIN(test_seite)
+#include "test_seite.moc"

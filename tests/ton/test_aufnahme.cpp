@@ -1,0 +1,286 @@
+// The recording worker against the real default input (the PulseAudio null sink's monitor) and
+// the real ffmpeg.
+
+#include "audiotest.h"
+
+#include "modell/punkteliste.h"
+
+#include <thread>
+
+using namespace audiotest;
+using namespace std::chrono_literals;
+using uhr = std::chrono::steady_clock;
+
+namespace {
+
+double sekunden(uhr::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// Capture stops after the read in progress when the switch is cleared: the sound is as long as
+// the switch was on, plus at most one buffer, give or take the scheduling of two threads.
+constexpr double spiel = 0.08;
+
+bool laengePasst(const klang &ton, double anZeit)
+{
+    const double laenge = double(ton.samples.size()) / abtastrate;
+    if (laenge < anZeit - spiel || laenge > anZeit + pufferSekunden + spiel) {
+        qWarning("Aufnahme %.3f s bei %.3f s Schalterzeit", laenge, anZeit);
+        return false;
+    }
+    return true;
+}
+
+// The MP3 of a finished worker decodes with the real ffmpeg to about the sound's length.
+void mp3PasstZumKlang(const aufnahme &a)
+{
+    const auto url = a.dataurl();
+    QVERIFY(url);
+    const std::vector<qint16> zurueck = mp3Dekodieren(mp3AusDataUrl(*url));
+    QVERIFY(!zurueck.empty());
+    const auto ton = a.normalizedsound();
+    QVERIFY2(std::abs(double(zurueck.size()) - double(ton->samples.size())) <= 2304,
+             qPrintable(QStringLiteral("%1 statt %2").arg(zurueck.size()).arg(ton->samples.size())));
+}
+
+} // namespace
+
+class test_aufnahme : public QObject
+{
+    Q_OBJECT
+
+    audiosystem audio; // as in the program: initialised once, from this thread
+
+private Q_SLOTS:
+    void cleanup() { aufnahme::alleAbwarten(); }
+
+    // The sink plays digital silence: the sound is as long as the switch was on, and silent.
+    void laenge_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::newRow("kurz") << 250;
+        QTest::newRow("eine Sekunde") << 1000;
+        QTest::newRow("zweieinhalb Sekunden") << 2500;
+    }
+    void laenge()
+    {
+        AUDIO_NOETIG();
+        QFETCH(int, ms);
+        auto a = aufnahme::neu({});
+        const auto an = uhr::now();
+        a->schalter = true;
+        a->start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        a->schalter = false;
+        const double anZeit = sekunden(uhr::now() - an);
+        QVERIFY(warteFertig(a));
+        QVERIFY(!a->aufnahmeFehlgeschlagen());
+        const auto ton = a->normalizedsound();
+        QVERIFY(ton);
+        QVERIFY(laengePasst(*ton, anZeit));
+        QCOMPARE(ton->samples.size(), size_t(a->messung().puffer) * pufferFrames);
+        QCOMPARE(spitze(ton->samples), 0);
+        mp3PasstZumKlang(*a);
+    }
+
+    // Known signals played into the sink come back as the same samples, normalised to a peak of
+    // 32,392, and their MP3 keeps the tone's pitch.
+    void signal_data()
+    {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<double>("hz");
+        QTest::newRow("Ton 440 Hz") << "ton" << 440.0;
+        QTest::newRow("Sprache") << "sprache" << 0.0;
+    }
+    void signal()
+    {
+        AUDIO_NOETIG();
+        QFETCH(QString, art);
+        QFETCH(double, hz);
+        const std::vector<qint16> gespielt =
+            art == "ton" ? sinus(hz, 1.5, 0.3) : sprache(QStringLiteral("Der Himmel über dem See ist heute grau."));
+        QVERIFY(gespielt.size() > size_t(abtastrate));
+
+        auto a = aufnahme::neu({});
+        a->schalter = true;
+        a->start();
+        std::this_thread::sleep_for(200ms);
+        {
+            einspielen spieler(gespielt);
+            QVERIFY(spieler.gestartet);
+        } // pacat has played everything
+        std::this_thread::sleep_for(400ms);
+        a->schalter = false;
+        QVERIFY(warteFertig(a));
+
+        const auto ton = a->normalizedsound();
+        QVERIFY(ton);
+        QCOMPARE(spitze(ton->samples), 32392);
+        const double gleich = aehnlichkeit(ton->samples, gespielt);
+        QVERIFY2(gleich > 0.98, qPrintable(QString::number(gleich)));
+        mp3PasstZumKlang(*a);
+        if (hz > 0) {
+            QVERIFY(std::abs(frequenz(ton->samples) - hz) < 2.0);
+            const double mp3hz = frequenz(mp3Dekodieren(mp3AusDataUrl(*a->dataurl())));
+            QVERIFY2(std::abs(mp3hz - hz) < 2.0, qPrintable(QString::number(mp3hz)));
+        }
+    }
+
+    // Released before the first read: no buffers, still a short silent sound and a valid MP3.
+    void ohnePuffer()
+    {
+        AUDIO_NOETIG();
+        auto a = aufnahme::neu({});
+        a->start(); // the switch was never on
+        QVERIFY(warteFertig(a));
+        QCOMPARE(a->messung().puffer, 0);
+        const auto ton = a->normalizedsound();
+        QVERIFY(ton);
+        QCOMPARE(ton->samples.size(), size_t(pufferFrames));
+        QCOMPARE(spitze(ton->samples), 0);
+        mp3PasstZumKlang(*a);
+        QCOMPARE(spitze(mp3Dekodieren(mp3AusDataUrl(*a->dataurl()))), 0);
+    }
+
+    // The limit ends the capture while the key is still held; the worker goes on to encode.
+    void grenze()
+    {
+        AUDIO_NOETIG();
+        aufnahme::einstellungen e;
+        e.grenze = 10;
+        auto a = aufnahme::neu(e);
+        a->schalter = true;
+        a->start();
+        QVERIFY(warteFertig(a, 10000));
+        QVERIFY(a->schalter);
+        QCOMPARE(a->messung().puffer, 10);
+        QCOMPARE(a->normalizedsound()->samples.size(), size_t(10 * pufferFrames));
+        mp3PasstZumKlang(*a);
+    }
+
+    // Two points recorded in quick succession, finishing in either order, keep their own results.
+    void zweiArbeiter_data()
+    {
+        QTest::addColumn<int>("ersterAus");  // ms after the first start
+        QTest::addColumn<int>("zweiterAus"); // the second starts 150 ms after the first
+        QTest::newRow("erster endet zuerst") << 600 << 1400;
+        QTest::newRow("zweiter endet zuerst") << 1600 << 700;
+    }
+    void zweiArbeiter()
+    {
+        AUDIO_NOETIG();
+        QFETCH(int, ersterAus);
+        QFETCH(int, zweiterAus);
+        const auto null = uhr::now();
+        auto erster = aufnahme::neu({});
+        erster->schalter = true;
+        erster->start();
+        std::this_thread::sleep_until(null + 150ms);
+        auto zweiter = aufnahme::neu({});
+        const auto zweiterAn = uhr::now();
+        zweiter->schalter = true;
+        zweiter->start();
+
+        struct schritt { int ms; std::shared_ptr<aufnahme> a; uhr::time_point an; double anZeit = 0; };
+        std::vector<schritt> folge{{ersterAus, erster, null}, {zweiterAus, zweiter, zweiterAn}};
+        std::sort(folge.begin(), folge.end(), [](const schritt &x, const schritt &y) { return x.ms < y.ms; });
+        for (schritt &s : folge) {
+            std::this_thread::sleep_until(null + std::chrono::milliseconds(s.ms));
+            s.a->schalter = false;
+            s.anZeit = sekunden(uhr::now() - s.an);
+        }
+        QVERIFY(warteFertig(erster));
+        QVERIFY(warteFertig(zweiter));
+        QVERIFY(folge[0].a->messung().ende < folge[1].a->messung().ende);
+        for (const schritt &s : folge) {
+            QVERIFY(laengePasst(*s.a->normalizedsound(), s.anZeit));
+            mp3PasstZumKlang(*s.a);
+        }
+        QVERIFY(erster->normalizedsound() != zweiter->normalizedsound());
+        QVERIFY(erster->dataurl() != zweiter->dataurl());
+    }
+
+    // A point removed while its worker captures drops the worker; it finishes on its own and frees
+    // itself, and the list goes on without it.
+    void fallengelassen()
+    {
+        AUDIO_NOETIG();
+        punkteliste p;
+        aufnahme::einstellungen e;
+        e.grenze = 15;
+        auto a = aufnahme::neu(e);
+        const std::weak_ptr<aufnahme> beobachter = a;
+        p.fotonummer = {0};
+        p.horizontal = {0.5};
+        p.vertikal = {0.5};
+        p.farbe = {rotDunkel};
+        p.punkte = {{rotHell}};
+        p.aufnahme = {std::move(a)};
+        p.aufnahme.back()->schalter = true;
+        p.aufnahme.back()->start();
+        std::this_thread::sleep_for(150ms);
+        p.loeschen(0);
+        QCOMPARE(p.anzahl(), 0);
+        QVERIFY(p.aufnahme.empty());
+        QVERIFY(!beobachter.expired()); // still capturing, held by its thread
+        QVERIFY(QTest::qWaitFor([&] { return beobachter.expired(); }, 20000));
+        QCOMPARE(p.anzahl(), 0);
+    }
+
+    // Closing the window stops every live worker at once; waiting for them ends within a buffer
+    // plus the encodings, and each keeps what it captured.
+    void alleStoppen()
+    {
+        AUDIO_NOETIG();
+        std::vector<std::shared_ptr<aufnahme>> arbeiter;
+        const auto an = uhr::now();
+        for (int i = 0; i < 2; ++i) {
+            arbeiter.push_back(aufnahme::neu({}));
+            arbeiter.back()->schalter = true;
+            arbeiter.back()->start();
+        }
+        std::this_thread::sleep_for(500ms);
+        aufnahme::alleStoppen();
+        const double anZeit = sekunden(uhr::now() - an);
+        aufnahme::alleAbwarten();
+        for (const auto &a : arbeiter) {
+            QVERIFY(a->fertig());
+            QVERIFY(laengePasst(*a->normalizedsound(), anZeit));
+            QVERIFY(a->dataurl());
+        }
+    }
+
+    // A converter that fails or hangs leaves a playable point without a data URL.
+    void konverterFehler_data()
+    {
+        QTest::addColumn<QByteArray>("rumpf");
+        QTest::newRow("endet mit 1") << QByteArray("echo 'Konverter: kaputt' >&2; exit 1");
+        QTest::newRow("haengt") << QByteArray("sleep 30");
+    }
+    void konverterFehler()
+    {
+        AUDIO_NOETIG();
+        QFETCH(QByteArray, rumpf);
+        QTemporaryDir ordner;
+        aufnahme::einstellungen e;
+        e.konverter = skript(ordner, "konverter", rumpf);
+        e.konverterFrist = 1000ms;
+        auto a = aufnahme::neu(e);
+        stderrMitschnitt mitschnitt;
+        a->schalter = true;
+        a->start();
+        std::this_thread::sleep_for(300ms);
+        a->schalter = false;
+        QVERIFY(warteFertig(a, 15000));
+        const QByteArray fehlerausgabe = mitschnitt.ende();
+        QVERIFY(!a->aufnahmeFehlgeschlagen());
+        QVERIFY(a->normalizedsound());
+        QVERIFY(!a->normalizedsound()->samples.empty());
+        QVERIFY(!a->dataurl());
+        QCOMPARE(fehlerausgabe.count("Klangmal: "), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(test_aufnahme)
+#include "test_aufnahme.moc"

@@ -1,0 +1,70 @@
+// Without a sound device: run with PULSE_SERVER set to an address where no sound server answers.
+// Nothing crashes, the point gets no sound, and each failure is one line on stderr saying why.
+
+#include "audiotest.h"
+
+#include "ton/abspieler.h"
+
+using namespace audiotest;
+
+namespace {
+
+// The only line of `ausgabe`, or an empty text when there is not exactly one.
+QByteArray einzigeZeile(const QByteArray &ausgabe)
+{
+    const QList<QByteArray> zeilen = ausgabe.trimmed().split('\n');
+    return ausgabe.count('\n') == 1 && zeilen.size() == 1 ? zeilen.front() : QByteArray();
+}
+
+} // namespace
+
+class test_ohnegeraet : public QObject
+{
+    Q_OBJECT
+
+    audiosystem audio;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(qEnvironmentVariableIsSet("PULSE_SERVER"));
+        QVERIFY2(audio.bereit(), qPrintable(audio.fehler()));
+    }
+
+    void probe()
+    {
+        stderrMitschnitt mitschnitt;
+        probeaufnahme();
+        const QByteArray zeile = einzigeZeile(mitschnitt.ende());
+        QVERIFY2(zeile.startsWith("Klangmal: Die Probeaufnahme schlug fehl: "), zeile.constData());
+        QVERIFY(zeile.contains("Eingabegerät"));
+    }
+
+    void arbeiter()
+    {
+        stderrMitschnitt mitschnitt;
+        auto a = aufnahme::neu({});
+        a->schalter = true;
+        a->start();
+        QVERIFY(warteFertig(a, 5000));
+        const QByteArray zeile = einzigeZeile(mitschnitt.ende());
+        QVERIFY(a->aufnahmeFehlgeschlagen());
+        QVERIFY(!a->normalizedsound());
+        QVERIFY(!a->dataurl());
+        QVERIFY2(zeile.startsWith("Klangmal: Keine Aufnahme: "), zeile.constData());
+        aufnahme::alleAbwarten();
+    }
+
+    void wiedergabe()
+    {
+        stderrMitschnitt mitschnitt;
+        abspieler spieler;
+        spieler.abspielen(std::make_shared<const klang>(klang{sinus(440, 1.0)}));
+        QVERIFY(!spieler.spielt());
+        const QByteArray zeile = einzigeZeile(mitschnitt.ende());
+        QVERIFY2(zeile.startsWith("Klangmal: Keine Wiedergabe: "), zeile.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(test_ohnegeraet)
+#include "test_ohnegeraet.moc"

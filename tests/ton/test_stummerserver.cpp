@@ -1,0 +1,84 @@
+// A sound server that accepts the connection and never answers: PortAudio's initialising then
+// waits for most of a minute. The window's side of the audio system must not wait with it, and
+// in the end each user of it fails with one line on stderr.
+
+#include "audiotest.h"
+
+#include "ton/abspieler.h"
+
+#include <QElapsedTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <thread>
+
+using namespace audiotest;
+using namespace std::chrono_literals;
+
+class test_stummerserver : public QObject
+{
+    Q_OBJECT
+
+    int lauscher = -1; // listens, never accepts: the kernel completes the connection, nobody talks
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        lauscher = socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(lauscher >= 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QVERIFY(bind(lauscher, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0);
+        QVERIFY(listen(lauscher, 64) == 0);
+        socklen_t n = sizeof a;
+        QVERIFY(getsockname(lauscher, reinterpret_cast<sockaddr *>(&a), &n) == 0);
+        qputenv("PULSE_SERVER", "tcp:127.0.0.1:" + QByteArray::number(ntohs(a.sin_port)));
+    }
+    void cleanupTestCase()
+    {
+        if (lauscher >= 0)
+            close(lauscher);
+    }
+
+    void fensterWartetNicht()
+    {
+        stderrMitschnitt mitschnitt;
+        QElapsedTimer uhr;
+        uhr.start();
+        {
+            audiosystem audio;
+            probeaufnahme();
+            abspieler spieler;
+            spieler.abspielen(std::make_shared<const klang>(klang{sinus(440, 1.0)}));
+            auto a = aufnahme::neu({});
+            a->schalter = true;
+            a->start();
+            a->schalter = false;
+            // Everything the window calls came back within the probe's short wait and the
+            // player's moment of patience, long before the server gives up.
+            QVERIFY2(uhr.elapsed() < 10000, qPrintable(QString::number(uhr.elapsed())));
+            QVERIFY(!a->fertig());
+
+            // Left alone the server holds everything up for one to four minutes; closing the
+            // socket resets the waiting connections, and the audio system gives up at once.
+            close(lauscher);
+            lauscher = -1;
+            QVERIFY(warteFertig(a, 150000));
+            QVERIFY(a->aufnahmeFehlgeschlagen());
+            QVERIFY(!a->normalizedsound());
+            QVERIFY(audio.bereit());
+            aufnahme::alleAbwarten();
+        } // waits for the probe still running
+        const QList<QByteArray> zeilen = mitschnitt.ende().trimmed().split('\n');
+        QCOMPARE(zeilen.size(), 3);
+        QCOMPARE(zeilen.count("Klangmal: Die Probeaufnahme schlug fehl: Es gibt kein Eingabegerät für die Aufnahme."), 1);
+        QCOMPARE(zeilen.count("Klangmal: Keine Aufnahme: Es gibt kein Eingabegerät für die Aufnahme."), 1);
+        QCOMPARE(zeilen.count("Klangmal: Keine Wiedergabe: das Audiosystem antwortet nicht."), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(test_stummerserver)
+#include "test_stummerserver.moc"
