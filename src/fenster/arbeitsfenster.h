@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modell/sitzung.h"
+#include "seite/speicherlauf.h"
 #include "ton/abspieler.h"
 
 #include <QStringList>
@@ -23,6 +24,7 @@ public:
     sitzung &zustand() { return s; }
     leinwand &flaeche() { return *cv; }
     bildspeicher &bilder() { return *speicher; }
+    speicherlauf &speicherung() { return speicherer; }
     void erneuernAnzeigen(); // lays the column out at the current width
     void waechterStarten();  // the width watcher, last of the start: after the test recording
 
@@ -39,6 +41,8 @@ protected:
 private:
     QPoint zeiger() const;
     void speichernAufTaste();
+    void gespeichert(const speicherergebnis &e);
+    QString zielpfad();
 
     sitzung s;
     QString konverter;
@@ -47,5 +51,8 @@ private:
     std::unique_ptr<Timer> timer;
     int bildschirmBreite = 0;
     abspieler spieler;
-    bool speichertGerade = false;
+    speicherlauf speicherer;
+    QString arbeitsordner;     // the working folder as last seen: it may be deleted meanwhile
+    QString gewaehlterOrdner;  // where the user chose to save instead; empty: the working folder
+    bool schliessenNachSpeichern = false; // closed during a save: the window goes once it is written
 };
