@@ -184,15 +184,10 @@ void arbeitsfenster::changeEvent(QEvent *e)
 
 void arbeitsfenster::closeEvent(QCloseEvent *e)
 {
-    // A held key must not keep a worker capturing.
+    // A held key must not keep a worker capturing. A save that runs is finished first: the window
+    // goes now, the program once the page is written (programmHalten).
     aufnahme::alleStoppen();
-    if (speicherer.laeuft()) {
-        // The page the user asked for is written first: the window goes now, the program once it is written.
-        schliessenNachSpeichern = true;
-        e->ignore();
-        hide();
-        return;
-    }
+    schliessenNachSpeichern = speicherer.laeuft();
     QWidget::closeEvent(e);
 }
 
@@ -210,28 +205,36 @@ QString arbeitsfenster::zielpfad()
 void arbeitsfenster::speichernAufTaste()
 {
     // The page holds the points of this moment; the window stays usable while it is written.
-    if (!speicherer.laeuft())
+    if (!speicherer.laeuft()) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
+        programmHalten = std::make_unique<QEventLoopLocker>();
+    }
     speicherer.anfordern(s, zielpfad());
 }
 
 void arbeitsfenster::gespeichert(const speicherergebnis &e)
 {
-    if (!speicherer.laeuft())
-        QApplication::restoreOverrideCursor();
     if (!e.meldung.isEmpty())
         fehlerMelden(e.meldung);
+    if (speicherer.laeuft())
+        return; // the save that follows is the one the user sees
+
+    QApplication::restoreOverrideCursor();
     if (schliessenNachSpeichern) {
-        if (speicherer.laeuft())
-            return;
-        if (e.geschrieben) {
-            close();
-            return;
-        }
-        // Not written: the window comes back with the message, and with its points.
         schliessenNachSpeichern = false;
-        show();
+        // Not written: the window comes back with its points and the message, instead of the end.
+        if (!e.geschrieben) {
+            show();
+            meldungNachSpeichern(e);
+        }
+    } else {
+        meldungNachSpeichern(e);
     }
+    programmHalten.reset(); // the program ends here if the window was closed meanwhile
+}
+
+void arbeitsfenster::meldungNachSpeichern(const speicherergebnis &e)
+{
     if (e.meldung.isEmpty())
         return;
     if (!e.geschrieben && e.anderenOrdnerAnbieten)

@@ -4,6 +4,7 @@
 #include "seite/speicherlauf.h"
 #include "ton/abspieler.h"
 
+#include <QEventLoopLocker>
 #include <QStringList>
 #include <QWidget>
 
@@ -42,6 +43,7 @@ private:
     QPoint zeiger() const;
     void speichernAufTaste();
     void gespeichert(const speicherergebnis &e);
+    void meldungNachSpeichern(const speicherergebnis &e);
     QString zielpfad();
 
     sitzung s;
@@ -54,5 +56,6 @@ private:
     speicherlauf speicherer;
     QString arbeitsordner;     // the working folder as last seen: it may be deleted meanwhile
     QString gewaehlterOrdner;  // where the user chose to save instead; empty: the working folder
-    bool schliessenNachSpeichern = false; // closed during a save: the window goes once it is written
+    std::unique_ptr<QEventLoopLocker> programmHalten; // while a save runs, closing does not end the program
+    bool schliessenNachSpeichern = false; // closed during a save: the program ends once it is written
 };

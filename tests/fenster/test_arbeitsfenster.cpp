@@ -386,8 +386,9 @@ private Q_SLOTS:
         QCOMPARE(s.p.anzahl(), 1);
     }
 
-    // Closing during a save: the window goes at once, the page is written, then the window
-    // closes for good. A save that fails brings the window back with its points and the message.
+    // Closing during a save: the window goes at once, the page is written, and then the event
+    // loop ends as at the program's end. A save that fails brings the window back with its points
+    // and the message instead.
     void schliessenWaehrendSpeichern_data()
     {
         QTest::addColumn<bool>("ordnerDa");
@@ -403,10 +404,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(ziel));
         QVERIFY(QDir::setCurrent(ziel));
         // Points without a worker get a silent recording, encoded while saving by the slow converter.
-        QPointer<arbeitsfenster> w = oeffnen(langsamerKonverter(2)).release();
+        auto w = oeffnen(langsamerKonverter(2));
         QVERIFY(w);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        const auto aufraeumen = qScopeGuard([&] { delete w.data(); });
         w->zustand().neueAufnahme = [] { return std::shared_ptr<aufnahme>(); };
         punktSetzen(*w, {400, 300});
         if (!ordnerDa)
@@ -414,17 +413,24 @@ private Q_SLOTS:
 
         taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_S, 's');
         QTest::qWait(200);
-        QVERIFY(!w->close()); // not yet: the save runs
+        QVERIFY(w->close());
         QVERIFY(!w->isVisible());
+        QVERIFY(w->speicherung().laeuft());
         const QString seite = QDir(ziel).filePath(QStringLiteral("feedback.html"));
         if (ordnerDa) {
-            QTRY_VERIFY_WITH_TIMEOUT(!w, 20000); // closed for good, after the page
+            // The event loop of the program: it ends by itself once the page is written.
+            bool notbremse = false;
+            QTimer::singleShot(20000, qApp, [&] { notbremse = true; QCoreApplication::quit(); });
+            QApplication::exec();
+            QVERIFY(!notbremse);
+            QVERIFY(!w->speicherung().laeuft());
             QCOMPARE(lesen(seite).count("<audio id="), 1);
+            QVERIFY(!w->isVisible());
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(w && w->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 20000);
         QMessageBox *m = nullptr;
-        QTRY_VERIFY(m = offen<QMessageBox>(w));
+        QTRY_VERIFY(m = offen<QMessageBox>(w.get()));
         QVERIFY2(m->text().contains(QStringLiteral("Den Ordner „%1“ gibt es nicht").arg(ziel)), qPrintable(m->text()));
         QCOMPARE(w->zustand().p.anzahl(), 1);
         m->reject();
