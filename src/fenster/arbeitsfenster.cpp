@@ -26,8 +26,19 @@
 
 #include <algorithm>
 
+namespace {
+
+aufnahme::einstellungen mitKonverter(const QString &konverter)
+{
+    aufnahme::einstellungen e;
+    e.konverter = konverter;
+    return e;
+}
+
+} // namespace
+
 arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize bildschirm)
-    : konverter(konverter)
+    : konverter(konverter), aufnahmen(mitKonverter(konverter))
 {
     s.g = startgeometrie::ausBildschirm(bildschirm.width(), bildschirm.height());
     resize(s.g.breit, s.g.hoch);
@@ -53,16 +64,17 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
     speicher->sofort(sichtbar);
     speicher->anfordern(sichtbar);
 
-    s.neueAufnahme = [konverter] {
-        aufnahme::einstellungen e;
-        e.konverter = konverter;
-        return aufnahme::neu(e);
-    };
+    s.neueAufnahme = [this] { return aufnahmen.neu(); };
     s.abspielen = [this](std::shared_ptr<const klang> ton) { spieler.abspielen(std::move(ton)); };
 
     // Keys act whatever has the focus inside the window.
     qApp->installEventFilter(this);
     bildschirmBreite = bildschirm.width();
+}
+
+void arbeitsfenster::probeaufnahme()
+{
+    aufnahmen.probeaufnahme();
 }
 
 void arbeitsfenster::waechterStarten()
@@ -192,7 +204,7 @@ void arbeitsfenster::changeEvent(QEvent *e)
 void arbeitsfenster::closeEvent(QCloseEvent *e)
 {
     // Nothing is saved on the way out; a held key must not keep a worker capturing.
-    aufnahme::alleStoppen();
+    aufnahmen.alleStoppen();
     QWidget::closeEvent(e);
 }
 

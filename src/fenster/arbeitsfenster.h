@@ -2,6 +2,7 @@
 
 #include "modell/sitzung.h"
 #include "ton/abspieler.h"
+#include "ton/aufnahmestelle.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -24,6 +25,7 @@ public:
     leinwand &flaeche() { return *cv; }
     bildspeicher &bilder() { return *speicher; }
     void erneuernAnzeigen(); // lays the column out at the current width
+    void probeaufnahme();    // the test recording of the start, on a thread of the window's workers
     void waechterStarten();  // the width watcher, last of the start: after the test recording
 
     // Key handling, reachable for tests; the application-wide filter calls these.
@@ -48,4 +50,6 @@ private:
     int bildschirmBreite = 0;
     abspieler spieler;
     bool speichertGerade = false;
+    // Owns every recording thread of the window; destroyed first, it stops and joins them.
+    aufnahmestelle aufnahmen;
 };

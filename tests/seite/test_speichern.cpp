@@ -9,6 +9,7 @@
 #include "seite/speichern.h"
 #include "seite/toene.h"
 #include "ton/aufnahme.h"
+#include "ton/aufnahmestelle.h"
 
 #include <QDir>
 #include <QFile>
@@ -293,8 +294,9 @@ private Q_SLOTS:
         QVERIFY(!sprache.empty());
         aufnahme::einstellungen ohneKonverter;
         ohneKonverter.konverter = QStringLiteral("/gibt/es/nicht/ffmpeg");
-        const std::shared_ptr<aufnahme> gut = aufnahme::neu({});
-        const std::shared_ptr<aufnahme> kodierFehler = aufnahme::neu(ohneKonverter);
+        aufnahmestelle stelle;
+        const std::shared_ptr<aufnahme> gut = stelle.neu();
+        const std::shared_ptr<aufnahme> kodierFehler = stelle.neu(ohneKonverter);
         gut->schalter = true;
         kodierFehler->schalter = true;
         gut->start();
