@@ -314,12 +314,15 @@ private Q_SLOTS:
         QVERIFY(!spaeter->normalizedsound());
     }
 
-    // A converter that fails or hangs leaves a playable point without a data URL.
+    // A converter that fails, hangs, writes far more than an MP3 or something else than an MP3
+    // leaves a playable point without a data URL.
     void konverterFehler_data()
     {
         QTest::addColumn<QByteArray>("rumpf");
         QTest::newRow("endet mit 1") << QByteArray("echo 'Konverter: kaputt' >&2; exit 1");
         QTest::newRow("haengt") << QByteArray("sleep 30");
+        QTest::newRow("schreibt zu viel") << QByteArray("cat >/dev/null; head -c 300000000 /dev/zero");
+        QTest::newRow("schreibt Zufall") << QByteArray("cat >/dev/null; head -c 20000 /dev/urandom");
     }
     void konverterFehler()
     {
