@@ -123,6 +123,7 @@ private Q_SLOTS:
         const kodierergebnis k = alsMp3(ton, programm, 1500ms);
         const qint64 dauer = uhr.elapsed();
         const qint64 zuwachs = speicherKb("VmHWM") - vorher;
+        qInfo("%lld ms, %lld kB mehr Speicher", dauer, zuwachs);
         QVERIFY(k.mp3.isEmpty());
         QVERIFY2(k.fehler.startsWith(QStringLiteral("Der Konverter „%1“ ").arg(programm)), qPrintable(k.fehler));
         QVERIFY2(k.fehler.contains(meldung), qPrintable(k.fehler));
