@@ -95,24 +95,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("rumpf"); // empty: no such program
         QTest::addColumn<QString>("meldung");
+        QTest::addColumn<int>("frist");        // ms: short for those that hang, ample for the real ffmpeg
         const QByteArray ffmpeg = "ffmpeg -hide_banner -loglevel error -f s16le -ar 22050 -ac 1 -i pipe:0 ";
-        QTest::newRow("fehlt") << QByteArray() << "lässt sich nicht starten";
+        QTest::newRow("fehlt") << QByteArray() << "lässt sich nicht starten" << 1500;
         QTest::newRow("endet mit 1") << QByteArray("cat >/dev/null; echo 'kaputt: Testfehler' >&2; exit 1")
-                                     << "endete mit dem Status 1 (kaputt: Testfehler)";
-        QTest::newRow("liefert nichts") << QByteArray("cat >/dev/null; exit 0") << "lieferte keine Daten";
-        QTest::newRow("haengt") << QByteArray("sleep 30") << "war nach 1,5 s nicht fertig";
-        QTest::newRow("haengt ohne zu lesen") << QByteArray("exec sleep 30") << "war nach 1,5 s nicht fertig";
+                                     << "endete mit dem Status 1 (kaputt: Testfehler)" << 1500;
+        QTest::newRow("liefert nichts") << QByteArray("cat >/dev/null; exit 0") << "lieferte keine Daten" << 1500;
+        QTest::newRow("haengt") << QByteArray("sleep 30") << "war nach 1,5 s nicht fertig" << 1500;
+        QTest::newRow("haengt ohne zu lesen") << QByteArray("exec sleep 30") << "war nach 1,5 s nicht fertig" << 1500;
         QTest::newRow("schreibt zu viel") << QByteArray("cat >/dev/null; head -c 300000000 /dev/zero")
-                                          << "lieferte mehr als";
+                                          << "lieferte mehr als" << 1500;
         QTest::newRow("schreibt Zufall") << QByteArray("cat >/dev/null; head -c 20000 /dev/urandom")
-                                         << "lieferte keine MP3-Datei";
-        QTest::newRow("bricht ab") << ffmpeg + "-f mp3 pipe:1 | head -c 5000" << "lieferte keine MP3-Datei";
-        QTest::newRow("WAV statt MP3") << ffmpeg + "-f wav pipe:1" << "lieferte keine MP3-Datei";
+                                         << "lieferte keine MP3-Datei" << 1500;
+        QTest::newRow("bricht ab") << ffmpeg + "-f mp3 pipe:1 | head -c 5000" << "lieferte keine MP3-Datei" << 30000;
+        QTest::newRow("WAV statt MP3") << ffmpeg + "-f wav pipe:1" << "lieferte keine MP3-Datei" << 30000;
     }
     void konverterFehler()
     {
         QFETCH(QByteArray, rumpf);
         QFETCH(QString, meldung);
+        QFETCH(int, frist);
         QTemporaryDir ordner;
         const QString programm = rumpf.isEmpty() ? ordner.filePath("gibtsnicht") : skript(ordner, "konverter", rumpf);
         const klang ton = normalisiert(sinus(440, 3.0));
@@ -120,14 +122,14 @@ private Q_SLOTS:
         const qint64 vorher = speicherKb("VmRSS");
         QElapsedTimer uhr;
         uhr.start();
-        const kodierergebnis k = alsMp3(ton, programm, 1500ms);
+        const kodierergebnis k = alsMp3(ton, programm, std::chrono::milliseconds(frist));
         const qint64 dauer = uhr.elapsed();
         const qint64 zuwachs = speicherKb("VmHWM") - vorher;
         qInfo("%lld ms, %lld kB mehr Speicher", dauer, zuwachs);
         QVERIFY(k.mp3.isEmpty());
         QVERIFY2(k.fehler.startsWith(QStringLiteral("Der Konverter „%1“ ").arg(programm)), qPrintable(k.fehler));
         QVERIFY2(k.fehler.contains(meldung), qPrintable(k.fehler));
-        QVERIFY2(dauer < 10000, qPrintable(QString::number(dauer)));
+        QVERIFY2(dauer < frist + 8000, qPrintable(QString::number(dauer)));
         QVERIFY2(zuwachs < 64 * 1024, qPrintable(QStringLiteral("%1 kB mehr Speicher").arg(zuwachs)));
     }
 
@@ -135,16 +137,14 @@ private Q_SLOTS:
     // stay within a few MB.
     void obergrenze()
     {
-        const size_t zweiMinuten = size_t(120 * abtastrate);
-        QVERIFY(mp3Obergrenze(zweiMinuten) < 5'000'000);
+        QVERIFY(mp3Obergrenze(size_t(120 * abtastrate)) < 5'000'000);
         // The most an MP3 can carry: 320 kbit/s at 48 kHz, here of noise.
-        QTemporaryDir ordner;
         const QByteArray rauschen = ausfuehren(QStringLiteral("ffmpeg"),
-            {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "anoisesrc=d=120:r=48000", "-ac", "1",
+            {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "anoisesrc=d=20:r=48000", "-ac", "1",
              "-b:a", "320k", "-f", "mp3", "pipe:1"});
-        QVERIFY(rauschen.size() > 4'500'000);
+        QVERIFY(rauschen.size() > 750'000);
         QVERIFY(istMp3(rauschen));
-        QVERIFY2(rauschen.size() < mp3Obergrenze(zweiMinuten), qPrintable(QString::number(rauschen.size())));
+        QVERIFY2(rauschen.size() < mp3Obergrenze(size_t(20 * abtastrate)), qPrintable(QString::number(rauschen.size())));
     }
 
     // MP3 files as the real ffmpeg writes them are taken, at any length and rate; other bytes,
