@@ -1,18 +1,12 @@
 #include "bild/bildspeicher.h"
 
 #include "basis/meldung.h"
+#include "basis/plattform.h"
 
 #include "bild/bildbibliothek.h"
 #include "modell/fotoliste.h"
 
 #include <QtConcurrent/QtConcurrentMap>
-
-
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 
 bildspeicher::bildspeicher(const fotoliste &f, QObject *parent)
     : QObject(parent), f(f), bilder(f.foto.size()), genau(f.foto.size(), false), gewarnt(f.foto.size()),
@@ -61,11 +55,9 @@ void bildspeicher::anfordern(const std::vector<int> &zuerst)
 
 void bildspeicher::arbeiten()
 {
-#ifdef Q_OS_LINUX
     // Resampling must never take the processor from the window: the workers run at a lower priority.
-    static thread_local const bool gesenkt = setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10) == 0;
+    static thread_local const bool gesenkt = plattform::fadenprioritaetSenken();
     Q_UNUSED(gesenkt);
-#endif
     for (;;) {
         auftrag a;
         QByteArray bytes;

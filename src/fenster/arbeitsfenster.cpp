@@ -19,8 +19,22 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+
+namespace {
+
+aufnahme::einstellungen mitKonverter(const QString &konverter)
+{
+    aufnahme::einstellungen e;
+    e.konverter = konverter;
+    return e;
+}
+
+} // namespace
+
 arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize bildschirm)
-    : konverter(konverter), speicherer(konverter), arbeitsordner(QDir::currentPath())
+    : konverter(konverter), speicherer(konverter), arbeitsordner(QDir::currentPath()),
+      aufnahmen(mitKonverter(konverter))
 {
     s.g = startgeometrie::ausBildschirm(bildschirm.width(), bildschirm.height());
     resize(s.g.breit, s.g.hoch);
@@ -46,11 +60,7 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
     speicher->sofort(sichtbar);
     speicher->anfordern(sichtbar);
 
-    s.neueAufnahme = [konverter] {
-        aufnahme::einstellungen e;
-        e.konverter = konverter;
-        return aufnahme::neu(e);
-    };
+    s.neueAufnahme = [this] { return aufnahmen.neu(); };
     s.abspielen = [this](std::shared_ptr<const klang> ton) { spieler.abspielen(std::move(ton)); };
 
     connect(&speicherer, &speicherlauf::fertig, this, &arbeitsfenster::gespeichert);
@@ -58,6 +68,11 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
     // Keys act whatever has the focus inside the window.
     qApp->installEventFilter(this);
     bildschirmBreite = bildschirm.width();
+}
+
+void arbeitsfenster::probeaufnahme()
+{
+    aufnahmen.probeaufnahme();
 }
 
 void arbeitsfenster::waechterStarten()
@@ -186,7 +201,7 @@ void arbeitsfenster::closeEvent(QCloseEvent *e)
 {
     // A held key must not keep a worker capturing. A save that runs is finished first: the window
     // goes now, the program once the page is written (programmHalten).
-    aufnahme::alleStoppen();
+    aufnahmen.alleStoppen();
     schliessenNachSpeichern = speicherer.laeuft();
     QWidget::closeEvent(e);
 }

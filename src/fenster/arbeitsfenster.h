@@ -3,6 +3,7 @@
 #include "modell/sitzung.h"
 #include "seite/speicherlauf.h"
 #include "ton/abspieler.h"
+#include "ton/aufnahmestelle.h"
 
 #include <QEventLoopLocker>
 #include <QStringList>
@@ -27,6 +28,7 @@ public:
     bildspeicher &bilder() { return *speicher; }
     speicherlauf &speicherung() { return speicherer; }
     void erneuernAnzeigen(); // lays the column out at the current width
+    void probeaufnahme();    // the test recording of the start, on a thread of the window's workers
     void waechterStarten();  // the width watcher, last of the start: after the test recording
 
     // Key handling, reachable for tests; the application-wide filter calls these.
@@ -58,4 +60,6 @@ private:
     QString gewaehlterOrdner;  // where the user chose to save instead; empty: the working folder
     std::unique_ptr<QEventLoopLocker> programmHalten; // while a save runs, closing does not end the program
     bool schliessenNachSpeichern = false; // closed during a save: the program ends once it is written
+    // Owns every recording thread of the window; destroyed first, it stops and joins them.
+    aufnahmestelle aufnahmen;
 };

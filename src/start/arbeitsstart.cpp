@@ -5,10 +5,12 @@
 #include "fenster/arbeitsfenster.h"
 #include "fenster/dialoge.h"
 #include "ton/audiosystem.h"
-#include "ton/aufnahme.h"
 
 #include <QApplication>
 #include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
 
 int arbeitsfensterAusfuehren(QApplication &app, const QStringList &bilder, const QString &konverter)
 {
@@ -27,11 +29,17 @@ int arbeitsfensterAusfuehren(QApplication &app, const QStringList &bilder, const
     {
         arbeitsfenster w(std::move(fotos), konverter, QGuiApplication::primaryScreen()->geometry().size());
         w.show();
-        probeaufnahme();
+        w.probeaufnahme();
         w.waechterStarten();
         status = app.exec();
+    } // every recording thread of the window has been joined
+    if (!audio.beenden(std::chrono::seconds(2))) {
+        // A sound server that never answers holds PortAudio's initialising for minutes, and
+        // nothing can interrupt it; all else has ended. Static destructors would pull the library
+        // from under that thread, so the process ends without them.
+        fehlerMelden(QStringLiteral("Das Audiosystem antwortet nicht; Klangmal endet, ohne darauf zu warten."));
+        std::fflush(nullptr);
+        std::_Exit(status);
     }
-    aufnahme::alleStoppen();
-    aufnahme::alleAbwarten();
     return status;
 }

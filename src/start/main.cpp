@@ -1,3 +1,4 @@
+#include "basis/plattform.h"
 #include "fenster/anleitungsfenster.h"
 #include "start/arbeitsstart.h"
 #include "start/ersteinrichtung.h"
@@ -11,6 +12,9 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // SIGTERM and SIGINT end the event loop like closing does, so that the window's owners stop
+    // every recording and kill every converter on the way out.
+    const auto endeanfragen = plattform::endeanfragenAbfangen([](int signal) { QCoreApplication::exit(128 + signal); });
 
     const konverterfund fund = ffmpegsuchen();
     const int suchergebnis = fund.suchergebnis;
@@ -18,7 +22,7 @@ int main(int argc, char **argv)
     const QStringList argumente = QCoreApplication::arguments();
     const int argumentzahl = int(argumente.size());
 
-    switch (startmodusWaehlen(suchergebnis, argumentzahl, betriebssystemname())) {
+    switch (startmodusWaehlen(suchergebnis, argumentzahl, plattform::betriebssystem())) {
     case startmodus::ersteinrichtung:
         return ersteinrichtungAusfuehren(QDir::currentPath());
     case startmodus::anleitungsfenster:

@@ -316,10 +316,10 @@ private Q_SLOTS:
         w->close();
         QElapsedTimer uhr;
         uhr.start();
-        aufnahme::alleAbwarten();
-        QVERIFY(a->fertig());
+        QVERIFY(a->abwarten(std::chrono::seconds(20))); // closing alone ends the capture
         QVERIFY2(uhr.elapsed() < 20000, qPrintable(QString::number(uhr.elapsed())));
         QVERIFY(a->normalizedsound());
+        w.reset();
     }
 
     // Keys during a save act on the live points; the page holds the points of the moment s was

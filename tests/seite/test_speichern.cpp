@@ -9,6 +9,7 @@
 #include "seite/speichern.h"
 #include "seite/toene.h"
 #include "ton/aufnahme.h"
+#include "ton/aufnahmestelle.h"
 
 #include <QDir>
 #include <QFile>
@@ -297,8 +298,9 @@ private Q_SLOTS:
         QVERIFY(!sprache.empty());
         aufnahme::einstellungen ohneKonverter;
         ohneKonverter.konverter = QStringLiteral("/gibt/es/nicht/ffmpeg");
-        const std::shared_ptr<aufnahme> gut = aufnahme::neu({});
-        const std::shared_ptr<aufnahme> kodierFehler = aufnahme::neu(ohneKonverter);
+        aufnahmestelle stelle;
+        const std::shared_ptr<aufnahme> gut = stelle.neu();
+        const std::shared_ptr<aufnahme> kodierFehler = stelle.neu(ohneKonverter);
         gut->schalter = true;
         kodierFehler->schalter = true;
         gut->start();
@@ -403,7 +405,8 @@ private Q_SLOTS:
         dateiSchreiben(ordner.filePath(QStringLiteral("a.jpg")), bild(".jpg"));
         aufnahme::einstellungen langsam;
         langsam.konverter = audiotest::skript(ordner, QStringLiteral("langsam"), "sleep 2\nexec ffmpeg \"$@\"");
-        const std::shared_ptr<aufnahme> a = aufnahme::neu(langsam);
+        aufnahmestelle stelle;
+        const std::shared_ptr<aufnahme> a = stelle.neu(langsam);
         a->schalter = true;
         a->start();
         const auto aufhoeren = qScopeGuard([&] {
