@@ -77,6 +77,8 @@ QString pruefen(const std::vector<seitenfoto> &fotos, const std::vector<seitenpu
         const seitenpunkt &p = punkte[i];
         if (p.fotonummer < 0 || std::size_t(p.fotonummer) >= fotos.size())
             return QStringLiteral("Punkt %1 gehört zu keinem Foto.").arg(i + 1);
+        if (!zahltextPasst(p.horizontaltext, p.horizontal) || !zahltextPasst(p.vertikaltext, p.vertikal))
+            return QStringLiteral("Punkt %1 hat keine gültige Lage.").arg(i + 1);
         if (!nurAscii(p.farbe))
             return QStringLiteral("Punkt %1 hat keine gültige Farbe.").arg(i + 1);
         if (!p.dataurl || !nurAscii(*p.dataurl))
@@ -219,12 +221,12 @@ seitenergebnis seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fo
         w("  px[");
         w.zahl(i);
         w("] = Math.floor(");
-        w(zahltext(p.horizontal));
+        w(p.horizontaltext.isEmpty() ? zahltext(p.horizontal) : p.horizontaltext);
         w(" * t.width);", 1);
         w("  py[");
         w.zahl(i);
         w("] = Math.floor(");
-        w(zahltext(p.vertikal));
+        w(p.vertikaltext.isEmpty() ? zahltext(p.vertikal) : p.vertikaltext);
         w(" * fh[");
         w.zahl(p.fotonummer);
         w("] + ");
