@@ -368,11 +368,11 @@ private Q_SLOTS:
         QTest::newRow("mitten im zweiten Foto abgeschnitten")
             << umbau([](const QByteArray &s) -> QByteArray { return s.left(daten(s, "foto[1].src").first + 100); }) << true << 0 << 0
             << QStringList{QStringLiteral("bricht vor ihrem Ende ab"), QStringLiteral("Foto 1 ist unbrauchbar: seine Größe fehlt."),
-                           QStringLiteral("Foto 2 ist unbrauchbar: die Base64-Daten des Bildes sind beschädigt."),
+                           QStringLiteral("Foto 2 ist unbrauchbar: die Base64-Daten seines Bildes sind beschädigt."),
                            QStringLiteral("Punkt 1 ist unbrauchbar: seine Lage fehlt; seine Farbe fehlt."), QStringLiteral("Nichts davon lässt sich öffnen.")};
 
         QTest::newRow("Bilddaten mit fremdem Zeichen") << zeichenErsetzen("foto[1].src", 20, '!') << true << 2 << 3
-                                                       << QStringList{QStringLiteral("Foto 2 ist unbrauchbar: die Base64-Daten des Bildes sind beschädigt"),
+                                                       << QStringList{QStringLiteral("Foto 2 ist unbrauchbar: die Base64-Daten seines Bildes sind beschädigt"),
                                                                       QStringLiteral("Punkt 3 ist unbrauchbar: sein Foto 2 ist unbrauchbar")};
         QTest::newRow("Bilddaten mit Nullbyte") << zeichenErsetzen("foto[0].src", 0, '\0') << true << 2 << 3
                                                 << QStringList{QStringLiteral("Foto 1 ist unbrauchbar"), QStringLiteral("Punkt 1 ist unbrauchbar")};
@@ -388,7 +388,7 @@ private Q_SLOTS:
                    c = c == 'A' ? 'B' : c == 'Q' ? 'R' : c == 'g' ? 'h' : c == 'w' ? 'x' : c;
                    return t;
                })
-            << true << 3 << 3 << QStringList{QStringLiteral("Punkt 1 ist unbrauchbar: die Base64-Daten der Aufnahme sind beschädigt")};
+            << true << 3 << 3 << QStringList{QStringLiteral("Punkt 1 ist unbrauchbar: die Base64-Daten seiner Aufnahme sind beschädigt")};
         QTest::newRow("Füllzeichen mitten in der Aufnahme") << zeichenErsetzen("<audio id=\"1\"", 40, '=') << true << 3 << 3
                                                             << QStringList{QStringLiteral("Punkt 2 ist unbrauchbar")};
         QTest::newRow("Aufnahme kein MP3") << datenErsetzen("<audio id=\"2\"", QByteArray("RIFF....WAVEfmt ").toBase64()) << true << 3 << 3
