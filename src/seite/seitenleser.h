@@ -51,8 +51,11 @@ struct geleseneseite
 bool seiteErkennen(const QString &pfad);
 bool istSeitenanfang(QByteArrayView anfang); // the first bytes of a file
 
+// A file that cannot be read, or is no page, gives only the message. Nothing in a page makes the
+// reader hold a line of more than 1 MB, a photo of more than 1 GB or a recording of more than
+// 256 MB, or read on past 64 MB of lines that are no page's.
 geleseneseite seiteLesen(const QString &pfad);
-// `name` stands for the source in the messages.
+// `quelle` is a file or a buffer open for reading; `name` stands for it in the messages.
 geleseneseite seiteLesen(QIODevice &quelle, const QString &name);
 
 // What the page writer needs to write the page again: the same bytes when nothing was damaged.
