@@ -1,8 +1,10 @@
 #pragma once
 
 #include "modell/sitzung.h"
+#include "seite/speicherlauf.h"
 #include "ton/abspieler.h"
 
+#include <QEventLoopLocker>
 #include <QStringList>
 #include <QWidget>
 
@@ -23,6 +25,7 @@ public:
     sitzung &zustand() { return s; }
     leinwand &flaeche() { return *cv; }
     bildspeicher &bilder() { return *speicher; }
+    speicherlauf &speicherung() { return speicherer; }
     void erneuernAnzeigen(); // lays the column out at the current width
     void waechterStarten();  // the width watcher, last of the start: after the test recording
 
@@ -39,6 +42,9 @@ protected:
 private:
     QPoint zeiger() const;
     void speichernAufTaste();
+    void gespeichert(const speicherergebnis &e);
+    void meldungNachSpeichern(const speicherergebnis &e);
+    QString zielpfad();
 
     sitzung s;
     QString konverter;
@@ -47,5 +53,9 @@ private:
     std::unique_ptr<Timer> timer;
     int bildschirmBreite = 0;
     abspieler spieler;
-    bool speichertGerade = false;
+    speicherlauf speicherer;
+    QString arbeitsordner;     // the working folder as last seen: it may be deleted meanwhile
+    QString gewaehlterOrdner;  // where the user chose to save instead; empty: the working folder
+    std::unique_ptr<QEventLoopLocker> programmHalten; // while a save runs, closing does not end the program
+    bool schliessenNachSpeichern = false; // closed during a save: the program ends once it is written
 };

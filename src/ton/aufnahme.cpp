@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -73,6 +74,7 @@ struct aufnahme::daten
     std::atomic<bool> fehlgeschlagen{false};
 
     mutable std::mutex m; // guards the two results and the time stamps
+    mutable std::condition_variable zuEnde; // told under m when fertig becomes true
     std::shared_ptr<const klang> ton;
     std::shared_ptr<const QByteArray> url;
     zeitpunkte zeit;
@@ -125,7 +127,12 @@ void aufnahme::lauf(std::shared_ptr<aufnahme> selbst)
 {
     selbst->run();
     selbst->d->stempeln(&zeitpunkte::ende);
-    selbst->d->fertig = true;
+    {
+        // Under the lock: a waiter that has just found fertig false is sure to be told.
+        std::lock_guard sperre(selbst->d->m);
+        selbst->d->fertig = true;
+    }
+    selbst->d->zuEnde.notify_all();
     // If the point was removed meanwhile, the worker ends here, on its own thread.
 }
 
@@ -195,6 +202,12 @@ std::shared_ptr<const QByteArray> aufnahme::dataurl() const
 bool aufnahme::fertig() const
 {
     return d->fertig;
+}
+
+bool aufnahme::abwarten(std::chrono::milliseconds frist) const
+{
+    std::unique_lock sperre(d->m);
+    return d->zuEnde.wait_for(sperre, frist, [this] { return d->fertig.load(); });
 }
 
 bool aufnahme::aufnahmeFehlgeschlagen() const

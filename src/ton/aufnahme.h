@@ -48,6 +48,9 @@ public:
     std::shared_ptr<const klang> normalizedsound() const;
     std::shared_ptr<const QByteArray> dataurl() const;
     bool fertig() const;           // the thread has finished (with or without results)
+    // Blocks until the run has ended or `frist` has passed; true once it has ended. A worker that
+    // was never started never ends.
+    bool abwarten(std::chrono::milliseconds frist) const;
     bool aufnahmeFehlgeschlagen() const; // the capture itself failed: there will be no sound at all
     zeitpunkte messung() const;
 
