@@ -345,8 +345,9 @@ void zeilenleser::lageLesen(zeiger &z, qint64 i, bool waagrecht)
                              .arg(welche).arg(zeile));
         return;
     }
-    // Points are placed left of the display width and within the height of their photo with its gap row.
-    const bool innen = waagrecht ? *wert > -1000 && *wert < 1 : *wert >= 0 && *wert <= 1;
+    // Points are placed on their photo: from its left edge to before its right one, and from its
+    // top row to the gap row below it.
+    const bool innen = waagrecht ? *wert >= 0 && *wert < 1 : *wert >= 0 && *wert <= 1;
     if (!innen) {
         melden(p.fehler, QStringLiteral("seine %1 Lage %2 liegt außerhalb des Fotos").arg(welche, zitat(text)));
         return;

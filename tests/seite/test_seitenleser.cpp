@@ -175,7 +175,7 @@ private Q_SLOTS:
         const auto url = [&](int i) { return std::make_shared<const QByteArray>(mp3DataUrl(mp3s[std::size_t(i)])); };
         punkte = {{0, 0.0, 1.0, rotDunkel, url(0)},
                   {2, 19.0 / 42.0, 0.0001, gruenDunkel, url(1)},
-                  {1, -0.125, 0.5, rotDunkel, url(2)},
+                  {1, 0.875, 0.5, rotDunkel, url(2)},
                   {2, 5e-05, 0.25, gruenDunkel, url(3)}};
         seite = schreiben(fotos, punkte, zeilenende::lf);
         QVERIFY(!seite.isEmpty());
@@ -218,7 +218,7 @@ private Q_SLOTS:
             // Texts the writer would not choose but that read back as the same doubles.
             p[0].horizontaltext = "0.000";
             p[1].vertikaltext = "1e-4";
-            p[2].horizontaltext = "-1.25E-1";
+            p[2].horizontaltext = "8.75E-1";
             p[3].vertikaltext = "0.2500000000000000001";
         }
         const QByteArray erste = schreiben(f, p, ende);
@@ -427,6 +427,8 @@ private Q_SLOTS:
                                     << QStringList{QStringLiteral("Punkt 3 ist unbrauchbar: seine senkrechte Lage (Zeile"), QStringLiteral("ist keine Zahl")};
         QTest::newRow("waagrecht 1.0") << tauschen("Math.floor(0.4523809523809524 * t.width)", "Math.floor(1.0 * t.width)") << true << 3 << 3
                                        << QStringList{QStringLiteral("Punkt 2 ist unbrauchbar: seine waagrechte Lage 1.0 liegt außerhalb des Fotos")};
+        QTest::newRow("waagrecht negativ") << tauschen("Math.floor(0.875 * t.width)", "Math.floor(-0.125 * t.width)") << true << 3 << 3
+                                           << QStringList{QStringLiteral("Punkt 3 ist unbrauchbar: seine waagrechte Lage -0.125 liegt außerhalb des Fotos")};
         QTest::newRow("senkrecht 1.5") << tauschen("Math.floor(1.0 * fh[0]", "Math.floor(1.5 * fh[0]") << true << 3 << 3
                                        << QStringList{QStringLiteral("Punkt 1 ist unbrauchbar: seine senkrechte Lage 1.5 liegt außerhalb des Fotos")};
         QTest::newRow("senkrecht negativ") << tauschen("Math.floor(1.0 * fh[0]", "Math.floor(-0.1 * fh[0]") << true << 3 << 3
