@@ -77,6 +77,8 @@ QString pruefen(const std::vector<seitenfoto> &fotos, const std::vector<seitenpu
         const seitenpunkt &p = punkte[i];
         if (p.fotonummer < 0 || std::size_t(p.fotonummer) >= fotos.size())
             return QStringLiteral("Punkt %1 gehört zu keinem Foto.").arg(i + 1);
+        if (!zahltextPasst(p.horizontaltext, p.horizontal) || !zahltextPasst(p.vertikaltext, p.vertikal))
+            return QStringLiteral("Punkt %1 hat keine gültige Lage.").arg(i + 1);
         if (!nurAscii(p.farbe))
             return QStringLiteral("Punkt %1 hat keine gültige Farbe.").arg(i + 1);
         if (!p.dataurl || !nurAscii(*p.dataurl))
@@ -105,15 +107,15 @@ QString fotoSchreiben(schreiber &w, const seitenfoto &f, std::size_t nummer)
     return {};
 }
 
-// The number texts of a point's place.
+// The number texts of a point's place: those of a page read back when it has them.
 QByteArray horizontaltext(const seitenpunkt &p)
 {
-    return zahltext(p.horizontal);
+    return p.horizontaltext.isEmpty() ? zahltext(p.horizontal) : p.horizontaltext;
 }
 
 QByteArray vertikaltext(const seitenpunkt &p)
 {
-    return zahltext(p.vertikal);
+    return p.vertikaltext.isEmpty() ? zahltext(p.vertikal) : p.vertikaltext;
 }
 
 qint64 anzahl(const auto &liste)
