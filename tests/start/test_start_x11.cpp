@@ -326,8 +326,9 @@ private Q_SLOTS:
         QVERIFY2(geometrie.contains(QLatin1String("Geometry: 1344x756")), qPrintable(geometrie));
     }
 
-    // Names that are no UTF-8 (Latin-1 "bär.png", a folder "café") open as the bytes they are;
-    // two names that read alike stay two files; the message shows the name readably.
+    // Names that are no UTF-8 (Latin-1 "bär.png", a folder "café", a name that is three times as
+    // long once readable) open as the bytes they are; two names that read alike stay two files;
+    // the message shows the name readably.
     void roheDateinamen()
     {
         const QByteArray ort = QFile::encodeName(cwd.path()) + '/';
@@ -335,15 +336,17 @@ private Q_SLOTS:
         QVERIFY(rohSchreiben(ort + "b\xe4r.png", pngBytes()));
         QVERIFY(rohSchreiben(ort + "b\xf6r.png", {}));
         QVERIFY(rohSchreiben(ort + "caf\xe9/x.png", pngBytes()));
+        const QByteArray lang = QByteArray(200, '\xe4') + ".png";
+        QVERIFY(rohSchreiben(ort + lang, pngBytes()));
         // QTemporaryDir would look for these under their decoded names and leave them.
-        const auto aufraeumen = qScopeGuard([&ort] {
-            for (const char *datei : {"b\xe4r.png", "b\xf6r.png", "caf\xe9/x.png"})
+        const auto aufraeumen = qScopeGuard([&ort, &lang] {
+            for (const QByteArray &datei : {QByteArray("b\xe4r.png"), QByteArray("b\xf6r.png"), QByteArray("caf\xe9/x.png"), lang})
                 ::unlink(QByteArray(ort + datei).constData());
             ::rmdir(QByteArray(ort + "caf\xe9").constData());
         });
 
         QProcess programm;
-        rohStarten(programm, {"b\xe4r.png", "b\xf6r.png", ort + "caf\xe9/x.png"});
+        rohStarten(programm, {"b\xe4r.png", "b\xf6r.png", ort + "caf\xe9/x.png", lang});
         const QStringList meldung = fensterVon(programm.processId());
         if (meldung.size() == 1)
             bestaetigen(meldung.first());
