@@ -12,10 +12,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-int arbeitsfensterAusfuehren(QApplication &app, const QStringList &bilder, const QString &konverter)
+int arbeitsfensterAusfuehren(QApplication &app, const QStringList &bilder, const QString &konverter,
+                             const std::function<QString(const QString &)> &anzeigename)
 {
     std::vector<fotoliste::unbrauchbar> fehler;
     fotoliste fotos = fotolisteLaden(bilder, &fehler);
+    if (anzeigename) {
+        for (fotoliste::unbrauchbar &u : fehler)
+            u.datei = anzeigename(u.datei);
+    }
     if (!fehler.empty()) {
         const QString text = fotoliste::meldung(fehler, fotos.foto.empty());
         fehlerMelden(text);
