@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -24,19 +25,28 @@ public:
         std::signal(SIGPIPE, SIG_IGN);
         IceSetIOErrorHandler([](IceConn) {});
         char fehler[256] = {};
-        if (!SmsInitialize("klangmal-test", "1", &neuerKlient, this, &jederRechner, sizeof fehler, fehler))
+        if (!SmsInitialize("klangmal-test", "1", &neuerKlient, this, &nurLokal, sizeof fehler, fehler))
             return;
         int n = 0;
         if (!IceListenForConnections(&n, &zuhoerer, sizeof fehler, fehler))
             return;
         zahl = n;
-        char *liste = IceComposeNetworkIdList(zahl, zuhoerer);
+        // Only the local socket is offered and served: nobody on the network talks to it.
+        std::vector<IceListenObj> lokal;
+        for (int i = 0; i < zahl; ++i) {
+            char *adresse = IceGetListenConnectionString(zuhoerer[i]);
+            if (adresse && std::strncmp(adresse, "local/", 6) == 0)
+                lokal.push_back(zuhoerer[i]);
+            std::free(adresse);
+        }
+        if (lokal.empty())
+            return;
+        char *liste = IceComposeNetworkIdList(int(lokal.size()), lokal.data());
         netzadresse = QString::fromLocal8Bit(liste);
         std::free(liste);
-        for (int i = 0; i < zahl; ++i) {
-            IceSetHostBasedAuthProc(zuhoerer[i], &jederRechner);
-            auto lauscher = std::make_unique<QSocketNotifier>(IceGetListenConnectionNumber(zuhoerer[i]), QSocketNotifier::Read);
-            IceListenObj obj = zuhoerer[i];
+        for (IceListenObj obj : lokal) {
+            IceSetHostBasedAuthProc(obj, &nurLokal);
+            auto lauscher = std::make_unique<QSocketNotifier>(IceGetListenConnectionNumber(obj), QSocketNotifier::Read);
             QObject::connect(lauscher.get(), &QSocketNotifier::activated, [this, obj] { annehmen(obj); });
             melder.push_back(std::move(lauscher));
         }
@@ -100,7 +110,7 @@ private:
         });
     }
 
-    static Bool jederRechner(char *) { return True; }
+    static Bool nurLokal(char *rechner) { return rechner && std::strncmp(rechner, "local/", 6) == 0; }
 
     static Status neuerKlient(SmsConn c, SmPointer daten, unsigned long *maske, SmsCallbacks *r, char **)
     {
