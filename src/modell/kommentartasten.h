@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QtGlobal>
+
+#include <optional>
+
 // The handlers of the comment keys. Each changes the model; the window repaints afterwards.
 // Positions are canvas coordinates at the moment of the event.
 
@@ -10,7 +14,8 @@ void loslassen_strg(sitzung &s);
 void druecken_shift(sitzung &s, long long x, long long y);
 void loslassen_shift(sitzung &s);
 void wiedergabe(sitzung &s, long long x, long long y);
-void entfernen(sitzung &s, long long x, long long y);
+// Returns the kennung of the point removed, if one was.
+std::optional<quint64> entfernen(sitzung &s, long long x, long long y);
 
 // The window lost the keyboard: a held key's release will never arrive, so the recording ends
 // here, the circle keeping its own settled colour.

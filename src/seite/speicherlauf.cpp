@@ -2,6 +2,7 @@
 
 #include "modell/sitzung.h"
 
+#include <QCoreApplication>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -49,15 +50,29 @@ void speicherlauf::starten(std::unique_ptr<auftrag> a)
     waechter.setFuture(QtConcurrent::run(&faden, [a = std::shared_ptr<auftrag>(std::move(a)), k = konverter,
                                                   kf = konverterfrist, wf = wartefrist]() -> speicherergebnis {
         // Nothing thrown may cross into the GUI thread: it would end the program with the points.
+        speicherergebnis e;
         try {
-            return speichern(a->stand, a->zielpfad, k, kf, plattformZeilenende(), wf);
+            e = speichern(a->stand, a->zielpfad, k, kf, plattformZeilenende(), wf);
         } catch (const std::exception &fehler) {
-            return {false,
-                    QStringLiteral("Die Seite wurde nicht gespeichert: Beim Speichern trat ein unerwarteter Fehler auf (%1). "
-                                   "Die Punkte bleiben erhalten.")
-                        .arg(QString::fromLocal8Bit(fehler.what()))};
+            e = {false,
+                 QStringLiteral("Die Seite wurde nicht gespeichert: Beim Speichern trat ein unerwarteter Fehler auf (%1). "
+                                "Die Punkte bleiben erhalten.")
+                     .arg(QString::fromLocal8Bit(fehler.what()))};
         }
+        e.zielpfad = a->zielpfad;
+        e.stand = a->stand.p.stand;
+        e.kennungen = a->stand.p.kennung;
+        return e;
     }));
+}
+
+void speicherlauf::abwarten()
+{
+    while (aktiv) {
+        waechter.waitForFinished();
+        // The watcher hears of the end through an event already posted to it: delivered here.
+        QCoreApplication::sendPostedEvents(&waechter);
+    }
 }
 
 void speicherlauf::beendet()

@@ -26,6 +26,10 @@ public:
     void anfordern(const sitzung &s, const QString &zielpfad);
     bool laeuft() const { return aktiv; } // a save runs or waits
 
+    // Blocks until every save asked for is done, each result told through fertig on the way. Only
+    // for the end of the desktop session, whose manager waits for the answer.
+    void abwarten();
+
     // How long a save waits for the recordings, and how long it gives each encoding of its own.
     void fristenSetzen(std::chrono::milliseconds warten, std::chrono::milliseconds konverter);
 

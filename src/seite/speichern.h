@@ -16,6 +16,11 @@ struct speicherergebnis
     bool geschrieben = false;
     QString meldung; // German text for the user: the error, or a note such as silent MP3s written; empty when there is nothing to say
     bool anderenOrdnerAnbieten = false; // the folder refused the page; another folder may take it
+
+    // Set by speicherlauf: what the page holds and where it went.
+    QString zielpfad{};
+    quint64 stand{};                  // punkteliste::stand of the points written
+    std::vector<quint64> kennungen{}; // their kennungen, in page order
 };
 
 // Key s: writes the feedback page to `zielpfad` from the photos and points of `s`. Waits for

@@ -2,37 +2,70 @@
 
 #include "basis/meldung.h"
 #include "bild/fotoladen.h"
+#include "fenster/anleitungsfenster.h"
 #include "fenster/arbeitsfenster.h"
 #include "fenster/dialoge.h"
+#include "seite/wiederherstellung.h"
 #include "ton/audiosystem.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
 
 int arbeitsfensterAusfuehren(QApplication &app, const QStringList &bilder, const QString &konverter,
-                             const std::function<QString(const QString &)> &anzeigename)
+                             const std::function<QString(const QString &)> &anzeigename,
+                             wiederherstellungsangebot wieder)
 {
+    fotoliste fotos;
+    sitzungsbeginn beginn;
+    if (!wieder.journale.empty()) {
+        wiederherstellung w = wiederherstellen(wieder.inhalte);
+        if (!w.meldung.isEmpty()) {
+            fehlerMelden(w.meldung);
+            meldungZeigen(meldungsart::warnung, w.meldung);
+        }
+        fotos = std::move(w.fotos);
+        beginn = std::move(w.beginn);
+        beginn.alte = std::move(wieder.journale);
+    }
+
     std::vector<fotoliste::unbrauchbar> fehler;
-    fotoliste fotos = fotolisteLaden(bilder, &fehler);
+    fotoliste woerter = fotolisteLaden(bilder, &fehler);
     if (anzeigename) {
         for (fotoliste::unbrauchbar &u : fehler)
             u.datei = anzeigename(u.datei);
+    }
+    if (!beginn.alte.empty()) {
+        // The pictures of the start come after those restored.
+        const std::vector<journalquelle> quellen = bildquellen(woerter);
+        beginn.quellen.insert(beginn.quellen.end(), quellen.begin(), quellen.end());
+        fotos.argumente += woerter.argumente;
+        fotos.foto.insert(fotos.foto.end(), woerter.foto.begin(), woerter.foto.end());
+    } else {
+        fotos = std::move(woerter);
     }
     if (!fehler.empty()) {
         const QString text = fotoliste::meldung(fehler, fotos.foto.empty());
         fehlerMelden(text);
         meldungZeigen(meldungsart::warnung, text);
-        if (fotos.foto.empty())
-            return 2;
+    }
+    if (fotos.foto.empty()) {
+        // Nothing of the journals could be opened: the message named why, and they go.
+        for (const verwaistesjournal &j : beginn.alte)
+            QFile::remove(j.pfad);
+        beginn.alte.clear();
+        if (bilder.isEmpty())
+            return anleitungsfensterAusfuehren(app);
+        return 2;
     }
 
     audiosystem audio; // for the program's life, from this thread
     int status = 0;
     {
-        arbeitsfenster w(std::move(fotos), konverter, QGuiApplication::primaryScreen()->geometry().size());
+        arbeitsfenster w(std::move(fotos), konverter, QGuiApplication::primaryScreen()->geometry().size(), std::move(beginn));
         w.show();
         w.probeaufnahme();
         w.waechterStarten();

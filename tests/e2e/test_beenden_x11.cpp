@@ -202,6 +202,8 @@ private Q_SLOTS:
         if (vorher == zustand::stummerTonserver)
             umgebung.insert(QStringLiteral("PULSE_SERVER"), QString::fromLatin1(server.adresse));
         umgebung.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // Journals of the unsaved points left by a signal stay in this run's folder.
+        umgebung.insert(QStringLiteral("XDG_DATA_HOME"), ordner.filePath(QStringLiteral("daten")));
 
         QProcess programm;
         programm.setProcessEnvironment(umgebung);
@@ -287,6 +289,23 @@ private Q_SLOTS:
         switch (wie) {
         case ende::schliessen:
             QVERIFY(schliessen(fenster.toUInt()));
+            if (vorher != zustand::stummerTonserver) {
+                // Unsaved points: the program asks first (the held key is released by then), and
+                // "Verwerfen" lets it end.
+                QString frage;
+                QVERIFY2(QTest::qWaitFor([&] {
+                    const ergebnis e = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                                QString::number(programm.processId()), QStringLiteral("--name"), QStringLiteral("^Klangmal$")});
+                    for (const QString &f : QString::fromLatin1(e.aus).trimmed().split(u'\n', Qt::SkipEmptyParts))
+                        if (f != fenster)
+                            frage = f;
+                    return !frage.isEmpty();
+                }, 10000), stderrLesen().constData());
+                QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("Control_L")}).ok);
+                QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), frage}).ok);
+                uhr.restart();
+                QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("alt+v")}).ok);
+            }
             break;
         case ende::sigterm:
             QCOMPARE(::kill(pid_t(programm.processId()), SIGTERM), 0);
