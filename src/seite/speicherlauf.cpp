@@ -21,7 +21,8 @@ speicherlauf::speicherlauf(QString konverter, QObject *eltern) : QObject(eltern)
 
 speicherlauf::~speicherlauf()
 {
-    // Every wait inside a save has a deadline, so this ends.
+    // The recordings' own converters have ended with their owner; these are the save's.
+    abbruch->abbrechen();
     waechter.disconnect(this);
     faden.waitForDone();
 }
@@ -48,11 +49,11 @@ void speicherlauf::starten(std::unique_ptr<auftrag> a)
 {
     aktiv = true;
     waechter.setFuture(QtConcurrent::run(&faden, [a = std::shared_ptr<auftrag>(std::move(a)), k = konverter,
-                                                  kf = konverterfrist, wf = wartefrist]() -> speicherergebnis {
+                                                  kf = konverterfrist, wf = wartefrist, ab = abbruch]() -> speicherergebnis {
         // Nothing thrown may cross into the GUI thread: it would end the program with the points.
         speicherergebnis e;
         try {
-            e = speichern(a->stand, a->zielpfad, k, kf, plattformZeilenende(), wf);
+            e = speichern(a->stand, a->zielpfad, k, kf, plattformZeilenende(), wf, ab.get());
         } catch (const std::exception &fehler) {
             e = {false,
                  QStringLiteral("Die Seite wurde nicht gespeichert: Beim Speichern trat ein unerwarteter Fehler auf (%1). "

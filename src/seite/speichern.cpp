@@ -113,7 +113,8 @@ speicherergebnis seiteSpeichern(const QString &zielpfad, const std::vector<seite
 }
 
 speicherergebnis speichern(const sitzung &s, const QString &zielpfad, const QString &konverter,
-                           std::chrono::milliseconds frist, zeilenende ende, std::chrono::milliseconds wartefrist)
+                           std::chrono::milliseconds frist, zeilenende ende, std::chrono::milliseconds wartefrist,
+                           kindabbruch *abbruch)
 {
     const QDeadlineTimer ablauf(wartefrist);
     std::vector<punktton> toene;
@@ -128,7 +129,7 @@ speicherergebnis speichern(const sitzung &s, const QString &zielpfad, const QStr
         toene.push_back(std::move(t));
         namen.push_back(punktname(s, i));
     }
-    const toeneergebnis t = toeneBeschaffen(toene, namen, konverter, frist);
+    const toeneergebnis t = toeneBeschaffen(toene, namen, konverter, frist, abbruch);
     if (!t.fehler.isEmpty())
         return {false, t.fehler};
 
