@@ -24,6 +24,14 @@ bool fadenprioritaetSenken();
 // without waiting for it. Where the system has no such call, nothing happens.
 void rueckschreibenAnstossen(int handle, qint64 von, qint64 laenge);
 
+// Waits until what was written to the open file `handle` is on the disk (its data; times and
+// such need not be). True when it is.
+bool datenAufDiePlatte(int handle);
+
+// Waits until the entries of the folder, such as the name of a new file in it, are on the disk.
+// Where the system keeps them with the file's own data, nothing happens.
+void ordnerAufDiePlatte(const QString &ordner);
+
 // Starts the process in a group of its own, so that it can be ended together with every process
 // it starts. Call before QProcess::start.
 void eigeneProzessgruppe(QProcess &p);

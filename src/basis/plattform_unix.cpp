@@ -1,5 +1,6 @@
 #include "basis/plattform.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSocketNotifier>
 
@@ -41,6 +42,21 @@ void plattform::rueckschreibenAnstossen(int handle, qint64 von, qint64 laenge)
     Q_UNUSED(von);
     Q_UNUSED(laenge);
 #endif
+}
+
+bool plattform::datenAufDiePlatte(int handle)
+{
+    return ::fdatasync(handle) == 0;
+}
+
+void plattform::ordnerAufDiePlatte(const QString &ordner)
+{
+    // A new file's name lives in its folder, which is written back on its own schedule.
+    const int fd = ::open(QFile::encodeName(ordner).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 void plattform::eigeneProzessgruppe(QProcess &p)

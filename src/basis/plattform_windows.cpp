@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <io.h>
 
 #include <windows.h>
 
@@ -22,6 +23,16 @@ bool plattform::fadenprioritaetSenken()
 void plattform::rueckschreibenAnstossen(int, qint64, qint64)
 {
     // Windows writes back on its own; there is no call to start it early.
+}
+
+bool plattform::datenAufDiePlatte(int handle)
+{
+    return _commit(handle) == 0;
+}
+
+void plattform::ordnerAufDiePlatte(const QString &)
+{
+    // NTFS writes a new file's entry with the file's own metadata.
 }
 
 void plattform::eigeneProzessgruppe(QProcess &p)

@@ -1,6 +1,7 @@
 #include "seite/journalschreiber.h"
 
 #include "basis/meldung.h"
+#include "basis/plattform.h"
 #include "ton/klang.h"
 
 #include <QCoreApplication>
@@ -10,36 +11,13 @@
 #include <QFileInfo>
 #include <QLockFile>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
 // What is written must survive a power cut: the data, and the folder entry of a new file.
 bool aufDiePlatte(QFile &f)
 {
-    if (!f.flush())
-        return false;
-#ifdef Q_OS_UNIX
-    return ::fdatasync(f.handle()) == 0;
-#else
-    return true;
-#endif
-}
-
-void ordnerAufDiePlatte(const QString &ordner)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(ordner).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(ordner);
-#endif
+    return f.flush() && plattform::datenAufDiePlatte(f.handle());
 }
 
 } // namespace
@@ -103,7 +81,7 @@ void journalschreiber::altesEntfernen(QString pfad, std::shared_ptr<QLockFile> s
         if (!fehler().isEmpty())
             return;
         QFile::remove(pfad);
-        ordnerAufDiePlatte(QFileInfo(pfad).absolutePath());
+        plattform::ordnerAufDiePlatte(QFileInfo(pfad).absolutePath());
         sperre.reset();
     });
 }
@@ -180,7 +158,7 @@ void journalschreiber::anhaengen(const QByteArray &satz)
             scheitern(f->errorString());
             return;
         }
-        ordnerAufDiePlatte(QFileInfo(datei).absolutePath());
+        plattform::ordnerAufDiePlatte(QFileInfo(datei).absolutePath());
         offen = std::move(f);
     }
     if (offen->write(satz) != satz.size() || !aufDiePlatte(*offen))
