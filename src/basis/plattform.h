@@ -28,6 +28,10 @@ void rueckschreibenAnstossen(int handle, qint64 von, qint64 laenge);
 // such need not be). True when it is.
 bool datenAufDiePlatte(int handle);
 
+// Whether `pfad` is a symbolic link that another user owns. Such a link in a shared folder may
+// point at any file of ours. Where the system's links have no owner, false.
+bool fremdeVerknuepfung(const QString &pfad);
+
 // Waits until the entries of the folder, such as the name of a new file in it, are on the disk.
 // Where the system keeps them with the file's own data, nothing happens.
 void ordnerAufDiePlatte(const QString &ordner);

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -42,6 +43,12 @@ void plattform::rueckschreibenAnstossen(int handle, qint64 von, qint64 laenge)
     Q_UNUSED(von);
     Q_UNUSED(laenge);
 #endif
+}
+
+bool plattform::fremdeVerknuepfung(const QString &pfad)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(pfad).constData(), &info) == 0 && S_ISLNK(info.st_mode) && info.st_uid != ::geteuid();
 }
 
 bool plattform::datenAufDiePlatte(int handle)

@@ -25,6 +25,12 @@ void plattform::rueckschreibenAnstossen(int, qint64, qint64)
     // Windows writes back on its own; there is no call to start it early.
 }
 
+bool plattform::fremdeVerknuepfung(const QString &)
+{
+    // Creating links needs rights an attacker in a shared folder does not have by default.
+    return false;
+}
+
 bool plattform::datenAufDiePlatte(int handle)
 {
     return _commit(handle) == 0;
