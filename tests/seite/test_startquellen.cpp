@@ -6,6 +6,8 @@
 #include "audiotest.h"
 
 #include "bild/fotoladen.h"
+#include "modell/geometrie.h"
+#include "modell/kommentartasten.h"
 #include "modell/sitzung.h"
 #include "seite/fotoformat.h"
 #include "seite/seitenleser.h"
@@ -23,6 +25,7 @@
 #include <QTest>
 
 #include <functional>
+#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -238,6 +241,56 @@ private Q_SLOTS:
         QVERIFY(std::abs(audiotest::frequenz(a->normalizedsound()->samples) - 660) < 20);
         QVERIFY(!a->klangAnfordern()); // it is there
         QVERIFY(!s->p.aufnahme[0]->normalizedsound());
+    }
+
+    // w on a restored point plays it once its sound has arrived; another w meanwhile, or the
+    // point removed, and it does not.
+    void wiedergabe_data()
+    {
+        QTest::addColumn<QString>("dazwischen");
+        QTest::addColumn<double>("hz"); // what plays; 0: nothing
+        QTest::newRow("allein") << QString() << 660.0;
+        QTest::newRow("anderer Punkt") << QStringLiteral("w") << 990.0;
+        QTest::newRow("entfernt") << QStringLiteral("e") << 0.0;
+    }
+    void wiedergabe()
+    {
+        QFETCH(QString, dazwischen);
+        QFETCH(double, hz);
+        QTemporaryDir journale;
+        sitzungsjournal j(journale.path());
+        std::mutex m;
+        std::vector<std::shared_ptr<aufnahme>> angekommen;
+        stelle->beobachten([&](const std::shared_ptr<aufnahme> &a, aufnahme::stufe st) {
+            if (st != aufnahme::stufe::normalisiert)
+                return;
+            std::lock_guard sperre(m);
+            angekommen.push_back(a);
+        });
+        std::unique_ptr<sitzung> s = sitzungAus(quellenOeffnen({seite}), j);
+        std::vector<std::shared_ptr<const klang>> gespielt;
+        s->abspielen = [&](std::shared_ptr<const klang> k) { gespielt.push_back(std::move(k)); };
+        const auto w = [&](int i) { ::wiedergabe(*s, l2ax(*s, i), l2ay(*s, i)); };
+        w(1);
+        QVERIFY(gespielt.empty());
+        if (dazwischen == u"w")
+            w(2);
+        if (dazwischen == u"e")
+            QVERIFY(entfernen(*s, l2ax(*s, 1), l2ay(*s, 1)));
+        // As the window hands the reports over to its thread.
+        const std::size_t erwartet = dazwischen == u"w" ? 2 : 1;
+        QVERIFY(QTest::qWaitFor([&] { std::lock_guard sperre(m); return angekommen.size() == erwartet; }, 20000));
+        for (const std::shared_ptr<aufnahme> &a : angekommen)
+            klangDa(*s, a);
+        if (hz == 0) {
+            QVERIFY(gespielt.empty());
+            return;
+        }
+        QCOMPARE(gespielt.size(), size_t(1));
+        QVERIFY(std::abs(audiotest::frequenz(gespielt[0]->samples) - hz) < hz * 0.03);
+        // Decoded once: the next w plays at once.
+        w(dazwischen == u"w" ? 2 : 1);
+        QCOMPARE(gespielt.size(), size_t(2));
     }
 
     // Files that open not, or not wholly: each is named with what is wrong; the picture beside
