@@ -65,7 +65,7 @@ bool hinweisfarbe(QColor c)
 }
 
 enum class schliessfall { nichtsGeaendert, escapeDannReturn, verwerfen, gespeichert, tasteGehalten };
-enum class wiederfall { ohneArgumente, mitBildVerwerfen };
+enum class wiederfall { ohneArgumente, mitBildVerwerfen, nachDemSpeichern };
 
 } // namespace
 
@@ -241,6 +241,7 @@ private Q_SLOTS:
         QTest::addColumn<wiederfall>("fall");
         QTest::newRow("ohne Argumente, Wiederherstellen") << wiederfall::ohneArgumente;
         QTest::newRow("mit dem Bild, Verwerfen") << wiederfall::mitBildVerwerfen;
+        QTest::newRow("s nach dem ersten Punkt: die Seite und was danach kam") << wiederfall::nachDemSpeichern;
     }
     void wiederherstellen()
     {
@@ -250,12 +251,18 @@ private Q_SLOTS:
             auto p = starten({QStringLiteral("foto.png")});
             QVERIFY(p);
             QTest::qWait(1200);
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 3; ++i) {
                 QVERIFY(punkt(200 + 250 * i, 300, 1.2, toene[i]));
-            // Every finished recording reaches the journal on the disk.
+                if (i == 0 && fall == wiederfall::nachDemSpeichern)
+                    QVERIFY(speichern().contains("<audio id=\"0\""));
+            }
+            // Every finished recording reaches the journal on the disk (after s, on top of the page).
             QVERIFY2(QTest::qWaitFor([&] {
                 const QStringList j = journale(daten->path());
-                return j.size() == 1 && journalLesen(j.front()).punkte.size() == 3;
+                if (j.size() != 1)
+                    return false;
+                const journalinhalt i = journalLesen(j.front());
+                return i.quellen.size() == 1 && int(i.punkte.size()) + i.quellen[0].punkte == 3;
             }, 20000), p->fehlerausgabe().constData());
             QVERIFY(punkt(950, 300, 0.5, 0, false));
             QCOMPARE(::kill(pid_t(p->p.processId()), SIGKILL), 0);
@@ -264,7 +271,7 @@ private Q_SLOTS:
             QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("Control_L")}).ok);
         }
 
-        const QStringList argumente = fall == wiederfall::ohneArgumente ? QStringList() : QStringList{QStringLiteral("foto.png")};
+        const QStringList argumente = fall == wiederfall::mitBildVerwerfen ? QStringList{QStringLiteral("foto.png")} : QStringList();
         programm zwei(QStringLiteral(KLANGMAL_PROGRAMM), argumente, ordner->path(), daten->path());
         QVERIFY(zwei.gestartet);
         // The question comes before any other window: one small box.
@@ -278,7 +285,7 @@ private Q_SLOTS:
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}).ok);
         QTest::qWait(500);
         QCOMPARE(zwei.fenster(), nurFrage);
-        QVERIFY(xdotool({QStringLiteral("key"), fall == wiederfall::ohneArgumente ? QStringLiteral("Return") : QStringLiteral("alt+v")}).ok);
+        QVERIFY(xdotool({QStringLiteral("key"), fall == wiederfall::mitBildVerwerfen ? QStringLiteral("alt+v") : QStringLiteral("Return")}).ok);
 
         QVERIFY(arbeitsfensterFinden(zwei));
         QCOMPARE(zwei.fenster().size(), 1); // no message: nothing was lost
@@ -306,6 +313,60 @@ private Q_SLOTS:
         QVERIFY2(zwei.p.waitForFinished(10000), zwei.fehlerausgabe().constData());
         QCOMPARE(zwei.p.exitCode(), 0);
         QVERIFY2(journale(daten->path()).isEmpty(), qPrintable(journale(daten->path()).join(u' ')));
+    }
+
+    // Two sessions at once keep separate journals: both killed, the next start restores both,
+    // one after the other, in one window.
+    void zweiFenster()
+    {
+        QImage gruen(600, 800, QImage::Format_RGB32);
+        gruen.fill(QColor(0x30, 0xa0, 0x50));
+        QVERIFY(gruen.save(ordner->filePath(QStringLiteral("gruen.png"))));
+        std::unique_ptr<programm> erstes = starten({QStringLiteral("foto.png")});
+        QVERIFY(erstes);
+        QTest::qWait(1200);
+        QVERIFY(punkt(300, 300, 1.0, 440));
+        std::unique_ptr<programm> zweites = starten({QStringLiteral("gruen.png")});
+        QVERIFY(zweites);
+        QTest::qWait(1200);
+        QVERIFY(punkt(500, 200, 1.0, 880));
+        QStringList j;
+        QVERIFY2(QTest::qWaitFor([&] {
+            j = journale(daten->path());
+            return j.size() == 2 && journalLesen(j[0]).punkte.size() == 1 && journalLesen(j[1]).punkte.size() == 1;
+        }, 20000), qPrintable([&]() -> QString {
+            QString t = QStringLiteral("Prozesse %1 und %2:").arg(erstes->pid(), zweites->pid());
+            for (const QString &pfad : j)
+                t += QStringLiteral(" %1 mit %2 Punkten,").arg(pfad).arg(journalLesen(pfad).punkte.size());
+            return t + u'\n' + QString::fromLocal8Bit(erstes->fehlerausgabe() + zweites->fehlerausgabe());
+        }()));
+        for (programm *p : {erstes.get(), zweites.get()}) {
+            QCOMPARE(::kill(pid_t(p->p.processId()), SIGKILL), 0);
+            QVERIFY(p->p.waitForFinished(5000));
+        }
+
+        programm drittes(QStringLiteral(KLANGMAL_PROGRAMM), {}, ordner->path(), daten->path());
+        QVERIFY(drittes.fensterZahl(1));
+        QVERIFY(fokus(drittes.fenster().front()));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}).ok);
+        QVERIFY(arbeitsfensterFinden(drittes));
+        QVERIFY(zeigen(ort.x() + 100, ort.y() + 100));
+        const QByteArray seite = speichern();
+        QCOMPARE(seite.count(".src = \"data:image/png"), 2);
+        const std::vector<QByteArray> mp3 = seitenaufnahmen(seite);
+        QCOMPARE(int(mp3.size()), 2);
+        std::vector<double> hz;
+        for (const QByteArray &m : mp3)
+            hz.push_back(audiotest::frequenz(audiotest::mp3Dekodieren(m)));
+        std::sort(hz.begin(), hz.end());
+        QVERIFY2(std::abs(hz[0] - 440) < 15 && std::abs(hz[1] - 880) < 25, qPrintable(QStringLiteral("%1 Hz, %2 Hz").arg(hz[0]).arg(hz[1])));
+        // Each point on its own photo: the page's y lines name photo 0 for one and photo 1 for the other.
+        QCOMPARE(seite.count(" * fh[0] + 0);"), 1);
+        QCOMPARE(seite.count(" * fh[1] + fh[0] + 1);"), 1);
+        QTest::qWait(300);
+        QVERIFY(xprogramm::schliessen(arbeitsfenster));
+        QVERIFY(drittes.p.waitForFinished(10000));
+        QVERIFY(journale(daten->path()).isEmpty());
     }
 
     // The sink plays digital silence: the recording is silent, and the window says so for a few

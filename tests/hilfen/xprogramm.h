@@ -150,10 +150,11 @@ public:
 
     QString pid() const { return QString::number(p.processId()); }
 
-    // Its visible windows titled "Klangmal" (the working window and its message boxes).
+    // Its visible windows titled "Klangmal" (the working window and its message boxes). xdotool
+    // joins its conditions by "or" unless told --all: another program's windows would match by name.
     QStringList fenster() const
     {
-        const ergebnis e = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid(),
+        const ergebnis e = xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid(),
                                     QStringLiteral("--name"), QStringLiteral("^Klangmal$")});
         return QString::fromLatin1(e.aus).trimmed().split(u'\n', Qt::SkipEmptyParts);
     }
