@@ -59,6 +59,8 @@ int grundlinie(const QString &pfad)
         if (!datei.open(QIODevice::ReadOnly))
             return 1;
         const QByteArray text = datei.readAll();
+        if (qEnvironmentVariableIsSet("KLANGMAL_BENCH_TEILE"))
+            std::fprintf(stderr, "gelesen nach %.3f s\n", uhr.nsecsElapsed() / 1e9);
         for (qsizetype von = text.indexOf(";base64,"); von >= 0; von = text.indexOf(";base64,", von)) {
             von += 8;
             const qsizetype bis = text.indexOf('"', von);
@@ -105,6 +107,18 @@ int fenster(int argc, char **argv, const QStringList &woerter)
         QTest::qWait(20);
     std::printf("%.4f %.1f %d\n", sekunden, statusMb("VmHWM:"), w.zustand().p.anzahl());
     return 0;
+}
+
+// Reads the files once, so that every measurement finds them in the page cache alike.
+void vorwaermen(const QStringList &pfade)
+{
+    QByteArray puffer(8 << 20, Qt::Uninitialized);
+    for (const QString &pfad : pfade) {
+        QFile f(pfad);
+        if (f.open(QIODevice::ReadOnly))
+            while (f.read(puffer.data(), puffer.size()) > 0) {
+            }
+    }
 }
 
 struct lauf
@@ -182,12 +196,15 @@ int main(int argc, char **argv)
     }
     const double seitenMb = QFileInfo(seite).size() / 1e6;
 
-    // Warm page cache for all: the first round is not counted.
+    // Each measurement finds its files in the page cache; the first round is not counted.
     std::vector<double> zeitGrund, zeitSeite, zeitDateien, rssSeite, rssDateien;
     int punktzahl = 0;
     for (int runde = 0; runde < 4; ++runde) {
+        vorwaermen({seite});
         const lauf g = kind({QStringLiteral("grundlinie"), seite});
+        vorwaermen({seite});
         const lauf s = kind(QStringList{QStringLiteral("fenster"), seite});
+        vorwaermen(pfade);
         const lauf d = kind(QStringList{QStringLiteral("fenster")} + pfade);
         if (runde == 0)
             continue;
