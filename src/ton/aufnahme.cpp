@@ -23,7 +23,7 @@ struct aufnahme::daten
     std::atomic<bool> stumm{false};
     bool wiederhergestellt = false;
     bool beiBedarf = false;                // the sound is decoded from the data URL when asked for
-    std::atomic<bool> dekodiert{false};    // a decoding runs
+    std::atomic<bool> dekodierungLaeuft{false}; // a decoding runs
     std::atomic<bool> unabspielbar{false}; // the decoding failed: not tried again
 
     mutable std::mutex m; // guards the two results and the time stamps
@@ -202,10 +202,10 @@ bool aufnahme::klangAnfordern()
 {
     if (!d->beiBedarf || d->unabspielbar || normalizedsound())
         return false;
-    if (d->dekodiert.exchange(true))
+    if (d->dekodierungLaeuft.exchange(true))
         return true;
     if (!d->starten(shared_from_this())) {
-        d->dekodiert = false;
+        d->dekodierungLaeuft = false;
         return false;
     }
     return true;
@@ -226,7 +226,7 @@ void aufnahme::klangDekodieren()
         d->ton = std::move(ton);
         d->zeit.normalisiert = zeitpunkte::uhr::now();
     }
-    d->dekodiert = false;
+    d->dekodierungLaeuft = false;
     // Told either way: whoever waits for it to play stops waiting.
     if (d->melden)
         d->melden(shared_from_this(), stufe::normalisiert);
