@@ -30,7 +30,9 @@ void punkteliste::loeschen(int i)
 {
     if (i < 0 || i >= anzahl())
         return;
-    kennung.erase(kennung.begin() + i);
+    // Columns a list built by hand may lack are left as they are.
+    if (std::size_t(i) < kennung.size())
+        kennung.erase(kennung.begin() + i);
     ++stand;
     fotonummer.erase(fotonummer.begin() + i);
     horizontal.erase(horizontal.begin() + i);
