@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScreen>
 
 using namespace xprogramm;
 using namespace std::chrono_literals;
@@ -170,6 +171,12 @@ private Q_SLOTS:
         QVERIFY(p);
         QCOMPARE(p->fenster().size(), 1); // no message: the page is whole
         QTest::qWait(1200);
+        // The points on their spots, in their settled colour, the photo around them.
+        const QImage schirm = QGuiApplication::primaryScreen()->grabWindow(0, ort.x(), ort.y(), ort.width(), ort.height()).toImage();
+        for (const QPoint mitte : {QPoint(300, 300), QPoint(700, 500)}) {
+            QCOMPARE(schirm.pixelColor(mitte), QColor(0xa0, 0, 0));
+            QCOMPARE(schirm.pixelColor(mitte + QPoint(40, 0)), QColor(0x30, 0x70, 0xc0));
+        }
         QVERIFY2(speichern() == lesen(alt), "ohne Änderung nicht dieselbe Seite");
 
         // w on the second point: its own tone on the sink's monitor.
