@@ -195,6 +195,7 @@ bool arbeitsfenster::eventFilter(QObject *ziel, QEvent *e)
     auto *w = qobject_cast<QWidget *>(ziel);
     if (!w || w->window() != this)
         return false;
+    sitzungsendeOhneFrage = false;
     auto *k = static_cast<QKeyEvent *>(e);
     const bool behandelt = e->type() == QEvent::KeyPress ? tasteGedrueckt(k) : tasteLosgelassen(k);
     hinweisLegen(); // a point placed or the column scrolled: the notice keeps clear of them
@@ -304,7 +305,7 @@ void arbeitsfenster::closeEvent(QCloseEvent *e)
         aufnahmeBeenden(s);
         cv->update();
     }
-    if (!verworfen && ungespeichert()) {
+    if (!verworfen && ungespeichert() && !sitzungsendeOhneFrage) {
         e->ignore();
         schliessenFragen();
         return;
@@ -313,7 +314,7 @@ void arbeitsfenster::closeEvent(QCloseEvent *e)
     // goes now, the program once the page is written (programmHalten).
     aufnahmen.alleStoppen();
     schliessenNachSpeichern = speicherer.laeuft();
-    if (!schliessenNachSpeichern)
+    if (!schliessenNachSpeichern && (verworfen || !ungespeichert()))
         journal->verwerfen(); // saved or discarded: nothing to restore
     QWidget::closeEvent(e);
 }
@@ -345,23 +346,31 @@ void arbeitsfenster::sitzungEndet(QSessionManager &m)
         aufnahmeBeenden(s);
         cv->update();
     }
-    // Where the session manager allows no question, the recovery journal keeps the work.
-    if (verworfen || !ungespeichert() || !m.allowsInteraction())
+    if (verworfen || !ungespeichert())
         return;
+    // Where the session manager allows no question, the recovery journal keeps the work, and the
+    // window closes without asking when the session ends it.
+    if (!m.allowsInteraction()) {
+        sitzungsendeOhneFrage = true;
+        return;
+    }
     // The manager waits for the answer before the session goes on ending: here alone the window
-    // asks and waits, and a save is waited for.
+    // asks and waits, and a save is waited for. The interaction is given back only once the
+    // session may end: a cancel after that would no longer stop the logout.
     const schliessantwort a = schliessenFragenUndWarten(this);
-    m.release();
     switch (a) {
     case schliessantwort::speichern:
         speichernAufTaste();
         speicherer.abwarten();
         if (ungespeichert())
             m.cancel(); // not written: the session stays, with the message and the comments
+        else
+            m.release();
         break;
     case schliessantwort::verwerfen:
         verworfen = true;
         journal->verwerfen();
+        m.release();
         break;
     case schliessantwort::abbrechen:
         m.cancel();

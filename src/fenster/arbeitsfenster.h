@@ -82,6 +82,9 @@ private:
     quint64 gespeicherterStand = 0; // s.p.stand of the last page written, or of the start
     quint64 angeforderterStand = 0; // of the last save asked for
     bool verworfen = false;         // the user discarded the work: closing asks no more
+    // The desktop session ends and its manager allows no question: the window closes without one,
+    // the journal keeping the work. A key afterwards means the session went on after all.
+    bool sitzungsendeOhneFrage = false;
     QPointer<QMessageBox> frage;
     hinweis *notiz = nullptr;
     std::vector<quint64> hinweisPunkte; // the points the notice is about: it leaves them uncovered

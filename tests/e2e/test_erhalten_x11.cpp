@@ -3,6 +3,7 @@
 // unsaved points, the recovery after the program was killed, and the notice of a silent
 // microphone. Tones played into the null sink during the recordings tell the recordings apart.
 #include "audiotest.h"
+#include "sitzungsverwalter.h"
 #include "xprogramm.h"
 
 #include "seite/journal.h"
@@ -65,12 +66,14 @@ bool hinweisfarbe(QColor c)
 }
 
 enum class schliessfall { nichtsGeaendert, escapeDannReturn, verwerfen, gespeichert, tasteGehalten };
+enum class sitzungsfall { speichern, verwerfen, abbrechen, ohneFrage };
 enum class wiederfall { ohneArgumente, mitBildVerwerfen, nachDemSpeichern };
 
 } // namespace
 
 Q_DECLARE_METATYPE(schliessfall)
 Q_DECLARE_METATYPE(wiederfall)
+Q_DECLARE_METATYPE(sitzungsfall)
 
 class test_erhalten_x11 : public QObject
 {
@@ -232,6 +235,78 @@ private Q_SLOTS:
         }
         // Saved or discarded: nothing left to offer at the next start.
         QVERIFY2(journale(daten->path()).isEmpty(), qPrintable(journale(daten->path()).join(u' ')));
+    }
+
+    // The desktop session ends (a logout) with a point unsaved: where the session manager allows
+    // it, the same question, and the manager hears the answer; where it does not, the journal
+    // keeps the work.
+    void sitzungsende_data()
+    {
+        QTest::addColumn<sitzungsfall>("fall");
+        QTest::newRow("Speichern (Return)") << sitzungsfall::speichern;
+        QTest::newRow("Verwerfen (Alt+V)") << sitzungsfall::verwerfen;
+        QTest::newRow("Abbrechen (Escape) hält die Abmeldung auf") << sitzungsfall::abbrechen;
+        QTest::newRow("keine Frage erlaubt: das Journal bleibt") << sitzungsfall::ohneFrage;
+    }
+    void sitzungsende()
+    {
+        QFETCH(sitzungsfall, fall);
+        sitzungsverwalter verwalter;
+        QVERIFY(!verwalter.adresse().isEmpty());
+        QProcessEnvironment umgebung;
+        umgebung.insert(QStringLiteral("SESSION_MANAGER"), verwalter.adresse());
+        programm p(QStringLiteral(KLANGMAL_PROGRAMM), {QStringLiteral("foto.png")}, ordner->path(), daten->path(), umgebung);
+        QVERIFY(p.gestartet);
+        QVERIFY(arbeitsfensterFinden(p));
+        QVERIFY2(QTest::qWaitFor([&] { return verwalter.angemeldet(); }, 10000), "Klangmal meldet sich nicht beim Sitzungsverwalter an");
+        QTest::qWait(1200);
+        QVERIFY(punkt(400, 300, 0.8));
+        QVERIFY(QTest::qWaitFor([&] { return journale(daten->path()).size() == 1; }, 20000));
+        const QString seite = ordner->filePath(QStringLiteral("feedback.html"));
+
+        verwalter.abmelden(fall != sitzungsfall::ohneFrage);
+        if (fall == sitzungsfall::ohneFrage) {
+            QVERIFY2(QTest::qWaitFor([&] { return verwalter.gesichert >= 0; }, 10000), p.fehlerausgabe().constData());
+            QVERIFY(!verwalter.interaktionErbeten);
+            QCOMPARE(p.fenster(), QStringList{arbeitsfenster});
+        } else {
+            QVERIFY2(QTest::qWaitFor([&] { return verwalter.interaktionErbeten; }, 10000), p.fehlerausgabe().constData());
+            const QString frage = p.anderesFenster(arbeitsfenster);
+            QVERIFY(!frage.isEmpty());
+            QVERIFY(geometrie(frage).width() < ort.width());
+            QVERIFY(fokus(frage));
+            const QString taste = fall == sitzungsfall::speichern ? QStringLiteral("Return")
+                                  : fall == sitzungsfall::verwerfen ? QStringLiteral("alt+v")
+                                                                     : QStringLiteral("Escape");
+            QVERIFY(xdotool({QStringLiteral("key"), taste}).ok);
+            QVERIFY2(QTest::qWaitFor([&] { return verwalter.interaktionFertig && verwalter.gesichert >= 0; }, 30000),
+                     p.fehlerausgabe().constData());
+            QCOMPARE(verwalter.abmeldungAbgebrochen, fall == sitzungsfall::abbrechen);
+        }
+        QCOMPARE(verwalter.gesichert, fall == sitzungsfall::abbrechen ? 0 : 1);
+        QCOMPARE(QFile::exists(seite), fall == sitzungsfall::speichern);
+        if (fall == sitzungsfall::speichern)
+            QCOMPARE(int(seitenaufnahmen(lesen(seite)).size()), 1);
+
+        if (fall == sitzungsfall::abbrechen) {
+            // The logout stopped: the window stays with its point, the journal with it.
+            QTest::qWait(500);
+            QCOMPARE(p.p.state(), QProcess::Running);
+            QCOMPARE(p.fenster(), QStringList{arbeitsfenster});
+            QCOMPARE(journale(daten->path()).size(), 1);
+            return;
+        }
+        // The session goes on ending: the program ends, and only unsaved work leaves a journal.
+        verwalter.sterben();
+        QVERIFY2(p.p.waitForFinished(10000), p.fehlerausgabe().constData());
+        QCOMPARE(p.p.exitStatus(), QProcess::NormalExit);
+        const QStringList j = journale(daten->path());
+        if (fall == sitzungsfall::ohneFrage) {
+            QCOMPARE(j.size(), 1);
+            QCOMPARE(int(journalLesen(j.front()).punkte.size()), 1);
+        } else {
+            QVERIFY2(j.isEmpty(), qPrintable(j.join(u' ')));
+        }
     }
 
     // Three recordings finish, a fourth key is still held when the program is killed. The next

@@ -309,12 +309,7 @@ private Q_SLOTS:
         e.grenze = 15;
         auto a = stelle->neu(e);
         const std::weak_ptr<aufnahme> beobachter = a;
-        p.fotonummer = {0};
-        p.horizontal = {0.5};
-        p.vertikal = {0.5};
-        p.farbe = {rotDunkel};
-        p.punkte = {{rotHell}};
-        p.aufnahme = {std::move(a)};
+        p.anhaengen(0, 0.5, 0.5, rotDunkel, {rotHell}, std::move(a));
         p.aufnahme.back()->schalter = true;
         p.aufnahme.back()->start();
         std::this_thread::sleep_for(150ms);
