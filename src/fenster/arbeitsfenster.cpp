@@ -84,7 +84,12 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
         QMetaObject::invokeMethod(this, [this, text] { meldungOeffnen(meldungsart::warnung, text, this); }, Qt::QueuedConnection);
     });
     const bool nieGespeichert = beginn.ungespeichert;
-    journal->beginnen(s, std::move(beginn), [this](const journalpunkt &p) { return aufnahmen.wiederhergestellt(p.mp3, p.pcm); });
+    // A page's recordings are decoded at their first w: a page of long comments is held as MP3 only.
+    journal->beginnen(
+        s, std::move(beginn), [this](const journalpunkt &p) { return aufnahmen.wiederhergestellt(p.mp3, p.pcm); },
+        [this](const journalpunkt &p) {
+            return p.mp3.isEmpty() ? aufnahmen.wiederhergestellt(p.mp3, p.pcm) : aufnahmen.seitenaufnahme(p.mp3);
+        });
     gespeicherterStand = nieGespeichert ? ~quint64(0) : s.p.stand;
     angeforderterStand = gespeicherterStand;
     connect(qApp, &QGuiApplication::commitDataRequest, this, &arbeitsfenster::sitzungEndet, Qt::DirectConnection);
@@ -143,6 +148,7 @@ void arbeitsfenster::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnah
     if (st == aufnahme::stufe::normalisiert) {
         if (a->stumm())
             hinweisZeigen(stummText, k);
+        klangDa(s, a); // a page's recording that w asked for
         return;
     }
     if (a->aufnahmeFehlgeschlagen() && !a->wiederhergestellt())

@@ -4,6 +4,8 @@
 #include "modell/sitzung.h"
 #include "ton/aufnahme.h"
 
+#include <algorithm>
+
 namespace {
 
 void druecken(sitzung &s, long long x, long long y, const QString &hell, const QString &dunkel)
@@ -78,8 +80,23 @@ void wiedergabe(sitzung &s, long long x, long long y)
     const int i = gewaehlterPunkt(s, x, y);
     if (i < 0 || !s.p.aufnahme[size_t(i)] || !s.abspielen)
         return;
+    const std::shared_ptr<aufnahme> &a = s.p.aufnahme[size_t(i)];
+    s.wiedergabeWartet.reset();
     // Still capturing, or the capture failed: there is nothing to play yet.
-    if (auto ton = s.p.aufnahme[size_t(i)]->normalizedsound())
+    if (auto ton = a->normalizedsound())
+        s.abspielen(std::move(ton));
+    else if (a->klangAnfordern())
+        s.wiedergabeWartet = a;
+}
+
+void klangDa(sitzung &s, const std::shared_ptr<aufnahme> &a)
+{
+    if (!a || s.wiedergabeWartet.lock() != a)
+        return;
+    s.wiedergabeWartet.reset();
+    if (std::find(s.p.aufnahme.begin(), s.p.aufnahme.end(), a) == s.p.aufnahme.end())
+        return; // removed meanwhile
+    if (auto ton = a->normalizedsound(); ton && s.abspielen)
         s.abspielen(std::move(ton));
 }
 

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-quint64 punkteliste::anhaengen(int foto, double h, double v, const QString &dunkel, kreis k, std::shared_ptr<::aufnahme> a)
+quint64 punkteliste::anhaengen(int foto, double h, double v, const QString &dunkel, kreis k, std::shared_ptr<::aufnahme> a,
+                               QByteArray htext, QByteArray vtext)
 {
     fotonummer.push_back(foto);
     horizontal.push_back(h);
@@ -13,6 +14,8 @@ quint64 punkteliste::anhaengen(int foto, double h, double v, const QString &dunk
     punkte.push_back(std::move(k));
     aufnahme.push_back(std::move(a));
     kennung.push_back(naechsteKennung);
+    horizontaltext.push_back(std::move(htext));
+    vertikaltext.push_back(std::move(vtext));
     ++stand;
     return naechsteKennung++;
 }
@@ -27,7 +30,9 @@ void punkteliste::loeschen(int i)
 {
     if (i < 0 || i >= anzahl())
         return;
-    kennung.erase(kennung.begin() + i);
+    // Columns a list built by hand may lack are left as they are.
+    if (std::size_t(i) < kennung.size())
+        kennung.erase(kennung.begin() + i);
     ++stand;
     fotonummer.erase(fotonummer.begin() + i);
     horizontal.erase(horizontal.begin() + i);
@@ -35,4 +40,8 @@ void punkteliste::loeschen(int i)
     farbe.erase(farbe.begin() + i);
     punkte.erase(punkte.begin() + i);
     aufnahme.erase(aufnahme.begin() + i);
+    if (std::size_t(i) < horizontaltext.size())
+        horizontaltext.erase(horizontaltext.begin() + i);
+    if (std::size_t(i) < vertikaltext.size())
+        vertikaltext.erase(vertikaltext.begin() + i);
 }

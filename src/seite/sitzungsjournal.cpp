@@ -32,8 +32,7 @@ sitzungsjournal::sitzungsjournal(const QString &ordner) : journal(ordner, {})
 {
 }
 
-void sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b,
-                               const std::function<std::shared_ptr<aufnahme>(const journalpunkt &)> &zurueckholen)
+void sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, const holen &zurueckholen, const holen &quellpunkt)
 {
     if (b.quellen.empty())
         b.quellen = bildquellen(s.f);
@@ -41,11 +40,12 @@ void sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b,
                             [](quint64 n, const journalquelle &q) { return n + quint64(std::max(0, q.punkte)); });
     journal.neuBeginnen(b.quellen);
 
-    auto hinzu = [&](const journalpunkt &p) {
-        return s.p.anhaengen(p.fotonummer, p.horizontal, p.vertikal, p.farbe, {p.farbe}, zurueckholen ? zurueckholen(p) : nullptr);
+    auto hinzu = [&](const journalpunkt &p, const holen &wie) {
+        return s.p.anhaengen(p.fotonummer, p.horizontal, p.vertikal, p.farbe, {p.farbe}, wie ? wie(p) : nullptr,
+                             p.horizontaltext, p.vertikaltext);
     };
     for (const journalpunkt &p : b.quellpunkte) {
-        const quint64 k = hinzu(p);
+        const quint64 k = hinzu(p, quellpunkt ? quellpunkt : zurueckholen);
         nummer[k] = p.kennung;
         imJournal.insert(k);
     }
@@ -54,7 +54,7 @@ void sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b,
     // The recordings restored are written at once, with the bytes the old journal kept: once they
     // are on the disk the old journal may go.
     for (journalpunkt p : b.aufnahmen) {
-        const quint64 k = hinzu(p);
+        const quint64 k = hinzu(p, zurueckholen);
         p.kennung = basis + k;
         nummer[k] = p.kennung;
         imJournal.insert(k);

@@ -44,10 +44,11 @@ class sitzungsjournal
 public:
     explicit sitzungsjournal(const QString &ordner);
 
-    // Places the points of `b` in `s.p` (each with the worker `zurueckholen` makes for it) and writes
-    // what the journal must hold from the start: the removals and the recordings restored.
-    void beginnen(sitzung &s, sitzungsbeginn b,
-                  const std::function<std::shared_ptr<aufnahme>(const journalpunkt &)> &zurueckholen);
+    // Places the points of `b` in `s.p` (each with the worker `zurueckholen` makes for it, the
+    // sources' points with the one `quellpunkt` makes when given) and writes what the journal must
+    // hold from the start: the removals and the recordings restored.
+    using holen = std::function<std::shared_ptr<aufnahme>(const journalpunkt &)>;
+    void beginnen(sitzung &s, sitzungsbeginn b, const holen &zurueckholen, const holen &quellpunkt = {});
 
     void aufnahmeFertig(const sitzung &s, const aufnahme *a); // writes its point if it is still there
     void entfernt(quint64 kennung);

@@ -42,19 +42,13 @@ geoeffnetequelle quelleOeffnen(const QString &pfad)
             q.fotos.push_back(std::move(e.f));
         return q;
     }
+    // A damaged page gives what is still whole, besides its message.
     const geleseneseite s = seiteLesen(pfad);
-    if (!s.meldung.isEmpty()) {
-        q.fehler = s.meldung;
-        return q;
-    }
-    for (const gelesenesfoto &g : s.fotos) {
-        foto f;
-        f.datei = pfad;
-        f.bytes = g.bytes;
-        f.medientyp = QString::fromLatin1(g.medientyp);
-        f.pixel = g.pixel;
-        q.fotos.push_back(std::move(f));
-    }
+    q.fehler = s.meldung;
+    q.grund = s.grund;
+    q.seite = s.istSeite;
+    for (const gelesenesfoto &g : s.fotos)
+        q.fotos.push_back(fotoAusSpeicher(pfad, g.bytes, QString::fromLatin1(g.medientyp), g.pixel));
     for (const gelesenerpunkt &g : s.punkte) {
         journalpunkt p;
         p.fotonummer = g.fotonummer;
@@ -62,6 +56,8 @@ geoeffnetequelle quelleOeffnen(const QString &pfad)
         p.vertikal = g.vertikal;
         p.farbe = g.farbe;
         p.mp3 = g.mp3;
+        p.horizontaltext = g.horizontaltext;
+        p.vertikaltext = g.vertikaltext;
         q.punkte.push_back(std::move(p));
     }
     return q;

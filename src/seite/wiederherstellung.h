@@ -28,7 +28,9 @@ struct geoeffnetequelle
 {
     std::vector<foto> fotos;          // the photos it gives, in order
     std::vector<journalpunkt> punkte; // the points it brings, in order; fotonummer within `fotos`
-    QString fehler;                   // German; empty when it opened
+    QString fehler;                   // German; empty when it opened whole
+    QString grund{};                  // the same without the file's name, for a list of files
+    bool seite = false;               // a page of this program; a damaged one still gives what is whole
 };
 
 // A picture file gives one photo, a page of this program its photos and points; which of the two a

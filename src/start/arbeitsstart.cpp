@@ -1,10 +1,10 @@
 #include "start/arbeitsstart.h"
 
 #include "basis/meldung.h"
-#include "bild/fotoladen.h"
 #include "fenster/anleitungsfenster.h"
 #include "fenster/arbeitsfenster.h"
 #include "fenster/dialoge.h"
+#include "seite/startquellen.h"
 #include "seite/wiederherstellung.h"
 #include "ton/audiosystem.h"
 
@@ -32,23 +32,16 @@ int arbeitsfensterAusfuehren(QApplication &app, const QStringList &bilder, const
         beginn.alte = std::move(wieder.journale);
     }
 
-    std::vector<fotoliste::unbrauchbar> fehler;
-    fotoliste woerter = fotolisteLaden(bilder, &fehler);
+    // Pictures and pages alike: each word opens as what its content is, in order after the
+    // photos restored.
+    startquellen woerter = quellenOeffnen(bilder);
     if (anzeigename) {
-        for (fotoliste::unbrauchbar &u : fehler)
+        for (fotoliste::unbrauchbar &u : woerter.fehler)
             u.datei = anzeigename(u.datei);
     }
-    if (!beginn.alte.empty()) {
-        // The pictures of the start come after those restored.
-        const std::vector<journalquelle> quellen = bildquellen(woerter);
-        beginn.quellen.insert(beginn.quellen.end(), quellen.begin(), quellen.end());
-        fotos.argumente += woerter.argumente;
-        fotos.foto.insert(fotos.foto.end(), woerter.foto.begin(), woerter.foto.end());
-    } else {
-        fotos = std::move(woerter);
-    }
-    if (!fehler.empty()) {
-        const QString text = fotoliste::meldung(fehler, fotos.foto.empty());
+    const QString text = startmeldung(woerter, fotos.foto.empty() && woerter.fotos.foto.empty());
+    anfuegen(fotos, beginn, std::move(woerter));
+    if (!text.isEmpty()) {
         fehlerMelden(text);
         meldungZeigen(meldungsart::warnung, text);
     }

@@ -22,6 +22,9 @@ struct aufnahme::daten
     std::atomic<bool> fehlgeschlagen{false};
     std::atomic<bool> stumm{false};
     bool wiederhergestellt = false;
+    bool beiBedarf = false;                // the sound is decoded from the data URL when asked for
+    std::atomic<bool> dekodierungLaeuft{false}; // a decoding runs
+    std::atomic<bool> unabspielbar{false}; // the decoding failed: not tried again
 
     mutable std::mutex m; // guards the two results and the time stamps
     mutable std::condition_variable zuEnde;
@@ -62,6 +65,10 @@ void aufnahme::start()
 
 void aufnahme::lauf(std::shared_ptr<aufnahme> selbst)
 {
+    if (selbst->d->beiBedarf) {
+        selbst->klangDekodieren();
+        return;
+    }
     if (selbst->d->gespeichert)
         selbst->zurueckholen();
     else
@@ -174,6 +181,55 @@ void aufnahme::zurueckholen()
         std::lock_guard sperre(d->m);
         d->ton = std::move(ton);
     }
+}
+
+void aufnahme::mp3Uebernehmen(const QByteArray &mp3)
+{
+    d->wiederhergestellt = true;
+    d->beiBedarf = true;
+    d->gestartet = true;
+    {
+        auto url = std::make_shared<const QByteArray>(mp3DataUrl(mp3));
+        std::lock_guard sperre(d->m);
+        d->url = std::move(url);
+        d->zeit.gestartet = d->zeit.ende = zeitpunkte::uhr::now();
+        d->fertig = true;
+    }
+    d->zuEnde.notify_all();
+}
+
+bool aufnahme::klangAnfordern()
+{
+    if (!d->beiBedarf || d->unabspielbar || normalizedsound())
+        return false;
+    if (d->dekodierungLaeuft.exchange(true))
+        return true;
+    if (!d->starten(shared_from_this())) {
+        d->dekodierungLaeuft = false;
+        return false;
+    }
+    return true;
+}
+
+void aufnahme::klangDekodieren()
+{
+    const std::shared_ptr<const QByteArray> url = dataurl();
+    const qsizetype kopf = url->indexOf(',') + 1;
+    const QByteArray mp3 = QByteArray::fromBase64(QByteArray::fromRawData(url->constData() + kopf, url->size() - kopf));
+    dekodierergebnis k = ausMp3(mp3, d->e.konverter, d->e.konverterFrist, d->abbruch.get());
+    if (k.ton.samples.empty()) {
+        fehlerMelden(QStringLiteral("Eine Aufnahme der Seite lässt sich nicht abspielen: ") + k.fehler);
+        d->unabspielbar = true;
+    } else {
+        auto ton = std::make_shared<const klang>(std::move(k.ton));
+        std::lock_guard sperre(d->m);
+        d->ton = std::move(ton);
+        d->zeit.normalisiert = zeitpunkte::uhr::now();
+    }
+    d->dekodierungLaeuft = false;
+    // Told either way: whoever waits for it to play stops waiting.
+    if (d->melden)
+        d->melden(shared_from_this(), stufe::normalisiert);
 }
 
 std::shared_ptr<const klang> aufnahme::normalizedsound() const

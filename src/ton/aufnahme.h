@@ -67,6 +67,12 @@ public:
     bool stumm() const;
     // A recording kept from an earlier session, not captured in this one.
     bool wiederhergestellt() const;
+
+    // For a recording whose sound is decoded only when it is asked for (a page's, see
+    // aufnahmestelle::seitenaufnahme): starts the decoding unless it runs already. True while the
+    // sound is on its way; it arrives with stufe::normalisiert at the stelle's observer. False
+    // when it is there already or cannot come (decoding failed before, the stelle has closed).
+    bool klangAnfordern();
     zeitpunkte messung() const;
 
 private:
@@ -87,6 +93,8 @@ private:
     void run();
     void vorratSetzen(vorrat v); // before start: its run brings the recording back instead of capturing
     void zurueckholen();
+    void mp3Uebernehmen(const QByteArray &mp3); // instead of start: finished at once, sound on demand
+    void klangDekodieren();
     void beenden();
 
     struct daten;

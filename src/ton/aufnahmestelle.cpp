@@ -116,6 +116,13 @@ std::shared_ptr<aufnahme> aufnahmestelle::wiederhergestellt(QByteArray mp3, QByt
     return a;
 }
 
+std::shared_ptr<aufnahme> aufnahmestelle::seitenaufnahme(const QByteArray &mp3)
+{
+    std::shared_ptr<aufnahme> a = neu();
+    a->mp3Uebernehmen(mp3);
+    return a;
+}
+
 void aufnahmestelle::beobachten(beobachter b)
 {
     std::lock_guard sperre(d->m);

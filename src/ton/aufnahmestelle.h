@@ -25,6 +25,11 @@ public:
     // converter decodes it into the sound that w plays. Started already.
     std::shared_ptr<aufnahme> wiederhergestellt(QByteArray mp3, QByteArray pcm);
 
+    // A recording of a page opened again: finished at once with the MP3 as its data URL, byte for
+    // byte. Its sound is decoded only at the first aufnahme::klangAnfordern (key w), so that a page
+    // of many long comments is not held as samples besides.
+    std::shared_ptr<aufnahme> seitenaufnahme(const QByteArray &mp3);
+
     // Called on a worker's thread at each of its stages, for every worker handed out from here
     // on; an owner on another thread hands the call over to its own. Set it before the first
     // worker starts.
