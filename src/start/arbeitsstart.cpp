@@ -5,6 +5,7 @@
 #include "fenster/arbeitsfenster.h"
 #include "fenster/dialoge.h"
 #include "seite/startquellen.h"
+#include "start/endeanfrage.h"
 #include "seite/wiederherstellung.h"
 #include "ton/audiosystem.h"
 
@@ -15,7 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-int arbeitsfensterAusfuehren(QApplication &app, const QStringList &bilder, const QString &konverter,
+int arbeitsfensterAusfuehren(QApplication &app, const endeanfrage &ende, const QStringList &bilder, const QString &konverter,
                              const std::function<QString(const QString &)> &anzeigename,
                              wiederherstellungsangebot wieder)
 {
@@ -26,6 +27,8 @@ int arbeitsfensterAusfuehren(QApplication &app, const QStringList &bilder, const
         if (!w.meldung.isEmpty()) {
             fehlerMelden(w.meldung);
             meldungZeigen(meldungsart::warnung, w.meldung);
+            if (ende.gestellt())
+                return ende.status(); // the journals stay for the next start
         }
         fotos = std::move(w.fotos);
         beginn = std::move(w.beginn);
@@ -44,6 +47,9 @@ int arbeitsfensterAusfuehren(QApplication &app, const QStringList &bilder, const
     if (!text.isEmpty()) {
         fehlerMelden(text);
         meldungZeigen(meldungsart::warnung, text);
+        // A signal ended the box's own event loop: no window opens after it.
+        if (ende.gestellt())
+            return ende.status();
     }
     if (fotos.foto.empty()) {
         // Nothing of the journals could be opened: the message named why, and they go.

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QApplication;
+class endeanfrage;
 
 // Builds the working window for the pictures and pages, runs it until it is closed and every
 // recording worker has ended. A page gives its photos and points, as if they had just been
@@ -16,6 +17,6 @@ class QApplication;
 // With journals to restore, their photos and points come first, as unsaved work, and the
 // pictures after them; when nothing of them can be opened and no picture is named, the
 // instruction window opens instead.
-int arbeitsfensterAusfuehren(QApplication &app, const QStringList &bilder, const QString &konverter,
+int arbeitsfensterAusfuehren(QApplication &app, const endeanfrage &ende, const QStringList &bilder, const QString &konverter,
                              const std::function<QString(const QString &)> &anzeigename = {},
                              wiederherstellungsangebot wieder = {});

@@ -3,6 +3,7 @@
 #include "start/arbeitsstart.h"
 #include "start/aufruf.h"
 #include "start/dateiwoerter.h"
+#include "start/endeanfrage.h"
 #include "start/deutsch.h"
 #include "start/ersteinrichtung.h"
 #include "start/konverterfehlt.h"
@@ -46,13 +47,7 @@ int main(int argc, char **argv)
     char programmname[] = "klangmal";
     char *qtArgv[] = {programmname, nullptr};
     QApplication app(qtArgc, qtArgv);
-    // SIGTERM and SIGINT end the event loop like closing does, so that the window's owners stop
-    // every recording and kill every converter on the way out.
-    int endesignal = 0;
-    const auto endeanfragen = plattform::endeanfragenAbfangen([&endesignal](int signal) {
-        endesignal = signal;
-        QCoreApplication::exit(128 + signal);
-    });
+    const endeanfrage ende; // SIGTERM and SIGINT end the program as closing does
     const auto deutsch = deutschLaden(app);
 
     const konverterfund fund = ffmpegsuchen();
@@ -69,10 +64,10 @@ int main(int argc, char **argv)
         // Work a session left behind comes first, whatever the start was asked for.
         wiederherstellungsangebot wieder = wiederherstellungAnbieten(journalordner());
         if (wieder.unterbrochen)
-            return 128 + endesignal;
+            return ende.status();
         if (modus == startmodus::anleitungsfenster && wieder.journale.empty())
             return anleitungsfensterAusfuehren(app);
-        return arbeitsfensterAusfuehren(app, bilder.pfade(), fund.konverter,
+        return arbeitsfensterAusfuehren(app, ende, bilder.pfade(), fund.konverter,
                                         [&bilder](const QString &pfad) { return bilder.anzeigename(pfad); },
                                         std::move(wieder));
     }

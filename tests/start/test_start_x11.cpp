@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -325,6 +326,23 @@ private Q_SLOTS:
         QCOMPARE(fehler.count(u'•'), 1);
         QVERIFY(laeuftNoch);
         QVERIFY2(geometrie.contains(QLatin1String("Geometry: 1344x756")), qPrintable(geometrie));
+    }
+
+    // SIGTERM while the message about unusable pictures is shown ends the program there: no
+    // working window opens after the box.
+    void signalWaehrendMeldung()
+    {
+        QVERIFY(rohSchreiben(QFile::encodeName(cwd.filePath(QStringLiteral("gut.png"))), pngBytes()));
+        QProcess programm;
+        starten(programm, 0, {QStringLiteral("fehlt.jpg"), QStringLiteral("gut.png")});
+        const QStringList meldung = fensterVon(programm.processId());
+        QVERIFY2(meldung.size() == 1, qPrintable(QString::fromLocal8Bit(programm.readAllStandardError())));
+        QCOMPARE(::kill(pid_t(programm.processId()), SIGTERM), 0);
+        const bool fertig = programm.waitForFinished(5000);
+        beenden(programm);
+        QVERIFY(fertig);
+        QCOMPARE(programm.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(programm.exitCode(), 128 + SIGTERM);
     }
 
     // Names that are no UTF-8 (Latin-1 "bär.png", a folder "café", a name that is three times as
