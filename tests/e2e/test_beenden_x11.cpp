@@ -2,7 +2,7 @@
 // something still runs: a comment key held, recordings being encoded by a converter that hangs,
 // a sound server that accepts and never answers. Closed as a window manager closes a window, or
 // asked to end with SIGTERM or SIGINT, it ends within seconds, and no converter outlives it.
-#include "dienste.h"
+#include "xprogramm.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <xcb/xcb.h>
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -24,74 +23,9 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace xprogramm;
+
 namespace {
-
-struct ergebnis
-{
-    bool ok = false;
-    QByteArray aus;
-    QString fehler;
-};
-
-// A short helper program with explicit arguments, a time limit and its exit status checked.
-ergebnis ausfuehren(const QString &programm, const QStringList &argumente, int frist = 15000)
-{
-    QProcess p;
-    p.start(programm, argumente);
-    ergebnis e;
-    const QString aufruf = programm + u' ' + argumente.join(u' ');
-    if (!p.waitForStarted(frist)) {
-        e.fehler = aufruf + QStringLiteral(": startet nicht: ") + p.errorString();
-        return e;
-    }
-    if (!p.waitForFinished(frist)) {
-        p.kill();
-        p.waitForFinished();
-        e.fehler = aufruf + QStringLiteral(": nach %1 ms abgebrochen").arg(frist);
-        return e;
-    }
-    e.aus = p.readAllStandardOutput();
-    e.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!e.ok)
-        e.fehler = aufruf + QStringLiteral(": Status %1: ").arg(p.exitCode()) +
-                   QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-    return e;
-}
-
-ergebnis xdotool(const QStringList &argumente)
-{
-    return ausfuehren(QStringLiteral("xdotool"), argumente);
-}
-
-// Asks a window to close as a window manager's close button does: WM_DELETE_WINDOW.
-bool schliessen(quint32 fenster)
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return false;
-    }
-    auto atom = [c](const char *name) {
-        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    };
-    xcb_client_message_event_t e{};
-    e.response_type = XCB_CLIENT_MESSAGE;
-    e.format = 32;
-    e.window = fenster;
-    e.type = atom("WM_PROTOCOLS");
-    e.data.data32[0] = atom("WM_DELETE_WINDOW");
-    e.data.data32[1] = XCB_CURRENT_TIME;
-    // Checked: the answer comes only once the server has handled the request.
-    xcb_generic_error_t *fehler =
-        xcb_request_check(c, xcb_send_event_checked(c, 0, fenster, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&e)));
-    const bool ok = !fehler;
-    std::free(fehler);
-    xcb_disconnect(c);
-    return ok;
-}
 
 QByteArray lesen(const QString &pfad)
 {
@@ -296,7 +230,7 @@ private Q_SLOTS:
         uhr.start();
         switch (wie) {
         case ende::schliessen:
-            QVERIFY(schliessen(fenster.toUInt()));
+            QVERIFY(schliessen(fenster));
             if (vorher != zustand::stummerTonserver) {
                 // Unsaved points: the program asks first (the held key is released by then), and
                 // "Verwerfen" lets it end.

@@ -2,7 +2,7 @@
 // the PulseAudio null sink as its microphone and loudspeaker (audio_starten). xdotool plays the
 // user: left Ctrl held over a plain photo while speech plays into the sink, then w, then e. The
 // screen is read back through the test's own X connection, the sound from the sink's monitor.
-#include "dienste.h"
+#include "xprogramm.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -20,6 +20,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace xprogramm;
+
 namespace {
 
 constexpr int rate = 22050;
@@ -27,38 +29,6 @@ constexpr int halb = 30;                 // the checked square reaches this far 
 constexpr double halteSekunden = 2.0;    // how long left Ctrl is held
 constexpr int leiseGrenze = 1000;        // |sample| above this counts as sound (3 % of full scale)
 const QString senke = QStringLiteral("klangmal_null");
-
-struct ergebnis
-{
-    bool ok = false;
-    QByteArray aus;
-    QString fehler;
-};
-
-// A short helper program with explicit arguments, a time limit and its exit status checked.
-ergebnis ausfuehren(const QString &programm, const QStringList &argumente, int frist = 15000)
-{
-    QProcess p;
-    p.start(programm, argumente);
-    ergebnis e;
-    const QString aufruf = programm + u' ' + argumente.join(u' ');
-    if (!p.waitForStarted(frist)) {
-        e.fehler = aufruf + QStringLiteral(": startet nicht: ") + p.errorString();
-        return e;
-    }
-    if (!p.waitForFinished(frist)) {
-        p.kill();
-        p.waitForFinished();
-        e.fehler = aufruf + QStringLiteral(": nach %1 ms abgebrochen").arg(frist);
-        return e;
-    }
-    e.aus = p.readAllStandardOutput();
-    e.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!e.ok)
-        e.fehler = aufruf + QStringLiteral(": Status %1: ").arg(p.exitCode()) +
-                   QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-    return e;
-}
 
 // A program that runs beside the test; whatever happens, it ends with the object.
 class nebenher
@@ -116,8 +86,6 @@ class test_kommentartasten_x11 : public QObject
 
 private:
     QTemporaryDir ordner;
-
-    static ergebnis xdotool(const QStringList &argumente) { return ausfuehren(QStringLiteral("xdotool"), argumente); }
 
 private Q_SLOTS:
     void cleanup()

@@ -2,7 +2,7 @@
 // left Ctrl held for a second, s, and the window closed 0.2 s later as a window manager closes it
 // (WM_DELETE_WINDOW). A converter that takes two seconds keeps the save busy. The window must go
 // at once, the page must be written, and then the program must end, leaving no process behind.
-#include "dienste.h"
+#include "xprogramm.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,73 +13,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
-#include <QtGui/qguiapplication_platform.h>
 
-#include <xcb/xcb.h>
 
 #include <memory>
 
+using namespace xprogramm;
+
 namespace {
 
-struct ergebnis
-{
-    bool ok = false;
-    QByteArray aus;
-    QString fehler;
-};
-
-ergebnis ausfuehren(const QString &programm, const QStringList &argumente, int frist = 15000)
-{
-    QProcess p;
-    p.start(programm, argumente);
-    ergebnis e;
-    const QString aufruf = programm + u' ' + argumente.join(u' ');
-    if (!p.waitForStarted(frist)) {
-        e.fehler = aufruf + QStringLiteral(": startet nicht: ") + p.errorString();
-        return e;
-    }
-    if (!p.waitForFinished(frist)) {
-        p.kill();
-        p.waitForFinished();
-        e.fehler = aufruf + QStringLiteral(": nach %1 ms abgebrochen").arg(frist);
-        return e;
-    }
-    e.aus = p.readAllStandardOutput();
-    e.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!e.ok)
-        e.fehler = aufruf + QStringLiteral(": Status %1: ").arg(p.exitCode()) + QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-    return e;
-}
-
-ergebnis xdotool(const QStringList &argumente)
-{
-    return ausfuehren(QStringLiteral("xdotool"), argumente);
-}
-
-// What a window manager sends when the user closes a window.
-bool schliessen(quint32 fenster)
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
-        return false;
-    xcb_connection_t *c = x11->connection();
-    const auto atom = [c](const char *name) {
-        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> antwort(
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr), &free);
-        return antwort ? antwort->atom : xcb_atom_t(XCB_ATOM_NONE);
-    };
-    xcb_client_message_event_t e{};
-    e.response_type = XCB_CLIENT_MESSAGE;
-    e.format = 32;
-    e.window = fenster;
-    e.type = atom("WM_PROTOCOLS");
-    e.data.data32[0] = atom("WM_DELETE_WINDOW");
-    e.data.data32[1] = XCB_CURRENT_TIME;
-    if (e.type == XCB_ATOM_NONE || e.data.data32[0] == XCB_ATOM_NONE)
-        return false;
-    xcb_send_event(c, 0, fenster, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&e));
-    return xcb_flush(c) > 0;
-}
 
 // The processes whose environment carries `marke`: the program and whatever it started.
 QStringList prozesseMit(const QByteArray &marke)
@@ -177,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("Control_L")}).ok);
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("s")}).ok);
         QTest::qWait(200);
-        QVERIFY(schliessen(fenster.toUInt()));
+        QVERIFY(schliessen(fenster));
         QElapsedTimer uhr;
         uhr.start();
 
