@@ -93,24 +93,7 @@ class test_erhalten_x11 : public QObject
         return p;
     }
 
-    // The working window is the large one: message boxes are far smaller.
-    bool arbeitsfensterFinden(programm &p)
-    {
-        const bool da = QTest::qWaitFor([&] {
-            for (const QString &f : p.fenster())
-                if (geometrie(f).width() >= 1000) {
-                    arbeitsfenster = f;
-                    return true;
-                }
-            return false;
-        }, 15000);
-        if (!da) {
-            qWarning("Kein Arbeitsfenster: %s", p.fehlerausgabe().constData());
-            return false;
-        }
-        ort = geometrie(arbeitsfenster);
-        return fokus(arbeitsfenster);
-    }
+    bool arbeitsfensterFinden(programm &p) { return xprogramm::arbeitsfensterFinden(p, arbeitsfenster, ort, 15000); }
 
     // A point at (x, y) of the window, left Ctrl held for `sekunden`; with a tone of `hz` played
     // into the sink meanwhile, unless hz is 0 (the sink then plays digital silence).

@@ -65,23 +65,7 @@ class test_weiterarbeiten_x11 : public QObject
         return p;
     }
 
-    bool arbeitsfensterFinden(programm &p)
-    {
-        const bool da = QTest::qWaitFor([&] {
-            for (const QString &f : p.fenster())
-                if (geometrie(f).width() >= 1000) {
-                    arbeitsfenster = f;
-                    return true;
-                }
-            return false;
-        }, 20000);
-        if (!da) {
-            qWarning("Kein Arbeitsfenster: %s", p.fehlerausgabe().constData());
-            return false;
-        }
-        ort = geometrie(arbeitsfenster);
-        return fokus(arbeitsfenster);
-    }
+    bool arbeitsfensterFinden(programm &p) { return xprogramm::arbeitsfensterFinden(p, arbeitsfenster, ort, 20000); }
 
     // A point at (x, y) of the window: left Ctrl held for `sekunden` while a tone of `hz` plays into the sink.
     bool punkt(int x, int y, double sekunden, double hz)

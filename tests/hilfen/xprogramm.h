@@ -204,4 +204,24 @@ inline bool fokus(const QString &fenster)
     return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), fenster}).ok;
 }
 
+// The working window of `p`, the large one (message boxes are far smaller), once it shows: its
+// id and place on the screen, and it gets the keyboard. False after `frist` ms.
+inline bool arbeitsfensterFinden(programm &p, QString &fenster, QRect &ort, int frist = 20000)
+{
+    const bool da = QTest::qWaitFor([&] {
+        for (const QString &f : p.fenster())
+            if (geometrie(f).width() >= 1000) {
+                fenster = f;
+                return true;
+            }
+        return false;
+    }, frist);
+    if (!da) {
+        qWarning("Kein Arbeitsfenster: %s", p.fehlerausgabe().constData());
+        return false;
+    }
+    ort = geometrie(fenster);
+    return fokus(fenster);
+}
+
 } // namespace xprogramm
