@@ -61,8 +61,9 @@ inline double effektivwert(const std::vector<qint16> &s, size_t von, size_t bis)
     return std::sqrt(summe / double(bis - von));
 }
 
-// The frequency of a tone surrounded by quiet: upward zero crossings per second over the middle
-// of the stretch where the signal is above half its peak.
+// The frequency of a tone surrounded by quiet: from the median distance of upward zero crossings
+// over the middle of the stretch where the signal is above half its peak. A dropout of the sound
+// server under load changes one distance, not the measure; a wrong rate changes all of them.
 inline double frequenz(const std::vector<qint16> &s)
 {
     const int schwelle = spitze(s) / 2;
@@ -74,19 +75,18 @@ inline double frequenz(const std::vector<qint16> &s)
     const size_t rand = (b - a) / 10;
     a += rand;
     b -= rand;
-    if (b <= a + 1)
-        return 0;
-    size_t erster = 0, letzter = 0, anzahl = 0;
+    // Crossings found by interpolation between the samples around them, for periods of a few samples.
+    std::vector<double> durchgaenge;
     for (size_t i = a + 1; i < b; ++i)
-        if (s[i - 1] < 0 && s[i] >= 0) {
-            if (anzahl == 0)
-                erster = i;
-            letzter = i;
-            ++anzahl;
-        }
-    if (anzahl < 2)
+        if (s[i - 1] < 0 && s[i] >= 0)
+            durchgaenge.push_back(double(i - 1) + double(-s[i - 1]) / double(int(s[i]) - int(s[i - 1])));
+    if (durchgaenge.size() < 3)
         return 0;
-    return double(anzahl - 1) * abtastrate / double(letzter - erster);
+    std::vector<double> perioden;
+    for (size_t i = 1; i < durchgaenge.size(); ++i)
+        perioden.push_back(durchgaenge[i] - durchgaenge[i - 1]);
+    std::nth_element(perioden.begin(), perioden.begin() + std::ptrdiff_t(perioden.size() / 2), perioden.end());
+    return abtastrate / perioden[perioden.size() / 2];
 }
 
 // How closely `aufgenommen` contains `gespielt`, up to a gain: `gespielt` is cut into blocks of

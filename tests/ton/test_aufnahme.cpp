@@ -144,7 +144,8 @@ private Q_SLOTS:
         QVERIFY2(gleich > 0.98, qPrintable(QString::number(gleich)));
         mp3PasstZumKlang(*a);
         if (hz > 0) {
-            QVERIFY(std::abs(frequenz(ton->samples) - hz) < 2.0);
+            const double tonhz = frequenz(ton->samples);
+            QVERIFY2(std::abs(tonhz - hz) < 2.0, qPrintable(QString::number(tonhz)));
             const double mp3hz = frequenz(mp3Dekodieren(mp3AusDataUrl(*a->dataurl())));
             QVERIFY2(std::abs(mp3hz - hz) < 2.0, qPrintable(QString::number(mp3hz)));
         }
