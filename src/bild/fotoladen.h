@@ -13,9 +13,10 @@ struct fotoergebnis
     QString fehler; // empty on success; a German reason otherwise
 };
 
-// Reads a picture file into a photo record: its bytes, its media type and its upright size.
+// Opens a picture file as a photo record: its upright size, its format and the state of the file.
+// Reads the first bytes and what the decoder needs of the header, never the whole file: a video
+// of gigabytes among the photos is told apart by its first bytes.
 fotoergebnis fotoLaden(const QString &datei);
 
-// Loads every argument; those that are no usable picture are left out and reported.
-// The files are read in parallel: a start with fifty photos waits for the slowest disk, not the sum.
+// Opens every argument, in parallel; those that are no usable picture are left out and reported.
 fotoliste fotolisteLaden(const QStringList &argumente, std::vector<fotoliste::unbrauchbar> *fehler);

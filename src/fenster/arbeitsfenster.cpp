@@ -36,9 +36,14 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
     setWindowIcon(QIcon(QPixmap::fromImage(bilder::mikro())));
 
     s.f = std::move(fotos);
-    for (foto &f : s.f.foto)
+    std::vector<bildquelle> quellen;
+    for (foto &f : s.f.foto) {
         f.anzeigen(s.g.breit);
-    speicher = std::make_unique<bildspeicher>(s.f);
+        quellen.push_back({f.datei, f.stand, f.lader, f.pixel});
+    }
+    speicher = std::make_unique<bildspeicher>(std::move(quellen));
+    // The page checks each photo's file against the checksum read after opening.
+    connect(speicher.get(), &bildspeicher::gelesen, this, [this](int k, quint64 summe) { s.f.foto[size_t(k)].pruefsumme = summe; });
 
     cv = new leinwand(s, *speicher, this);
     auto *layout = new QVBoxLayout(this);
@@ -46,12 +51,14 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
     layout->addWidget(cv);
     setFocusPolicy(Qt::StrongFocus);
     connect(speicher.get(), &bildspeicher::angekommen, cv, qOverload<>(&QWidget::update));
+    connect(cv, &leinwand::verhaeltnisGeaendert, this, [this] {
+        speicher->anzeigen(cv->ansicht());
+        cv->update();
+    });
 
     // The first frame shows the photos in view sharp; the rest follow in the background.
     cv->resize(s.g.breit, s.g.hoch);
-    const std::vector<int> sichtbar = cv->sichtbareFotos();
-    speicher->sofort(sichtbar);
-    speicher->anfordern(sichtbar);
+    speicher->sofort(cv->ansicht());
 
     s.neueAufnahme = [konverter] {
         aufnahme::einstellungen e;
@@ -79,7 +86,7 @@ arbeitsfenster::~arbeitsfenster()
 void arbeitsfenster::erneuernAnzeigen()
 {
     erneuern(s, cv->width());
-    speicher->anfordern(cv->sichtbareFotos());
+    speicher->anzeigen(cv->ansicht());
     cv->update();
 }
 
@@ -146,7 +153,7 @@ bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
     default:
         return false;
     }
-    speicher->anfordern(cv->sichtbareFotos());
+    speicher->anzeigen(cv->ansicht());
     cv->update();
     return true;
 }
@@ -173,7 +180,7 @@ bool arbeitsfenster::tasteLosgelassen(QKeyEvent *e)
 void arbeitsfenster::wheelEvent(QWheelEvent *e)
 {
     if (mausrad(s, e->angleDelta().y(), radknopf::keiner, height(), cv->width())) {
-        speicher->anfordern(cv->sichtbareFotos());
+        speicher->anzeigen(cv->ansicht());
         cv->update();
     }
     e->accept();

@@ -4,6 +4,7 @@
 #include "bild/fotoladen.h"
 #include "fenster/arbeitsfenster.h"
 #include "fenster/dialoge.h"
+#include "fenster/leinwand.h"
 #include "ton/audiosystem.h"
 #include "ton/aufnahme.h"
 
@@ -26,9 +27,13 @@ int arbeitsfensterAusfuehren(QApplication &app, const QStringList &bilder, const
     int status = 0;
     {
         arbeitsfenster w(std::move(fotos), konverter, QGuiApplication::primaryScreen()->geometry().size());
+        // The test recording and the width watcher wait for the first frame: the window never
+        // waits for them.
+        QObject::connect(&w.flaeche(), &leinwand::erstesBild, &w, [&w] {
+            probeaufnahme();
+            w.waechterStarten();
+        }, Qt::SingleShotConnection);
         w.show();
-        probeaufnahme();
-        w.waechterStarten();
         status = app.exec();
     }
     aufnahme::alleStoppen();

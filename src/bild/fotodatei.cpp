@@ -1,0 +1,152 @@
+#include "bild/fotodatei.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace fotodatei {
+
+namespace {
+
+#ifdef Q_OS_UNIX
+dateistand ausStat(const struct stat &s)
+{
+    dateistand d;
+    d.groesse = qint64(s.st_size);
+    d.geaendertNs = qint64(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
+    d.statusNs = qint64(s.st_ctim.tv_sec) * 1000000000 + s.st_ctim.tv_nsec;
+    d.knoten = quint64(s.st_ino);
+    d.geraet = quint64(s.st_dev);
+    return d;
+}
+#else
+dateistand ausInfo(const QFileInfo &info)
+{
+    dateistand d;
+    if (!info.exists())
+        return d;
+    d.groesse = info.size();
+    d.geaendertNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    d.statusNs = info.metadataChangeTime().toMSecsSinceEpoch() * 1000000;
+    return d;
+}
+#endif
+
+QString groesseText(qint64 bytes)
+{
+    return QLocale(QLocale::German).formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+} // namespace
+
+dateistand standLesen(const QFile &offen)
+{
+#ifdef Q_OS_UNIX
+    struct stat s{};
+    if (offen.handle() >= 0 && ::fstat(offen.handle(), &s) == 0)
+        return ausStat(s);
+    return {};
+#else
+    return ausInfo(QFileInfo(offen.fileName()));
+#endif
+}
+
+dateistand standLesen(const QString &pfad)
+{
+#ifdef Q_OS_UNIX
+    struct stat s{};
+    if (::stat(QFile::encodeName(pfad).constData(), &s) == 0)
+        return ausStat(s);
+    return {};
+#else
+    return ausInfo(QFileInfo(pfad));
+#endif
+}
+
+QString veraenderung(const dateistand &alt, const dateistand &neu)
+{
+    if (neu == alt)
+        return {};
+    if (neu.groesse < 0)
+        return QStringLiteral("wurde seit dem Öffnen gelöscht oder umbenannt");
+    if (neu.knoten != alt.knoten || neu.geraet != alt.geraet)
+        return QStringLiteral("wurde seit dem Öffnen durch eine andere Datei ersetzt");
+    if (neu.groesse != alt.groesse)
+        return QStringLiteral("wurde seit dem Öffnen verändert: Sie ist jetzt %1 groß statt %2")
+            .arg(groesseText(neu.groesse), groesseText(alt.groesse));
+    const QDateTime wann = QDateTime::fromMSecsSinceEpoch(std::max(neu.geaendertNs, neu.statusNs) / 1000000);
+    return QStringLiteral("wurde seit dem Öffnen verändert (am %1 um %2 Uhr)")
+        .arg(wann.toString(QStringLiteral("dd.MM.yyyy")), wann.toString(QStringLiteral("HH:mm:ss")));
+}
+
+leseergebnis lesen(const QString &pfad, const dateistand &erwartet, std::optional<quint64> summe,
+                   const std::function<bool(QByteArrayView)> &stueck, const std::atomic<bool> *abbruch)
+{
+    leseergebnis e;
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadOnly)) {
+        const QString was = veraenderung(erwartet, standLesen(pfad));
+        e.veraendert = !was.isEmpty();
+        e.fehler = e.veraendert ? was : QStringLiteral("lässt sich nicht mehr lesen (%1)").arg(datei.errorString());
+        return e;
+    }
+    const auto geaendert = [&] {
+        e.fehler = veraenderung(erwartet, standLesen(datei));
+        e.veraendert = !e.fehler.isEmpty();
+        return e.veraendert;
+    };
+    if (geaendert())
+        return e;
+    QByteArray puffer(stueckgroesse, Qt::Uninitialized);
+    quint64 pruefsumme = 0;
+    qint64 gelesen = 0;
+    for (;;) {
+        if (abbruch && abbruch->load()) {
+            e.fehler = QStringLiteral("wurde nicht fertig gelesen");
+            return e;
+        }
+        // A piece is filled completely unless the file ends: only the last may hold fewer than 3n bytes.
+        qint64 n = 0;
+        while (n < stueckgroesse) {
+            const qint64 r = datei.read(puffer.data() + n, stueckgroesse - n);
+            if (r < 0) {
+                e.fehler = QStringLiteral("lässt sich nicht mehr lesen (%1)").arg(datei.errorString());
+                return e;
+            }
+            if (r == 0)
+                break;
+            n += r;
+        }
+        if (n == 0)
+            break;
+        gelesen += n;
+        // Chained over the pieces: qHashBits is fast (GB/s) and catches any change of the bytes
+        // that is not made on purpose to collide.
+        pruefsumme = qHashBits(puffer.constData(), size_t(n), size_t(pruefsumme) ^ size_t(n));
+        if (stueck && !stueck(QByteArrayView(puffer.constData(), n))) {
+            e.fehler = QStringLiteral("ließ sich nicht weitergeben");
+            return e;
+        }
+        if (n < stueckgroesse)
+            break;
+    }
+    // Written to while we read: the state tells, even when the size stayed the same.
+    if (geaendert())
+        return e;
+    if (gelesen != erwartet.groesse || (summe && *summe != pruefsumme)) {
+        e.veraendert = true;
+        e.fehler = QStringLiteral("wurde seit dem Öffnen verändert: Ihr Inhalt ist ein anderer");
+        return e;
+    }
+    e.ok = true;
+    e.pruefsumme = pruefsumme;
+    return e;
+}
+
+} // namespace fotodatei
