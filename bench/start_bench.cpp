@@ -69,7 +69,9 @@ int einFall(const QString &name)
 
     QElapsedTimer uhr;
     uhr.start();
-    arbeitsfenster w(fotolisteLaden(pfade, nullptr), QString(), QSize(1920, 1080));
+    fotoliste fotos = fotolisteLaden(pfade, nullptr);
+    const double oeffnen = uhr.nsecsElapsed() / 1e6;
+    arbeitsfenster w(std::move(fotos), QString(), QSize(1920, 1080));
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         return 1;
@@ -106,8 +108,8 @@ int einFall(const QString &name)
     warteBisRuhig(60000);
     waechter.stop();
 
-    std::printf("ERGEBNIS fenster=%.0f scharf=%.0f ruhig=%.0f rss=%.0f luecke=%.1f neuscharf=%.0f dateien=%.1f\n", fenster,
-                scharf, ruhig, rss, luecke, neuScharf, bytes / 1048576.0);
+    std::printf("ERGEBNIS oeffnen=%.0f fenster=%.0f scharf=%.0f ruhig=%.0f rss=%.0f luecke=%.1f neuscharf=%.0f dateien=%.1f\n",
+                oeffnen, fenster, scharf, ruhig, rss, luecke, neuScharf, bytes / 1048576.0);
     return 0;
 }
 
@@ -131,7 +133,8 @@ int main(int argc, char **argv)
     const bool kalt = argumente.contains(QStringLiteral("--kalt"));
 
     std::map<QString, std::map<QString, double>> e;
-    std::printf("%-42s %9s %11s %9s %9s %10s %11s\n", "Fall", "Fenster", "scharf", "RSS", "Dateien", "Luecke", "neu scharf");
+    std::printf("%-42s %9s %9s %11s %9s %9s %10s %11s\n", "Fall", "geoeffnet", "Fenster", "scharf", "RSS", "Dateien",
+                "Luecke", "neu scharf");
     for (const fall &f : faelle) {
         bilderFuer(QString::fromLatin1(f.name)); // made once, outside the timing
         if (kalt) {
@@ -151,8 +154,8 @@ int main(int argc, char **argv)
             continue;
         }
         auto &w = e[QString::fromLatin1(f.name)] = lesen(aus.mid(von, aus.indexOf('\n', von) - von));
-        std::printf("%-42s %6.0f ms %8.0f ms %6.0f MB %6.0f MB %7.1f ms %8.0f ms\n", f.beschreibung, w["fenster"], w["scharf"],
-                    w["rss"], w["dateien"], w["luecke"], w["neuscharf"]);
+        std::printf("%-42s %6.0f ms %6.0f ms %8.0f ms %6.0f MB %6.0f MB %7.1f ms %8.0f ms\n", f.beschreibung, w["oeffnen"],
+                    w["fenster"], w["scharf"], w["rss"], w["dateien"], w["luecke"], w["neuscharf"]);
         std::fflush(stdout);
     }
 

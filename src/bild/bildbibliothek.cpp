@@ -84,10 +84,22 @@ bool magickErlaubt(const QByteArray &anfang)
            || anfang.startsWith(QByteArray("\0\0\2\0", 4)) || anfang.startsWith("8BPS");
 }
 
+// A TIFF may keep its directory at the end of the file, where the first bytes do not reach: its
+// own mark at the start is enough to hand it to the TIFF loader.
+bool istTiff(const QByteArray &anfang)
+{
+    return anfang.startsWith(QByteArray("II*\0", 4)) || anfang.startsWith(QByteArray("MM\0*", 4))
+           || anfang.startsWith(QByteArray("II+\0", 4)) || anfang.startsWith(QByteArray("MM\0+", 4));
+}
+
 // The loader that recognises the bytes, by its nickname ("jpegload_buffer"), or empty.
 QString laderFinden(const QByteArray &anfang)
 {
     const char *lader = vips_foreign_find_load_buffer(anfang.constData(), size_t(anfang.size()));
+    if (istTiff(anfang) && (!lader || !QByteArray(lader).contains("Tiff"))) {
+        vips_error_clear();
+        return QStringLiteral("tiffload_buffer");
+    }
     if (!lader) {
         vips_error_clear();
         return {};

@@ -49,6 +49,10 @@ bildspeicher::bildspeicher(std::vector<bildquelle> q, qint64 budget, QObject *pa
 {
     // Decoding is single-threaded per picture; one picture per core is the fastest split.
     pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    // The keyboard repeats every 30 to 40 ms: a pause of 100 ms is a stop.
+    stillstand.setSingleShot(true);
+    stillstand.setInterval(100);
+    connect(&stillstand, &QTimer::timeout, this, &bildspeicher::angehalten);
 }
 
 bildspeicher::~bildspeicher()
@@ -138,13 +142,32 @@ qint64 bildspeicher::scharfBytes() const
 
 void bildspeicher::anzeigen(const bildansicht &a)
 {
+    const bool verschoben = a.shift != ansicht.shift;
     ansichtSetzen(a);
     planen();
     starten();
+    if (verschoben)
+        stillstand.start();
+}
+
+void bildspeicher::angehalten()
+{
+    // Scrolling has stopped: the photos in view must not wait behind previews for photos that may
+    // never be reached. Those jobs are stopped and come again after the photos in view.
+    bool wartet = false;
+    for (const auftrag &j : warteschlange)
+        wartet = wartet || (!j.groesse.isEmpty() && abstand(j.k) == 0);
+    if (!wartet || laufend < pool.maxThreadCount())
+        return;
+    for (int k = 0; k < anzahl(); ++k)
+        if (z[std::size_t(k)].laeuft && abstand(k) != 0)
+            z[std::size_t(k)].laeuft->store(true);
 }
 
 void bildspeicher::ansichtSetzen(const bildansicht &a)
 {
+    if (a.shift != ansicht.shift)
+        richtung = a.shift < ansicht.shift ? 1 : -1;
     ansicht = a;
     ansicht.hoehen.resize(quellen.size());
     oben.resize(quellen.size());
@@ -161,10 +184,15 @@ void bildspeicher::planen()
     const long long rand = std::max(ansicht.fensterhoehe, 1);
     std::vector<int> reihe(quellen.size());
     std::iota(reihe.begin(), reihe.end(), 0);
-    std::vector<long long> weit(quellen.size());
-    for (int k : reihe)
+    // How soon a photo is needed: the photos ahead in the direction of scrolling come before
+    // those left behind, which were in view a moment ago and have their preview.
+    std::vector<long long> weit(quellen.size()), rang(quellen.size());
+    for (int k : reihe) {
         weit[std::size_t(k)] = abstand(k);
-    std::stable_sort(reihe.begin(), reihe.end(), [&](int a, int b) { return weit[std::size_t(a)] < weit[std::size_t(b)]; });
+        const bool dahinter = richtung > 0 ? oben[std::size_t(k)] < 0 : oben[std::size_t(k)] >= ansicht.fensterhoehe;
+        rang[std::size_t(k)] = dahinter ? 3 * weit[std::size_t(k)] : weit[std::size_t(k)];
+    }
+    std::stable_sort(reihe.begin(), reihe.end(), [&](int a, int b) { return rang[std::size_t(a)] < rang[std::size_t(b)]; });
 
     std::deque<auftrag> sichtbar, naheVorschau, amRand, rest;
     std::vector<bool> behalten(quellen.size(), false);
@@ -182,8 +210,11 @@ void bildspeicher::planen()
         if (s.aufgegeben)
             continue;
         if (s.laeuft) {
-            // A sharp copy for a view that is gone is not worth finishing.
-            if (!s.laeuftGroesse.isEmpty() && (!behalten[std::size_t(k)] || s.laeuftGroesse != ziel.groesse))
+            // A job is stopped only when nothing it makes is wanted any more: a sharp copy for a
+            // view that is gone, and no preview that is still missing.
+            const bool vorschauFehlt = s.laeuftVorschau && s.d.vorschau.isNull();
+            const bool scharfGewollt = !s.laeuftGroesse.isEmpty() && behalten[std::size_t(k)] && s.laeuftGroesse == ziel.groesse;
+            if (!vorschauFehlt && !scharfGewollt)
                 s.laeuft->store(true);
             continue;
         }
@@ -200,7 +231,7 @@ void bildspeicher::planen()
             j.bis = ziel.bis;
             (a == 0 ? sichtbar : amRand).push_back(std::move(j));
         } else if (!j.vorschau.isEmpty() || j.pruefen) {
-            (!j.vorschau.isEmpty() && a <= 4 * rand ? naheVorschau : rest).push_back(std::move(j));
+            (!j.vorschau.isEmpty() && rang[std::size_t(k)] <= 6 * rand ? naheVorschau : rest).push_back(std::move(j));
         }
     }
     for (auto *teil : {&sichtbar, &naheVorschau, &amRand, &rest})
@@ -241,6 +272,7 @@ void bildspeicher::starten()
         s.laeuftGroesse = a.groesse;
         s.laeuftVon = a.von;
         s.laeuftBis = a.bis;
+        s.laeuftVorschau = !a.vorschau.isEmpty();
         ++laufend;
         auto *beobachter = new QFutureWatcher<fertig>(this);
         connect(beobachter, &QFutureWatcher<fertig>::finished, this, [this, beobachter] {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QObject>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <deque>
@@ -112,6 +113,7 @@ private:
         QSize laeuftGroesse;
         int laeuftVon = 0;
         int laeuftBis = 0;
+        bool laeuftVorschau = false;
     };
     struct band
     {
@@ -126,6 +128,7 @@ private:
     void ablegen(fertig r);
     bool uebernehmen(fertig r); // true when there is something new to draw
     void ansichtSetzen(const bildansicht &a);
+    void angehalten();
     band gewuenscht(int k, long long rand) const;
     bool deckt(int k, const band &b) const;
     long long abstand(int k) const;
@@ -136,6 +139,8 @@ private:
     std::vector<long long> oben; // logical top of each photo in the current view
     std::deque<auftrag> warteschlange;
     int laufend = 0;
+    int richtung = 1;            // +1: scrolling down the column, −1: up
     qint64 budget;
+    QTimer stillstand;           // fires when scrolling has paused
     QThreadPool pool;
 };

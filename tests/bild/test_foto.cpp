@@ -197,6 +197,20 @@ private Q_SLOTS:
         QCOMPARE(l.veraendert, !anfang.isEmpty());
     }
 
+    // A TIFF whose directory lies behind the first bytes (libtiff writes it after the pixels).
+    void tiffMitVerzeichnisAmEnde()
+    {
+        const QByteArray tiff = vipsKodiert(vips::VImage::black(400, 300, vips::VImage::option()->set("bands", 3)) + 90, ".tif");
+        const quint32 verzeichnis = quint32(uchar(tiff[4])) | quint32(uchar(tiff[5])) << 8 | quint32(uchar(tiff[6])) << 16
+                                    | quint32(uchar(tiff[7])) << 24;
+        QVERIFY2(tiff.startsWith("II*") && verzeichnis > 64 * 1024, qPrintable(QString::number(verzeichnis)));
+        schreiben(pfad("spaet.tif"), tiff);
+        const fotoergebnis e = fotoLaden(pfad("spaet.tif"));
+        QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
+        QCOMPARE(e.f.pixel, QSize(400, 300));
+        QCOMPARE(e.f.medientyp, QStringLiteral("image/tiff"));
+    }
+
     // A file is told from its first bytes: a video of 30 GB (sparse here) among the photos is
     // named as unusable after reading a few kilobytes of it, and the rest opens.
     void nurDerAnfangWirdGelesen_data()
