@@ -222,6 +222,7 @@ void bildspeicher::planen()
         j.k = k;
         j.quelle = quellen[std::size_t(k)];
         j.pruefen = !s.pruefsumme;
+        j.summe = s.pruefsumme;
         if (s.d.vorschau.isNull())
             j.vorschau = vorschaugroesse(j.quelle.pixel);
         // Near the edge of a band the next one is asked for before it is reached.
@@ -303,14 +304,15 @@ void bildspeicher::sofort(const bildansicht &a, double hoechstensMegapixel)
         j.bis = b.bis;
         j.vorschau = vorschaugroesse(j.quelle.pixel);
         j.pruefen = !s.pruefsumme;
+        j.summe = s.pruefsumme;
         j.abbruch = std::make_shared<std::atomic<bool>>(false);
         jetzt.push_back(std::move(j));
     }
     if (!jetzt.isEmpty())
         for (fertig &r : QtConcurrent::blockingMapped(&pool, jetzt, &bildspeicher::ausfuehren))
             uebernehmen(std::move(r));
+    // The rest begins with the next anzeigen, once the window has shown its first frame.
     planen();
-    starten();
 }
 
 bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
@@ -322,21 +324,18 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
     r.von = a.von;
     const QString &datei = a.quelle.datei;
     try {
-        if (a.pruefen) {
-            const fotodatei::leseergebnis l = fotodatei::lesen(datei, a.quelle.stand, std::nullopt, {}, a.abbruch.get());
+        // The checksum is taken once; later the file's state is enough, and only when it changed
+        // do its bytes decide whether it is still the photo that was opened.
+        if (a.pruefen || !fotodatei::veraenderung(a.quelle.stand, fotodatei::standLesen(datei)).isEmpty()) {
+            const fotodatei::leseergebnis l = fotodatei::lesen(datei, a.quelle.stand, a.summe, {}, a.abbruch.get());
             if (!l.ok) {
                 r.fehler = l.fehler;
                 r.veraendert = l.veraendert;
                 r.abgebrochen = a.abbruch->load();
                 return r;
             }
-            r.pruefsumme = l.pruefsumme;
-        } else {
-            r.fehler = fotodatei::veraenderung(a.quelle.stand, fotodatei::standLesen(datei));
-            if (!r.fehler.isEmpty()) {
-                r.veraendert = true;
-                return r;
-            }
+            if (a.pruefen)
+                r.pruefsumme = l.pruefsumme;
         }
         if (!a.groesse.isEmpty()) {
             bildbibliothek::ergebnis e = bildbibliothek::skalieren(datei, a.groesse.width(), a.groesse.height(), a.von, a.bis, a.abbruch.get());
@@ -385,7 +384,7 @@ bool bildspeicher::uebernehmen(fertig r)
     s.laeuftGroesse = QSize();
     const QString &datei = quellen[std::size_t(r.k)].datei;
     if (r.pruefsumme && !s.pruefsumme) {
-        s.pruefsumme = true;
+        s.pruefsumme = r.pruefsumme;
         Q_EMIT gelesen(r.k, *r.pruefsumme);
     }
     if (r.veraendert) {

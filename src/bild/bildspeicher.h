@@ -51,7 +51,8 @@ public:
     void anzeigen(const bildansicht &a);
 
     // Before the first frame: resamples the photos in view and waits for them, except those whose
-    // decoding would take long (a placeholder stands in until they arrive).
+    // decoding would take long (a placeholder stands in until they arrive). Nothing else starts
+    // until the next anzeigen: the first frame has the processor to itself.
     void sofort(const bildansicht &a, double hoechstensMegapixel = 40);
 
     struct darstellung
@@ -88,6 +89,7 @@ private:
         int bis = 0;
         QSize vorschau;        // preview at this size; empty: none
         bool pruefen = false;  // read the whole file for its checksum first
+        std::optional<quint64> summe; // the checksum, once known
         std::shared_ptr<std::atomic<bool>> abbruch;
     };
     struct fertig
@@ -106,7 +108,7 @@ private:
     struct zustand
     {
         darstellung d;
-        bool pruefsumme = false;
+        std::optional<quint64> pruefsumme;
         bool aufgegeben = false;   // the file changed or cannot be decoded: nothing more is tried
         bool gewarnt = false;      // a truncated file is told once
         std::shared_ptr<std::atomic<bool>> laeuft; // the job in flight, by its stop switch

@@ -89,20 +89,25 @@ leseergebnis lesen(const QString &pfad, const dateistand &erwartet, std::optiona
                    const std::function<bool(QByteArrayView)> &stueck, const std::atomic<bool> *abbruch)
 {
     leseergebnis e;
+    const auto veraendert = [&](const QString &was) {
+        e.veraendert = true;
+        e.fehler = was;
+        return e;
+    };
     QFile datei(pfad);
     if (!datei.open(QIODevice::ReadOnly)) {
         const QString was = veraenderung(erwartet, standLesen(pfad));
-        e.veraendert = !was.isEmpty();
-        e.fehler = e.veraendert ? was : QStringLiteral("lässt sich nicht mehr lesen (%1)").arg(datei.errorString());
+        if (!was.isEmpty())
+            return veraendert(was);
+        e.fehler = QStringLiteral("lässt sich nicht mehr lesen (%1)").arg(datei.errorString());
         return e;
     }
-    const auto geaendert = [&] {
-        e.fehler = veraenderung(erwartet, standLesen(datei));
-        e.veraendert = !e.fehler.isEmpty();
-        return e.veraendert;
-    };
-    if (geaendert())
-        return e;
+    // A file touched, copied back or replaced by the same bytes is still the photo that was
+    // opened: with its checksum known, the bytes decide. Without it, its state does.
+    const dateistand vorher = standLesen(datei);
+    const QString was = veraenderung(erwartet, vorher);
+    if (!was.isEmpty() && (!summe || vorher.groesse != erwartet.groesse))
+        return veraendert(was);
     QByteArray puffer(stueckgroesse, Qt::Uninitialized);
     quint64 pruefsumme = 0;
     qint64 gelesen = 0;
@@ -137,13 +142,11 @@ leseergebnis lesen(const QString &pfad, const dateistand &erwartet, std::optiona
             break;
     }
     // Written to while we read: the state tells, even when the size stayed the same.
-    if (geaendert())
-        return e;
-    if (gelesen != erwartet.groesse || (summe && *summe != pruefsumme)) {
-        e.veraendert = true;
-        e.fehler = QStringLiteral("wurde seit dem Öffnen verändert: Ihr Inhalt ist ein anderer");
-        return e;
-    }
+    const QString waehrend = veraenderung(vorher, standLesen(datei));
+    if (!waehrend.isEmpty())
+        return veraendert(waehrend);
+    if (gelesen != erwartet.groesse || (summe && *summe != pruefsumme))
+        return veraendert(was.isEmpty() ? QStringLiteral("wurde seit dem Öffnen verändert: Ihr Inhalt ist ein anderer") : was);
     e.ok = true;
     e.pruefsumme = pruefsumme;
     return e;

@@ -24,8 +24,9 @@ QString veraenderung(const dateistand &alt, const dateistand &neu);
 
 // Reads the file in pieces (a multiple of 3 bytes each but the last, so that Base64 of the pieces
 // joins up), hands each to `stueck` and computes the checksum of all. Fails with a German
-// sentence when the file is not the one that was opened (its state, or its checksum when
-// `summe` is known, differs), when it cannot be read, or when `stueck` returns false.
+// sentence when the file is not the one that was opened, when it cannot be read, or when `stueck`
+// returns false. With the checksum `summe` known, the bytes decide whether the file is still the
+// one opened (a file touched or copied back is); without it, a changed state is enough to fail.
 struct leseergebnis
 {
     bool ok = false;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <exception>
@@ -78,7 +79,11 @@ fotoergebnis fotoLaden(const QString &datei)
 fotoliste fotolisteLaden(const QStringList &argumente, std::vector<fotoliste::unbrauchbar> *fehler)
 {
     fotoliste f;
-    const QList<fotoergebnis> geladen = QtConcurrent::blockingMapped(argumente, &fotoLaden);
+    // Opening waits mostly for the disk: with a cold cache, many reads in flight at once are
+    // served far sooner than one per core.
+    QThreadPool oeffner;
+    oeffner.setMaxThreadCount(std::max(8, 4 * QThread::idealThreadCount()));
+    const QList<fotoergebnis> geladen = QtConcurrent::blockingMapped(&oeffner, argumente, &fotoLaden);
     for (const fotoergebnis &e : geladen) {
         if (e.fehler.isEmpty()) {
             f.argumente.push_back(e.f.datei);

@@ -18,5 +18,5 @@ struct fotoergebnis
 // of gigabytes among the photos is told apart by its first bytes.
 fotoergebnis fotoLaden(const QString &datei);
 
-// Opens every argument, in parallel; those that are no usable picture are left out and reported.
+// Opens every argument, many at a time; those that are no usable picture are left out and reported.
 fotoliste fotolisteLaden(const QStringList &argumente, std::vector<fotoliste::unbrauchbar> *fehler);

@@ -56,9 +56,11 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
         cv->update();
     });
 
-    // The first frame shows the photos in view sharp; the rest follow in the background.
+    // The first frame shows the photos in view sharp; the rest follow in the background once it
+    // has been painted.
     cv->resize(s.g.breit, s.g.hoch);
     speicher->sofort(cv->ansicht());
+    connect(cv, &leinwand::erstesBild, speicher.get(), [this] { speicher->anzeigen(cv->ansicht()); });
 
     s.neueAufnahme = [konverter] {
         aufnahme::einstellungen e;

@@ -6,6 +6,7 @@
 #include "modell/fotoliste.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -209,6 +210,50 @@ private Q_SLOTS:
         QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
         QCOMPARE(e.f.pixel, QSize(400, 300));
         QCOMPARE(e.f.medientyp, QStringLiteral("image/tiff"));
+    }
+
+    // A file touched or copied back is still the photo that was opened when its checksum says so;
+    // without the checksum its changed state is enough to refuse it.
+    void gleicherInhalt_data()
+    {
+        QTest::addColumn<QString>("was");
+        QTest::addColumn<bool>("mitSumme");
+        QTest::addColumn<bool>("ok");
+        for (const char *was : {"berühren", "zurückkopieren", "anders gleich lang"}) {
+            const bool gleich = QByteArray(was) != "anders gleich lang";
+            QTest::addRow("%s, mit Prüfsumme", was) << QString::fromUtf8(was) << true << gleich;
+            QTest::addRow("%s, ohne", was) << QString::fromUtf8(was) << false << false;
+        }
+    }
+    void gleicherInhalt()
+    {
+        QFETCH(QString, was);
+        QFETCH(bool, mitSumme);
+        QFETCH(bool, ok);
+        const QString name = pfad(QStringLiteral("gleich.png"));
+        schreiben(name, kleinesPng);
+        const fotoergebnis e = fotoLaden(name);
+        QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
+        const fotodatei::leseergebnis erst = fotodatei::lesen(name, e.f.stand, std::nullopt);
+        QVERIFY(erst.ok);
+        QTest::qWait(20);
+        if (was == u"berühren") {
+            QFile datei(name);
+            QVERIFY(datei.open(QIODevice::ReadWrite));
+            QVERIFY(datei.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        } else {
+            QByteArray neu = kleinesPng;
+            if (was != u"zurückkopieren")
+                neu[neu.size() - 5] = char(neu[neu.size() - 5] ^ 1);
+            schreiben(pfad(QStringLiteral("kopie.png")), neu);
+            QVERIFY(QFile::remove(name));
+            QVERIFY(QFile::rename(pfad(QStringLiteral("kopie.png")), name));
+        }
+        const fotodatei::leseergebnis l = fotodatei::lesen(name, e.f.stand, mitSumme ? std::optional(erst.pruefsumme) : std::nullopt);
+        QCOMPARE(l.ok, ok);
+        QCOMPARE(l.veraendert, !ok);
+        if (ok)
+            QCOMPARE(l.pruefsumme, erst.pruefsumme);
     }
 
     // A file is told from its first bytes: a video of 30 GB (sparse here) among the photos is

@@ -1,6 +1,7 @@
 // The page writer against pages derived by hand, its Base64 pieces, its failures, and the
 // photos a browser cannot draw.
 #include "bild/bildbibliothek.h"
+#include "bild/fotodatei.h"
 #include "bild/fotoladen.h"
 #include "modell/fotoliste.h"
 #include "modell/punkteliste.h"
@@ -447,6 +448,8 @@ private Q_SLOTS:
         QTest::newRow("länger") << "anhängen" << "Foto 2 (b.jpg) wurde seit dem Öffnen verändert: Sie ist jetzt ";
         QTest::newRow("anderer Inhalt") << "Prüfsumme" << "Foto 2 (b.jpg) wurde seit dem Öffnen verändert: Ihr Inhalt ist ein anderer.";
         QTest::newRow("TIFF gelöscht") << "TIFF löschen" << "Foto 2 (b.tif) wurde seit dem Öffnen gelöscht oder umbenannt.";
+        // The same bytes copied back after reading them once: still the photo that was opened.
+        QTest::newRow("zurückkopiert") << "zurückkopieren" << "";
     }
     void fotoGeaendert()
     {
@@ -470,11 +473,23 @@ private Q_SLOTS:
             QFile datei(b);
             QVERIFY(datei.open(QIODevice::Append));
             datei.write("mehr");
+        } else if (was == u"zurückkopieren") {
+            const fotodatei::leseergebnis gelesen = fotodatei::lesen(b, e.fotos[1].stand, std::nullopt);
+            QVERIFY(gelesen.ok);
+            e.fotos[1].pruefsumme = gelesen.pruefsumme;
+            QVERIFY(QFile::copy(b, b + QStringLiteral(".kopie")));
+            QVERIFY(QFile::remove(b));
+            QVERIFY(QFile::rename(b + QStringLiteral(".kopie"), b));
         } else {
             e.fotos[1].pruefsumme = 12345; // read after opening: the bytes then were others
         }
         seitenergebnis r;
-        schreiben(e, &r);
+        const QByteArray seite = schreiben(e, &r);
+        if (grund.isEmpty()) {
+            QVERIFY2(r.ok, qPrintable(r.fehler));
+            QCOMPARE(fotoUrl(seite, 1), "data:image/jpeg;base64," + kodiert(zweifarbig(), ".jpg").toBase64());
+            return;
+        }
         QVERIFY(!r.ok);
         QVERIFY2(r.fehler.startsWith(grund), qPrintable(r.fehler));
         if (was != u"Prüfsumme")
