@@ -160,8 +160,9 @@ int zweihundert()
         QTest::qWait(2);
     scharfNach.push_back(uhr.nsecsElapsed() / 1e6);
     std::printf("photos: 200 x 24 MP; Down held through all of them: %zu steps\n", schritte.size());
-    std::printf("scroll step (handler + paint): median %.2f ms, longest %.2f ms (target < 8)\n", median(schritte),
-                *std::max_element(schritte.begin(), schritte.end()));
+    std::printf("scroll step (handler + paint): median %.2f ms, longest %.2f ms (target < 8), %lld over 8 ms\n",
+                median(schritte), *std::max_element(schritte.begin(), schritte.end()),
+                static_cast<long long>(std::count_if(schritte.begin(), schritte.end(), [](double t) { return t >= 8; })));
     std::printf("frames with a photo in view showing nothing: %d of %d (target 0)\n", leereBilder, bilder);
     std::printf("photos in view sharp after the key is let go: median %.0f ms, longest %.0f ms (target < 400)\n",
                 median(scharfNach), *std::max_element(scharfNach.begin(), scharfNach.end()));

@@ -49,9 +49,9 @@ bildspeicher::bildspeicher(std::vector<bildquelle> q, qint64 budget, QObject *pa
 {
     // Decoding is single-threaded per picture; one picture per core is the fastest split.
     pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-    // The keyboard repeats every 30 to 40 ms: a pause of 100 ms is a stop.
+    // The keyboard repeats every 30 to 40 ms: a pause of 80 ms is a stop.
     stillstand.setSingleShot(true);
-    stillstand.setInterval(100);
+    stillstand.setInterval(80);
     connect(&stillstand, &QTimer::timeout, this, &bildspeicher::angehalten);
 }
 
@@ -132,7 +132,7 @@ bool bildspeicher::sichtbareScharf() const
 
 bool bildspeicher::ruhig() const
 {
-    return warteschlange.empty() && laufend == 0;
+    return warteschlange.empty() && laufend == 0 && !stillstand.isActive();
 }
 
 qint64 bildspeicher::scharfBytes() const
@@ -142,26 +142,27 @@ qint64 bildspeicher::scharfBytes() const
 
 void bildspeicher::anzeigen(const bildansicht &a)
 {
-    const bool verschoben = a.shift != ansicht.shift;
+    if (a.shift != ansicht.shift)
+        stillstand.start();
     ansichtSetzen(a);
     planen();
     starten();
-    if (verschoben)
-        stillstand.start();
 }
 
 void bildspeicher::angehalten()
 {
-    // Scrolling has stopped: the photos in view must not wait behind previews for photos that may
-    // never be reached. Those jobs are stopped and come again after the photos in view.
+    // Scrolling has stopped: the photos in view get their sharp copies now, and must not wait
+    // behind previews for photos that may never be reached. Those jobs are stopped and come again
+    // after the photos in view.
+    planen();
     bool wartet = false;
     for (const auftrag &j : warteschlange)
         wartet = wartet || (!j.groesse.isEmpty() && abstand(j.k) == 0);
-    if (!wartet || laufend < pool.maxThreadCount())
-        return;
-    for (int k = 0; k < anzahl(); ++k)
-        if (z[std::size_t(k)].laeuft && abstand(k) != 0)
-            z[std::size_t(k)].laeuft->store(true);
+    if (wartet && laufend >= pool.maxThreadCount())
+        for (int k = 0; k < anzahl(); ++k)
+            if (z[std::size_t(k)].laeuft && abstand(k) != 0)
+                z[std::size_t(k)].laeuft->store(true);
+    starten();
 }
 
 void bildspeicher::ansichtSetzen(const bildansicht &a)
@@ -193,6 +194,7 @@ void bildspeicher::planen()
         rang[std::size_t(k)] = dahinter ? 3 * weit[std::size_t(k)] : weit[std::size_t(k)];
     }
     std::stable_sort(reihe.begin(), reihe.end(), [&](int a, int b) { return rang[std::size_t(a)] < rang[std::size_t(b)]; });
+    const bool eilig = stillstand.isActive();
 
     std::deque<auftrag> sichtbar, naheVorschau, amRand, rest;
     std::vector<bool> behalten(quellen.size(), false);
@@ -225,8 +227,10 @@ void bildspeicher::planen()
         j.summe = s.pruefsumme;
         if (s.d.vorschau.isNull())
             j.vorschau = vorschaugroesse(j.quelle.pixel);
-        // Near the edge of a band the next one is asked for before it is reached.
-        if (behalten[std::size_t(k)] && !deckt(k, gewuenscht(k, rand / 2))) {
+        // Near the edge of a band the next one is asked for before it is reached. While the view
+        // moves on at the keyboard's pace, the processor goes to previews ahead instead: a photo
+        // passing through the window is gone before its sharp copy would arrive.
+        if (!eilig && behalten[std::size_t(k)] && !deckt(k, gewuenscht(k, rand / 2))) {
             j.groesse = ziel.groesse;
             j.von = ziel.von;
             j.bis = ziel.bis;

@@ -70,7 +70,7 @@ public:
 
     bool scharf(int k) const; // a copy at the current device size covers the photo's rows in view
     bool sichtbareScharf() const;
-    bool ruhig() const;       // nothing waiting and nothing in flight
+    bool ruhig() const;       // nothing waiting, nothing in flight, and no pause in scrolling awaited
     qint64 scharfBytes() const;
     int anzahl() const { return int(quellen.size()); }
 
