@@ -8,6 +8,7 @@
 
 #include "ton/audiosystem.h"
 #include "ton/aufnahme.h"
+#include "ton/aufnahmestelle.h"
 #include "ton/konverter.h"
 
 #include <QCoreApplication>
@@ -46,16 +47,15 @@ struct reihe
 };
 
 // One worker run: switch on for `dauer`, then off. Adds its delays to the rows.
-bool lauf(uhr::duration dauer, reihe &bisStrom, reihe &bisErstesFrame, reihe &bisEnde)
+bool lauf(aufnahmestelle &stelle, uhr::duration dauer, reihe &bisStrom, reihe &bisErstesFrame, reihe &bisEnde)
 {
-    auto a = aufnahme::neu({});
+    auto a = stelle.neu();
     a->schalter = true;
     a->start();
     std::this_thread::sleep_for(dauer);
     const auto aus = uhr::now();
     a->schalter = false;
-    while (!a->fertig())
-        std::this_thread::sleep_for(5ms);
+    a->abwarten(60s);
     if (a->aufnahmeFehlgeschlagen())
         return false;
     const aufnahme::zeitpunkte m = a->messung();
@@ -116,11 +116,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int laeufe = 15;
+    aufnahmestelle stelle;
 
     // Without the library held, each worker initialises PortAudio from scratch.
     reihe ohneStrom, ohneErstes, ohneEnde;
     for (int i = 0; i < 3; ++i)
-        if (!lauf(400ms, ohneStrom, ohneErstes, ohneEnde)) {
+        if (!lauf(stelle, 400ms, ohneStrom, ohneErstes, ohneEnde)) {
             std::printf("Keine Aufnahme möglich: %s\n", qPrintable(probeaufnahmeFehler()));
             return 1;
         }
@@ -132,12 +133,12 @@ int main(int argc, char **argv)
     if (!audio.bereit())
         return 1;
     const double initMs = double(init.nsecsElapsed()) / 1e6;
-    probeaufnahme();
+    stelle.probeaufnahme();
 
     reihe strom, erstes, ende;
     std::mt19937 zufall(1);
     for (int i = 0; i < laeufe; ++i)
-        lauf(std::chrono::milliseconds(300 + zufall() % 400), strom, erstes, ende);
+        lauf(stelle, std::chrono::milliseconds(300 + zufall() % 400), strom, erstes, ende);
 
     std::printf("audiosystem constructor (returns at once):                  %6.1f ms\n", ctorMs);
     std::printf("PortAudio initialise, once at start on its own thread:     %6.1f ms\n", initMs);
@@ -182,6 +183,5 @@ int main(int argc, char **argv)
     std::printf("ratio of medians (target 1.2): %.2f   MP3 %lld bytes, file %lld bytes\n",
                 unser.werte[2] / kommandozeile.werte[2], (long long)mp3Bytes,
                 (long long)QFile(ordner.filePath("sechzig.mp3")).size());
-    aufnahme::alleAbwarten();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "bild/bildspeicher.h"
 
 #include "basis/meldung.h"
+#include "basis/plattform.h"
 #include "bild/bildbibliothek.h"
 #include "bild/fotodatei.h"
 
@@ -13,12 +14,6 @@
 #include <exception>
 #include <numeric>
 
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
 // A photo up to this many device rows is resampled whole; a taller one in bands of whole rasters
@@ -30,11 +25,9 @@ constexpr double vorschauPixel = 256.0 * 192.0;
 
 void niedrigerePrioritaet()
 {
-#ifdef Q_OS_LINUX
     // Resampling must never take the processor from the window: the workers run at a lower priority.
-    static thread_local const bool gesenkt = setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10) == 0;
+    static thread_local const bool gesenkt = plattform::fadenprioritaetSenken();
     Q_UNUSED(gesenkt);
-#endif
 }
 
 qint64 bytes(const QImage &bild)

@@ -13,21 +13,28 @@
 #include "ton/aufnahme.h"
 
 #include <QApplication>
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QCloseEvent>
 #include <QDir>
-#include <QEventLoop>
 #include <QKeyEvent>
-#include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
 
+namespace {
+
+aufnahme::einstellungen mitKonverter(const QString &konverter)
+{
+    aufnahme::einstellungen e;
+    e.konverter = konverter;
+    return e;
+}
+
+} // namespace
+
 arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize bildschirm)
-    : konverter(konverter)
+    : konverter(konverter), speicherer(konverter), arbeitsordner(QDir::currentPath()),
+      aufnahmen(mitKonverter(konverter))
 {
     s.g = startgeometrie::ausBildschirm(bildschirm.width(), bildschirm.height());
     resize(s.g.breit, s.g.hoch);
@@ -62,16 +69,19 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
     speicher->sofort(cv->ansicht());
     connect(cv, &leinwand::erstesBild, speicher.get(), [this] { speicher->anzeigen(cv->ansicht()); });
 
-    s.neueAufnahme = [konverter] {
-        aufnahme::einstellungen e;
-        e.konverter = konverter;
-        return aufnahme::neu(e);
-    };
+    s.neueAufnahme = [this] { return aufnahmen.neu(); };
     s.abspielen = [this](std::shared_ptr<const klang> ton) { spieler.abspielen(std::move(ton)); };
+
+    connect(&speicherer, &speicherlauf::fertig, this, &arbeitsfenster::gespeichert);
 
     // Keys act whatever has the focus inside the window.
     qApp->installEventFilter(this);
     bildschirmBreite = bildschirm.width();
+}
+
+void arbeitsfenster::probeaufnahme()
+{
+    aufnahmen.probeaufnahme();
 }
 
 void arbeitsfenster::waechterStarten()
@@ -110,8 +120,6 @@ bool arbeitsfenster::eventFilter(QObject *ziel, QEvent *e)
 
 bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
 {
-    if (speichertGerade)
-        return true; // while the page waits for recordings, only releases count
     const QPoint p = zeiger();
     const int H = height();
     switch (linkeTasteErkennen(QGuiApplication::platformName(), e->nativeScanCode(), e->nativeVirtualKey())) {
@@ -200,47 +208,64 @@ void arbeitsfenster::changeEvent(QEvent *e)
 
 void arbeitsfenster::closeEvent(QCloseEvent *e)
 {
-    // Nothing is saved on the way out; a held key must not keep a worker capturing.
-    aufnahme::alleStoppen();
+    // A held key must not keep a worker capturing. A save that runs is finished first: the window
+    // goes now, the program once the page is written (programmHalten).
+    aufnahmen.alleStoppen();
+    schliessenNachSpeichern = speicherer.laeuft();
     QWidget::closeEvent(e);
+}
+
+QString arbeitsfenster::zielpfad()
+{
+    if (!gewaehlterOrdner.isEmpty())
+        return QDir(gewaehlterOrdner).filePath(QStringLiteral("feedback.html"));
+    // A deleted working folder has no path any more; the message then names the one it had.
+    const QString jetzt = QDir::currentPath();
+    if (!jetzt.isEmpty())
+        arbeitsordner = jetzt;
+    return QDir(arbeitsordner).filePath(QStringLiteral("feedback.html"));
 }
 
 void arbeitsfenster::speichernAufTaste()
 {
-    speichertGerade = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The window keeps painting, and releases of the comment keys keep counting, while the page
-    // waits for recordings still being encoded and while it is written.
-    auto warten = [](auto fertig) {
-        if (fertig())
-            return;
-        QEventLoop schleife;
-        QTimer takt;
-        QObject::connect(&takt, &QTimer::timeout, &schleife, [&] {
-            if (fertig())
-                schleife.quit();
-        });
-        takt.start(20);
-        schleife.exec();
-    };
-    warten([this] {
-        return std::all_of(s.p.aufnahme.begin(), s.p.aufnahme.end(), [](const auto &a) { return !a || a->fertig(); });
-    });
-
-    // The writer works on a snapshot: photos share their bytes, points their workers.
-    sitzung stand;
-    stand.f = s.f;
-    stand.p = s.p;
-    const QString ziel = QDir::current().filePath(QStringLiteral("feedback.html"));
-    QFuture<speicherergebnis> arbeit = QtConcurrent::run([stand = std::move(stand), ziel, k = konverter] {
-        return speichern(stand, ziel, k);
-    });
-    warten([&arbeit] { return arbeit.isFinished(); });
-    const speicherergebnis e = arbeit.result();
-    QApplication::restoreOverrideCursor();
-    speichertGerade = false;
-    if (!e.meldung.isEmpty()) {
-        fehlerMelden(e.meldung);
-        meldungZeigen(e.geschrieben ? meldungsart::hinweis : meldungsart::warnung, e.meldung, this);
+    // The page holds the points of this moment; the window stays usable while it is written.
+    if (!speicherer.laeuft()) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        programmHalten = std::make_unique<QEventLoopLocker>();
     }
+    speicherer.anfordern(s, zielpfad());
+}
+
+void arbeitsfenster::gespeichert(const speicherergebnis &e)
+{
+    if (!e.meldung.isEmpty())
+        fehlerMelden(e.meldung);
+    if (speicherer.laeuft())
+        return; // the save that follows is the one the user sees
+
+    QApplication::restoreOverrideCursor();
+    if (schliessenNachSpeichern) {
+        schliessenNachSpeichern = false;
+        // Not written: the window comes back with its points and the message, instead of the end.
+        if (!e.geschrieben) {
+            show();
+            meldungNachSpeichern(e);
+        }
+    } else {
+        meldungNachSpeichern(e);
+    }
+    programmHalten.reset(); // the program ends here if the window was closed meanwhile
+}
+
+void arbeitsfenster::meldungNachSpeichern(const speicherergebnis &e)
+{
+    if (e.meldung.isEmpty())
+        return;
+    if (!e.geschrieben && e.anderenOrdnerAnbieten)
+        ordnerAnbieten(e.meldung, this, [this](const QString &ordner) {
+            gewaehlterOrdner = ordner;
+            speichernAufTaste();
+        });
+    else
+        meldungOeffnen(e.geschrieben ? meldungsart::hinweis : meldungsart::warnung, e.meldung, this);
 }

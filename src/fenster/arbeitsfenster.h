@@ -1,8 +1,11 @@
 #pragma once
 
 #include "modell/sitzung.h"
+#include "seite/speicherlauf.h"
 #include "ton/abspieler.h"
+#include "ton/aufnahmestelle.h"
 
+#include <QEventLoopLocker>
 #include <QStringList>
 #include <QWidget>
 
@@ -23,7 +26,9 @@ public:
     sitzung &zustand() { return s; }
     leinwand &flaeche() { return *cv; }
     bildspeicher &bilder() { return *speicher; }
+    speicherlauf &speicherung() { return speicherer; }
     void erneuernAnzeigen(); // lays the column out at the current width
+    void probeaufnahme();    // the test recording of the start, on a thread of the window's workers
     void waechterStarten();  // the width watcher, last of the start: after the test recording
 
     // Key handling, reachable for tests; the application-wide filter calls these.
@@ -39,6 +44,9 @@ protected:
 private:
     QPoint zeiger() const;
     void speichernAufTaste();
+    void gespeichert(const speicherergebnis &e);
+    void meldungNachSpeichern(const speicherergebnis &e);
+    QString zielpfad();
 
     sitzung s;
     QString konverter;
@@ -47,5 +55,11 @@ private:
     std::unique_ptr<Timer> timer;
     int bildschirmBreite = 0;
     abspieler spieler;
-    bool speichertGerade = false;
+    speicherlauf speicherer;
+    QString arbeitsordner;     // the working folder as last seen: it may be deleted meanwhile
+    QString gewaehlterOrdner;  // where the user chose to save instead; empty: the working folder
+    std::unique_ptr<QEventLoopLocker> programmHalten; // while a save runs, closing does not end the program
+    bool schliessenNachSpeichern = false; // closed during a save: the program ends once it is written
+    // Owns every recording thread of the window; destroyed first, it stops and joins them.
+    aufnahmestelle aufnahmen;
 };

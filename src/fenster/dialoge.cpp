@@ -1,8 +1,48 @@
 #include "fenster/dialoge.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+QMessageBox *meldungsfenster(meldungsart art, const QString &text, QWidget *eltern)
+{
+    QMessageBox::Icon symbol = QMessageBox::Information;
+    switch (art) {
+    case meldungsart::hinweis:
+        break;
+    case meldungsart::warnung:
+        symbol = QMessageBox::Warning;
+        break;
+    case meldungsart::fehler:
+        symbol = QMessageBox::Critical;
+        break;
+    }
+    auto *m = new QMessageBox(symbol, QStringLiteral("Klangmal"), text, QMessageBox::Ok, eltern);
+    m->setTextFormat(Qt::PlainText);
+    return m;
+}
+
+void ordnerWaehlen(QWidget *eltern, const std::function<void(const QString &)> &gewaehlt)
+{
+    auto *d = new QFileDialog(eltern, QStringLiteral("Ordner für feedback.html wählen"), QDir::homePath());
+    d->setFileMode(QFileDialog::Directory);
+    d->setOption(QFileDialog::ShowDirsOnly);
+    d->setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
+    d->setLabelText(QFileDialog::FileName, QStringLiteral("Ordner:"));
+    d->setLabelText(QFileDialog::Accept, QStringLiteral("Hier speichern"));
+    d->setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(d, &QFileDialog::fileSelected, d, [gewaehlt](const QString &ordner) { gewaehlt(ordner); });
+    d->open();
+}
+
+} // namespace
 
 QString ersteinrichtungFragen(const QString &arbeitsverzeichnis)
 {
@@ -16,16 +56,31 @@ QString ersteinrichtungFragen(const QString &arbeitsverzeichnis)
 
 void meldungZeigen(meldungsart art, const QString &text, QWidget *eltern)
 {
-    const QString titel = QStringLiteral("Klangmal");
-    switch (art) {
-    case meldungsart::hinweis:
-        QMessageBox::information(eltern, titel, text);
-        break;
-    case meldungsart::warnung:
-        QMessageBox::warning(eltern, titel, text);
-        break;
-    case meldungsart::fehler:
-        QMessageBox::critical(eltern, titel, text);
-        break;
-    }
+    const std::unique_ptr<QMessageBox> m(meldungsfenster(art, text, eltern));
+    m->exec();
+}
+
+QMessageBox *meldungOeffnen(meldungsart art, const QString &text, QWidget *eltern)
+{
+    QMessageBox *m = meldungsfenster(art, text, eltern);
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    m->open();
+    return m;
+}
+
+QMessageBox *ordnerAnbieten(const QString &text, QWidget *eltern, std::function<void(const QString &)> gewaehlt)
+{
+    QMessageBox *m = meldungsfenster(
+        meldungsart::warnung, text + QStringLiteral("\n\nSie können die Seite in einem anderen Ordner speichern."), eltern);
+    m->setStandardButtons(QMessageBox::NoButton);
+    QPushButton *waehlen = m->addButton(QStringLiteral("Anderen Ordner wählen …"), QMessageBox::AcceptRole);
+    m->addButton(QStringLiteral("Nicht speichern"), QMessageBox::RejectRole);
+    m->setDefaultButton(waehlen);
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(m, &QDialog::finished, m, [m, waehlen, eltern, gewaehlt = std::move(gewaehlt)] {
+        if (m->clickedButton() == waehlen)
+            ordnerWaehlen(eltern, gewaehlt);
+    });
+    m->open();
+    return m;
 }

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class QMessageBox;
 class QWidget;
 
 // The platform's file dialog of the first start on Windows: where does ffmpeg.exe live?
@@ -10,5 +13,15 @@ QString ersteinrichtungFragen(const QString &arbeitsverzeichnis);
 
 enum class meldungsart { hinweis, warnung, fehler };
 
-// A modal message box titled "Klangmal".
+// Message boxes titled "Klangmal". Their text is plain text: a file name is shown as it is, never
+// read as markup.
+
+// Modal; returns once the user has closed it. For the start, before any window runs.
 void meldungZeigen(meldungsart art, const QString &text, QWidget *eltern = nullptr);
+
+// Opens the box over `eltern` and returns at once; the box deletes itself when closed.
+QMessageBox *meldungOeffnen(meldungsart art, const QString &text, QWidget *eltern);
+
+// Like meldungOeffnen for a page the folder would not take: the box offers to choose another
+// folder and calls `gewaehlt` with it once the user has chosen one.
+QMessageBox *ordnerAnbieten(const QString &text, QWidget *eltern, std::function<void(const QString &)> gewaehlt);

@@ -11,7 +11,9 @@ void druecken(sitzung &s, long long x, long long y, const QString &hell, const Q
     if (s.f.foto.empty())
         return;
     const int r = punktradius(s);
-    if (s.p.hell || abstand(s, x, y, r) != frei || x >= s.f.foto.front().anzeigebreit || a2lp(s, y) == -1)
+    // Left of the photos there is nothing to comment on, as right of them: such a point would
+    // lie outside its photo, invisible in the window and in the page.
+    if (s.p.hell || abstand(s, x, y, r) != frei || x < 0 || x >= s.f.foto.front().anzeigebreit || a2lp(s, y) == -1)
         return;
     s.p.fotonummer.push_back(a2lp(s, y));
     s.p.horizontal.push_back(a2lh(s, x));
@@ -27,14 +29,21 @@ void druecken(sitzung &s, long long x, long long y, const QString &hell, const Q
     }
 }
 
-void loslassen(sitzung &s, const QString &dunkel)
+// Ends the recording in progress with the point's own settled colour.
+void beenden(sitzung &s)
 {
-    if (!s.p.hell)
-        return;
-    s.p.punkte.back().fuellung = dunkel;
+    s.p.punkte.back().fuellung = s.p.farbe.back();
     s.p.hell = false;
     if (const auto &a = s.p.aufnahme.back())
         a->schalter = false;
+}
+
+// Only the key that started a recording ends it: the other key tapped meanwhile would cut the
+// comment short, and the circle would show a colour the page does not.
+void loslassen(sitzung &s, const QString &dunkel)
+{
+    if (s.p.hell && s.p.farbe.back() == dunkel)
+        beenden(s);
 }
 
 int gewaehlterPunkt(const sitzung &s, long long x, long long y)
@@ -85,12 +94,12 @@ void entfernen(sitzung &s, long long x, long long y)
     if (i < 0)
         return;
     if (s.p.hell && i == s.p.anzahl() - 1)
-        loslassen(s, s.p.farbe.back()); // the point being recorded: end its capture before it goes
+        beenden(s); // the point being recorded: end its capture before it goes
     s.p.loeschen(i);
 }
 
 void aufnahmeBeenden(sitzung &s)
 {
     if (s.p.hell)
-        loslassen(s, s.p.farbe.back());
+        beenden(s);
 }

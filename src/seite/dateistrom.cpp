@@ -1,10 +1,8 @@
 #include "seite/dateistrom.h"
 
-#include <QFileDevice>
+#include "basis/plattform.h"
 
-#ifdef Q_OS_LINUX
-#include <fcntl.h>
-#endif
+#include <QFileDevice>
 
 dateistrom::dateistrom(QFileDevice &datei, qint64 a) : d(datei), abschnitt(a)
 {
@@ -19,12 +17,10 @@ qint64 dateistrom::writeData(const char *daten, qint64 n)
         return -1;
     }
     geschrieben += genommen;
-#ifdef Q_OS_LINUX
     if (geschrieben - angestossen >= abschnitt && d.flush()) {
         // Only starts the writeback; a failure here shows again at the final sync.
-        ::sync_file_range(d.handle(), angestossen, geschrieben - angestossen, SYNC_FILE_RANGE_WRITE);
+        plattform::rueckschreibenAnstossen(d.handle(), angestossen, geschrieben - angestossen);
         angestossen = geschrieben;
     }
-#endif
     return genommen;
 }

@@ -76,6 +76,8 @@ QString pruefen(const std::vector<seitenfoto> &fotos, const std::vector<seitenpu
         const seitenpunkt &p = punkte[i];
         if (p.fotonummer < 0 || std::size_t(p.fotonummer) >= fotos.size())
             return QStringLiteral("Punkt %1 gehört zu keinem Foto.").arg(i + 1);
+        if (!zahltextPasst(p.horizontaltext, p.horizontal) || !zahltextPasst(p.vertikaltext, p.vertikal))
+            return QStringLiteral("Punkt %1 hat keine gültige Lage.").arg(i + 1);
         if (!nurAscii(p.farbe))
             return QStringLiteral("Punkt %1 hat keine gültige Farbe.").arg(i + 1);
         if (!p.dataurl || !nurAscii(*p.dataurl))
@@ -93,21 +95,53 @@ QString fotoSchreiben(schreiber &w, const seitenfoto &f, std::size_t nummer)
     });
 }
 
-} // namespace
-
-seitenergebnis seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fotos,
-                              const std::vector<seitenpunkt> &punkte, zeilenende ende)
+// The number texts of a point's place: those of a page read back when it has them.
+QByteArray horizontaltext(const seitenpunkt &p)
 {
-    seitenergebnis e;
-    e.fehler = pruefen(fotos, punkte);
-    if (!e.fehler.isEmpty())
-        return e;
+    return p.horizontaltext.isEmpty() ? zahltext(p.horizontal) : p.horizontaltext;
+}
 
-    schreiber w(ziel, ende);
-    const qint64 fotozahl = qint64(fotos.size());
-    const qint64 punktzahl = qint64(punkte.size());
+QByteArray vertikaltext(const seitenpunkt &p)
+{
+    return p.vertikaltext.isEmpty() ? zahltext(p.vertikal) : p.vertikaltext;
+}
 
-    // Run 1: document start.
+qint64 anzahl(const auto &liste)
+{
+    return qint64(liste.size());
+}
+
+// The heights of photos 0 to n - 1 and the n one-pixel gaps above photo n: "fh[0] + … + fh[n - 1] + n".
+// With `luecken` other than n it is the height of the whole column (n photos, n - 1 gaps).
+void hoehensumme(schreiber &w, qint64 n, qint64 luecken)
+{
+    for (qint64 j = 0; j < n; ++j) {
+        w("fh[");
+        w.zahl(j);
+        w("] + ");
+    }
+    w.zahl(luecken);
+}
+
+// One height line per photo, then an empty line.
+void hoehenzeilen(schreiber &w, const std::vector<seitenfoto> &fotos, const char *einzug)
+{
+    for (qint64 i = 0; i < anzahl(fotos); ++i) {
+        const QSize groesse = fotos[std::size_t(i)].pixel;
+        w(einzug);
+        w.zahl(i);
+        w("] = Math.floor(");
+        w.zahl(groesse.height());
+        w(" / ");
+        w.zahl(groesse.width());
+        w(" * t.width);", 1);
+    }
+    w.zeilen(1);
+}
+
+// Run 1: document start.
+void dokumentanfang(schreiber &w)
+{
     w("<!DOCTYPE html>", 2);
     w("<html>", 1);
     w("<body onload=\"anpassen(); warten();\">", 2);
@@ -116,9 +150,12 @@ seitenergebnis seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fo
     w("<p align=\"center\"><canvas id=\"tafel\" onclick=\"wiedergeben(event);\"> ");
     w("Bitte &ouml;ffnen Sie diese Datei in einem Browser mit HTML5-Unterst&uuml;tzung. ");
     w("</canvas></p>", 2);
+}
 
-    // Run 2: one audio element per point.
-    for (qint64 i = 0; i < punktzahl; ++i) {
+// Run 2: one audio element per point.
+void audioelemente(schreiber &w, const std::vector<seitenpunkt> &punkte)
+{
+    for (qint64 i = 0; i < anzahl(punkte); ++i) {
         w("<audio id=\"");
         w.zahl(i);
         w("\" onended = \"s");
@@ -128,8 +165,11 @@ seitenergebnis seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fo
         w("\"></audio>", 1);
     }
     w.zeilen(1);
+}
 
-    // Run 3: script state.
+// Run 3: script state. Fails with a reason when a photo cannot be made a PNG.
+QString skriptzustand(schreiber &w, const std::vector<seitenfoto> &fotos, qint64 punktzahl)
+{
     w("<script>", 2);
     for (qint64 i = 0; i < punktzahl; ++i) {
         w("var s");
@@ -141,21 +181,21 @@ seitenergebnis seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fo
     w("var tc = t.getContext(\"2d\");", 2);
     w("tc.globalAlpha = 1;", 2);
     w("var foto = [];", 2);
-    for (qint64 i = 0; i < fotozahl; ++i) {
+    for (qint64 i = 0; i < anzahl(fotos); ++i) {
         w("foto[");
         w.zahl(i);
         w("] = new Image;", 1);
     }
     w.zeilen(1);
-    for (qint64 i = 0; i < fotozahl; ++i) {
+    for (qint64 i = 0; i < anzahl(fotos); ++i) {
         w("foto[");
         w.zahl(i);
         w("].src = \"");
         if (!w.ok())
             break;
-        e.fehler = fotoSchreiben(w, fotos[std::size_t(i)], std::size_t(i));
-        if (!e.fehler.isEmpty())
-            return e;
+        const QString fehler = fotoSchreiben(w, fotos[std::size_t(i)], std::size_t(i));
+        if (!fehler.isEmpty())
+            return fehler;
         w("\"", 1);
     }
     w.zeilen(1);
@@ -163,94 +203,75 @@ seitenergebnis seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fo
     w("var px = [];", 1);
     w("var py = [];", 1);
     w("var radius;", 2);
+    return {};
+}
 
-    // Run 4: anpassen.
-    const auto hoehen = [&](const char *einzug) {
-        for (qint64 i = 0; i < fotozahl; ++i) {
-            const QSize groesse = fotos[std::size_t(i)].pixel;
-            w(einzug);
-            w.zahl(i);
-            w("] = Math.floor(");
-            w.zahl(groesse.height());
-            w(" / ");
-            w.zahl(groesse.width());
-            w(" * t.width);", 1);
-        }
-        w.zeilen(1);
-    };
-    const auto hoehensumme = [&] {
-        for (qint64 i = 0; i < fotozahl; ++i) {
-            w("fh[");
-            w.zahl(i);
-            w("] + ");
-        }
-        w.zahl(fotozahl - 1);
-        w(";", 2);
-    };
+// Run 4: anpassen.
+void anpassen(schreiber &w, const std::vector<seitenfoto> &fotos, const std::vector<seitenpunkt> &punkte)
+{
+    const qint64 fotozahl = anzahl(fotos);
     w("function anpassen() {", 2);
     w("  var testwert;", 2);
     w("  t.width = Math.floor(0.7 * window.innerWidth);", 2);
-    hoehen("  fh[");
+    hoehenzeilen(w, fotos, "  fh[");
     w("  testwert = ");
-    hoehensumme();
+    hoehensumme(w, fotozahl, fotozahl - 1);
+    w(";", 2);
     w("  if (testwert <= 16000) {", 2);
     w("    t.height = testwert;", 2);
     w("  } else {", 2);
     w("    t.width = Math.floor(0.7 * window.innerWidth * 16000 / testwert);", 2);
-    hoehen("    fh[");
+    hoehenzeilen(w, fotos, "    fh[");
     w("    t.height = ");
-    hoehensumme();
+    hoehensumme(w, fotozahl, fotozahl - 1);
+    w(";", 2);
     w("  }", 2);
     w("  radius = Math.floor(0.013 * t.width);", 2);
-    for (qint64 i = 0; i < punktzahl; ++i) {
+    for (qint64 i = 0; i < anzahl(punkte); ++i) {
         const seitenpunkt &p = punkte[std::size_t(i)];
         w("  px[");
         w.zahl(i);
         w("] = Math.floor(");
-        w(zahltext(p.horizontal));
+        w(horizontaltext(p));
         w(" * t.width);", 1);
         w("  py[");
         w.zahl(i);
         w("] = Math.floor(");
-        w(zahltext(p.vertikal));
+        w(vertikaltext(p));
         w(" * fh[");
         w.zahl(p.fotonummer);
         w("] + ");
-        for (int j = 0; j < p.fotonummer; ++j) {
-            w("fh[");
-            w.zahl(j);
-            w("] + ");
-        }
-        w.zahl(p.fotonummer);
+        hoehensumme(w, p.fotonummer, p.fotonummer);
         w(");", 1);
     }
     w.zeilen(1);
     w("  hintergrund();", 1);
     w("  vordergrund();", 2);
     w("}", 2);
+}
 
-    // Run 5: hintergrund.
+// Run 5: hintergrund.
+void hintergrund(schreiber &w, const std::vector<seitenfoto> &fotos)
+{
     w("function hintergrund() {", 2);
-    for (qint64 i = 0; i < fotozahl; ++i) {
+    for (qint64 i = 0; i < anzahl(fotos); ++i) {
         w("  tc.drawImage(foto[");
         w.zahl(i);
         w("], 0, ");
-        for (qint64 j = 0; j < i; ++j) {
-            w("fh[");
-            w.zahl(j);
-            w("] + ");
-        }
-        w.zahl(i);
+        hoehensumme(w, i, i);
         w(", t.width, fh[");
         w.zahl(i);
         w("]);", 1);
     }
     w.zeilen(1);
     w("}", 2);
+}
 
-    // Run 6: vordergrund.
+// Run 6: vordergrund.
+void vordergrund(schreiber &w, const std::vector<seitenpunkt> &punkte)
+{
     w("function vordergrund() {", 2);
-    for (qint64 i = 0; i < punktzahl; ++i) {
+    for (qint64 i = 0; i < anzahl(punkte); ++i) {
         w("  tc.globalAlpha = s");
         w.zahl(i);
         w(";", 2);
@@ -269,8 +290,11 @@ seitenergebnis seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fo
     }
     w("  tc.globalAlpha = 1;", 2);
     w("}", 2);
+}
 
-    // Run 7: wiedergeben.
+// Run 7: wiedergeben.
+void wiedergeben(schreiber &w, qint64 punktzahl)
+{
     w("function wiedergeben(event) {", 2);
     w("  var rect = tafel.getBoundingClientRect();", 1);
     w("  var x = Math.floor(event.clientX - rect.left);", 1);
@@ -291,8 +315,11 @@ seitenergebnis seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fo
         w("  }", 2);
     }
     w("}", 2);
+}
 
-    // Run 8: document end.
+// Run 8: document end.
+void dokumentende(schreiber &w)
+{
     w("var resizeId;", 2);
     w("window.addEventListener(\"resize\", warten);", 2);
     w("function warten() {", 2);
@@ -302,6 +329,29 @@ seitenergebnis seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fo
     w("</script>", 2);
     w("</body>", 1);
     w("</html>", 1);
+}
+
+} // namespace
+
+seitenergebnis seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fotos,
+                              const std::vector<seitenpunkt> &punkte, zeilenende ende)
+{
+    seitenergebnis e;
+    e.fehler = pruefen(fotos, punkte);
+    if (!e.fehler.isEmpty())
+        return e;
+
+    schreiber w(ziel, ende);
+    dokumentanfang(w);
+    audioelemente(w, punkte);
+    e.fehler = skriptzustand(w, fotos, anzahl(punkte));
+    if (!e.fehler.isEmpty())
+        return e;
+    anpassen(w, fotos, punkte);
+    hintergrund(w, fotos);
+    vordergrund(w, punkte);
+    wiedergeben(w, anzahl(punkte));
+    dokumentende(w);
 
     if (!w.ok()) {
         e.fehler = ziel.errorString().isEmpty() ? QStringLiteral("Schreibfehler")

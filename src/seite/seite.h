@@ -37,6 +37,9 @@ struct seitenpunkt
     double vertikal = 0;
     QString farbe;
     std::shared_ptr<const QByteArray> dataurl; // "data:audio/mp3;base64,…"
+    // The exact texts of a page that was read back, written instead of the shortest form when set.
+    QByteArray horizontaltext{};
+    QByteArray vertikaltext{};
 };
 
 struct seitenergebnis

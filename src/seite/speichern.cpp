@@ -7,9 +7,16 @@
 #include "seite/toene.h"
 #include "ton/aufnahme.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -41,10 +48,23 @@ QString grund(const QSaveFile &datei, const QString &zielpfad)
     return text;
 }
 
-speicherergebnis fehlgeschlagen(const QString &zielpfad, const QString &warum)
+speicherergebnis fehlgeschlagen(const QString &zielpfad, const QString &warum, bool ordnerSchuld)
 {
     return {false, QStringLiteral("„%1“ wurde nicht gespeichert: %2. Die Punkte bleiben erhalten.")
-                       .arg(dateiname(zielpfad), warum)};
+                       .arg(dateiname(zielpfad), warum), ordnerSchuld};
+}
+
+// A link in a shared folder that someone else owns may point at any file of ours; QSaveFile would
+// replace that file. The user's own links are followed as before.
+bool fremdeVerknuepfung(const QString &pfad)
+{
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    return ::lstat(QFile::encodeName(pfad).constData(), &info) == 0 && S_ISLNK(info.st_mode) && info.st_uid != ::geteuid();
+#else
+    Q_UNUSED(pfad);
+    return false;
+#endif
 }
 
 QString punktname(const sitzung &s, int i)
@@ -69,9 +89,15 @@ std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<st
 speicherergebnis seiteSpeichern(const QString &zielpfad, const std::vector<seitenfoto> &fotos,
                                 const std::vector<seitenpunkt> &punkte, zeilenende ende)
 {
+    if (fremdeVerknuepfung(zielpfad))
+        return fehlgeschlagen(zielpfad,
+                              QStringLiteral("„%1“ ist eine Verknüpfung, die einem anderen Benutzer gehört; "
+                                             "Klangmal schreibt nicht durch sie hindurch")
+                                  .arg(QDir::toNativeSeparators(QFileInfo(zielpfad).absoluteFilePath())),
+                              true);
     QSaveFile datei(zielpfad);
     if (!datei.open(QIODevice::WriteOnly))
-        return fehlgeschlagen(zielpfad, grund(datei, zielpfad));
+        return fehlgeschlagen(zielpfad, grund(datei, zielpfad), true);
     dateistrom strom(datei);
     const seitenergebnis e = seiteSchreiben(strom, fotos, punkte, ende);
     if (!e.ok) {
@@ -79,22 +105,23 @@ speicherergebnis seiteSpeichern(const QString &zielpfad, const std::vector<seite
         const bool dateifehler = datei.error() != QFileDevice::NoError;
         const QString warum = dateifehler ? grund(datei, zielpfad) : e.fehler;
         datei.cancelWriting();
-        return fehlgeschlagen(zielpfad, warum.endsWith(u'.') ? warum.chopped(1) : warum);
+        return fehlgeschlagen(zielpfad, warum.endsWith(u'.') ? warum.chopped(1) : warum, dateifehler);
     }
     if (!datei.commit())
-        return fehlgeschlagen(zielpfad, grund(datei, zielpfad));
+        return fehlgeschlagen(zielpfad, grund(datei, zielpfad), true);
     return {true, {}};
 }
 
 speicherergebnis speichern(const sitzung &s, const QString &zielpfad, const QString &konverter,
-                           std::chrono::milliseconds frist, zeilenende ende)
+                           std::chrono::milliseconds frist, zeilenende ende, std::chrono::milliseconds wartefrist)
 {
+    const QDeadlineTimer ablauf(wartefrist);
     std::vector<punktton> toene;
     std::vector<QString> namen;
     for (int i = 0; i < s.p.anzahl(); ++i) {
         punktton t;
         if (const std::shared_ptr<::aufnahme> &a = s.p.aufnahme[std::size_t(i)]) {
-            t.fertig = a->fertig();
+            t.fertig = a->abwarten(std::chrono::milliseconds(ablauf.remainingTime()));
             t.dataurl = a->dataurl();
             t.ton = a->normalizedsound();
         }

@@ -15,17 +15,22 @@ struct speicherergebnis
 {
     bool geschrieben = false;
     QString meldung; // German text for the user: the error, or a note such as silent MP3s written; empty when there is nothing to say
+    bool anderenOrdnerAnbieten = false; // the folder refused the page; another folder may take it
 };
 
-// Key s: writes the feedback page to `zielpfad` from the current photos and points. Called once
-// every recording worker has ended. A failure leaves the previous file as it was.
+// Key s: writes the feedback page to `zielpfad` from the photos and points of `s`. Waits for
+// the recording workers still encoding, all of them within `wartefrist`; one that has not ended
+// by then is named in the message and nothing is written. `frist` bounds each encoding done
+// here. A failure leaves the previous file as it was. Runs on any thread; blocks.
 speicherergebnis speichern(const sitzung &s, const QString &zielpfad, const QString &konverter,
                            std::chrono::milliseconds frist = std::chrono::seconds(60),
-                           zeilenende ende = plattformZeilenende());
+                           zeilenende ende = plattformZeilenende(),
+                           std::chrono::milliseconds wartefrist = std::chrono::seconds(75));
 
 // The points as the page shows them, numbered from 0 in list order, with one data URL each.
 std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<std::shared_ptr<const QByteArray>> &dataurls);
 
 // Streams the page into a QSaveFile at `zielpfad`: the file is replaced only by a complete page.
+// A `zielpfad` that is a symbolic link of another user's is refused: it may point at any file of ours.
 speicherergebnis seiteSpeichern(const QString &zielpfad, const std::vector<seitenfoto> &fotos,
                                 const std::vector<seitenpunkt> &punkte, zeilenende ende);

@@ -51,3 +51,48 @@ QByteArray zahltext(double wert)
     }
     return ergebnis;
 }
+
+std::optional<double> zahlLesen(QByteArrayView text)
+{
+    // Longer than any shortest form ("-2.2250738585072014e-308" has 24 characters) by a margin.
+    if (text.isEmpty() || text.size() > 40)
+        return std::nullopt;
+    qsizetype i = 0;
+    const auto ziffern = [&] {
+        const qsizetype von = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i > von;
+    };
+    if (text[i] == '-')
+        ++i;
+    if (!ziffern())
+        return std::nullopt;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (!ziffern())
+            return std::nullopt;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (!ziffern())
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    double wert = 0;
+    const auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), wert, std::chars_format::general);
+    if (fehler != std::errc() || ende != text.data() + text.size() || !std::isfinite(wert))
+        return std::nullopt;
+    return wert;
+}
+
+bool zahltextPasst(QByteArrayView text, double wert)
+{
+    if (text.isEmpty())
+        return true;
+    const std::optional<double> gelesen = zahlLesen(text);
+    return gelesen && *gelesen == wert;
+}

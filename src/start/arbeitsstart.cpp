@@ -6,15 +6,22 @@
 #include "fenster/dialoge.h"
 #include "fenster/leinwand.h"
 #include "ton/audiosystem.h"
-#include "ton/aufnahme.h"
 
 #include <QApplication>
 #include <QScreen>
 
-int arbeitsfensterAusfuehren(QApplication &app, const QStringList &bilder, const QString &konverter)
+#include <cstdio>
+#include <cstdlib>
+
+int arbeitsfensterAusfuehren(QApplication &app, const QStringList &bilder, const QString &konverter,
+                             const std::function<QString(const QString &)> &anzeigename)
 {
     std::vector<fotoliste::unbrauchbar> fehler;
     fotoliste fotos = fotolisteLaden(bilder, &fehler);
+    if (anzeigename) {
+        for (fotoliste::unbrauchbar &u : fehler)
+            u.datei = anzeigename(u.datei);
+    }
     if (!fehler.empty()) {
         const QString text = fotoliste::meldung(fehler, fotos.foto.empty());
         fehlerMelden(text);
@@ -30,13 +37,19 @@ int arbeitsfensterAusfuehren(QApplication &app, const QStringList &bilder, const
         // The test recording and the width watcher wait for the first frame: the window never
         // waits for them.
         QObject::connect(&w.flaeche(), &leinwand::erstesBild, &w, [&w] {
-            probeaufnahme();
+            w.probeaufnahme();
             w.waechterStarten();
         }, Qt::SingleShotConnection);
         w.show();
         status = app.exec();
+    } // every recording thread of the window has been joined
+    if (!audio.beenden(std::chrono::seconds(2))) {
+        // A sound server that never answers holds PortAudio's initialising for minutes, and
+        // nothing can interrupt it; all else has ended. Static destructors would pull the library
+        // from under that thread, so the process ends without them.
+        fehlerMelden(QStringLiteral("Das Audiosystem antwortet nicht; Klangmal endet, ohne darauf zu warten."));
+        std::fflush(nullptr);
+        std::_Exit(status);
     }
-    aufnahme::alleStoppen();
-    aufnahme::alleAbwarten();
     return status;
 }

@@ -1,51 +1,30 @@
 #include "start/konvertersuche.h"
 
+#include "basis/kindprozess.h"
+#include "basis/plattform.h"
 #include "start/pfadangabe.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
 
 befehlsergebnis befehlAusfuehren(const QString &programm, const QStringList &argumente,
                                  std::chrono::milliseconds frist)
 {
-    QProcess prozess;
-    prozess.setStandardInputFile(QProcess::nullDevice());
-    prozess.setStandardOutputFile(QProcess::nullDevice());
-    prozess.setStandardErrorFile(QProcess::nullDevice());
-    prozess.start(programm, argumente);
-    const int ms = int(frist.count());
-    if (!prozess.waitForStarted(ms))
-        return {false, -1,
-                QStringLiteral("Der Befehl „%1“ ließ sich nicht starten: %2").arg(programm, prozess.errorString())};
-    if (!prozess.waitForFinished(ms)) {
-        prozess.kill();
-        prozess.waitForFinished(-1);
-        return {false, -1,
-                QStringLiteral("Der Befehl „%1“ war nach %2 ms nicht fertig und wurde beendet.").arg(programm).arg(ms)};
-    }
-    if (prozess.exitStatus() != QProcess::NormalExit)
-        return {false, -1, QStringLiteral("Der Befehl „%1“ ist abgestürzt.").arg(programm)};
-    return {true, prozess.exitCode(), {}};
-}
-
-QString betriebssystemname()
-{
-#if defined(Q_OS_WIN)
-    return QStringLiteral("Windows");
-#elif defined(Q_OS_MACOS)
-    return QStringLiteral("Darwin");
-#elif defined(Q_OS_LINUX)
-    return QStringLiteral("Linux");
-#else
-    return QSysInfo::kernelType();
-#endif
+    kindauftrag a;
+    a.wer = QStringLiteral("Der Befehl");
+    a.programm = programm;
+    a.argumente = argumente;
+    a.frist = frist;
+    const kindergebnis e = kindprozessAusfuehren(a);
+    if (!e.gelaufen())
+        return {false, -1, e.fehler};
+    return {true, e.status, {}};
 }
 
 suchumgebung echteSuchumgebung()
 {
     return {
-        betriebssystemname(),
+        plattform::betriebssystem(),
         [](const QString &programm, const QStringList &argumente) {
             return befehlAusfuehren(programm, argumente, std::chrono::seconds(10));
         },

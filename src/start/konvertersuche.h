@@ -17,13 +17,10 @@ struct befehlsergebnis
 
 using befehlslaeufer = std::function<befehlsergebnis(const QString &programm, const QStringList &argumente)>;
 
-// Runs `programm` with explicit arguments, its output and error output discarded, and kills it
-// after `frist`.
+// Runs `programm` with explicit arguments and no input, its output and error output ignored, and
+// kills it with every process it started when `frist` is over.
 befehlsergebnis befehlAusfuehren(const QString &programm, const QStringList &argumente,
                                  std::chrono::milliseconds frist);
-
-// "Windows" on Windows, "Darwin" on macOS, "Linux" on Linux.
-QString betriebssystemname();
 
 // Everything the converter search asks the system, so that both branches can run anywhere.
 struct suchumgebung

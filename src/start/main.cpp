@@ -1,5 +1,8 @@
+#include "basis/plattform.h"
 #include "fenster/anleitungsfenster.h"
 #include "start/arbeitsstart.h"
+#include "start/aufruf.h"
+#include "start/dateiwoerter.h"
 #include "start/ersteinrichtung.h"
 #include "start/konverterfehlt.h"
 #include "start/konvertersuche.h"
@@ -8,23 +11,56 @@
 #include <QApplication>
 #include <QDir>
 
+#include <cstdio>
+
+namespace {
+
+int ausgeben(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const bool ok = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size());
+    return ok && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // The user's words, taken as the system gave them; Qt's own decoding would change names that
+    // are no UTF-8.
+    const std::vector<QByteArray> woerter = woerterLesen(argc, argv);
+    switch (aufrufartWaehlen(woerter)) {
+    case aufrufart::version:
+        return ausgeben(versionText() + u'\n');
+    case aufrufart::hilfe:
+        return ausgeben(hilfeText());
+    case aufrufart::bilder:
+        break;
+    }
+
+    // Qt takes options such as -platform, -display, -style or -reverse from the arguments it is
+    // given. It is given none of the user's words: each of them is a picture, whatever its name.
+    int qtArgc = 1;
+    char programmname[] = "klangmal";
+    char *qtArgv[] = {programmname, nullptr};
+    QApplication app(qtArgc, qtArgv);
+    // SIGTERM and SIGINT end the event loop like closing does, so that the window's owners stop
+    // every recording and kill every converter on the way out.
+    const auto endeanfragen = plattform::endeanfragenAbfangen([](int signal) { QCoreApplication::exit(128 + signal); });
 
     const konverterfund fund = ffmpegsuchen();
     const int suchergebnis = fund.suchergebnis;
-    // arguments() rather than argv: it carries every character of the file names, on Windows too.
-    const QStringList argumente = QCoreApplication::arguments();
-    const int argumentzahl = int(argumente.size());
+    const dateiwoerter bilder(woerter); // for the whole run: its links lead to the pictures
+    const int argumentzahl = 1 + int(woerter.size());
 
-    switch (startmodusWaehlen(suchergebnis, argumentzahl, betriebssystemname())) {
+    switch (startmodusWaehlen(suchergebnis, argumentzahl, plattform::betriebssystem())) {
     case startmodus::ersteinrichtung:
         return ersteinrichtungAusfuehren(QDir::currentPath());
     case startmodus::anleitungsfenster:
         return anleitungsfensterAusfuehren(app);
     case startmodus::arbeitsfenster:
-        return arbeitsfensterAusfuehren(app, argumente.mid(1), fund.konverter);
+        return arbeitsfensterAusfuehren(app, bilder.pfade(), fund.konverter,
+                                        [&bilder](const QString &pfad) { return bilder.anzeigename(pfad); });
     case startmodus::konverterFehlt:
         return konverterFehltMelden();
     case startmodus::keiner:

@@ -4,11 +4,7 @@
 
 #include <portaudio.h>
 
-#include <chrono>
 #include <condition_variable>
-#include <cstdio>
-#include <future>
-#include <list>
 #include <thread>
 #include <vector>
 
@@ -42,32 +38,6 @@ void bibliothekenStill()
 void bibliothekenStill() {}
 #endif
 
-// Test recordings that outlast the caller's patience; joined when the audio system ends, or at
-// the latest when the program does.
-struct probefaeden
-{
-    std::mutex m;
-    std::list<std::thread> faeden;
-
-    void abwarten()
-    {
-        std::list<std::thread> warten;
-        {
-            std::lock_guard sperre(m);
-            warten.swap(faeden);
-        }
-        for (std::thread &t : warten)
-            t.join();
-    }
-    ~probefaeden() { abwarten(); }
-};
-
-probefaeden &proben()
-{
-    static probefaeden p;
-    return p;
-}
-
 } // namespace
 
 std::timed_mutex &portaudioSperre()
@@ -87,10 +57,12 @@ struct audiosystem::daten
 {
     mutable std::mutex m;
     mutable std::condition_variable cv;
+    bool gesperrt = false;  // the thread holds the library's mutex, or gave up waiting for it
     bool gestartet = false; // initialising has ended, well or not
     bool ok = false;
     QString text;
     bool aufhoeren = false;
+    bool beendet = false; // the library is shut down, the thread about to end
     std::thread faden;
 
     // Initialises, holds the library until told to stop, then shuts it down on the same thread
@@ -99,7 +71,16 @@ struct audiosystem::daten
     {
         PaError e;
         {
-            std::lock_guard sperre(portaudioSperre());
+            std::unique_lock sperre(portaudioSperre(), std::defer_lock);
+            // Only a recording started before the audio system can hold the mutex now.
+            sperre.try_lock_for(audioFrist);
+            {
+                std::lock_guard l(m);
+                gesperrt = true;
+            }
+            cv.notify_all();
+            if (!sperre)
+                sperre.lock();
             e = portaudioStarten();
         }
         std::unique_lock l(m);
@@ -114,6 +95,9 @@ struct audiosystem::daten
             std::lock_guard sperre(portaudioSperre());
             Pa_Terminate();
         }
+        std::lock_guard ende(m);
+        beendet = true;
+        cv.notify_all();
     }
 
     void warten() const
@@ -126,17 +110,37 @@ struct audiosystem::daten
 audiosystem::audiosystem() : d(std::make_unique<daten>())
 {
     d->faden = std::thread([this] { d->halten(); });
+    // Whatever starts after this finds the library initialised or this thread initialising it:
+    // only this thread may then wait for a sound server that does not answer.
+    std::unique_lock l(d->m);
+    d->cv.wait(l, [this] { return d->gesperrt; });
 }
 
 audiosystem::~audiosystem()
 {
-    proben().abwarten();
+    if (!d->faden.joinable())
+        return;
     {
         std::lock_guard l(d->m);
         d->aufhoeren = true;
     }
     d->cv.notify_all();
     d->faden.join();
+}
+
+bool audiosystem::beenden(std::chrono::milliseconds frist)
+{
+    if (!d->faden.joinable())
+        return true;
+    {
+        std::unique_lock l(d->m);
+        d->aufhoeren = true;
+        d->cv.notify_all();
+        if (!d->cv.wait_for(l, frist, [this] { return d->beendet; }))
+            return false;
+    }
+    d->faden.join();
+    return true;
 }
 
 bool audiosystem::bereit() const
@@ -153,9 +157,13 @@ QString audiosystem::fehler() const
     return d->text;
 }
 
-eingabestrom::eingabestrom()
+eingabestrom::eingabestrom(std::chrono::milliseconds geduld)
 {
-    std::lock_guard sperre(portaudioSperre());
+    std::unique_lock sperre(portaudioSperre(), geduld);
+    if (!sperre) {
+        text = QStringLiteral("Das Audiosystem antwortet nicht.");
+        return;
+    }
     const PaError e = portaudioStarten();
     if (e != paNoError) {
         text = QStringLiteral("Die Audiobibliothek lässt sich nicht starten (%1).").arg(paText(e));
@@ -190,13 +198,14 @@ eingabestrom::eingabestrom()
 
 eingabestrom::~eingabestrom()
 {
+    if (!initialisiert)
+        return; // never had the library, perhaps because another thread held it too long
     std::lock_guard sperre(portaudioSperre());
     if (strom) {
         Pa_StopStream(strom);
         Pa_CloseStream(strom);
     }
-    if (initialisiert)
-        Pa_Terminate();
+    Pa_Terminate();
 }
 
 bool eingabestrom::lesen(qint16 *puffer)
@@ -208,31 +217,13 @@ bool eingabestrom::lesen(qint16 *puffer)
     return false;
 }
 
-QString probeaufnahmeFehler()
+QString probeaufnahmeFehler(std::chrono::milliseconds geduld)
 {
-    eingabestrom s;
+    eingabestrom s(geduld);
     if (!s.offen())
         return s.fehler();
     std::vector<qint16> puffer(pufferFrames);
     if (!s.lesen(puffer.data()))
         return s.fehler();
     return {};
-}
-
-void probeaufnahme()
-{
-    auto fertig = std::make_shared<std::promise<void>>();
-    std::future<void> ende = fertig->get_future();
-    {
-        probefaeden &p = proben();
-        std::lock_guard sperre(p.m);
-        p.faeden.emplace_back([fertig] {
-            const QString grund = probeaufnahmeFehler();
-            if (!grund.isEmpty())
-                fehlerMelden(QStringLiteral("Die Probeaufnahme schlug fehl: ") + grund);
-            fertig->set_value();
-        });
-    }
-    // Normally done in a few hundredths of a second, before the window takes its first event.
-    ende.wait_for(std::chrono::seconds(2));
 }

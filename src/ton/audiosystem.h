@@ -6,6 +6,7 @@
 
 #include <QtGlobal>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -18,12 +19,17 @@
 class audiosystem
 {
 public:
-    audiosystem();  // returns at once
-    ~audiosystem(); // waits for the initialising and for a test recording still running
+    audiosystem();  // returns at once, as soon as its thread has taken the library for initialising
+    ~audiosystem(); // shuts the library down; waits for the initialising, however long it takes
     audiosystem(const audiosystem &) = delete;
     audiosystem &operator=(const audiosystem &) = delete;
     bool bereit() const;    // waits until initialising has ended; true if it worked
     QString fehler() const; // likewise; why it did not work
+
+    // Shuts the library down and joins the thread, waiting at most `frist`. False when the
+    // initialising is still held up by a sound server that does not answer: the thread cannot be
+    // interrupted then, and only the end of the process ends it.
+    bool beenden(std::chrono::milliseconds frist);
 
 private:
     struct daten;
@@ -39,13 +45,18 @@ std::timed_mutex &portaudioSperre();
 // fail to find turned off first: our own line says what went wrong. Call it holding the mutex.
 int portaudioStarten();
 
+// How long a recording waits for the library when another thread holds it: only the initialising
+// at start holds it for more than a moment, and then because the sound server does not answer.
+inline constexpr std::chrono::milliseconds audioFrist{3000};
+
 // One capture from the default input device: signed 16-bit mono at 22,050 Hz, read in blocking
 // buffers of 1,024 frames. The constructor initialises the library and opens and starts the
-// stream; the destructor stops and closes it and shuts the library down again.
+// stream; the destructor stops and closes it and shuts the library down again. When the library
+// stays busy for `geduld`, the stream does not open.
 class eingabestrom
 {
 public:
-    eingabestrom();
+    explicit eingabestrom(std::chrono::milliseconds geduld = audioFrist);
     ~eingabestrom();
     eingabestrom(const eingabestrom &) = delete;
     eingabestrom &operator=(const eingabestrom &) = delete;
@@ -63,10 +74,6 @@ private:
     QString text;
 };
 
-// The short test recording at start: one buffer, discarded. It runs on a thread of its own, and
-// the caller waits for it only briefly, so that an audio system that hangs cannot freeze the
-// window. A failure is told on stderr in one line, whenever it comes.
-void probeaufnahme();
-
-// The same test recording, returning why it failed (empty when it worked), without printing.
-QString probeaufnahmeFehler();
+// The test recording: one buffer, discarded. Returns why it failed (empty when it worked). The
+// start runs it on a thread of the window's aufnahmestelle.
+QString probeaufnahmeFehler(std::chrono::milliseconds geduld = audioFrist);

@@ -1,78 +1,24 @@
 #include "ton/aufnahme.h"
 
+#include "basis/kindprozess.h"
 #include "basis/meldung.h"
 #include "ton/audiosystem.h"
 #include "ton/konverter.h"
 
-#include <algorithm>
-#include <cmath>
-#include <list>
+#include <condition_variable>
 #include <mutex>
-#include <thread>
-
-namespace {
-
-// Every worker thread is kept here until someone joins it: the worker object cannot own its
-// thread, since the thread may be the last owner of the worker and end on its own.
-struct faden
-{
-    std::thread t;
-    std::weak_ptr<aufnahme> arbeiter;
-    std::shared_ptr<std::atomic<bool>> zuEnde;
-};
-
-struct verzeichnis
-{
-    std::mutex m;
-    std::list<faden> faeden;
-
-    void abwarten()
-    {
-        for (;;) {
-            std::list<faden> warten;
-            {
-                std::lock_guard sperre(m);
-                warten.swap(faeden);
-            }
-            if (warten.empty())
-                return;
-            for (faden &f : warten)
-                f.t.join();
-        }
-    }
-
-    // A test or program that never called alleAbwarten must still not leave a thread running.
-    ~verzeichnis()
-    {
-        stoppen();
-        abwarten();
-    }
-
-    void stoppen()
-    {
-        std::lock_guard sperre(m);
-        for (faden &f : faeden)
-            if (auto a = f.arbeiter.lock())
-                a->schalter = false;
-    }
-};
-
-verzeichnis &faeden()
-{
-    static verzeichnis v;
-    return v;
-}
-
-} // namespace
 
 struct aufnahme::daten
 {
     einstellungen e;
+    starter starten;
+    std::shared_ptr<kindabbruch> abbruch;
     std::atomic<bool> gestartet{false};
     std::atomic<bool> fertig{false};
     std::atomic<bool> fehlgeschlagen{false};
 
     mutable std::mutex m; // guards the two results and the time stamps
+    mutable std::condition_variable zuEnde;
     std::shared_ptr<const klang> ton;
     std::shared_ptr<const QByteArray> url;
     zeitpunkte zeit;
@@ -85,55 +31,49 @@ struct aufnahme::daten
     }
 };
 
-aufnahme::aufnahme(einstellungen e) : d(std::make_unique<daten>())
+aufnahme::aufnahme(einstellungen e, starter s, std::shared_ptr<kindabbruch> abbruch) : d(std::make_unique<daten>())
 {
     d->e = std::move(e);
+    d->starten = std::move(s);
+    d->abbruch = std::move(abbruch);
 }
 
 aufnahme::~aufnahme() = default;
-
-std::shared_ptr<aufnahme> aufnahme::neu(einstellungen e)
-{
-    return std::shared_ptr<aufnahme>(new aufnahme(std::move(e)));
-}
 
 void aufnahme::start()
 {
     if (d->gestartet.exchange(true))
         return;
     d->stempeln(&zeitpunkte::gestartet);
-    verzeichnis &v = faeden();
-    std::lock_guard sperre(v.m);
-    // Threads that have ended are joined here, so the list does not grow over a long session.
-    for (auto it = v.faeden.begin(); it != v.faeden.end();) {
-        if (*it->zuEnde) {
-            it->t.join();
-            it = v.faeden.erase(it);
-        } else {
-            ++it;
-        }
+    if (!d->starten(shared_from_this())) {
+        // Its window has closed: a recording that never began.
+        d->fehlgeschlagen = true;
+        beenden();
     }
-    auto zuEnde = std::make_shared<std::atomic<bool>>(false);
-    std::thread t([selbst = shared_from_this(), zuEnde]() mutable {
-        lauf(std::move(selbst));
-        *zuEnde = true;
-    });
-    v.faeden.push_back({std::move(t), weak_from_this(), std::move(zuEnde)});
 }
 
 void aufnahme::lauf(std::shared_ptr<aufnahme> selbst)
 {
     selbst->run();
-    selbst->d->stempeln(&zeitpunkte::ende);
-    selbst->d->fertig = true;
+    selbst->beenden();
     // If the point was removed meanwhile, the worker ends here, on its own thread.
+}
+
+void aufnahme::beenden()
+{
+    {
+        std::lock_guard sperre(d->m);
+        d->zeit.ende = zeitpunkte::uhr::now();
+        d->fertig = true;
+    }
+    d->zuEnde.notify_all();
 }
 
 void aufnahme::run()
 {
     std::vector<qint16> samples;
     {
-        eingabestrom strom;
+        eingabestrom strom(d->e.audioGeduld);
         if (!strom.offen()) {
             d->fehlgeschlagen = true;
             fehlerMelden(QStringLiteral("Keine Aufnahme: ") + strom.fehler());
@@ -170,7 +110,7 @@ void aufnahme::run()
         d->zeit.normalisiert = zeitpunkte::uhr::now();
     }
 
-    const kodierergebnis mp3 = alsMp3(*ton, d->e.konverter, d->e.konverterFrist);
+    const kodierergebnis mp3 = alsMp3(*ton, d->e.konverter, d->e.konverterFrist, d->abbruch.get());
     if (mp3.mp3.isEmpty()) {
         fehlerMelden(QStringLiteral("Die Aufnahme bleibt ohne MP3: ") + mp3.fehler);
         return;
@@ -197,6 +137,12 @@ bool aufnahme::fertig() const
     return d->fertig;
 }
 
+bool aufnahme::abwarten(std::chrono::milliseconds frist) const
+{
+    std::unique_lock sperre(d->m);
+    return d->zuEnde.wait_for(sperre, frist, [this] { return d->fertig.load(); });
+}
+
 bool aufnahme::aufnahmeFehlgeschlagen() const
 {
     return d->fehlgeschlagen;
@@ -206,14 +152,4 @@ aufnahme::zeitpunkte aufnahme::messung() const
 {
     std::lock_guard sperre(d->m);
     return d->zeit;
-}
-
-void aufnahme::alleStoppen()
-{
-    faeden().stoppen();
-}
-
-void aufnahme::alleAbwarten()
-{
-    faeden().abwarten();
 }

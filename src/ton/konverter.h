@@ -5,17 +5,21 @@
 
 #include <chrono>
 
+class kindabbruch;
 struct klang;
 
 // Runs the converter (no shell, explicit arguments): samples in through a pipe with their format
-// named on the command line, MP3 out through a pipe, no encoder settings of ours. A converter
-// that hangs is killed after `frist`; its error output goes to our stderr.
+// named on the command line, MP3 out through a pipe, no encoder settings of ours. A converter that
+// hangs is killed after `frist`, one that writes more than an MP3 of the sound can take is killed
+// at once, and what it delivers is taken only when it is an MP3 file. `abbruch` lets the caller's
+// owner kill it sooner.
 struct kodierergebnis
 {
     QByteArray mp3;  // empty on failure
     QString fehler;  // German reason on failure
 };
-kodierergebnis alsMp3(const klang &ton, const QString &konverter, std::chrono::milliseconds frist);
+kodierergebnis alsMp3(const klang &ton, const QString &konverter, std::chrono::milliseconds frist,
+                      kindabbruch *abbruch = nullptr);
 
 // "data:audio/mp3;base64," + Base64 of the MP3 bytes.
 QByteArray mp3DataUrl(const QByteArray &mp3);

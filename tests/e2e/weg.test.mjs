@@ -262,11 +262,19 @@ async function ablauf() {
       const b = tafel.getBoundingClientRect();
       return { left: b.left, top: b.top };
     }, [stand.px[i], stand.py[i]]);
-    const von = performance.now();
+    // Timed by the element itself, from the first sound to the end: opening the audio device on
+    // a busy machine delays the start, which says nothing about what is played.
+    await page.evaluate((i) => {
+      const a = document.getElementById(String(i));
+      window.gespielt = {};
+      a.addEventListener('playing', () => { window.gespielt.von ??= performance.now(); }, { once: true });
+      a.addEventListener('ended', () => { window.gespielt.bis = performance.now(); }, { once: true });
+    }, i);
     await page.mouse.click(ecke.left + stand.px[i] + 0.5, ecke.top + stand.py[i] + 0.5);
     assert.equal(await page.evaluate((i) => window['s' + i], i), 0.2, `Punkt ${i} blasst beim Klick ab`);
     await page.waitForFunction((i) => document.getElementById(String(i)).ended && window['s' + i] === 1, i, { timeout: 15000 });
-    const dauer = (performance.now() - von) / 1000;
+    const zeiten = await page.evaluate(() => window.gespielt);
+    const dauer = (zeiten.bis - zeiten.von) / 1000;
     assert.ok(Math.abs(dauer - stand.audio[i].dauer) < 0.6, `Punkt ${i} spielte ${dauer} s statt ${stand.audio[i].dauer} s`);
     // The points clicked before stay at their end, those still to come untouched.
     const andere = await page.evaluate((i) => Array.from(document.querySelectorAll('audio'))

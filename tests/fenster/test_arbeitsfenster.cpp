@@ -5,7 +5,10 @@
 #include "bild/fotoladen.h"
 #include "fenster/arbeitsfenster.h"
 #include "fenster/leinwand.h"
+#include "fenster/dialoge.h"
 #include "modell/geometrie.h"
+#include "seite/speicherlauf.h"
+#include "seite/zahltext.h"
 #include "ton/audiosystem.h"
 #include "ton/aufnahme.h"
 
@@ -13,10 +16,21 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +56,37 @@ void zeigerAuf(arbeitsfenster &w, QPoint p)
     QCursor::setPos(w.flaeche().mapToGlobal(p));
 }
 
+// A point set with left Ctrl at p, the key released again.
+void punktSetzen(arbeitsfenster &w, QPoint p)
+{
+    zeigerAuf(w, p);
+    taste(&w.flaeche(), QEvent::KeyPress, Qt::Key_Control, strgLinks);
+    taste(&w.flaeche(), QEvent::KeyRelease, Qt::Key_Control, strgLinks);
+}
+
+QByteArray lesen(const QString &pfad)
+{
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The visible child window of type T, if there is one.
+template <class T> T *offen(QWidget *w)
+{
+    for (T *kind : w->findChildren<T *>())
+        if (kind->isVisible())
+            return kind;
+    return nullptr;
+}
+
+// Whether a label shows its text as typed: markup in a file name stays text.
+bool alsText(const QLabel *l)
+{
+    return l->textFormat() == Qt::PlainText || (l->textFormat() == Qt::AutoText && !Qt::mightBeRichText(l->text()));
+}
+
+enum class ordnerfall { geloescht, schreibgeschuetzt, fremdeVerknuepfung };
+
 } // namespace
 
 class test_arbeitsfenster : public QObject
@@ -50,19 +95,30 @@ class test_arbeitsfenster : public QObject
     QTemporaryDir ordner;
     QStringList bilder;
     std::unique_ptr<audiosystem> audio;
+    bool eigeneMounts = false; // a read-only folder needs a mount namespace of the test's own
 
-    std::unique_ptr<arbeitsfenster> oeffnen()
+    std::unique_ptr<arbeitsfenster> oeffnen(const QString &konverter = {}, const QStringList &dateien = {})
     {
-        auto w = std::make_unique<arbeitsfenster>(fotolisteLaden(bilder, nullptr), QString(), QSize(1920, 1080));
+        auto w = std::make_unique<arbeitsfenster>(fotolisteLaden(dateien.isEmpty() ? bilder : dateien, nullptr), konverter,
+                                                  QSize(1920, 1080));
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get()))
             return nullptr;
         return w;
     }
 
+    // A converter that takes `sekunden` before it encodes with the real ffmpeg.
+    QString langsamerKonverter(double sekunden)
+    {
+        return audiotest::skript(ordner, QStringLiteral("langsam-%1").arg(sekunden),
+                                 "sleep " + QByteArray::number(sekunden) + "\nexec ffmpeg \"$@\"");
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
+        // Before any thread of ours exists: a process with several threads cannot leave its mount namespace.
+        eigeneMounts = unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
         QVERIFY(ordner.isValid());
         bilder << bildSchreiben(ordner, QStringLiteral("a.png"), {800, 600}, QColor(200, 30, 30))
                << bildSchreiben(ordner, QStringLiteral("b.png"), {600, 800}, QColor(30, 30, 200));
@@ -252,10 +308,11 @@ private Q_SLOTS:
         QCOMPARE(gespielt, 1);
 
         QVERIFY(QDir::setCurrent(ordner.path()));
+        int gespeichert = 0;
+        connect(&w->speicherung(), &speicherlauf::fertig, this, [&] { ++gespeichert; });
         taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_S, 's');
-        QFile seite(ordner.filePath(QStringLiteral("feedback.html")));
-        QVERIFY(seite.open(QIODevice::ReadOnly));
-        const QByteArray text = seite.readAll();
+        QTRY_COMPARE_WITH_TIMEOUT(gespeichert, 1, 30000); // saved in the background
+        const QByteArray text = lesen(ordner.filePath(QStringLiteral("feedback.html")));
         QCOMPARE(text.count("<audio id=\""), 1);
         QVERIFY(text.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + *a->dataurl() + "\"></audio>\n")));
         zeigerAuf(*w, {400 + 17, 300}); // the edge still counts
@@ -278,10 +335,250 @@ private Q_SLOTS:
         w->close();
         QElapsedTimer uhr;
         uhr.start();
-        aufnahme::alleAbwarten();
-        QVERIFY(a->fertig());
+        QVERIFY(a->abwarten(std::chrono::seconds(20))); // closing alone ends the capture
         QVERIFY2(uhr.elapsed() < 20000, qPrintable(QString::number(uhr.elapsed())));
         QVERIFY(a->normalizedsound());
+        w.reset();
+    }
+
+    // Keys during a save act on the live points; the page holds the points of the moment s was
+    // pressed, with the recording still being encoded then; an s during the save saves again after it.
+    void speichernBlockiertKeineTasten()
+    {
+        AUDIO_NOETIG();
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        auto w = oeffnen(langsamerKonverter(3));
+        QVERIFY(w);
+        sitzung &s = w->zustand();
+        int gespielt = 0;
+        s.abspielen = [&](std::shared_ptr<const klang>) { ++gespielt; };
+        std::vector<QByteArray> seiten;
+        connect(&w->speicherung(), &speicherlauf::fertig, this, [&](const speicherergebnis &e) {
+            QVERIFY2(e.geschrieben, qPrintable(e.meldung));
+            seiten.push_back(lesen(ziel.filePath(QStringLiteral("feedback.html"))));
+        });
+
+        zeigerAuf(*w, {400, 300});
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Control, strgLinks);
+        QTest::qWait(400);
+        taste(&w->flaeche(), QEvent::KeyRelease, Qt::Key_Control, strgLinks);
+        const auto erste = s.p.aufnahme.at(0);
+        const double ersteH = s.p.horizontal.at(0);
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_S, 's');
+        QVERIFY(w->speicherung().laeuft());
+        QVERIFY(!erste->fertig()); // the converter takes three seconds
+
+        // Every key acts at once, while the save waits for the first recording.
+        QElapsedTimer uhr;
+        uhr.start();
+        zeigerAuf(*w, {800, 500});
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Control, strgLinks);
+        QCOMPARE(s.p.anzahl(), 2);
+        QTest::qWait(300);
+        taste(&w->flaeche(), QEvent::KeyRelease, Qt::Key_Control, strgLinks);
+        QVERIFY(!s.p.hell);
+        const auto zweite = s.p.aufnahme.at(1);
+        QTRY_VERIFY(zweite->normalizedsound());
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_W, 'w');
+        QCOMPARE(gespielt, 1);
+        zeigerAuf(*w, {400, 300});
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_E, 'e');
+        QCOMPARE(s.p.anzahl(), 1);
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Down, 0xff54);
+        QCOMPARE(s.g.shift, -226LL);
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_S, 's');
+        QVERIFY2(seiten.empty() && uhr.elapsed() < 2500, qPrintable(QString::number(uhr.elapsed())));
+
+        QTRY_COMPARE_WITH_TIMEOUT(seiten.size(), std::size_t(2), 30000);
+        QVERIFY(!w->speicherung().laeuft());
+        const auto audio = [](const QByteArray &seite, const std::shared_ptr<aufnahme> &a) {
+            return seite.count("<audio id=") == 1 && a->dataurl()
+                   && seite.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + *a->dataurl() + "\"></audio>\n"));
+        };
+        // The first page: the point removed meanwhile, with its recording; the second: the point added.
+        QVERIFY(audio(seiten[0], erste));
+        QVERIFY(seiten[0].contains(QByteArray("  px[0] = Math.floor(" + zahltext(ersteH) + " * t.width);\n")));
+        QVERIFY(audio(seiten[1], zweite));
+        QVERIFY(seiten[1].contains(QByteArray("  px[0] = Math.floor(" + zahltext(s.p.horizontal.at(0)) + " * t.width);\n")));
+        QCOMPARE(s.p.anzahl(), 1);
+    }
+
+    // Closing during a save: the window goes at once, the page is written, and then the event
+    // loop ends as at the program's end. A save that fails brings the window back with its points
+    // and the message instead.
+    void schliessenWaehrendSpeichern_data()
+    {
+        QTest::addColumn<bool>("ordnerDa");
+        QTest::newRow("gespeichert") << true;
+        QTest::newRow("Ordner fehlt") << false;
+    }
+    void schliessenWaehrendSpeichern()
+    {
+        QFETCH(bool, ordnerDa);
+        QTemporaryDir basis;
+        QVERIFY(basis.isValid());
+        const QString ziel = basis.filePath(QStringLiteral("arbeit"));
+        QVERIFY(QDir().mkpath(ziel));
+        QVERIFY(QDir::setCurrent(ziel));
+        // Points without a worker get a silent recording, encoded while saving by the slow converter.
+        auto w = oeffnen(langsamerKonverter(2));
+        QVERIFY(w);
+        w->zustand().neueAufnahme = [] { return std::shared_ptr<aufnahme>(); };
+        punktSetzen(*w, {400, 300});
+        if (!ordnerDa)
+            QVERIFY(QDir(ziel).removeRecursively());
+
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_S, 's');
+        QTest::qWait(200);
+        QVERIFY(w->close());
+        QVERIFY(!w->isVisible());
+        QVERIFY(w->speicherung().laeuft());
+        const QString seite = QDir(ziel).filePath(QStringLiteral("feedback.html"));
+        if (ordnerDa) {
+            // The event loop of the program: it ends by itself once the page is written.
+            bool notbremse = false;
+            QTimer::singleShot(20000, qApp, [&] { notbremse = true; QCoreApplication::quit(); });
+            QApplication::exec();
+            QVERIFY(!notbremse);
+            QVERIFY(!w->speicherung().laeuft());
+            QCOMPARE(lesen(seite).count("<audio id="), 1);
+            QVERIFY(!w->isVisible());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 20000);
+        QMessageBox *m = nullptr;
+        QTRY_VERIFY(m = offen<QMessageBox>(w.get()));
+        QVERIFY2(m->text().contains(QStringLiteral("Den Ordner „%1“ gibt es nicht").arg(ziel)), qPrintable(m->text()));
+        QCOMPARE(w->zustand().p.anzahl(), 1);
+        m->reject();
+    }
+
+    // A folder that cannot take the page: the message offers another folder, and the page goes there.
+    void anderenOrdnerWaehlen_data()
+    {
+        QTest::addColumn<ordnerfall>("fall");
+        QTest::addColumn<QString>("meldung");
+        QTest::newRow("gelöscht") << ordnerfall::geloescht << "gibt es nicht";
+        QTest::newRow("schreibgeschützt") << ordnerfall::schreibgeschuetzt << "schreibgeschützt";
+        QTest::newRow("fremde Verknüpfung") << ordnerfall::fremdeVerknuepfung << "einem anderen Benutzer gehört";
+    }
+    void anderenOrdnerWaehlen()
+    {
+        QFETCH(ordnerfall, fall);
+        QFETCH(QString, meldung);
+        QTemporaryDir basis;
+        QVERIFY(basis.isValid());
+        const QString arbeit = basis.filePath(QStringLiteral("arbeit"));
+        const QString anderer = basis.filePath(QStringLiteral("anderer Ordner"));
+        QVERIFY(QDir().mkpath(arbeit) && QDir().mkpath(anderer));
+        const QString fremdesZiel = basis.filePath(QStringLiteral("meine Datei"));
+        bool eingehaengt = false;
+        const auto aushaengen = qScopeGuard([&] {
+            QDir::setCurrent(ordner.path());
+            if (eingehaengt)
+                umount2(arbeit.toLocal8Bit().constData(), MNT_DETACH);
+        });
+        if (fall == ordnerfall::schreibgeschuetzt) {
+            if (!eigeneMounts)
+                QSKIP("Ein schreibgeschützter Ordner braucht einen eigenen Mount-Namensraum (root).");
+            QVERIFY(mount("tmpfs", arbeit.toLocal8Bit().constData(), "tmpfs", MS_RDONLY, "size=64k") == 0);
+            eingehaengt = true;
+        }
+        if (fall == ordnerfall::fremdeVerknuepfung) {
+            if (geteuid() != 0)
+                QSKIP("Eine Verknüpfung, die einem anderen Benutzer gehört, kann nur root anlegen.");
+            QFile f(fremdesZiel);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("eigene Daten") > 0);
+            f.close();
+            const QByteArray link = QFile::encodeName(QDir(arbeit).filePath(QStringLiteral("feedback.html")));
+            QVERIFY(QFile::link(fremdesZiel, QFile::decodeName(link)));
+            QVERIFY(lchown(link.constData(), 65534, 65534) == 0);
+        }
+        QVERIFY(QDir::setCurrent(arbeit));
+        auto w = oeffnen(QStringLiteral("ffmpeg"));
+        QVERIFY(w);
+        w->zustand().neueAufnahme = [] { return std::shared_ptr<aufnahme>(); };
+        punktSetzen(*w, {400, 300});
+        if (fall == ordnerfall::geloescht)
+            QVERIFY(QDir(arbeit).removeRecursively());
+
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_S, 's');
+        QMessageBox *m = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(m = offen<QMessageBox>(w.get()), 20000);
+        QVERIFY2(m->text().contains(meldung), qPrintable(m->text()));
+        QVERIFY2(m->text().contains(QStringLiteral("Die Punkte bleiben erhalten.")), qPrintable(m->text()));
+        QPushButton *waehlen = nullptr;
+        for (QAbstractButton *b : m->buttons())
+            if (b->text() == QStringLiteral("Anderen Ordner wählen …"))
+                waehlen = qobject_cast<QPushButton *>(b);
+        QVERIFY(waehlen);
+        waehlen->click();
+
+        QFileDialog *d = nullptr;
+        QTRY_VERIFY(d = offen<QFileDialog>(w.get()));
+        auto *feld = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(feld);
+        feld->setText(anderer);
+        QTest::keyClick(feld, Qt::Key_Return);
+        const QString seite = QDir(anderer).filePath(QStringLiteral("feedback.html"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(seite), 20000);
+        QTRY_VERIFY(!w->speicherung().laeuft());
+        QCOMPARE(lesen(seite).count("<audio id="), 1);
+        QCOMPARE(w->zustand().p.anzahl(), 1);
+        if (fall == ordnerfall::fremdeVerknuepfung)
+            QCOMPARE(lesen(fremdesZiel), QByteArray("eigene Daten"));
+
+        // The next s goes to the chosen folder as well.
+        QVERIFY(QFile::remove(seite));
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_S, 's');
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(seite), 20000);
+    }
+
+    // A file name in a message is shown as typed, markup and all: at start and after a save.
+    void namenAlsText_data()
+    {
+        QTest::addColumn<bool>("beimStart");
+        QTest::newRow("beim Start") << true;
+        QTest::newRow("nach dem Speichern") << false;
+    }
+    void namenAlsText()
+    {
+        QFETCH(bool, beimStart);
+        const QString name = QStringLiteral("<b>BOLD<i>x.png");
+        QLabel *label = nullptr;
+        QString text;
+        if (beimStart) {
+            QTimer::singleShot(0, this, [&] {
+                QTRY_VERIFY(QApplication::activeModalWidget());
+                auto *m = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                QVERIFY(m);
+                label = m->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+                text = label ? label->text() : QString();
+                QVERIFY(label && alsText(label));
+                m->accept();
+            });
+            meldungZeigen(meldungsart::warnung, QStringLiteral("„%1“ ist kein Bild.").arg(name));
+            QVERIFY(text.contains(name));
+            return;
+        }
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        const QString bild = bildSchreiben(ziel, name, {400, 300}, Qt::darkGreen);
+        auto w = oeffnen(QStringLiteral("ffmpeg"), {bild});
+        QVERIFY(w);
+        w->zustand().neueAufnahme = [] { return std::shared_ptr<aufnahme>(); };
+        punktSetzen(*w, {400, 300});
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_S, 's');
+        QMessageBox *m = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(m = offen<QMessageBox>(w.get()), 20000);
+        label = m->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        QVERIFY2(label->text().contains(QStringLiteral("Foto 1 (%1) gab es keine Aufnahme").arg(name)), qPrintable(label->text()));
+        QVERIFY(alsText(label));
+        m->accept();
     }
 };
 

@@ -21,8 +21,8 @@ class test_kommentartasten : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // The four tests of a press: no recording in progress, a free spot, x left of the display
-    // width, a row that belongs to a photo. Each row breaks at most one of them.
+    // The tests of a press: no recording in progress, a free spot, x within the photos' columns,
+    // a row that belongs to a photo. Each row breaks at most one of them.
     void druecken_data()
     {
         QTest::addColumn<QString>("vorher");
@@ -41,7 +41,8 @@ private Q_SLOTS:
         QTest::newRow("42 vom Punkt") << "punkt" << false << 714 << 504 << 0 << 0.5;
         QTest::newRow("x gleich Anzeigebreite") << "" << true << 1344 << 504 << -1 << 0.0;
         QTest::newRow("letzte Spalte") << "" << true << 1343 << 504 << 0 << 0.5;
-        QTest::newRow("links vom Fenster") << "" << true << -20 << 504 << 0 << 0.5;
+        QTest::newRow("erste Spalte") << "" << true << 0 << 504 << 0 << 0.5;
+        QTest::newRow("links vom Fenster") << "" << true << -20 << 504 << -1 << 0.0;
         QTest::newRow("Lückenzeile") << "" << true << 672 << 1008 << 0 << 1.0;
         QTest::newRow("erste Zeile Foto 1") << "" << false << 672 << 1009 << 1 << 0.0;
         QTest::newRow("unter der letzten Lückenzeile") << "" << true << 672 << 2802 << -1 << 0.0;
@@ -120,22 +121,30 @@ private Q_SLOTS:
         QCOMPARE(s.p.anzahl(), 2);
     }
 
-    // Shift held, then Ctrl pressed and released: Ctrl's release ends the green recording and
-    // paints its circle dark red; the stored colour stays green and the next redraw shows it.
-    void shiftDannStrg()
+    // One key held, the other tapped meanwhile: the tap neither ends the recording nor changes
+    // its colour; only the release of the key that started it does, in that key's colour, which
+    // is also the colour the page shows.
+    void andereTasteWaehrendAufnahme_data()
     {
+        QTest::addColumn<bool>("strg"); // the key that starts the recording
+        QTest::newRow("Strg gehalten, Shift getippt") << true;
+        QTest::newRow("Shift gehalten, Strg getippt") << false;
+    }
+    void andereTasteWaehrendAufnahme()
+    {
+        QFETCH(bool, strg);
         sitzung s = zweiFotos();
-        druecken_shift(s, 300, 300);
-        druecken_strg(s, 900, 700);
+        strg ? druecken_strg(s, 300, 300) : druecken_shift(s, 300, 300);
+        const QString hell = s.p.punkte.back().fuellung;
+        strg ? druecken_shift(s, 900, 700) : druecken_strg(s, 900, 700);
+        strg ? loslassen_shift(s) : loslassen_strg(s);
         QCOMPARE(s.p.anzahl(), 1);
-        loslassen_strg(s);
+        QVERIFY(s.p.hell);
+        QCOMPARE(s.p.punkte.back().fuellung, hell);
+        strg ? loslassen_strg(s) : loslassen_shift(s);
         QVERIFY(!s.p.hell);
-        QCOMPARE(s.p.punkte.back().fuellung, QStringLiteral("#a00000"));
-        QCOMPARE(s.p.farbe.back(), QStringLiteral("#00a000"));
-        loslassen_shift(s);
-        QCOMPARE(s.p.punkte.back().fuellung, QStringLiteral("#a00000"));
-        erneuern(s, 1344);
-        QCOMPARE(s.p.punkte.back().fuellung, QStringLiteral("#00a000"));
+        QCOMPARE(s.p.punkte.back().fuellung, s.p.farbe.back());
+        QCOMPARE(s.p.farbe.back(), strg ? rotDunkel : gruenDunkel);
     }
 
     // A scroll during a recording shows the point settled and moved with the column; the release

@@ -9,6 +9,7 @@
 #include "seite/speichern.h"
 #include "seite/toene.h"
 #include "ton/aufnahme.h"
+#include "ton/aufnahmestelle.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +19,11 @@
 
 #include <vips/vips8>
 
+#include <QElapsedTimer>
+
 #include <sched.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -273,6 +277,7 @@ private Q_SLOTS:
         QVERIFY2(e.meldung.startsWith(QStringLiteral("„feedback.html“ wurde nicht gespeichert: ")), qPrintable(e.meldung));
         QVERIFY2(e.meldung.contains(meldung), qPrintable(e.meldung));
         QVERIFY(e.meldung.endsWith(QStringLiteral("Die Punkte bleiben erhalten.")));
+        QCOMPARE(e.anderenOrdnerAnbieten, h != hindernis::fotoKaputt); // another folder helps unless the photo is at fault
         if (h != hindernis::ordnerFehlt) {
             QCOMPARE(dateiLesen(ziel), alt);
             QCOMPARE(QDir(QFileInfo(ziel).path()).entryList(QDir::Files), QStringList{QStringLiteral("feedback.html")});
@@ -293,8 +298,9 @@ private Q_SLOTS:
         QVERIFY(!sprache.empty());
         aufnahme::einstellungen ohneKonverter;
         ohneKonverter.konverter = QStringLiteral("/gibt/es/nicht/ffmpeg");
-        const std::shared_ptr<aufnahme> gut = aufnahme::neu({});
-        const std::shared_ptr<aufnahme> kodierFehler = aufnahme::neu(ohneKonverter);
+        aufnahmestelle stelle;
+        const std::shared_ptr<aufnahme> gut = stelle.neu();
+        const std::shared_ptr<aufnahme> kodierFehler = stelle.neu(ohneKonverter);
         gut->schalter = true;
         kodierFehler->schalter = true;
         gut->start();
@@ -338,6 +344,102 @@ private Q_SLOTS:
         QVERIFY2(neu.size() + 2000 >= normal && neu.size() <= normal + 4000,
                  qPrintable(QStringLiteral("%1 statt %2 Samples").arg(neu.size()).arg(normal)));
         QVERIFY2(audiotest::spitze(neu) > 10000, qPrintable(QStringLiteral("Spitze %1, normalisiert %2").arg(audiotest::spitze(neu)).arg(audiotest::spitze(kodierFehler->normalizedsound()->samples))));
+    }
+
+    // feedback.html as a symbolic link: the user's own is followed, one that another user owns
+    // (in a shared folder, say) is refused, and the file it points at stays as it was.
+    void verknuepfung_data()
+    {
+        QTest::addColumn<bool>("fremd");
+        QTest::newRow("eigene") << false;
+        QTest::newRow("fremde") << true;
+    }
+    void verknuepfung()
+    {
+        QFETCH(bool, fremd);
+        if (fremd && geteuid() != 0)
+            QSKIP("Eine Verknüpfung, die einem anderen Benutzer gehört, kann nur root anlegen.");
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        const QString ziel = ordner.filePath(QStringLiteral("meine Seite.html"));
+        const QByteArray alt = "meine eigene Datei";
+        dateiSchreiben(ziel, alt);
+        const QString link = ordner.filePath(QStringLiteral("feedback.html"));
+        QVERIFY(QFile::link(ziel, link));
+        if (fremd)
+            QVERIFY(lchown(QFile::encodeName(link).constData(), 65534, 65534) == 0);
+
+        seitenfoto f;
+        f.name = QStringLiteral("a.jpg");
+        f.medientyp = "image/jpeg";
+        f.pixel = QSize(64, 48);
+        f.bytes = bild(".jpg");
+        const speicherergebnis e = seiteSpeichern(link, {f}, {{0, 0.5, 0.5, rotDunkel, eigeneUrl()}}, zeilenende::lf);
+        QCOMPARE(e.geschrieben, !fremd);
+        QVERIFY(QFileInfo(link).isSymLink());
+        if (!fremd) {
+            QVERIFY(dateiLesen(ziel).startsWith("<!DOCTYPE html>"));
+            return;
+        }
+        QVERIFY2(e.meldung.contains(QStringLiteral("ist eine Verknüpfung, die einem anderen Benutzer gehört")), qPrintable(e.meldung));
+        QVERIFY(e.anderenOrdnerAnbieten);
+        QCOMPARE(dateiLesen(ziel), alt);
+        QCOMPARE(QDir(ordner.path()).entryList(QDir::Files | QDir::System).size(), 2); // no leftover temporary file
+    }
+
+    // Saving waits for recordings still being encoded, but never longer than its deadline: a
+    // recording that has not ended by then is named, and nothing is written.
+    void wartenAufAufnahmen_data()
+    {
+        QTest::addColumn<bool>("endet");
+        QTest::newRow("wird noch kodiert") << true;
+        QTest::newRow("endet nie") << false;
+    }
+    void wartenAufAufnahmen()
+    {
+        QFETCH(bool, endet);
+        AUDIO_NOETIG();
+        audiosystem audio;
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        dateiSchreiben(ordner.filePath(QStringLiteral("a.jpg")), bild(".jpg"));
+        aufnahme::einstellungen langsam;
+        langsam.konverter = audiotest::skript(ordner, QStringLiteral("langsam"), "sleep 2\nexec ffmpeg \"$@\"");
+        aufnahmestelle stelle;
+        const std::shared_ptr<aufnahme> a = stelle.neu(langsam);
+        a->schalter = true;
+        a->start();
+        const auto aufhoeren = qScopeGuard([&] {
+            a->schalter = false;
+            QVERIFY(a->abwarten(30s));
+        });
+        QThread::msleep(300);
+        if (endet)
+            a->schalter = false; // captured; the encoding takes two seconds more
+
+        sitzung s;
+        s.f = fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg"))}, nullptr);
+        s.p.fotonummer = {0};
+        s.p.horizontal = {0.5};
+        s.p.vertikal = {0.5};
+        s.p.farbe = {rotDunkel};
+        s.p.punkte.resize(1);
+        s.p.aufnahme = {a};
+        const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
+        QElapsedTimer uhr;
+        uhr.start();
+        const speicherergebnis e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf, endet ? 20s : 800ms);
+        const qint64 dauer = uhr.elapsed();
+        if (endet) {
+            QVERIFY2(e.geschrieben, qPrintable(e.meldung));
+            QVERIFY(a->fertig());
+            QVERIFY(dateiLesen(ziel).contains(QByteArray("src=\"" + *a->dataurl() + "\"></audio>")));
+            return;
+        }
+        QVERIFY(!e.geschrieben);
+        QVERIFY2(e.meldung.startsWith(QStringLiteral("Die Aufnahme von Punkt 1 auf Foto 1 (a.jpg) ist noch nicht fertig.")), qPrintable(e.meldung));
+        QVERIFY2(dauer >= 700 && dauer < 5000, qPrintable(QString::number(dauer)));
+        QVERIFY(!QFileInfo::exists(ziel));
     }
 };
 

@@ -71,6 +71,10 @@ private Q_SLOTS:
             const QByteArray text = zahltext(wert);
             const double zurueck = std::strtod(text.constData(), nullptr);
             QVERIFY2(std::memcmp(&zurueck, &wert, sizeof wert) == 0, text.constData());
+            // A page read back takes every text the writer writes, as the same double.
+            const std::optional<double> gelesen = zahlLesen(text);
+            QVERIFY2(gelesen && std::memcmp(&*gelesen, &wert, sizeof wert) == 0, text.constData());
+            QVERIFY(zahltextPasst(text, wert));
 
             const bool exponent = text.contains('e');
             const double betrag = std::fabs(wert);
@@ -90,6 +94,50 @@ private Q_SLOTS:
                 QVERIFY2(std::strtod(kuerzer, nullptr) != wert, text.constData());
             }
         }
+    }
+
+    // Reading a page back: only number texts of the writer's grammar, nothing that could be
+    // script, nothing that is not a finite double.
+    void lesen_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("gueltig");
+        QTest::addColumn<double>("wert");
+        QTest::newRow("0.0") << QByteArray("0.0") << true << 0.0;
+        QTest::newRow("ohne Bruch") << QByteArray("1") << true << 1.0;
+        QTest::newRow("negativ") << QByteArray("-0.125") << true << -0.125;
+        QTest::newRow("Exponent") << QByteArray("5e-05") << true << 5e-05;
+        QTest::newRow("großes E, Plus") << QByteArray("1.5E+2") << true << 150.0;
+        QTest::newRow("mehr Ziffern als nötig") << QByteArray("0.50000000000000000001") << true << 0.5;
+        QTest::newRow("leer") << QByteArray() << false << 0.0;
+        QTest::newRow("NaN") << QByteArray("NaN") << false << 0.0;
+        QTest::newRow("Infinity") << QByteArray("-Infinity") << false << 0.0;
+        QTest::newRow("zu groß") << QByteArray("1e999") << false << 0.0;
+        QTest::newRow("Plus vorn") << QByteArray("+0.5") << false << 0.0;
+        QTest::newRow("Punkt vorn") << QByteArray(".5") << false << 0.0;
+        QTest::newRow("Punkt hinten") << QByteArray("5.") << false << 0.0;
+        QTest::newRow("Exponent ohne Ziffern") << QByteArray("5e") << false << 0.0;
+        QTest::newRow("Hexadezimal") << QByteArray("0x10") << false << 0.0;
+        QTest::newRow("Leerzeichen") << QByteArray(" 0.5") << false << 0.0;
+        QTest::newRow("Skript") << QByteArray("0.5);alert(1") << false << 0.0;
+        QTest::newRow("zu lang") << QByteArray("0." + QByteArray(50, '1')) << false << 0.0;
+    }
+
+    void lesen()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, gueltig);
+        QFETCH(double, wert);
+        const std::optional<double> gelesen = zahlLesen(text);
+        QCOMPARE(gelesen.has_value(), gueltig);
+        if (gueltig) {
+            QCOMPARE(*gelesen, wert);
+            QVERIFY(zahltextPasst(text, wert));
+            QVERIFY(!zahltextPasst(text, std::nextafter(wert, 2.0)));
+        } else if (!text.isEmpty()) {
+            QVERIFY(!zahltextPasst(text, 0.5));
+        }
+        QVERIFY(zahltextPasst({}, 0.25)); // no text: the writer's own
     }
 };
 

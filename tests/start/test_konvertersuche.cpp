@@ -1,6 +1,8 @@
+#include "basis/plattform.h"
 #include "start/konvertersuche.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -160,10 +162,40 @@ private Q_SLOTS:
         QCOMPARE(e.fehler.isEmpty(), gelaufen);
     }
 
+    // A search command that hangs is ended with every process it started, within its time.
+    void befehlEndetGanz()
+    {
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        const QString pids = ordner.filePath(QStringLiteral("pids"));
+        QElapsedTimer uhr;
+        uhr.start();
+        const befehlsergebnis e = befehlAusfuehren(
+            QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 300 & echo $! >'%1'; wait").arg(pids)},
+            std::chrono::milliseconds(1500));
+        const qint64 dauer = uhr.elapsed();
+        QVERIFY(!e.gelaufen);
+        QVERIFY2(e.fehler.contains(QLatin1String("nicht fertig")), qPrintable(e.fehler));
+        QVERIFY2(dauer < 6000, qPrintable(QString::number(dauer)));
+        QFile f(pids);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray kind = f.readAll().trimmed();
+        QVERIFY(!kind.isEmpty());
+        // Gone, or a zombie about to be collected by whoever inherited it.
+        const auto lebt = [&] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(kind)));
+            if (!stat.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray s = stat.readAll();
+            return s.size() > s.lastIndexOf(')') + 2 && s[s.lastIndexOf(')') + 2] != 'Z';
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return !lebt(); }, 3000), kind.constData());
+    }
+
     // The whole search on this machine, where ffmpeg is installed.
     void echteSuche()
     {
-        QCOMPARE(betriebssystemname(), QStringLiteral("Linux"));
+        QCOMPARE(plattform::betriebssystem(), QStringLiteral("Linux"));
         const konverterfund fund = ffmpegsuchen();
         QCOMPARE(fund.suchergebnis, 0);
         QCOMPARE(fund.konverter, QString());

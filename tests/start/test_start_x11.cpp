@@ -1,5 +1,6 @@
 // The whole start of the program, mostly on a real X server (Xvfb): a stand-in `which` alone on PATH
 // decides what the search finds, xdotool plays the user. The X cases are skipped without a display.
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,6 +10,11 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +52,58 @@ QStringList fensterVon(qint64 pid)
     return {};
 }
 
+// The working window of a process: waits up to 10 s for its geometry.
+QString arbeitsfensterGeometrie(qint64 pid)
+{
+    lauf geometrie;
+    QElapsedTimer uhr;
+    uhr.start();
+    while (!geometrie.aus.contains(QLatin1String("Geometry: 1344x756")) && uhr.elapsed() < 10000) {
+        QTest::qWait(100);
+        const lauf fenster = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                      QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Klangmal$")});
+        if (fenster.ok && !fenster.aus.contains(u'\n'))
+            geometrie = xdotool({QStringLiteral("getwindowgeometry"), fenster.aus});
+    }
+    return geometrie.aus;
+}
+
+void bestaetigen(const QString &fenster)
+{
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), fenster});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+}
+
+// A file under a name of raw bytes (QFile would write the name as UTF-8).
+bool rohSchreiben(const QByteArray &pfad, const QByteArray &inhalt)
+{
+    const int fd = ::open(pfad.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, inhalt.constData(), size_t(inhalt.size())) == inhalt.size();
+    return ::close(fd) == 0 && ok;
+}
+
+QByteArray pngBytes()
+{
+    QImage bild(80, 60, QImage::Format_RGB32);
+    bild.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer puffer(&bytes);
+    puffer.open(QIODevice::WriteOnly);
+    bild.save(&puffer, "PNG");
+    return bytes;
+}
+
+// A shell word that gives exactly these bytes (a QProcess argument would be sent as UTF-8).
+QByteArray shellwort(const QByteArray &bytes)
+{
+    QByteArray oktal;
+    for (const char c : bytes)
+        oktal += '\\' + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
+    return "\"$(printf '" + oktal + "')\"";
+}
+
 bool xServer()
 {
     const QString display = qEnvironmentVariable("DISPLAY");
@@ -67,6 +125,25 @@ private:
     void starten(QProcess &programm, int status, const QStringList &argumente,
                  const QString &plattform = QStringLiteral("xcb"))
     {
+        vorbereiten(programm, status, plattform);
+        programm.start(QStringLiteral(KLANGMAL_PROGRAMM), argumente);
+        QVERIFY(programm.waitForStarted());
+    }
+
+    // The same with words of raw bytes, handed on by a shell that then becomes the program.
+    void rohStarten(QProcess &programm, const QList<QByteArray> &woerter)
+    {
+        vorbereiten(programm, 0, QStringLiteral("xcb"));
+        QByteArray befehl = "exec \"$0\"";
+        for (const QByteArray &wort : woerter)
+            befehl += ' ' + shellwort(wort);
+        programm.start(QStringLiteral("/bin/sh"),
+                       {QStringLiteral("-c"), QString::fromLatin1(befehl), QStringLiteral(KLANGMAL_PROGRAMM)});
+        QVERIFY(programm.waitForStarted());
+    }
+
+    void vorbereiten(QProcess &programm, int status, const QString &plattform)
+    {
         QFile which(pfad.filePath(QStringLiteral("which")));
         QVERIFY(which.open(QIODevice::WriteOnly | QIODevice::Truncate));
         which.write("#!/bin/sh\nexit " + QByteArray::number(status) + "\n");
@@ -76,10 +153,10 @@ private:
         QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
         umgebung.insert(QStringLiteral("PATH"), pfad.path());
         umgebung.insert(QStringLiteral("QT_QPA_PLATFORM"), plattform);
+        // Links the program leaves when it is killed stay in the test's folder.
+        umgebung.insert(QStringLiteral("TMPDIR"), pfad.path());
         programm.setProcessEnvironment(umgebung);
         programm.setWorkingDirectory(cwd.path());
-        programm.start(QStringLiteral(KLANGMAL_PROGRAMM), argumente);
-        QVERIFY(programm.waitForStarted());
     }
 
     static void beenden(QProcess &programm)
@@ -94,7 +171,8 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(cwd.isValid() && pfad.isValid());
-        if (!xServer() && QLatin1String(QTest::currentTestFunction()) != QLatin1String("andererStatus"))
+        const QLatin1String test(QTest::currentTestFunction());
+        if (!xServer() && test != QLatin1String("andererStatus") && test != QLatin1String("versionUndHilfe"))
             QSKIP("kein X-Server (DISPLAY)");
     }
 
@@ -171,31 +249,16 @@ private Q_SLOTS:
         QStringList argumente{QStringLiteral("fehlt.jpg"), QStringLiteral("leer.jpg"), QStringLiteral("notiz.png"),
                               QStringLiteral("v.mp4"), QStringLiteral("streifen.png"), QStringLiteral("riesig.svg")};
         if (einesBrauchbar) {
-            QImage bild(80, 60, QImage::Format_RGB32);
-            bild.fill(Qt::darkGreen);
-            QVERIFY(bild.save(cwd.filePath(QStringLiteral("gut.png"))));
+            QVERIFY(rohSchreiben(QFile::encodeName(cwd.filePath(QStringLiteral("gut.png"))), pngBytes()));
             argumente.insert(1, QStringLiteral("gut.png"));
         }
 
         QProcess programm;
         starten(programm, 0, argumente);
         const QStringList meldung = fensterVon(programm.processId());
-        if (meldung.size() == 1) {
-            xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), meldung.first()});
-            xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-        }
-        lauf geometrie;
-        if (einesBrauchbar) {
-            QElapsedTimer uhr;
-            uhr.start();
-            while (!geometrie.aus.contains(QLatin1String("Geometry: 1344x756")) && uhr.elapsed() < 10000) {
-                QTest::qWait(100);
-                const lauf fenster = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                              QString::number(programm.processId()), QStringLiteral("--name"), QStringLiteral("^Klangmal$")});
-                if (fenster.ok && !fenster.aus.contains(u'\n'))
-                    geometrie = xdotool({QStringLiteral("getwindowgeometry"), fenster.aus});
-            }
-        }
+        if (meldung.size() == 1)
+            bestaetigen(meldung.first());
+        const QString geometrie = einesBrauchbar ? arbeitsfensterGeometrie(programm.processId()) : QString();
         const bool laeuftNoch = programm.state() == QProcess::Running;
         const bool fertig = einesBrauchbar || programm.waitForFinished(10000);
         beenden(programm);
@@ -210,11 +273,112 @@ private Q_SLOTS:
         QVERIFY2(!fehler.contains(QLatin1String("gut.png")), qPrintable(fehler));
         if (einesBrauchbar) {
             QVERIFY(laeuftNoch);
-            QVERIFY2(geometrie.aus.contains(QLatin1String("Geometry: 1344x756")), qPrintable(geometrie.aus));
+            QVERIFY2(geometrie.contains(QLatin1String("Geometry: 1344x756")), qPrintable(geometrie));
         } else {
             QVERIFY(fertig);
             QCOMPARE(programm.exitCode(), 2);
         }
+    }
+
+    // --version and --help as the only word: one text on stdout and status 0, before any window
+    // system is touched (there is no display here: opening one would abort the program).
+    void versionUndHilfe_data()
+    {
+        QTest::addColumn<QString>("wort");
+        QTest::addColumn<QString>("anfang");
+        QTest::addColumn<bool>("ganz");
+        QTest::newRow("version") << QStringLiteral("--version") << QStringLiteral("Klangmal " KLANGMAL_VERSION "\n") << true;
+        QTest::newRow("hilfe") << QStringLiteral("--help") << QStringLiteral("Aufruf: klangmal [BILD …]\n") << false;
+    }
+    void versionUndHilfe()
+    {
+        QFETCH(QString, wort);
+        QFETCH(QString, anfang);
+        QFETCH(bool, ganz);
+        QProcess programm;
+        vorbereiten(programm, 0, QStringLiteral("xcb"));
+        QProcessEnvironment umgebung = programm.processEnvironment();
+        umgebung.remove(QStringLiteral("DISPLAY"));
+        umgebung.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        programm.setProcessEnvironment(umgebung);
+        programm.start(QStringLiteral(KLANGMAL_PROGRAMM), {wort});
+        const bool fertig = programm.waitForFinished(10000);
+        beenden(programm);
+        const QString aus = QString::fromUtf8(programm.readAllStandardOutput());
+        QVERIFY(fertig);
+        QCOMPARE(programm.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(programm.exitCode(), 0);
+        if (ganz)
+            QCOMPARE(aus, anfang);
+        else
+            QVERIFY2(aus.startsWith(anfang), qPrintable(aus));
+        QCOMPARE(programm.readAllStandardError(), QByteArray());
+    }
+
+    // Every word is a picture: Qt's own options and the program's two options beside another word
+    // are file names like any other. Each is an empty file here: the message names it, and the
+    // window opens with the real picture.
+    void jedesWortEinBild_data()
+    {
+        QTest::addColumn<QString>("wort");
+        for (const char *wort : {"-platform", "-display", "-style", "-reverse", "-session", "-qwindowtitle",
+                                 "--version", "--help"})
+            QTest::newRow(wort) << QString::fromLatin1(wort);
+    }
+    void jedesWortEinBild()
+    {
+        QFETCH(QString, wort);
+        QVERIFY(rohSchreiben(QFile::encodeName(cwd.filePath(wort)), {}));
+        QVERIFY(rohSchreiben(QFile::encodeName(cwd.filePath(QStringLiteral("foto.png"))), pngBytes()));
+
+        QProcess programm;
+        starten(programm, 0, {wort, QStringLiteral("foto.png")});
+        const QStringList meldung = fensterVon(programm.processId());
+        if (meldung.size() == 1)
+            bestaetigen(meldung.first());
+        const QString geometrie = arbeitsfensterGeometrie(programm.processId());
+        const bool laeuftNoch = programm.state() == QProcess::Running;
+        beenden(programm);
+        const QString fehler = QString::fromLocal8Bit(programm.readAllStandardError());
+        QVERIFY2(fehler.contains(wort + QLatin1String(": Die Datei ist leer.")), qPrintable(fehler));
+        QCOMPARE(fehler.count(u'•'), 1);
+        QVERIFY(laeuftNoch);
+        QVERIFY2(geometrie.contains(QLatin1String("Geometry: 1344x756")), qPrintable(geometrie));
+    }
+
+    // Names that are no UTF-8 (Latin-1 "bär.png", a folder "café", a name that is three times as
+    // long once readable) open as the bytes they are; two names that read alike stay two files;
+    // the message shows the name readably.
+    void roheDateinamen()
+    {
+        const QByteArray ort = QFile::encodeName(cwd.path()) + '/';
+        QVERIFY(::mkdir(QByteArray(ort + "caf\xe9").constData(), 0755) == 0 || errno == EEXIST);
+        QVERIFY(rohSchreiben(ort + "b\xe4r.png", pngBytes()));
+        QVERIFY(rohSchreiben(ort + "b\xf6r.png", {}));
+        QVERIFY(rohSchreiben(ort + "caf\xe9/x.png", pngBytes()));
+        const QByteArray lang = QByteArray(200, '\xe4') + ".png";
+        QVERIFY(rohSchreiben(ort + lang, pngBytes()));
+        // QTemporaryDir would look for these under their decoded names and leave them.
+        const auto aufraeumen = qScopeGuard([&ort, &lang] {
+            for (const QByteArray &datei : {QByteArray("b\xe4r.png"), QByteArray("b\xf6r.png"), QByteArray("caf\xe9/x.png"), lang})
+                ::unlink(QByteArray(ort + datei).constData());
+            ::rmdir(QByteArray(ort + "caf\xe9").constData());
+        });
+
+        QProcess programm;
+        rohStarten(programm, {"b\xe4r.png", "b\xf6r.png", ort + "caf\xe9/x.png", lang});
+        const QStringList meldung = fensterVon(programm.processId());
+        if (meldung.size() == 1)
+            bestaetigen(meldung.first());
+        const QString geometrie = arbeitsfensterGeometrie(programm.processId());
+        const bool laeuftNoch = programm.state() == QProcess::Running;
+        beenden(programm);
+        const QString fehler = QString::fromUtf8(programm.readAllStandardError());
+        QCOMPARE(meldung.size(), 1);
+        QVERIFY2(fehler.contains(QStringLiteral("• b\uFFFDr.png: Die Datei ist leer.")), qPrintable(fehler));
+        QCOMPARE(fehler.count(u'•'), 1);
+        QVERIFY(laeuftNoch);
+        QVERIFY2(geometrie.contains(QLatin1String("Geometry: 1344x756")), qPrintable(geometrie));
     }
 
     // Converter found, no picture: the instruction window, fixed at 640 × 480.

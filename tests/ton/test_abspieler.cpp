@@ -4,6 +4,7 @@
 #include "audiotest.h"
 
 #include "ton/abspieler.h"
+#include "ton/aufnahmestelle.h"
 
 #include <thread>
 
@@ -17,9 +18,9 @@ std::shared_ptr<const klang> tonVon(double hz, double sekunden)
     return std::make_shared<const klang>(klang{sinus(hz, sekunden, 0.4)});
 }
 
-std::shared_ptr<aufnahme> mithoeren()
+std::shared_ptr<aufnahme> mithoeren(aufnahmestelle &stelle)
 {
-    auto a = aufnahme::neu({});
+    auto a = stelle.neu();
     a->schalter = true;
     a->start();
     std::this_thread::sleep_for(150ms);
@@ -42,16 +43,16 @@ class test_abspieler : public QObject
     Q_OBJECT
 
     audiosystem audio;
+    aufnahmestelle stelle;
 
 private Q_SLOTS:
-    void cleanup() { aufnahme::alleAbwarten(); }
 
     // The call returns while the sound plays, and the sink receives the very samples.
     void abspielen()
     {
         AUDIO_NOETIG();
         abspieler spieler;
-        const auto ohr = mithoeren();
+        const auto ohr = mithoeren(stelle);
         const auto ton = tonVon(440, 1.0);
         spieler.abspielen(ton);
         QVERIFY(spieler.spielt());
@@ -68,7 +69,7 @@ private Q_SLOTS:
     {
         AUDIO_NOETIG();
         abspieler spieler;
-        const auto ohr = mithoeren();
+        const auto ohr = mithoeren(stelle);
         spieler.abspielen(tonVon(440, 4.0));
         std::this_thread::sleep_for(500ms);
         spieler.abspielen(tonVon(880, 0.5));

@@ -4,6 +4,9 @@
 #include "audiotest.h"
 
 #include "modell/punkteliste.h"
+#include "ton/aufnahmestelle.h"
+
+#include <QElapsedTimer>
 
 #include <thread>
 
@@ -16,6 +19,20 @@ namespace {
 double sekunden(uhr::duration d)
 {
     return std::chrono::duration<double>(d).count();
+}
+
+QByteArray lesen(const QString &pfad)
+{
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether the process runs: it exists and is no zombie waiting for a parent to collect it.
+bool lebt(int pid)
+{
+    const QByteArray stat = lesen(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype klammer = stat.lastIndexOf(')');
+    return klammer > 0 && stat.size() > klammer + 2 && stat[klammer + 2] != 'Z';
 }
 
 // Capture stops after the read in progress when the switch is cleared: the sound is as long as
@@ -51,9 +68,11 @@ class test_aufnahme : public QObject
     Q_OBJECT
 
     audiosystem audio; // as in the program: initialised once, from this thread
+    std::unique_ptr<aufnahmestelle> stelle;
 
 private Q_SLOTS:
-    void cleanup() { aufnahme::alleAbwarten(); }
+    void init() { stelle = std::make_unique<aufnahmestelle>(); }
+    void cleanup() { stelle.reset(); }
 
     // The sink plays digital silence: the sound is as long as the switch was on, and silent.
     void laenge_data()
@@ -67,7 +86,7 @@ private Q_SLOTS:
     {
         AUDIO_NOETIG();
         QFETCH(int, ms);
-        auto a = aufnahme::neu({});
+        auto a = stelle->neu({});
         const auto an = uhr::now();
         a->schalter = true;
         a->start();
@@ -102,7 +121,7 @@ private Q_SLOTS:
             art == "ton" ? sinus(hz, 1.5, 0.3) : sprache(QStringLiteral("Der Himmel über dem See ist heute grau."));
         QVERIFY(gespielt.size() > size_t(abtastrate));
 
-        auto a = aufnahme::neu({});
+        auto a = stelle->neu({});
         a->schalter = true;
         a->start();
         std::this_thread::sleep_for(200ms);
@@ -131,7 +150,7 @@ private Q_SLOTS:
     void ohnePuffer()
     {
         AUDIO_NOETIG();
-        auto a = aufnahme::neu({});
+        auto a = stelle->neu({});
         a->start(); // the switch was never on
         QVERIFY(warteFertig(a));
         QCOMPARE(a->messung().puffer, 0);
@@ -149,7 +168,7 @@ private Q_SLOTS:
         AUDIO_NOETIG();
         aufnahme::einstellungen e;
         e.grenze = 10;
-        auto a = aufnahme::neu(e);
+        auto a = stelle->neu(e);
         a->schalter = true;
         a->start();
         QVERIFY(warteFertig(a, 10000));
@@ -173,11 +192,11 @@ private Q_SLOTS:
         QFETCH(int, ersterAus);
         QFETCH(int, zweiterAus);
         const auto null = uhr::now();
-        auto erster = aufnahme::neu({});
+        auto erster = stelle->neu({});
         erster->schalter = true;
         erster->start();
         std::this_thread::sleep_until(null + 150ms);
-        auto zweiter = aufnahme::neu({});
+        auto zweiter = stelle->neu({});
         const auto zweiterAn = uhr::now();
         zweiter->schalter = true;
         zweiter->start();
@@ -209,7 +228,7 @@ private Q_SLOTS:
         punkteliste p;
         aufnahme::einstellungen e;
         e.grenze = 15;
-        auto a = aufnahme::neu(e);
+        auto a = stelle->neu(e);
         const std::weak_ptr<aufnahme> beobachter = a;
         p.fotonummer = {0};
         p.horizontal = {0.5};
@@ -228,35 +247,82 @@ private Q_SLOTS:
         QCOMPARE(p.anzahl(), 0);
     }
 
-    // Closing the window stops every live worker at once; waiting for them ends within a buffer
-    // plus the encodings, and each keeps what it captured.
+    // Closing the window stops every live worker at once; each ends within a buffer plus its
+    // encoding and keeps what it captured.
     void alleStoppen()
     {
         AUDIO_NOETIG();
         std::vector<std::shared_ptr<aufnahme>> arbeiter;
         const auto an = uhr::now();
         for (int i = 0; i < 2; ++i) {
-            arbeiter.push_back(aufnahme::neu({}));
+            arbeiter.push_back(stelle->neu());
             arbeiter.back()->schalter = true;
             arbeiter.back()->start();
         }
         std::this_thread::sleep_for(500ms);
-        aufnahme::alleStoppen();
+        QVERIFY(!arbeiter.front()->abwarten(0ms));
+        stelle->alleStoppen();
         const double anZeit = sekunden(uhr::now() - an);
-        aufnahme::alleAbwarten();
         for (const auto &a : arbeiter) {
+            QVERIFY(a->abwarten(20s));
             QVERIFY(a->fertig());
             QVERIFY(laengePasst(*a->normalizedsound(), anZeit));
             QVERIFY(a->dataurl());
         }
     }
 
-    // A converter that fails or hangs leaves a playable point without a data URL.
+    // The window goes while keys are held and converters hang: the stelle's end stops the
+    // captures, kills each converter with the process it started, and joins every thread at once.
+    // A worker that starts afterwards never records.
+    void stelleEndet()
+    {
+        AUDIO_NOETIG();
+        QTemporaryDir ordner;
+        aufnahme::einstellungen e;
+        // The converter leaves a process of its own behind in the group, and both hang.
+        e.konverter = skript(ordner, "konverter", "sleep 300 & echo $! >>" + ordner.filePath("pids").toUtf8() + "; echo $$ >>"
+                                                     + ordner.filePath("pids").toUtf8() + "; wait");
+        auto mitStelle = std::make_unique<aufnahmestelle>(e);
+        std::vector<std::shared_ptr<aufnahme>> arbeiter;
+        for (int i = 0; i < 3; ++i) {
+            arbeiter.push_back(mitStelle->neu());
+            arbeiter.back()->schalter = true;
+            arbeiter.back()->start();
+            std::this_thread::sleep_for(200ms);
+            if (i < 2)
+                arbeiter.back()->schalter = false; // encoding, the last one still capturing
+        }
+        QVERIFY(QTest::qWaitFor([&] { return QFile(ordner.filePath("pids")).size() > 0 && lesen(ordner.filePath("pids")).count('\n') == 4; }, 10000));
+        std::shared_ptr<aufnahme> spaeter = mitStelle->neu();
+        QElapsedTimer uhr;
+        uhr.start();
+        mitStelle.reset();
+        const qint64 dauer = uhr.elapsed();
+        QVERIFY2(dauer < 3000, qPrintable(QString::number(dauer)));
+        for (const auto &a : arbeiter) {
+            QVERIFY(a->fertig());
+            QVERIFY(a->normalizedsound());
+            QVERIFY(!a->dataurl());
+        }
+        for (const QByteArray &pid : lesen(ordner.filePath("pids")).trimmed().split('\n'))
+            QVERIFY2(QTest::qWaitFor([&] { return !lebt(pid.toInt()); }, 5000), pid.constData());
+
+        spaeter->schalter = true;
+        spaeter->start();
+        QVERIFY(spaeter->abwarten(0ms));
+        QVERIFY(spaeter->aufnahmeFehlgeschlagen());
+        QVERIFY(!spaeter->normalizedsound());
+    }
+
+    // A converter that fails, hangs, writes far more than an MP3 or something else than an MP3
+    // leaves a playable point without a data URL.
     void konverterFehler_data()
     {
         QTest::addColumn<QByteArray>("rumpf");
         QTest::newRow("endet mit 1") << QByteArray("echo 'Konverter: kaputt' >&2; exit 1");
         QTest::newRow("haengt") << QByteArray("sleep 30");
+        QTest::newRow("schreibt zu viel") << QByteArray("cat >/dev/null; head -c 300000000 /dev/zero");
+        QTest::newRow("schreibt Zufall") << QByteArray("cat >/dev/null; head -c 20000 /dev/urandom");
     }
     void konverterFehler()
     {
@@ -266,7 +332,7 @@ private Q_SLOTS:
         aufnahme::einstellungen e;
         e.konverter = skript(ordner, "konverter", rumpf);
         e.konverterFrist = 1000ms;
-        auto a = aufnahme::neu(e);
+        auto a = stelle->neu(e);
         stderrMitschnitt mitschnitt;
         a->schalter = true;
         a->start();

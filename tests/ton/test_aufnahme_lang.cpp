@@ -3,6 +3,8 @@
 
 #include "audiotest.h"
 
+#include "ton/aufnahmestelle.h"
+
 #include <thread>
 
 using namespace audiotest;
@@ -13,6 +15,7 @@ class test_aufnahme_lang : public QObject
     Q_OBJECT
 
     audiosystem audio;
+    aufnahmestelle stelle;
 
 private Q_SLOTS:
     void dreiMinuten()
@@ -20,7 +23,7 @@ private Q_SLOTS:
         if (qgetenv("KLANGMAL_LANG") != "1")
             QSKIP("Dauert drei Minuten: KLANGMAL_LANG=1 ctest -L lang");
         AUDIO_NOETIG();
-        auto a = aufnahme::neu({});
+        auto a = stelle.neu();
         const auto an = std::chrono::steady_clock::now();
         a->schalter = true;
         a->start();
@@ -33,7 +36,6 @@ private Q_SLOTS:
         QVERIFY(a->dataurl());
         const std::vector<qint16> zurueck = mp3Dekodieren(mp3AusDataUrl(*a->dataurl()));
         QVERIFY(std::abs(double(zurueck.size()) - 2646016.0) <= 2304);
-        aufnahme::alleAbwarten();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "audiotest.h"
 
 #include "ton/abspieler.h"
+#include "ton/aufnahmestelle.h"
 
 using namespace audiotest;
 
@@ -34,7 +35,10 @@ private Q_SLOTS:
     void probe()
     {
         stderrMitschnitt mitschnitt;
-        probeaufnahme();
+        {
+            aufnahmestelle stelle;
+            stelle.probeaufnahme();
+        } // joins the test recording
         const QByteArray zeile = einzigeZeile(mitschnitt.ende());
         QVERIFY2(zeile.startsWith("Klangmal: Die Probeaufnahme schlug fehl: "), zeile.constData());
         QVERIFY(zeile.contains("Eingabegerät"));
@@ -43,7 +47,8 @@ private Q_SLOTS:
     void arbeiter()
     {
         stderrMitschnitt mitschnitt;
-        auto a = aufnahme::neu({});
+        aufnahmestelle stelle;
+        auto a = stelle.neu();
         a->schalter = true;
         a->start();
         QVERIFY(warteFertig(a, 5000));
@@ -52,7 +57,6 @@ private Q_SLOTS:
         QVERIFY(!a->normalizedsound());
         QVERIFY(!a->dataurl());
         QVERIFY2(zeile.startsWith("Klangmal: Keine Aufnahme: "), zeile.constData());
-        aufnahme::alleAbwarten();
     }
 
     void wiedergabe()

@@ -1,10 +1,11 @@
 // A sound server that accepts the connection and never answers: PortAudio's initialising then
-// waits for most of a minute. The window's side of the audio system must not wait with it, and
-// in the end each user of it fails with one line on stderr.
+// waits for minutes. The window's side of the audio system must not wait with it: each user of it
+// gives up within a short deadline, with one line on stderr.
 
 #include "audiotest.h"
 
 #include "ton/abspieler.h"
+#include "ton/aufnahmestelle.h"
 
 #include <QElapsedTimer>
 
@@ -43,6 +44,9 @@ private Q_SLOTS:
             close(lauscher);
     }
 
+    // Nothing waits for the server without a short deadline: the test recording and the player
+    // return at once, a worker gives up as a point without a recording, and the window's workers
+    // are joined within seconds. Only the initialising itself stays held up.
     void fensterWartetNicht()
     {
         stderrMitschnitt mitschnitt;
@@ -50,32 +54,37 @@ private Q_SLOTS:
         uhr.start();
         {
             audiosystem audio;
-            probeaufnahme();
-            abspieler spieler;
-            spieler.abspielen(std::make_shared<const klang>(klang{sinus(440, 1.0)}));
-            auto a = aufnahme::neu({});
-            a->schalter = true;
-            a->start();
-            a->schalter = false;
-            // Everything the window calls came back within the probe's short wait and the
-            // player's moment of patience, long before the server gives up.
-            QVERIFY2(uhr.elapsed() < 10000, qPrintable(QString::number(uhr.elapsed())));
-            QVERIFY(!a->fertig());
+            {
+                aufnahmestelle stelle;
+                stelle.probeaufnahme();
+                abspieler spieler;
+                spieler.abspielen(std::make_shared<const klang>(klang{sinus(440, 1.0)}));
+                auto a = stelle.neu();
+                a->schalter = true;
+                a->start();
+                a->schalter = false;
+                // Everything the window calls came back within the probe's short wait and the
+                // player's moment of patience, long before the server gives up.
+                QVERIFY2(uhr.elapsed() < 10000, qPrintable(QString::number(uhr.elapsed())));
+                QVERIFY(a->abwarten(std::chrono::seconds(10)));
+                QVERIFY(a->aufnahmeFehlgeschlagen());
+                QVERIFY(!a->normalizedsound());
+                QVERIFY(!a->dataurl());
+            } // the window's end
+            QVERIFY2(uhr.elapsed() < 15000, qPrintable(QString::number(uhr.elapsed())));
+            QVERIFY(!audio.beenden(500ms));
 
-            // Left alone the server holds everything up for one to four minutes; closing the
-            // socket resets the waiting connections, and the audio system gives up at once.
+            // Left alone the server holds the initialising up for one to four minutes; closing
+            // the socket resets the waiting connections, and it gives up at once.
             close(lauscher);
             lauscher = -1;
-            QVERIFY(warteFertig(a, 150000));
-            QVERIFY(a->aufnahmeFehlgeschlagen());
-            QVERIFY(!a->normalizedsound());
             QVERIFY(audio.bereit());
-            aufnahme::alleAbwarten();
-        } // waits for the probe still running
+            QVERIFY(audio.beenden(std::chrono::seconds(30)));
+        }
         const QList<QByteArray> zeilen = mitschnitt.ende().trimmed().split('\n');
         QCOMPARE(zeilen.size(), 3);
-        QCOMPARE(zeilen.count("Klangmal: Die Probeaufnahme schlug fehl: Es gibt kein Eingabegerät für die Aufnahme."), 1);
-        QCOMPARE(zeilen.count("Klangmal: Keine Aufnahme: Es gibt kein Eingabegerät für die Aufnahme."), 1);
+        QCOMPARE(zeilen.count("Klangmal: Die Probeaufnahme schlug fehl: Das Audiosystem antwortet nicht."), 1);
+        QCOMPARE(zeilen.count("Klangmal: Keine Aufnahme: Das Audiosystem antwortet nicht."), 1);
         QCOMPARE(zeilen.count("Klangmal: Keine Wiedergabe: das Audiosystem antwortet nicht."), 1);
     }
 };

@@ -1,0 +1,219 @@
+// Reads back the page of the save benchmark (about 200 MB of photos, twenty one-minute
+// recordings) and prints its time and peak resident memory against the baseline measured in the
+// same run: reading the whole file into memory and Base64-decoding every data URL in it.
+#include "benchfotos.h"
+#include "bild/fotoladen.h"
+
+#include "modell/fotoliste.h"
+#include "modell/punkteliste.h"
+#include "seite/base64lesen.h"
+#include "seite/fotoformat.h"
+#include "seite/seitenleser.h"
+#include "seite/speichern.h"
+#include "ton/klang.h"
+#include "ton/konverter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+double statusMb(const char *feld)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &zeile : status.readAll().split('\n'))
+        if (zeile.startsWith(feld))
+            return zeile.mid(qsizetype(std::strlen(feld))).trimmed().split(' ').front().toDouble() / 1024.0;
+    return -1;
+}
+
+// The peak resident size while it lives, from the kernel's peak (reset at the start) and from
+// sampling every millisecond, which also sees memory that is given back in between.
+class rssSpitze
+{
+public:
+    rssSpitze()
+    {
+        QFile f(QStringLiteral("/proc/self/clear_refs"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write("5");
+        f.close();
+        leser = std::jthread([this](std::stop_token halt) {
+            while (!halt.stop_requested()) {
+                const double jetzt = statusMb("VmRSS:");
+                double bisher = spitze.load();
+                while (jetzt > bisher && !spitze.compare_exchange_weak(bisher, jetzt)) {
+                }
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+    }
+    double beenden()
+    {
+        leser.request_stop();
+        leser.join();
+        return std::max(spitze.load(), statusMb("VmHWM:"));
+    }
+
+private:
+    std::atomic<double> spitze{0};
+    std::jthread leser;
+};
+
+struct messung
+{
+    double sekunden = 0;
+    double spitzeMb = 0; // peak resident size above the size before
+    qint64 bytes = 0;    // decoded bytes
+};
+
+// The baseline: the whole file into memory, then every data URL's Base64 text decoded into
+// bytes of its own, with the reader's own decoder.
+messung grundlinie(const QString &pfad)
+{
+    const double vorher = statusMb("VmRSS:");
+    rssSpitze messer;
+    QElapsedTimer uhr;
+    uhr.start();
+    messung m;
+    {
+        QFile datei(pfad);
+        datei.open(QIODevice::ReadOnly);
+        const QByteArray text = datei.readAll();
+        std::vector<QByteArray> daten;
+        for (qsizetype von = text.indexOf(";base64,"); von >= 0; von = text.indexOf(";base64,", von)) {
+            von += 8;
+            const qsizetype bis = text.indexOf('"', von);
+            QByteArray bytes;
+            bytes.reserve((bis - von) / 4 * 3);
+            base64::leser l(bytes, qint64(1) << 40);
+            l.nehmen(text.constData() + von, bis - von);
+            l.beenden();
+            m.bytes += bytes.size();
+            daten.push_back(std::move(bytes));
+            von = bis;
+        }
+        m.sekunden = uhr.nsecsElapsed() / 1e9;
+    }
+    m.spitzeMb = messer.beenden() - vorher;
+    return m;
+}
+
+messung lesen(const QString &pfad, int *fotos, int *punkte, QString *meldung)
+{
+    const double vorher = statusMb("VmRSS:");
+    rssSpitze messer;
+    QElapsedTimer uhr;
+    uhr.start();
+    messung m;
+    {
+        const geleseneseite s = seiteLesen(pfad);
+        m.sekunden = uhr.nsecsElapsed() / 1e9;
+        for (const gelesenesfoto &f : s.fotos)
+            m.bytes += f.bytes.size();
+        for (const gelesenerpunkt &p : s.punkte)
+            m.bytes += p.mp3.size();
+        *fotos = int(s.fotos.size());
+        *punkte = int(s.punkte.size());
+        *meldung = s.meldung;
+    }
+    m.spitzeMb = messer.beenden() - vorher;
+    return m;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const qint64 ziel = 200LL * 1000 * 1000;
+
+    // The page of the save benchmark: about 200 MB of photos, twenty one-minute recordings.
+    QStringList pfade = benchFotos(1);
+    const qint64 einzeln = QFileInfo(pfade.front()).size();
+    pfade = benchFotos(int((ziel + einzeln - 1) / einzeln));
+    std::vector<seitenfoto> fotos;
+    {
+        const fotoliste f = fotolisteLaden(pfade, nullptr);
+        fotos = seitenfotos(f);
+    }
+    klang minute;
+    minute.samples.resize(std::size_t(60 * abtastrate));
+    for (std::size_t i = 0; i < minute.samples.size(); ++i)
+        minute.samples[i] = qint16(8000 * std::sin(2 * M_PI * 220 * double(i) / abtastrate) * std::sin(M_PI * double(i) / abtastrate));
+    const kodierergebnis mp3 = alsMp3(minute, QString(), 60s);
+    if (mp3.mp3.isEmpty()) {
+        std::fprintf(stderr, "MP3: %s\n", qPrintable(mp3.fehler));
+        return 1;
+    }
+    std::vector<seitenpunkt> punkte;
+    for (int i = 0; i < 20; ++i)
+        punkte.push_back({i % int(fotos.size()), (i + 1) / 21.0, 0.5, i % 2 ? gruenDunkel : rotDunkel,
+                          std::make_shared<const QByteArray>(mp3DataUrl(mp3.mp3 + QByteArray(1, char(i))))});
+
+    QTemporaryDir ordner(QDir::currentPath() + QStringLiteral("/seitenlesen-bench-XXXXXX"));
+    const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
+    const speicherergebnis gespeichert = seiteSpeichern(seite, fotos, punkte, zeilenende::lf);
+    if (!gespeichert.geschrieben) {
+        std::fprintf(stderr, "%s\n", qPrintable(gespeichert.meldung));
+        return 1;
+    }
+    fotos.clear();
+    punkte.clear();
+    const qint64 seitenbytes = QFileInfo(seite).size();
+
+    // Warm page cache for both: the first reading of each is not counted.
+    grundlinie(seite);
+    std::vector<double> zeitGrund, zeitLesen, rssGrund, rssLesen;
+    qint64 bytesGrund = 0, bytesLesen = 0;
+    int fotozahl = 0, punktzahl = 0;
+    QString meldung;
+    for (int runde = 0; runde < 6; ++runde) {
+        const messung g = grundlinie(seite);
+        const messung l = lesen(seite, &fotozahl, &punktzahl, &meldung);
+        if (runde == 0)
+            continue;
+        zeitGrund.push_back(g.sekunden);
+        rssGrund.push_back(g.spitzeMb);
+        zeitLesen.push_back(l.sekunden);
+        rssLesen.push_back(l.spitzeMb);
+        bytesGrund = g.bytes;
+        bytesLesen = l.bytes;
+    }
+    if (!meldung.isEmpty() || bytesLesen != bytesGrund) {
+        std::fprintf(stderr, "Die Seite wurde nicht ganz gelesen (%lld von %lld Bytes): %s\n", static_cast<long long>(bytesLesen),
+                     static_cast<long long>(bytesGrund), qPrintable(meldung));
+        return 1;
+    }
+
+    std::printf("Seite %.1f MB: %d Fotos, %d Aufnahmen; %.1f MB Daten darin\n", seitenbytes / 1e6, fotozahl, punktzahl, bytesLesen / 1e6);
+    std::printf("Datei lesen und Base64 dekodieren (Grundlinie, Median aus 5): %.3f s, Spitzen-RSS +%.1f MB\n", median(zeitGrund),
+                median(rssGrund));
+    std::printf("Seite lesen (seiteLesen, Median aus 5):                      %.3f s, Spitzen-RSS +%.1f MB\n", median(zeitLesen),
+                median(rssLesen));
+    std::printf("Verhältnis Zeit %.2f, Speicher %.2f; Spitzen-RSS je Byte der Daten %.2f\n", median(zeitLesen) / median(zeitGrund),
+                median(rssLesen) / median(rssGrund), median(rssLesen) * 1048576.0 / double(bytesLesen));
+    return 0;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// One run of a child process: explicit arguments, no shell, one deadline for the whole run, the
+// process in a group of its own that is killed whole when the deadline passes, when it writes more
+// than it may, or when its owner cancels.
+struct kindauftrag
+{
+    QString wer = QStringLiteral("Das Programm"); // how the sentences name it: "Der Konverter", …
+    QString programm;
+    QStringList argumente;
+    std::optional<QByteArray> eingabe; // written to its standard input, which is then closed; none: empty input
+    std::chrono::milliseconds frist{10000};
+    qint64 ausgabeGrenze = 64 * 1024; // bytes of standard output it may write
+};
+
+struct kindergebnis
+{
+    enum class ende { fertig, nichtGestartet, fristAbgelaufen, zuVielAusgabe, abgebrochen, abgestuerzt };
+    ende art = ende::nichtGestartet;
+    int status = -1;          // the exit status, when art is fertig
+    QByteArray ausgabe;       // standard output, at most the bound
+    QByteArray fehlerausgabe; // standard error, its first 64 KiB
+    QString fehler;           // German sentence saying what went wrong; empty only for status 0
+
+    bool gelaufen() const { return art == ende::fertig; }
+    bool ok() const { return art == ende::fertig && status == 0; }
+};
+
+// Lets the owner of runs on other threads end them: abbrechen() kills every run that uses it at
+// once, and every later run does not start.
+class kindabbruch
+{
+public:
+    void abbrechen();
+    bool abgebrochen() const;
+
+private:
+    friend kindergebnis kindprozessAusfuehren(const kindauftrag &, kindabbruch *);
+    bool anmelden(qint64 pid);  // false when cancelled already
+    bool abmelden(qint64 pid);  // true when cancelled while the run was registered
+
+    mutable std::mutex m;
+    bool ab = false;
+    std::vector<qint64> laufend;
+};
+
+// Runs the process to its end and returns what became of it. Blocks the calling thread, at most
+// about `frist`; `abbruch` may end it sooner.
+kindergebnis kindprozessAusfuehren(const kindauftrag &auftrag, kindabbruch *abbruch = nullptr);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+class QObject;
+class QProcess;
+
+// Everything that differs between the operating systems, one implementation file per system
+// (plattform_unix.cpp, plattform_windows.cpp; CMake picks one).
+namespace plattform {
+
+// The system's own name for itself: "Windows", "Linux", "Darwin", …
+QString betriebssystem();
+
+// Lowers the priority of the calling thread, so that background work never takes the processor
+// from the window. True when the system did it.
+bool fadenprioritaetSenken();
+
+// Has the system start writing `laenge` bytes of the open file `handle` from `von` on to the disk,
+// without waiting for it. Where the system has no such call, nothing happens.
+void rueckschreibenAnstossen(int handle, qint64 von, qint64 laenge);
+
+// Starts the process in a group of its own, so that it can be ended together with every process
+// it starts. Call before QProcess::start.
+void eigeneProzessgruppe(QProcess &p);
+
+// Kills the process `pid` started with eigeneProzessgruppe, and its group where the system has
+// one. Safe from any thread.
+void prozessgruppeBeenden(qint64 pid);
+
+// While the returned object lives, a request from outside to end the program (SIGTERM or SIGINT;
+// on Windows Ctrl+C or the console closing) calls `beenden` on the event loop of the thread that
+// made the object, with the number of the signal, instead of killing the process at once. A second
+// request while the first is handled ends the process the system's way.
+std::unique_ptr<QObject> endeanfragenAbfangen(std::function<void(int signal)> beenden);
+
+} // namespace plattform

@@ -1,0 +1,123 @@
+#include "basis/plattform.h"
+
+#include <QProcess>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
+
+QString plattform::betriebssystem()
+{
+    utsname u{};
+    if (uname(&u) != 0)
+        return QStringLiteral("Unix");
+    return QString::fromLocal8Bit(u.sysname);
+}
+
+bool plattform::fadenprioritaetSenken()
+{
+#ifdef __linux__
+    // Linux gives every thread a nice value of its own.
+    return setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10) == 0;
+#else
+    return false;
+#endif
+}
+
+void plattform::rueckschreibenAnstossen(int handle, qint64 von, qint64 laenge)
+{
+#ifdef __linux__
+    // Only starts the writeback; a failure shows again at the final sync.
+    ::sync_file_range(handle, von, laenge, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(handle);
+    Q_UNUSED(von);
+    Q_UNUSED(laenge);
+#endif
+}
+
+void plattform::eigeneProzessgruppe(QProcess &p)
+{
+    p.setChildProcessModifier([] { setpgid(0, 0); });
+}
+
+void plattform::prozessgruppeBeenden(qint64 pid)
+{
+    if (pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);
+}
+
+namespace {
+
+// The write end of the self-pipe: a signal handler can reach nothing else.
+volatile sig_atomic_t weckerFd = -1;
+
+void signalAngekommen(int signal)
+{
+    const unsigned char nummer = static_cast<unsigned char>(signal);
+    const int fd = weckerFd;
+    if (fd >= 0) {
+        [[maybe_unused]] const ssize_t n = ::write(fd, &nummer, 1);
+    }
+}
+
+// Turns SIGTERM and SIGINT into a call on the event loop: the handler only writes the signal's
+// number into a pipe, which a socket notifier watches.
+class endeanfragen : public QObject
+{
+public:
+    explicit endeanfragen(std::function<void(int)> beenden) : beenden(std::move(beenden))
+    {
+        if (::pipe2(fd, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        leser = new QSocketNotifier(fd[0], QSocketNotifier::Read, this);
+        QObject::connect(leser, &QSocketNotifier::activated, this, [this] {
+            unsigned char nummer = 0;
+            while (::read(fd[0], &nummer, 1) == 1)
+                this->beenden(nummer);
+        });
+        weckerFd = fd[1];
+        struct sigaction a{};
+        a.sa_handler = &signalAngekommen;
+        sigemptyset(&a.sa_mask);
+        // A second signal finds the system's own action again and ends the process at once.
+        a.sa_flags = SA_RESTART | SA_RESETHAND;
+        sigaction(SIGTERM, &a, &altTerm);
+        sigaction(SIGINT, &a, &altInt);
+        aktiv = true;
+    }
+
+    ~endeanfragen() override
+    {
+        if (aktiv) {
+            sigaction(SIGTERM, &altTerm, nullptr);
+            sigaction(SIGINT, &altInt, nullptr);
+            weckerFd = -1;
+        }
+        delete leser;
+        for (int f : fd)
+            if (f >= 0)
+                ::close(f);
+    }
+
+private:
+    std::function<void(int)> beenden;
+    int fd[2] = {-1, -1};
+    QSocketNotifier *leser = nullptr;
+    struct sigaction altTerm{}, altInt{};
+    bool aktiv = false;
+};
+
+} // namespace
+
+std::unique_ptr<QObject> plattform::endeanfragenAbfangen(std::function<void(int)> beenden)
+{
+    return std::make_unique<endeanfragen>(std::move(beenden));
+}

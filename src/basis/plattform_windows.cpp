@@ -1,0 +1,89 @@
+#include "basis/plattform.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QProcess>
+
+#include <atomic>
+#include <csignal>
+
+#include <windows.h>
+
+QString plattform::betriebssystem()
+{
+    return QStringLiteral("Windows");
+}
+
+bool plattform::fadenprioritaetSenken()
+{
+    return SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL) != 0;
+}
+
+void plattform::rueckschreibenAnstossen(int, qint64, qint64)
+{
+    // Windows writes back on its own; there is no call to start it early.
+}
+
+void plattform::eigeneProzessgruppe(QProcess &p)
+{
+    p.setCreateProcessArgumentsModifier(
+        [](QProcess::CreateProcessArguments *a) { a->flags |= CREATE_NEW_PROCESS_GROUP; });
+}
+
+void plattform::prozessgruppeBeenden(qint64 pid)
+{
+    // Windows has no process groups to kill: the process itself is ended. The converter starts
+    // no processes of its own.
+    if (HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(pid))) {
+        TerminateProcess(h, 1);
+        CloseHandle(h);
+    }
+}
+
+namespace {
+
+class endeanfragen;
+
+// The console's handler runs on a thread of its own and can reach nothing else.
+std::atomic<endeanfragen *> empfaenger{nullptr};
+std::atomic<bool> schonGefragt{false};
+
+BOOL WINAPI konsolenEreignis(DWORD art);
+
+class endeanfragen : public QObject
+{
+public:
+    explicit endeanfragen(std::function<void(int)> beenden) : beenden(std::move(beenden))
+    {
+        empfaenger = this;
+        SetConsoleCtrlHandler(&konsolenEreignis, TRUE);
+    }
+    ~endeanfragen() override
+    {
+        SetConsoleCtrlHandler(&konsolenEreignis, FALSE);
+        empfaenger = nullptr;
+    }
+    void melden(int signal)
+    {
+        QMetaObject::invokeMethod(this, [this, signal] { beenden(signal); }, Qt::QueuedConnection);
+    }
+
+private:
+    std::function<void(int)> beenden;
+};
+
+BOOL WINAPI konsolenEreignis(DWORD art)
+{
+    endeanfragen *e = empfaenger;
+    if (!e || schonGefragt.exchange(true))
+        return FALSE; // the system's own handling: the process ends
+    e->melden(art == CTRL_C_EVENT ? SIGINT : SIGTERM);
+    return TRUE;
+}
+
+} // namespace
+
+std::unique_ptr<QObject> plattform::endeanfragenAbfangen(std::function<void(int)> beenden)
+{
+    return std::make_unique<endeanfragen>(std::move(beenden));
+}

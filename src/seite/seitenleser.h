@@ -1,0 +1,64 @@
+#pragma once
+
+#include "seite/seite.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QIODevice;
+
+// Reads a feedback page written by this program back into its photos and points. The page is
+// only ever parsed: nothing in it is run or fetched. It is read once, through a buffer of fixed
+// size, and each photo's and recording's Base64 text is decoded straight into its own bytes, so
+// that the memory is what the page holds and not more. A damaged page gives what is still whole
+// and says what is not.
+
+struct gelesenesfoto
+{
+    QByteArray medientyp; // as written in its data URL
+    QSize pixel;          // width and height as written (the decoder's own when they disagree)
+    QByteArray bytes;     // the embedded file
+};
+
+struct gelesenerpunkt
+{
+    int fotonummer = 0;         // index into geleseneseite::fotos
+    QByteArray horizontaltext;  // the number texts exactly as written
+    QByteArray vertikaltext;
+    double horizontal = 0;
+    double vertikal = 0;
+    QString farbe;              // "#a00000" or "#00a000"
+    QByteArray mp3;             // the recording
+};
+
+struct geleseneseite
+{
+    bool istSeite = false;      // recognised as a page of this program by its content
+    zeilenende ende = zeilenende::lf;
+    std::vector<gelesenesfoto> fotos;   // the usable ones, in page order
+    std::vector<gelesenerpunkt> punkte; // the usable ones, in page order
+    QStringList probleme;       // German, one sentence per damage, in page order; empty for an intact page
+    QString meldung;            // one German message naming the file and what is wrong; empty when nothing is
+
+    bool brauchbar() const { return !fotos.empty(); }
+};
+
+// Whether the file begins as this program's pages begin: a page, possibly damaged, and no picture.
+bool seiteErkennen(const QString &pfad);
+bool istSeitenanfang(QByteArrayView anfang); // the first bytes of a file
+
+// A file that cannot be read, or is no page, gives only the message. Nothing in a page makes the
+// reader hold a line of more than 1 MB, a photo of more than 1 GB or a recording of more than
+// 256 MB, or read on past 64 MB of lines that are no page's.
+geleseneseite seiteLesen(const QString &pfad);
+// `quelle` is a file or a buffer open for reading; `name` stands for it in the messages.
+geleseneseite seiteLesen(QIODevice &quelle, const QString &name);
+
+// What the page writer needs to write the page again: the same bytes when nothing was damaged.
+// `name` describes the page in the writer's messages.
+std::vector<seitenfoto> seitenfotos(const geleseneseite &s, const QString &name);
+std::vector<seitenpunkt> seitenpunkte(const geleseneseite &s);

@@ -1,0 +1,70 @@
+#include "seite/speicherlauf.h"
+
+#include "modell/sitzung.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+
+struct speicherlauf::auftrag
+{
+    sitzung stand;
+    QString zielpfad;
+};
+
+speicherlauf::speicherlauf(QString konverter, QObject *eltern) : QObject(eltern), konverter(std::move(konverter))
+{
+    faden.setMaxThreadCount(1);
+    connect(&waechter, &QFutureWatcherBase::finished, this, &speicherlauf::beendet);
+}
+
+speicherlauf::~speicherlauf()
+{
+    // Every wait inside a save has a deadline, so this ends.
+    waechter.disconnect(this);
+    faden.waitForDone();
+}
+
+void speicherlauf::fristenSetzen(std::chrono::milliseconds warten, std::chrono::milliseconds konverter)
+{
+    wartefrist = warten;
+    konverterfrist = konverter;
+}
+
+void speicherlauf::anfordern(const sitzung &s, const QString &zielpfad)
+{
+    auto a = std::make_unique<auftrag>();
+    a->stand.f = s.f;
+    a->stand.p = s.p;
+    a->zielpfad = zielpfad;
+    if (aktiv)
+        wartend = std::move(a);
+    else
+        starten(std::move(a));
+}
+
+void speicherlauf::starten(std::unique_ptr<auftrag> a)
+{
+    aktiv = true;
+    waechter.setFuture(QtConcurrent::run(&faden, [a = std::shared_ptr<auftrag>(std::move(a)), k = konverter,
+                                                  kf = konverterfrist, wf = wartefrist]() -> speicherergebnis {
+        // Nothing thrown may cross into the GUI thread: it would end the program with the points.
+        try {
+            return speichern(a->stand, a->zielpfad, k, kf, plattformZeilenende(), wf);
+        } catch (const std::exception &fehler) {
+            return {false,
+                    QStringLiteral("Die Seite wurde nicht gespeichert: Beim Speichern trat ein unerwarteter Fehler auf (%1). "
+                                   "Die Punkte bleiben erhalten.")
+                        .arg(QString::fromLocal8Bit(fehler.what()))};
+        }
+    }));
+}
+
+void speicherlauf::beendet()
+{
+    const speicherergebnis e = waechter.result();
+    aktiv = false;
+    if (wartend)
+        starten(std::move(wartend));
+    Q_EMIT fertig(e);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "seite/speichern.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <chrono>
+#include <memory>
+
+struct sitzung;
+
+// Key s in the background. A save works on the photos and points of the moment it was asked for
+// (photos share their bytes, points their workers), waits for the recordings still being encoded
+// and writes the page on a thread of this object's own, while the window stays usable. A save
+// asked for while one runs follows it; a later request replaces the one waiting.
+class speicherlauf : public QObject
+{
+    Q_OBJECT
+public:
+    explicit speicherlauf(QString konverter, QObject *eltern = nullptr);
+    ~speicherlauf() override; // finishes the running save first: the user asked for it
+
+    void anfordern(const sitzung &s, const QString &zielpfad);
+    bool laeuft() const { return aktiv; } // a save runs or waits
+
+    // How long a save waits for the recordings, and how long it gives each encoding of its own.
+    void fristenSetzen(std::chrono::milliseconds warten, std::chrono::milliseconds konverter);
+
+Q_SIGNALS:
+    // After each save, on the thread of this object; laeuft() already tells whether another follows.
+    void fertig(const speicherergebnis &e);
+
+private:
+    struct auftrag;
+    void starten(std::unique_ptr<auftrag> a);
+    void beendet();
+
+    QString konverter;
+    std::chrono::milliseconds wartefrist{75000};
+    std::chrono::milliseconds konverterfrist{60000};
+    QThreadPool faden;
+    QFutureWatcher<speicherergebnis> waechter;
+    bool aktiv = false;
+    std::unique_ptr<auftrag> wartend;
+};

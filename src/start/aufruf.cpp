@@ -1,0 +1,42 @@
+#include "start/aufruf.h"
+
+std::vector<QByteArray> woerterLesen(int argc, const char *const *argv)
+{
+    std::vector<QByteArray> woerter;
+    for (int i = 1; i < argc && argv[i]; ++i)
+        woerter.emplace_back(argv[i]);
+    return woerter;
+}
+
+aufrufart aufrufartWaehlen(const std::vector<QByteArray> &woerter)
+{
+    if (woerter.size() != 1)
+        return aufrufart::bilder;
+    if (woerter.front() == "--version")
+        return aufrufart::version;
+    if (woerter.front() == "--help")
+        return aufrufart::hilfe;
+    return aufrufart::bilder;
+}
+
+QString versionText()
+{
+    return QStringLiteral("Klangmal " KLANGMAL_VERSION);
+}
+
+QString hilfeText()
+{
+    return QStringLiteral(
+        "Aufruf: klangmal [BILD …]\n"
+        "        klangmal --version | --help\n"
+        "\n"
+        "Klangmal zeigt die Bilder untereinander in einem Fenster. Zeigen Sie mit der Maus auf eine\n"
+        "Stelle, halten Sie die linke Strg-Taste (roter Punkt) oder die linke Shift-Taste (grüner Punkt)\n"
+        "und sprechen Sie. w spielt den Kommentar unter der Maus ab, e entfernt den Punkt, s speichert\n"
+        "alles als feedback.html im aktuellen Ordner. Ohne Bilder zeigt Klangmal die Anleitung.\n"
+        "\n"
+        "--version und --help gelten nur als einziges Wort; sonst ist jedes Wort ein Bild.\n"
+        "Ein Bild, das so heißt, öffnen Sie als ./--help.\n"
+        "\n"
+        "Mehr: man klangmal\n");
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// What a command line asks for. "--version" and "--help" are options only as the one and only word:
+// among other words, or beside pictures, they name pictures like every other word.
+enum class aufrufart {
+    bilder,  // open the words as pictures (none: the instruction window)
+    version, // print the version and end
+    hilfe,   // print the usage and end
+};
+
+// The user's words (argv after the program name) as the bytes the system gave.
+std::vector<QByteArray> woerterLesen(int argc, const char *const *argv);
+
+aufrufart aufrufartWaehlen(const std::vector<QByteArray> &woerter);
+
+QString versionText(); // "Klangmal <version>"
+QString hilfeText();

@@ -1,0 +1,118 @@
+#include "ton/aufnahmestelle.h"
+
+#include "basis/kindprozess.h"
+#include "basis/meldung.h"
+#include "ton/audiosystem.h"
+
+#include <future>
+#include <list>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+struct faden
+{
+    std::thread t;
+    std::weak_ptr<aufnahme> arbeiter; // empty for the test recording
+    std::shared_ptr<std::atomic<bool>> zuEnde;
+};
+
+} // namespace
+
+// Shared with the starters the workers hold, which may outlive the stelle: they then find it closed.
+struct aufnahmestelle::daten
+{
+    aufnahme::einstellungen vorgabe;
+    std::shared_ptr<kindabbruch> abbruch = std::make_shared<kindabbruch>();
+    std::mutex m;
+    bool geschlossen = false;
+    std::list<faden> faeden;
+
+    bool starten(std::weak_ptr<aufnahme> arbeiter, std::function<void()> arbeit)
+    {
+        std::lock_guard sperre(m);
+        if (geschlossen)
+            return false;
+        // Threads that have ended are joined here, so the list does not grow over a long session.
+        for (auto it = faeden.begin(); it != faeden.end();) {
+            if (*it->zuEnde) {
+                it->t.join();
+                it = faeden.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        auto zuEnde = std::make_shared<std::atomic<bool>>(false);
+        std::thread t([arbeit = std::move(arbeit), zuEnde]() mutable {
+            arbeit();
+            arbeit = nullptr; // drops the worker here, on its own thread, before the thread counts as ended
+            *zuEnde = true;
+        });
+        faeden.push_back({std::move(t), std::move(arbeiter), std::move(zuEnde)});
+        return true;
+    }
+};
+
+aufnahmestelle::aufnahmestelle(aufnahme::einstellungen vorgabe) : d(std::make_shared<daten>())
+{
+    d->vorgabe = std::move(vorgabe);
+}
+
+aufnahmestelle::~aufnahmestelle()
+{
+    std::list<faden> warten;
+    {
+        std::lock_guard sperre(d->m);
+        d->geschlossen = true;
+        warten.swap(d->faeden);
+    }
+    for (faden &f : warten)
+        if (auto a = f.arbeiter.lock())
+            a->schalter = false;
+    d->abbruch->abbrechen();
+    for (faden &f : warten)
+        f.t.join();
+}
+
+std::shared_ptr<aufnahme> aufnahmestelle::neu()
+{
+    return neu(d->vorgabe);
+}
+
+std::shared_ptr<aufnahme> aufnahmestelle::neu(aufnahme::einstellungen e)
+{
+    std::weak_ptr<daten> stelle = d;
+    auto starter = [stelle](std::shared_ptr<aufnahme> a) {
+        const auto s = stelle.lock();
+        if (!s)
+            return false;
+        std::weak_ptr<aufnahme> beobachter = a;
+        return s->starten(std::move(beobachter), [a = std::move(a)]() mutable { aufnahme::lauf(std::move(a)); });
+    };
+    return std::shared_ptr<aufnahme>(new aufnahme(std::move(e), std::move(starter), d->abbruch));
+}
+
+void aufnahmestelle::probeaufnahme(std::chrono::milliseconds geduld)
+{
+    auto fertig = std::make_shared<std::promise<void>>();
+    std::future<void> ende = fertig->get_future();
+    const std::chrono::milliseconds warten = d->vorgabe.audioGeduld;
+    const bool laeuft = d->starten({}, [fertig, warten] {
+        const QString grund = probeaufnahmeFehler(warten);
+        if (!grund.isEmpty())
+            fehlerMelden(QStringLiteral("Die Probeaufnahme schlug fehl: ") + grund);
+        fertig->set_value();
+    });
+    // Normally done in a few hundredths of a second, before the window takes its first event.
+    if (laeuft)
+        ende.wait_for(geduld);
+}
+
+void aufnahmestelle::alleStoppen()
+{
+    std::lock_guard sperre(d->m);
+    for (faden &f : d->faeden)
+        if (auto a = f.arbeiter.lock())
+            a->schalter = false;
+}

@@ -1,0 +1,323 @@
+// Ending the real program on the X display (scripts/dienste.sh: xvfb_starten) in the states where
+// something still runs: a comment key held, recordings being encoded by a converter that hangs,
+// a sound server that accepts and never answers. Closed as a window manager closes a window, or
+// asked to end with SIGTERM or SIGINT, it ends within seconds, and no converter outlives it.
+#include "dienste.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct ergebnis
+{
+    bool ok = false;
+    QByteArray aus;
+    QString fehler;
+};
+
+// A short helper program with explicit arguments, a time limit and its exit status checked.
+ergebnis ausfuehren(const QString &programm, const QStringList &argumente, int frist = 15000)
+{
+    QProcess p;
+    p.start(programm, argumente);
+    ergebnis e;
+    const QString aufruf = programm + u' ' + argumente.join(u' ');
+    if (!p.waitForStarted(frist)) {
+        e.fehler = aufruf + QStringLiteral(": startet nicht: ") + p.errorString();
+        return e;
+    }
+    if (!p.waitForFinished(frist)) {
+        p.kill();
+        p.waitForFinished();
+        e.fehler = aufruf + QStringLiteral(": nach %1 ms abgebrochen").arg(frist);
+        return e;
+    }
+    e.aus = p.readAllStandardOutput();
+    e.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!e.ok)
+        e.fehler = aufruf + QStringLiteral(": Status %1: ").arg(p.exitCode()) +
+                   QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    return e;
+}
+
+ergebnis xdotool(const QStringList &argumente)
+{
+    return ausfuehren(QStringLiteral("xdotool"), argumente);
+}
+
+// Asks a window to close as a window manager's close button does: WM_DELETE_WINDOW.
+bool schliessen(quint32 fenster)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    auto atom = [c](const char *name) {
+        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    };
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = fenster;
+    e.type = atom("WM_PROTOCOLS");
+    e.data.data32[0] = atom("WM_DELETE_WINDOW");
+    e.data.data32[1] = XCB_CURRENT_TIME;
+    // Checked: the answer comes only once the server has handled the request.
+    xcb_generic_error_t *fehler =
+        xcb_request_check(c, xcb_send_event_checked(c, 0, fenster, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&e)));
+    const bool ok = !fehler;
+    std::free(fehler);
+    xcb_disconnect(c);
+    return ok;
+}
+
+QByteArray lesen(const QString &pfad)
+{
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether the process runs: it exists and is no zombie waiting for a parent to collect it.
+bool lebt(int pid)
+{
+    const QByteArray stat = lesen(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype klammer = stat.lastIndexOf(')');
+    return klammer > 0 && stat.size() > klammer + 2 && stat[klammer + 2] != 'Z';
+}
+
+// Listens on the loopback and never accepts: the kernel completes a connection, nobody talks.
+class stummerServer
+{
+public:
+    stummerServer()
+    {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && listen(fd, 64) == 0 &&
+            getsockname(fd, reinterpret_cast<sockaddr *>(&a), &n) == 0)
+            adresse = "tcp:127.0.0.1:" + QByteArray::number(ntohs(a.sin_port));
+    }
+    ~stummerServer()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    QByteArray adresse;
+
+private:
+    int fd = -1;
+};
+
+enum class zustand { tasteGehalten, kodierungenLaufen, stummerTonserver };
+enum class ende { schliessen, sigterm, sigint };
+
+} // namespace
+
+Q_DECLARE_METATYPE(zustand)
+Q_DECLARE_METATYPE(ende)
+
+class test_beenden_x11 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        // A test that failed during a hold must not leave Ctrl down on the shared display.
+        xdotool({QStringLiteral("keyup"), QStringLiteral("Control_L")});
+    }
+
+    void beenden_data()
+    {
+        QTest::addColumn<zustand>("vorher");
+        QTest::addColumn<ende>("wie");
+        QTest::addColumn<int>("status");
+        QTest::newRow("Strg gehalten, geschlossen") << zustand::tasteGehalten << ende::schliessen << 0;
+        QTest::newRow("Kodierungen hängen, geschlossen") << zustand::kodierungenLaufen << ende::schliessen << 0;
+        QTest::newRow("Kodierungen hängen, SIGTERM") << zustand::kodierungenLaufen << ende::sigterm << 128 + SIGTERM;
+        QTest::newRow("Kodierungen hängen, SIGINT") << zustand::kodierungenLaufen << ende::sigint << 128 + SIGINT;
+        QTest::newRow("stummer Tonserver, gespeichert, geschlossen") << zustand::stummerTonserver << ende::schliessen << 0;
+    }
+    void beenden()
+    {
+        QFETCH(zustand, vorher);
+        QFETCH(ende, wie);
+        QFETCH(int, status);
+        DIENST_NOETIG(QGuiApplication::platformName() == u"xcb",
+                      QStringLiteral("Kein X-Display unter DISPLAY=\"%1\" (scripts/dienste.sh: xvfb_starten)")
+                          .arg(qEnvironmentVariable("DISPLAY")));
+        stummerServer server;
+        if (vorher == zustand::stummerTonserver) {
+            QVERIFY(!server.adresse.isEmpty());
+        } else {
+            const ergebnis senken = ausfuehren(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
+            DIENST_NOETIG(senken.ok && senken.aus.contains("klangmal_null"),
+                          QStringLiteral("Keine PulseAudio-Senke klangmal_null (scripts/dienste.sh: audio_starten) ") + senken.fehler);
+        }
+
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        QImage foto(800, 600, QImage::Format_RGB32);
+        foto.fill(QColor(0x30, 0x70, 0xc0));
+        QVERIFY(foto.save(ordner.filePath(QStringLiteral("foto.png"))));
+
+        // A converter on PATH before the real one: it notes its own process and the one it starts,
+        // and both hang.
+        QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+        const QString pids = ordner.filePath(QStringLiteral("pids"));
+        if (vorher == zustand::kodierungenLaufen) {
+            QVERIFY(QDir(ordner.path()).mkdir(QStringLiteral("bin")));
+            QFile konverter(ordner.filePath(QStringLiteral("bin/ffmpeg")));
+            QVERIFY(konverter.open(QIODevice::WriteOnly));
+            konverter.write("#!/bin/sh\nsleep 300 &\necho $! >>'" + pids.toUtf8() + "'\necho $$ >>'" + pids.toUtf8() + "'\nwait\n");
+            konverter.close();
+            QVERIFY(konverter.setPermissions(konverter.permissions() | QFileDevice::ExeOwner));
+            umgebung.insert(QStringLiteral("PATH"), ordner.filePath(QStringLiteral("bin")) + u':' + umgebung.value(QStringLiteral("PATH")));
+        }
+        if (vorher == zustand::stummerTonserver)
+            umgebung.insert(QStringLiteral("PULSE_SERVER"), QString::fromLatin1(server.adresse));
+        umgebung.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+        QProcess programm;
+        programm.setProcessEnvironment(umgebung);
+        programm.setWorkingDirectory(ordner.path());
+        programm.start(QStringLiteral(KLANGMAL_PROGRAMM), {QStringLiteral("foto.png")});
+        QVERIFY(programm.waitForStarted(10000));
+        struct aufraeumen
+        {
+            QProcess &p;
+            ~aufraeumen()
+            {
+                if (p.state() != QProcess::NotRunning) {
+                    p.kill();
+                    p.waitForFinished();
+                }
+            }
+        } aufraeumen{programm};
+        QByteArray fehlerausgabe;
+        const auto stderrLesen = [&] { return fehlerausgabe += programm.readAllStandardError(); };
+
+        const ergebnis suche = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                        QString::number(programm.processId()), QStringLiteral("--name"), QStringLiteral("^Klangmal$")});
+        QVERIFY2(suche.ok, qPrintable(suche.fehler + u'\n' + QString::fromLocal8Bit(stderrLesen())));
+        const QString fenster = QString::fromLatin1(suche.aus).section(u'\n', 0, 0).trimmed();
+        const ergebnis geometrie = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), fenster});
+        QVERIFY2(geometrie.ok, qPrintable(geometrie.fehler));
+        auto wert = [&](const char *name) {
+            for (const QByteArray &zeile : geometrie.aus.split('\n'))
+                if (zeile.startsWith(QByteArray(name).append('=')))
+                    return zeile.mid(qstrlen(name) + 1).toInt();
+            return -1;
+        };
+        // No window manager here: the keyboard focus is given by hand.
+        QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), fenster}).ok);
+        QTest::qWait(1200); // past the width watcher's first look
+
+        // Points on the photo, spaced well apart: the last one's key stays down for the held state.
+        const int punkte = vorher == zustand::kodierungenLaufen ? 3 : 1;
+        for (int i = 0; i < punkte; ++i) {
+            QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(wert("X") + 300 + 250 * i),
+                             QString::number(wert("Y") + 300)}).ok);
+            QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("Control_L")}).ok);
+            QTest::qWait(500);
+            if (vorher != zustand::tasteGehalten)
+                QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("Control_L")}).ok);
+        }
+
+        if (vorher == zustand::kodierungenLaufen) {
+            // Every point's converter runs, with its own child.
+            QVERIFY2(QTest::qWaitFor([&] { return lesen(pids).count('\n') == 2 * punkte; }, 15000),
+                     qPrintable(QString::fromLocal8Bit(lesen(pids) + stderrLesen())));
+        }
+        if (vorher == zustand::stummerTonserver) {
+            // The recording gives up soon: a point without one, which the page saves with silence.
+            const QByteArray keine = "Klangmal: Keine Aufnahme: Das Audiosystem antwortet nicht.";
+            QVERIFY2(QTest::qWaitFor([&] { return stderrLesen().contains(keine); }, 10000), fehlerausgabe.constData());
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("s")}).ok);
+            const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
+            QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(seite); }, 15000), stderrLesen().constData());
+            QVERIFY(lesen(seite).contains("<audio id=\"0\""));
+            // The note about the silent recording: its box, Klangmal's second window, is closed.
+            QStringList fensterliste;
+            const auto fensterZahl = [&](int zahl) {
+                return QTest::qWaitFor([&] {
+                    const ergebnis e = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                                QString::number(programm.processId()), QStringLiteral("--name"), QStringLiteral("^Klangmal$")});
+                    fensterliste = QString::fromLatin1(e.aus).trimmed().split(u'\n', Qt::SkipEmptyParts);
+                    return fensterliste.size() == zahl;
+                }, 10000);
+            };
+            QVERIFY(fensterZahl(2));
+            fensterliste.removeAll(fenster);
+            QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), fensterliste.front()}).ok);
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}).ok);
+            // While the box is open, the window it belongs to takes no close.
+            QVERIFY(fensterZahl(1));
+            QTest::qWait(300);
+        }
+        QCOMPARE(programm.state(), QProcess::Running);
+
+        QElapsedTimer uhr;
+        uhr.start();
+        switch (wie) {
+        case ende::schliessen:
+            QVERIFY(schliessen(fenster.toUInt()));
+            break;
+        case ende::sigterm:
+            QCOMPARE(::kill(pid_t(programm.processId()), SIGTERM), 0);
+            break;
+        case ende::sigint:
+            QCOMPARE(::kill(pid_t(programm.processId()), SIGINT), 0);
+            break;
+        }
+        const bool beendet = programm.waitForFinished(60000);
+        const qint64 dauer = uhr.elapsed();
+        stderrLesen();
+        qInfo("beendet nach %lld ms", dauer);
+        QVERIFY2(beendet, fehlerausgabe.constData());
+        QVERIFY2(dauer < 10000, qPrintable(QStringLiteral("%1 ms\n").arg(dauer) + QString::fromLocal8Bit(fehlerausgabe)));
+        QCOMPARE(programm.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(programm.exitCode(), status);
+        for (const QByteArray &pid : lesen(pids).split('\n'))
+            if (!pid.isEmpty())
+                QVERIFY2(QTest::qWaitFor([&] { return !lebt(pid.toInt()); }, 3000), qPrintable(QStringLiteral("Prozess %1 läuft noch").arg(QString::fromLatin1(pid))));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The test talks to the X server itself; without one it says that the display is missing
+    // instead of the platform plugin aborting.
+    qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
+    QGuiApplication app(argc, argv);
+    test_beenden_x11 t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_beenden_x11.moc"
