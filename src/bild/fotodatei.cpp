@@ -1,42 +1,26 @@
 #include "bild/fotodatei.h"
 
+#include "basis/plattform.h"
+
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace fotodatei {
 
 namespace {
 
-#ifdef Q_OS_UNIX
-dateistand ausStat(const struct stat &s)
+dateistand stand(const plattform::dateikennung &k)
 {
     dateistand d;
-    d.groesse = qint64(s.st_size);
-    d.geaendertNs = qint64(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
-    d.statusNs = qint64(s.st_ctim.tv_sec) * 1000000000 + s.st_ctim.tv_nsec;
-    d.knoten = quint64(s.st_ino);
-    d.geraet = quint64(s.st_dev);
+    d.groesse = k.groesse;
+    d.geaendertNs = k.geaendertNs;
+    d.statusNs = k.statusNs;
+    d.knoten = k.knoten;
+    d.geraet = k.geraet;
     return d;
 }
-#else
-dateistand ausInfo(const QFileInfo &info)
-{
-    dateistand d;
-    if (!info.exists())
-        return d;
-    d.groesse = info.size();
-    d.geaendertNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
-    d.statusNs = info.metadataChangeTime().toMSecsSinceEpoch() * 1000000;
-    return d;
-}
-#endif
 
 QString groesseText(qint64 bytes)
 {
@@ -47,26 +31,12 @@ QString groesseText(qint64 bytes)
 
 dateistand standLesen(const QFile &offen)
 {
-#ifdef Q_OS_UNIX
-    struct stat s{};
-    if (offen.handle() >= 0 && ::fstat(offen.handle(), &s) == 0)
-        return ausStat(s);
-    return {};
-#else
-    return ausInfo(QFileInfo(offen.fileName()));
-#endif
+    return stand(plattform::dateiLesen(offen));
 }
 
 dateistand standLesen(const QString &pfad)
 {
-#ifdef Q_OS_UNIX
-    struct stat s{};
-    if (::stat(QFile::encodeName(pfad).constData(), &s) == 0)
-        return ausStat(s);
-    return {};
-#else
-    return ausInfo(QFileInfo(pfad));
-#endif
+    return stand(plattform::dateiLesen(pfad));
 }
 
 QString veraenderung(const dateistand &alt, const dateistand &neu)
