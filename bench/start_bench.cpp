@@ -4,8 +4,10 @@
 // sharp, the peak resident memory once the background work is done, and the longest stall of the
 // window's thread during a change of width; then the ratios against the targets, all measured in
 // this run.
-//   start_bench [--kalt]    every case (--kalt: the page cache emptied before each; needs root)
-//   start_bench --fall NAME one case, printing one line "ERGEBNIS …"
+// Each case runs N times (default 3) after one unmeasured start that brings the libraries and
+// the photos into the page cache; every figure is the median of its runs.
+//   start_bench [--kalt] [N]  every case (--kalt: the page cache emptied before each; needs root)
+//   start_bench --fall NAME   one case, printing one line "ERGEBNIS …"
 #include "benchfotos.h"
 #include "bild/fotoladen.h"
 
@@ -121,6 +123,43 @@ std::map<QString, double> lesen(const QByteArray &zeile)
     return werte;
 }
 
+// One case in a process of its own; empty when it failed.
+std::map<QString, double> kindLaufen(const char *name, bool kalt)
+{
+    if (kalt) {
+        QProcess::execute(QStringLiteral("sync"), {});
+        QFile leeren(QStringLiteral("/proc/sys/vm/drop_caches"));
+        if (!leeren.open(QIODevice::WriteOnly) || leeren.write("3\n") != 2)
+            std::fprintf(stderr, "Der Seitencache lässt sich nicht leeren (root nötig).\n");
+    }
+    QProcess kind;
+    kind.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    kind.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--fall"), QString::fromLatin1(name)});
+    kind.waitForFinished(-1);
+    const QByteArray aus = kind.readAllStandardOutput();
+    const qsizetype von = aus.indexOf("ERGEBNIS");
+    if (von < 0)
+        return {};
+    return lesen(aus.mid(von, aus.indexOf('\n', von) - von));
+}
+
+// Per field, the median of the runs.
+std::map<QString, double> median(const std::vector<std::map<QString, double>> &laeufe)
+{
+    std::map<QString, double> m;
+    if (laeufe.empty())
+        return m;
+    for (const auto &[feld, wert] : laeufe.front()) {
+        Q_UNUSED(wert);
+        std::vector<double> v;
+        for (const auto &l : laeufe)
+            v.push_back(l.at(feld));
+        std::sort(v.begin(), v.end());
+        m[feld] = v[v.size() / 2];
+    }
+    return m;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -131,29 +170,31 @@ int main(int argc, char **argv)
     if (argumente.size() == 3 && argumente[1] == QLatin1String("--fall"))
         return einFall(argumente[2]);
     const bool kalt = argumente.contains(QStringLiteral("--kalt"));
+    int laeufe = 3;
+    for (const QString &a : argumente.mid(1))
+        if (a.toInt() > 0)
+            laeufe = a.toInt();
+
+    for (const fall &f : faelle)
+        bilderFuer(QString::fromLatin1(f.name)); // made once, outside the timing
+    kindLaufen("fotos2", false); // unmeasured: the libraries and the first photos come into the page cache
 
     std::map<QString, std::map<QString, double>> e;
+    std::printf("Median aus %d Läufen je Fall\n", laeufe);
     std::printf("%-42s %9s %9s %11s %9s %9s %10s %11s\n", "Fall", "geoeffnet", "Fenster", "scharf", "RSS", "Dateien",
                 "Luecke", "neu scharf");
     for (const fall &f : faelle) {
-        bilderFuer(QString::fromLatin1(f.name)); // made once, outside the timing
-        if (kalt) {
-            QProcess::execute(QStringLiteral("sync"), {});
-            QFile leeren(QStringLiteral("/proc/sys/vm/drop_caches"));
-            if (!leeren.open(QIODevice::WriteOnly) || leeren.write("3\n") != 2)
-                std::fprintf(stderr, "Der Seitencache lässt sich nicht leeren (root nötig).\n");
+        std::vector<std::map<QString, double>> l;
+        for (int i = 0; i < laeufe; ++i) {
+            std::map<QString, double> m = kindLaufen(f.name, kalt);
+            if (!m.empty())
+                l.push_back(std::move(m));
         }
-        QProcess kind;
-        kind.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        kind.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--fall"), QString::fromLatin1(f.name)});
-        kind.waitForFinished(-1);
-        const QByteArray aus = kind.readAllStandardOutput();
-        const qsizetype von = aus.indexOf("ERGEBNIS");
-        if (von < 0) {
-            std::printf("%-42s fehlgeschlagen (Status %d)\n", f.beschreibung, kind.exitCode());
+        if (l.empty()) {
+            std::printf("%-42s fehlgeschlagen\n", f.beschreibung);
             continue;
         }
-        auto &w = e[QString::fromLatin1(f.name)] = lesen(aus.mid(von, aus.indexOf('\n', von) - von));
+        auto &w = e[QString::fromLatin1(f.name)] = median(l);
         std::printf("%-42s %6.0f ms %6.0f ms %8.0f ms %6.0f MB %6.0f MB %7.1f ms %8.0f ms\n", f.beschreibung, w["oeffnen"],
                     w["fenster"], w["scharf"], w["rss"], w["dateien"], w["luecke"], w["neuscharf"]);
         std::fflush(stdout);

@@ -9,6 +9,7 @@
 #include "fenster/leinwand.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,6 +115,59 @@ private Q_SLOTS:
         QCOMPARE(w.bilder().bild(0).scharf.width(), qRound(w.zustand().f.foto[0].anzeigebreit * dpr));
         const double db = vergleichen(w);
         QVERIFY2(db >= 40, qPrintable(QStringLiteral("%1 dB").arg(db)));
+    }
+
+    // Scrolled at once far down the column, the photos now in view have no sharp copy yet: their
+    // previews stand in, enlarged to the photo's place in device pixels (the upper half of each
+    // photo in its own colour, the lower half in another).
+    void vorschauStehtEin()
+    {
+        QStringList pfade;
+        const auto oberhalb = [](int k) { return QColor::fromHsv(k * 29 % 360, 200, 230); };
+        const auto unterhalb = [](int k) { return QColor::fromHsv((k * 29 + 180) % 360, 230, 120); };
+        for (int k = 0; k < 14; ++k) {
+            QImage bild(800, 600, QImage::Format_RGB32);
+            bild.fill(oberhalb(k));
+            for (int zeile = 300; zeile < 600; ++zeile)
+                std::fill_n(reinterpret_cast<QRgb *>(bild.scanLine(zeile)), 800, unterhalb(k).rgb());
+            pfade << ordner.filePath(QStringLiteral("zweifarbig%1.png").arg(k));
+            QVERIFY(bild.save(pfade.back()));
+        }
+        arbeitsfenster w(fotolisteLaden(pfade, nullptr), QString(), QSize(1280, 900));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(w.bilder().ruhig(), 30000);
+        for (int i = 0; i < 8; ++i) { // one page each, faster than a copy could be made
+            QKeyEvent seite(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+            QVERIFY(w.tasteGedrueckt(&seite));
+        }
+        const qreal dpr = w.flaeche().devicePixelRatioF();
+        const QImage bildschirm = w.flaeche().grab().toImage();
+        const std::vector<int> sichtbar = w.flaeche().sichtbareFotos();
+        QVERIFY(!sichtbar.empty());
+        long long oben = w.zustand().g.shift;
+        int geprueft = 0;
+        for (int k = 0; k < int(w.zustand().f.foto.size()); ++k) {
+            const ::foto &f = w.zustand().f.foto[std::size_t(k)];
+            // Rows 1/8 and 7/8 down the photo, and the middle of each half, where they are on the canvas.
+            for (const auto &[anteil, farbe] : {std::pair{0.02, oberhalb(k)}, std::pair{0.25, oberhalb(k)},
+                                                std::pair{0.75, unterhalb(k)}, std::pair{0.98, unterhalb(k)}}) {
+                const double y = double(oben) + anteil * f.anzeigehoch;
+                if (y < 0 || y >= w.flaeche().height())
+                    continue;
+                QVERIFY2(std::find(sichtbar.begin(), sichtbar.end(), k) != sichtbar.end() && !w.bilder().scharf(k),
+                         "ein Foto im Bild ist schon scharf");
+                for (const double x : {0.02, 0.5, 0.98}) {
+                    const QColor c = bildschirm.pixelColor(int(x * f.anzeigebreit * dpr), int(y * dpr));
+                    QVERIFY2(std::abs(c.red() - farbe.red()) + std::abs(c.green() - farbe.green()) + std::abs(c.blue() - farbe.blue()) < 24,
+                             qPrintable(QStringLiteral("Foto %1 bei %2/%3: %4 statt %5").arg(k).arg(x).arg(anteil)
+                                            .arg(c.name(), farbe.name())));
+                    ++geprueft;
+                }
+            }
+            oben += f.anzeigehoch + 1;
+        }
+        QVERIFY(geprueft >= 6);
     }
 
     // Moved to a screen with twice the ratio, the photos are made anew at the new device width.
