@@ -222,8 +222,11 @@ void bildspeicher::planen()
             j.vorschau = vorschaugroesse(j.quelle.pixel);
         // Near the edge of a band the next one is asked for before it is reached. While the view
         // moves on at the keyboard's pace, the processor goes to previews ahead instead: a photo
-        // passing through the window is gone before its sharp copy would arrive.
-        if (!eilig && behalten[std::size_t(k)] && !deckt(k, gewuenscht(k, rand / 2))) {
+        // passing through the window is gone before its sharp copy would arrive. A photo out of
+        // view gets its quick preview before its sharp copy, so that it never enters the view
+        // with nothing to show.
+        const bool vorschauZuerst = a != 0 && !j.vorschau.isEmpty();
+        if (!eilig && !vorschauZuerst && behalten[std::size_t(k)] && !deckt(k, gewuenscht(k, rand / 2))) {
             j.groesse = ziel.groesse;
             j.von = ziel.von;
             j.bis = ziel.bis;
@@ -300,6 +303,26 @@ void bildspeicher::sofort(const bildansicht &a, double hoechstensMegapixel)
         j.von = b.von;
         j.bis = b.bis;
         j.vorschau = vorschaugroesse(j.quelle.pixel);
+        j.pruefen = !s.pruefsumme;
+        j.summe = s.pruefsumme;
+        j.abbruch = std::make_shared<std::atomic<bool>>(false);
+        jetzt.push_back(std::move(j));
+    }
+    // The photos just out of view get their previews beside those copies, on the other cores:
+    // a key held from the very start brings them in at once.
+    const qsizetype scharfe = jetzt.size();
+    for (int k = 0; k < anzahl() && jetzt.size() < scharfe + pool.maxThreadCount(); ++k) {
+        const zustand &s = z[std::size_t(k)];
+        const long long weit = abstand(k);
+        if (weit == 0 || weit > rand / 2 || s.laeuft || s.aufgegeben || !s.d.vorschau.isNull())
+            continue;
+        auftrag j;
+        j.k = k;
+        j.quelle = quellen[std::size_t(k)];
+        j.vorschau = vorschaugroesse(j.quelle.pixel);
+        if (j.vorschau.isEmpty()
+            || bildbibliothek::dekodierMegapixel(j.quelle.lader, j.quelle.pixel, j.vorschau) > hoechstensMegapixel)
+            continue;
         j.pruefen = !s.pruefsumme;
         j.summe = s.pruefsumme;
         j.abbruch = std::make_shared<std::atomic<bool>>(false);
