@@ -31,8 +31,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Run, not linked: ffmpeg encodes every recording; Qt's window-system plugins come as a
-# recommendation of Qt only, and without them no window opens.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, qt6-qpa-plugins")
+# recommendation of Qt only, and without them no window opens; Qt's German translation makes its
+# own buttons and dialogs speak German.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, qt6-qpa-plugins, qt6-translations-l10n")
 # The ALSA default device reaches PulseAudio through these plugins.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libasound2-plugins")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "gesprochene Rückmeldungen zu Bildern")

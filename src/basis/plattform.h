@@ -37,6 +37,18 @@ dateikennung dateiLesen(const QString &pfad);
 // without waiting for it. Where the system has no such call, nothing happens.
 void rueckschreibenAnstossen(int handle, qint64 von, qint64 laenge);
 
+// Waits until what was written to the open file `handle` is on the disk (its data; times and
+// such need not be). True when it is.
+bool datenAufDiePlatte(int handle);
+
+// Whether `pfad` is a symbolic link that another user owns. Such a link in a shared folder may
+// point at any file of ours. Where the system's links have no owner, false.
+bool fremdeVerknuepfung(const QString &pfad);
+
+// Waits until the entries of the folder, such as the name of a new file in it, are on the disk.
+// Where the system keeps them with the file's own data, nothing happens.
+void ordnerAufDiePlatte(const QString &ordner);
+
 // Starts the process in a group of its own, so that it can be ended together with every process
 // it starts. Call before QProcess::start.
 void eigeneProzessgruppe(QProcess &p);

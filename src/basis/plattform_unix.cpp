@@ -76,6 +76,27 @@ void plattform::rueckschreibenAnstossen(int handle, qint64 von, qint64 laenge)
 #endif
 }
 
+bool plattform::fremdeVerknuepfung(const QString &pfad)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(pfad).constData(), &info) == 0 && S_ISLNK(info.st_mode) && info.st_uid != ::geteuid();
+}
+
+bool plattform::datenAufDiePlatte(int handle)
+{
+    return ::fdatasync(handle) == 0;
+}
+
+void plattform::ordnerAufDiePlatte(const QString &ordner)
+{
+    // A new file's name lives in its folder, which is written back on its own schedule.
+    const int fd = ::open(QFile::encodeName(ordner).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 void plattform::eigeneProzessgruppe(QProcess &p)
 {
     p.setChildProcessModifier([] { setpgid(0, 0); });

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <io.h>
 
 #include <windows.h>
 
@@ -44,6 +45,22 @@ plattform::dateikennung plattform::dateiLesen(const QFile &offen)
 void plattform::rueckschreibenAnstossen(int, qint64, qint64)
 {
     // Windows writes back on its own; there is no call to start it early.
+}
+
+bool plattform::fremdeVerknuepfung(const QString &)
+{
+    // Creating links needs rights an attacker in a shared folder does not have by default.
+    return false;
+}
+
+bool plattform::datenAufDiePlatte(int handle)
+{
+    return _commit(handle) == 0;
+}
+
+void plattform::ordnerAufDiePlatte(const QString &)
+{
+    // NTFS writes a new file's entry with the file's own metadata.
 }
 
 void plattform::eigeneProzessgruppe(QProcess &p)

@@ -145,6 +145,12 @@ bool istAvif(const QByteArray &bytes)
 
 } // namespace
 
+QString laderErkennen(const QByteArray &anfang)
+{
+    sicherstellen();
+    return laderFinden(anfang.left(anfangsbytes));
+}
+
 QString medientyp(const QByteArray &anfang, const QString &lader)
 {
     static const std::pair<const char *, const char *> tabelle[] = {
@@ -274,13 +280,13 @@ ergebnis skalieren(const QString &pfad, int breite, int hoehe, int von, int bis,
     }, breite, hoehe, von, bis, abbruch);
 }
 
-ergebnis skalieren(const QByteArray &bytes, int breite, int hoehe)
+ergebnis skalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     sicherstellen();
     // The blob refers to the bytes without copying them; the QByteArray outlives the call.
     VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
     ergebnis e = skalierenMit([&](vips::VOption *optionen) { return vips::VImage::thumbnail_buffer(blob, breite, optionen); },
-                              breite, hoehe, 0, -1, nullptr);
+                              breite, hoehe, von, bis, abbruch);
     vips_area_unref(VIPS_AREA(blob));
     return e;
 }

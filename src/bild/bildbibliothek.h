@@ -29,6 +29,9 @@ kopf kopfLesen(const QByteArray &bytes);
 // to be a picture is opened by the decoder, which then reads no more than its header.
 kopf kopfLesen(const QString &pfad, const QByteArray &anfang);
 
+// The loader that reads a picture starting with `anfang` ("pngload_buffer"); empty when none does.
+QString laderErkennen(const QByteArray &anfang);
+
 // The media type of a picture format, told from its first bytes and the loader that reads them.
 QString medientyp(const QByteArray &anfang, const QString &lader);
 
@@ -43,7 +46,8 @@ struct ergebnis
 // (bis −1: to the bottom). `abbruch` stops a long decode early (the result is then null).
 ergebnis skalieren(const QString &pfad, int breite, int hoehe, int von = 0, int bis = -1,
                    const std::atomic<bool> *abbruch = nullptr);
-ergebnis skalieren(const QByteArray &bytes, int breite, int hoehe);
+ergebnis skalieren(const QByteArray &bytes, int breite, int hoehe, int von = 0, int bis = -1,
+                   const std::atomic<bool> *abbruch = nullptr);
 
 // How many megapixels the decoder works through to show the picture `pixel` at `ziel`:
 // JPEG shrinks while loading, vector formats draw at the target size, others decode whole.

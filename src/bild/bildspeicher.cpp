@@ -216,7 +216,7 @@ void bildspeicher::planen()
         auftrag j;
         j.k = k;
         j.quelle = quellen[std::size_t(k)];
-        j.pruefen = !s.pruefsumme;
+        j.pruefen = !s.pruefsumme && !j.quelle.bytes;
         j.summe = s.pruefsumme;
         if (s.d.vorschau.isNull())
             j.vorschau = vorschaugroesse(j.quelle.pixel);
@@ -303,7 +303,7 @@ void bildspeicher::sofort(const bildansicht &a, double hoechstensMegapixel)
         j.von = b.von;
         j.bis = b.bis;
         j.vorschau = vorschaugroesse(j.quelle.pixel);
-        j.pruefen = !s.pruefsumme;
+        j.pruefen = !s.pruefsumme && !j.quelle.bytes;
         j.summe = s.pruefsumme;
         j.abbruch = std::make_shared<std::atomic<bool>>(false);
         jetzt.push_back(std::move(j));
@@ -323,7 +323,7 @@ void bildspeicher::sofort(const bildansicht &a, double hoechstensMegapixel)
         if (j.vorschau.isEmpty()
             || bildbibliothek::dekodierMegapixel(j.quelle.lader, j.quelle.pixel, j.vorschau) > hoechstensMegapixel)
             continue;
-        j.pruefen = !s.pruefsumme;
+        j.pruefen = !s.pruefsumme && !j.quelle.bytes;
         j.summe = s.pruefsumme;
         j.abbruch = std::make_shared<std::atomic<bool>>(false);
         jetzt.push_back(std::move(j));
@@ -343,10 +343,17 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
     r.groesse = a.groesse;
     r.von = a.von;
     const QString &datei = a.quelle.datei;
+    const std::shared_ptr<const QByteArray> &imSpeicher = a.quelle.bytes;
+    // A photo in memory is decoded from its bytes; a file's photo from its file.
+    auto skalieren = [&](QSize g, int von, int bis) {
+        return imSpeicher ? bildbibliothek::skalieren(*imSpeicher, g.width(), g.height(), von, bis, a.abbruch.get())
+                          : bildbibliothek::skalieren(datei, g.width(), g.height(), von, bis, a.abbruch.get());
+    };
     try {
         // The checksum is taken once; later the file's state is enough, and only when it changed
-        // do its bytes decide whether it is still the photo that was opened.
-        if (a.pruefen || !fotodatei::veraenderung(a.quelle.stand, fotodatei::standLesen(datei)).isEmpty()) {
+        // do its bytes decide whether it is still the photo that was opened. Bytes in memory
+        // cannot change.
+        if (!imSpeicher && (a.pruefen || !fotodatei::veraenderung(a.quelle.stand, fotodatei::standLesen(datei)).isEmpty())) {
             const fotodatei::leseergebnis l = fotodatei::lesen(datei, a.quelle.stand, a.summe, {}, a.abbruch.get());
             if (!l.ok) {
                 r.fehler = l.fehler;
@@ -358,7 +365,7 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
                 r.pruefsumme = l.pruefsumme;
         }
         if (!a.groesse.isEmpty()) {
-            bildbibliothek::ergebnis e = bildbibliothek::skalieren(datei, a.groesse.width(), a.groesse.height(), a.von, a.bis, a.abbruch.get());
+            bildbibliothek::ergebnis e = skalieren(a.groesse, a.von, a.bis);
             if (e.bild.isNull()) {
                 r.abgebrochen = a.abbruch->load();
                 r.fehler = e.fehler;
@@ -370,7 +377,7 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
                 r.vorschau = r.scharf.scaled(a.vorschau, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
         if (r.vorschau.isNull() && !a.vorschau.isEmpty()) {
-            bildbibliothek::ergebnis e = bildbibliothek::skalieren(datei, a.vorschau.width(), a.vorschau.height(), 0, -1, a.abbruch.get());
+            bildbibliothek::ergebnis e = skalieren(a.vorschau, 0, -1);
             if (e.bild.isNull()) {
                 r.abgebrochen = a.abbruch->load();
                 r.fehler = e.fehler;

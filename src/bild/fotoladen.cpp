@@ -76,6 +76,17 @@ fotoergebnis fotoLaden(const QString &datei)
     return e;
 }
 
+foto fotoAusSpeicher(const QString &datei, const QByteArray &bytes, const QString &medientyp, QSize pixel)
+{
+    foto f;
+    f.datei = datei;
+    f.bytes = std::make_shared<const QByteArray>(bytes);
+    f.lader = bildbibliothek::laderErkennen(bytes);
+    f.medientyp = medientyp;
+    f.pixel = pixel;
+    return f;
+}
+
 fotoliste fotolisteLaden(const QStringList &argumente, std::vector<fotoliste::unbrauchbar> *fehler)
 {
     fotoliste f;

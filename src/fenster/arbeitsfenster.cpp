@@ -5,7 +5,9 @@
 #include "bild/bildspeicher.h"
 #include "fenster/bilder.h"
 #include "fenster/dialoge.h"
+#include "fenster/hinweis.h"
 #include "fenster/leinwand.h"
+#include "modell/hinweislage.h"
 #include "modell/kommentartasten.h"
 #include "modell/scrollen.h"
 #include "modell/timer.h"
@@ -16,6 +18,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QSessionManager>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -30,9 +34,12 @@ aufnahme::einstellungen mitKonverter(const QString &konverter)
     return e;
 }
 
+const QString stummText = QStringLiteral("Die Aufnahme ist stumm – ist das Mikrofon eingeschaltet?");
+const QString keinMikrofonText = QStringLiteral("Kein Mikrofon gefunden – Aufnahmen sind nicht möglich.");
+
 } // namespace
 
-arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize bildschirm)
+arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize bildschirm, sitzungsbeginn beginn)
     : konverter(konverter), speicherer(konverter), arbeitsordner(QDir::currentPath()),
       aufnahmen(mitKonverter(konverter))
 {
@@ -46,7 +53,7 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
     std::vector<bildquelle> quellen;
     for (foto &f : s.f.foto) {
         f.anzeigen(s.g.breit);
-        quellen.push_back({f.datei, f.stand, f.lader, f.pixel});
+        quellen.push_back(bildquelle::von(f));
     }
     speicher = std::make_unique<bildspeicher>(std::move(quellen));
     // The page checks each photo's file against the checksum read after opening.
@@ -74,6 +81,28 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
 
     connect(&speicherer, &speicherlauf::fertig, this, &arbeitsfenster::gespeichert);
 
+    notiz = new hinweis(this);
+
+    // What the workers report comes back to this thread: a silent recording is told, a finished
+    // one goes into the recovery journal.
+    aufnahmen.beobachten([this](const std::shared_ptr<aufnahme> &a, aufnahme::stufe st) {
+        QMetaObject::invokeMethod(this, [this, a, st] { aufnahmeGemeldet(a, st); }, Qt::QueuedConnection);
+    });
+    journal = std::make_unique<sitzungsjournal>(journalordner());
+    journal->schreiber().beimScheitern([this](const QString &text) {
+        QMetaObject::invokeMethod(this, [this, text] { meldungOeffnen(meldungsart::warnung, text, this); }, Qt::QueuedConnection);
+    });
+    const bool nieGespeichert = beginn.ungespeichert;
+    // A page's recordings are decoded at their first w: a page of long comments is held as MP3 only.
+    journal->beginnen(
+        s, std::move(beginn), [this](const journalpunkt &p) { return aufnahmen.wiederhergestellt(p.mp3, p.pcm); },
+        [this](const journalpunkt &p) {
+            return p.mp3.isEmpty() ? aufnahmen.wiederhergestellt(p.mp3, p.pcm) : aufnahmen.seitenaufnahme(p.mp3);
+        });
+    gespeicherterStand = nieGespeichert ? ~quint64(0) : s.p.stand;
+    angeforderterStand = gespeicherterStand;
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &arbeitsfenster::sitzungEndet, Qt::DirectConnection);
+
     // Keys act whatever has the focus inside the window.
     qApp->installEventFilter(this);
     bildschirmBreite = bildschirm.width();
@@ -81,7 +110,10 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
 
 void arbeitsfenster::probeaufnahme()
 {
-    aufnahmen.probeaufnahme();
+    aufnahmen.probeaufnahme(std::chrono::seconds(2), [this](const QString &grund) {
+        if (!grund.isEmpty())
+            QMetaObject::invokeMethod(this, [this] { hinweisZeigen(keinMikrofonText, ~quint64(0)); }, Qt::QueuedConnection);
+    });
 }
 
 void arbeitsfenster::waechterStarten()
@@ -93,6 +125,63 @@ void arbeitsfenster::waechterStarten()
 arbeitsfenster::~arbeitsfenster()
 {
     qApp->removeEventFilter(this);
+    journal->schreiber().beimScheitern({});
+    aufnahmen.beobachten({});
+    if (!verworfen && s.p.stand != gespeicherterStand) {
+        // Ended without a save or a discard (a signal, the desktop session's end): the journal
+        // keeps the work, with every recording that has a sound by now.
+        aufnahmen.beenden();
+        journal->nachtragen(s);
+    } else {
+        journal->verwerfen();
+    }
+}
+
+bool arbeitsfenster::ungespeichert() const
+{
+    // A save that runs holds the points of the moment it was asked for.
+    return s.p.stand != (speicherer.laeuft() ? angeforderterStand : gespeicherterStand);
+}
+
+void arbeitsfenster::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnahme::stufe st)
+{
+    const int i = [&] {
+        for (int n = 0; n < s.p.anzahl(); ++n)
+            if (s.p.aufnahme[std::size_t(n)] == a)
+                return n;
+        return -1;
+    }();
+    if (i < 0)
+        return; // removed meanwhile
+    const quint64 k = s.p.kennung[std::size_t(i)];
+    if (st == aufnahme::stufe::normalisiert) {
+        if (a->stumm())
+            hinweisZeigen(stummText, k);
+        klangDa(s, a); // a page's recording that w asked for
+        return;
+    }
+    if (a->aufnahmeFehlgeschlagen() && !a->wiederhergestellt())
+        hinweisZeigen(keinMikrofonText, k);
+    journal->aufnahmeFertig(s, a.get());
+}
+
+void arbeitsfenster::hinweisZeigen(const QString &text, quint64 punkt)
+{
+    hinweisPunkte = {punkt};
+    notiz->zeigen(text);
+    hinweisLegen();
+}
+
+void arbeitsfenster::hinweisLegen()
+{
+    if (!notiz->isVisible())
+        return;
+    // The point the notice is about, and the one placed last.
+    std::vector<int> frei;
+    for (quint64 k : hinweisPunkte)
+        frei.push_back(s.p.nummerVon(k));
+    frei.push_back(s.p.anzahl() - 1);
+    notiz->legen(hinweislage(s, frei, cv->height(), notiz->height(), hinweis::rand) == hinweisrand::oben);
 }
 
 void arbeitsfenster::erneuernAnzeigen()
@@ -100,6 +189,7 @@ void arbeitsfenster::erneuernAnzeigen()
     erneuern(s, cv->width());
     speicher->anzeigen(cv->ansicht());
     cv->update();
+    hinweisLegen();
 }
 
 QPoint arbeitsfenster::zeiger() const
@@ -114,8 +204,11 @@ bool arbeitsfenster::eventFilter(QObject *ziel, QEvent *e)
     auto *w = qobject_cast<QWidget *>(ziel);
     if (!w || w->window() != this)
         return false;
+    sitzungsendeOhneFrage = false;
     auto *k = static_cast<QKeyEvent *>(e);
-    return e->type() == QEvent::KeyPress ? tasteGedrueckt(k) : tasteLosgelassen(k);
+    const bool behandelt = e->type() == QEvent::KeyPress ? tasteGedrueckt(k) : tasteLosgelassen(k);
+    hinweisLegen(); // a point placed or the column scrolled: the notice keeps clear of them
+    return behandelt;
 }
 
 bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
@@ -143,7 +236,8 @@ bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
         return true;
     case Qt::Key_E:
         if (klein) {
-            entfernen(s, p.x(), p.y());
+            if (const std::optional<quint64> k = entfernen(s, p.x(), p.y()))
+                journal->entfernt(*k);
             cv->update();
         }
         return true;
@@ -192,6 +286,7 @@ void arbeitsfenster::wheelEvent(QWheelEvent *e)
     if (mausrad(s, e->angleDelta().y(), radknopf::keiner, height(), cv->width())) {
         speicher->anzeigen(cv->ansicht());
         cv->update();
+        hinweisLegen();
     }
     e->accept();
 }
@@ -208,11 +303,88 @@ void arbeitsfenster::changeEvent(QEvent *e)
 
 void arbeitsfenster::closeEvent(QCloseEvent *e)
 {
+    if (frage) {
+        e->ignore();
+        frage->raise();
+        frage->activateWindow();
+        return;
+    }
+    // A held key is released first; its recording counts like any other.
+    if (s.p.hell) {
+        aufnahmeBeenden(s);
+        cv->update();
+    }
+    if (!verworfen && ungespeichert() && !sitzungsendeOhneFrage) {
+        e->ignore();
+        schliessenFragen();
+        return;
+    }
     // A held key must not keep a worker capturing. A save that runs is finished first: the window
     // goes now, the program once the page is written (programmHalten).
     aufnahmen.alleStoppen();
     schliessenNachSpeichern = speicherer.laeuft();
+    if (!schliessenNachSpeichern && (verworfen || !ungespeichert()))
+        journal->verwerfen(); // saved or discarded: nothing to restore
     QWidget::closeEvent(e);
+}
+
+void arbeitsfenster::schliessenFragen()
+{
+    frage = ::schliessenFragen(this, [this](schliessantwort a) {
+        frage.clear();
+        switch (a) {
+        case schliessantwort::speichern:
+            // The save holds every point now: closing asks no more, and the program ends once the
+            // page is written. A failed save brings the window back with its message.
+            speichernAufTaste();
+            close();
+            break;
+        case schliessantwort::verwerfen:
+            verworfen = true;
+            close();
+            break;
+        case schliessantwort::abbrechen:
+            break;
+        }
+    });
+}
+
+void arbeitsfenster::sitzungEndet(QSessionManager &m)
+{
+    if (s.p.hell) {
+        aufnahmeBeenden(s);
+        cv->update();
+    }
+    if (verworfen || !ungespeichert())
+        return;
+    // Where the session manager allows no question, the recovery journal keeps the work, and the
+    // window closes without asking when the session ends it.
+    if (!m.allowsInteraction()) {
+        sitzungsendeOhneFrage = true;
+        return;
+    }
+    // The manager waits for the answer before the session goes on ending: here alone the window
+    // asks and waits, and a save is waited for. The interaction is given back only once the
+    // session may end: a cancel after that would no longer stop the logout.
+    const schliessantwort a = schliessenFragenUndWarten(this);
+    switch (a) {
+    case schliessantwort::speichern:
+        speichernAufTaste();
+        speicherer.abwarten();
+        if (ungespeichert())
+            m.cancel(); // not written: the session stays, with the message and the comments
+        else
+            m.release();
+        break;
+    case schliessantwort::verwerfen:
+        verworfen = true;
+        journal->verwerfen();
+        m.release();
+        break;
+    case schliessantwort::abbrechen:
+        m.cancel();
+        break;
+    }
 }
 
 QString arbeitsfenster::zielpfad()
@@ -233,6 +405,7 @@ void arbeitsfenster::speichernAufTaste()
         QApplication::setOverrideCursor(Qt::BusyCursor);
         programmHalten = std::make_unique<QEventLoopLocker>();
     }
+    angeforderterStand = s.p.stand;
     speicherer.anfordern(s, zielpfad());
 }
 
@@ -240,6 +413,10 @@ void arbeitsfenster::gespeichert(const speicherergebnis &e)
 {
     if (!e.meldung.isEmpty())
         fehlerMelden(e.meldung);
+    if (e.geschrieben) {
+        gespeicherterStand = e.stand;
+        journal->gespeichert(s, e);
+    }
     if (speicherer.laeuft())
         return; // the save that follows is the one the user sees
 
@@ -250,6 +427,8 @@ void arbeitsfenster::gespeichert(const speicherergebnis &e)
         if (!e.geschrieben) {
             show();
             meldungNachSpeichern(e);
+        } else if (!ungespeichert()) {
+            journal->verwerfen();
         }
     } else {
         meldungNachSpeichern(e);

@@ -42,7 +42,72 @@ void ordnerWaehlen(QWidget *eltern, const std::function<void(const QString &)> &
     d->open();
 }
 
+// The close question and which of its buttons means what.
+struct schliessfrage
+{
+    QMessageBox *box;
+    QAbstractButton *speichern;
+    QAbstractButton *verwerfen;
+
+    explicit schliessfrage(QWidget *eltern)
+        : box(new QMessageBox(QMessageBox::Question, QStringLiteral("Klangmal"),
+                              QStringLiteral("Ihre Kommentare sind noch nicht gespeichert. "
+                                             "Vor dem Schließen als feedback.html speichern?"),
+                              QMessageBox::NoButton, eltern))
+    {
+        box->setTextFormat(Qt::PlainText);
+        auto *s = box->addButton(QStringLiteral("&Speichern"), QMessageBox::AcceptRole);
+        speichern = s;
+        verwerfen = box->addButton(QStringLiteral("&Verwerfen"), QMessageBox::DestructiveRole);
+        QPushButton *abbrechen = box->addButton(QStringLiteral("&Abbrechen"), QMessageBox::RejectRole);
+        box->setDefaultButton(s);
+        box->setEscapeButton(abbrechen);
+    }
+
+    schliessantwort antwort() const
+    {
+        if (box->clickedButton() == speichern)
+            return schliessantwort::speichern;
+        if (box->clickedButton() == verwerfen)
+            return schliessantwort::verwerfen;
+        return schliessantwort::abbrechen;
+    }
+};
+
 } // namespace
+
+QMessageBox *schliessenFragen(QWidget *eltern, std::function<void(schliessantwort)> antwort)
+{
+    const schliessfrage f(eltern);
+    f.box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(f.box, &QDialog::finished, f.box, [f, antwort = std::move(antwort)] { antwort(f.antwort()); });
+    f.box->open();
+    return f.box;
+}
+
+schliessantwort schliessenFragenUndWarten(QWidget *eltern)
+{
+    const schliessfrage f(eltern);
+    const std::unique_ptr<QMessageBox> halter(f.box);
+    f.box->exec();
+    return f.antwort();
+}
+
+wiederherstellantwort wiederherstellenFragen(const QString &frage)
+{
+    QMessageBox m(QMessageBox::Question, QStringLiteral("Klangmal"), frage, QMessageBox::NoButton);
+    m.setTextFormat(Qt::PlainText);
+    QPushButton *wieder = m.addButton(QStringLiteral("&Wiederherstellen"), QMessageBox::AcceptRole);
+    QPushButton *verwerfen = m.addButton(QStringLiteral("&Verwerfen"), QMessageBox::DestructiveRole);
+    m.setDefaultButton(wieder);
+    // No escape button: with neither a reject role nor a single button, the box has none.
+    m.exec();
+    if (m.clickedButton() == wieder)
+        return wiederherstellantwort::wiederherstellen;
+    if (m.clickedButton() == verwerfen)
+        return wiederherstellantwort::verwerfen;
+    return wiederherstellantwort::keine;
+}
 
 QString ersteinrichtungFragen(const QString &arbeitsverzeichnis)
 {

@@ -22,6 +22,21 @@ void meldungZeigen(meldungsart art, const QString &text, QWidget *eltern = nullp
 // Opens the box over `eltern` and returns at once; the box deletes itself when closed.
 QMessageBox *meldungOeffnen(meldungsart art, const QString &text, QWidget *eltern);
 
+// The question when the window closes with comments that are in no page yet, titled "Klangmal":
+// "Speichern" (default, Return), "Verwerfen" and "Abbrechen" (Escape, and the box's own close),
+// each also by Alt and its underlined first letter.
+enum class schliessantwort { speichern, verwerfen, abbrechen };
+// Opens the box over `eltern` and returns at once; `antwort` hears the choice.
+QMessageBox *schliessenFragen(QWidget *eltern, std::function<void(schliessantwort)> antwort);
+// Modal, for the end of the desktop session: its manager waits for the answer.
+schliessantwort schliessenFragenUndWarten(QWidget *eltern);
+
+// The start's question after a crash, before any window: "Wiederherstellen" (default, Return) or
+// "Verwerfen" (Alt+V). Escape and the title bar's close do nothing: the journal is either taken or
+// discarded. `keine` only when the program is asked to end meanwhile.
+enum class wiederherstellantwort { wiederherstellen, verwerfen, keine };
+wiederherstellantwort wiederherstellenFragen(const QString &frage);
+
 // Like meldungOeffnen for a page the folder would not take: the box offers to choose another
 // folder and calls `gewaehlt` with it once the user has chosen one.
 QMessageBox *ordnerAnbieten(const QString &text, QWidget *eltern, std::function<void(const QString &)> gewaehlt);

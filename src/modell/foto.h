@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // Which state of a file a photo was opened from: any write, replacement or removal since changes it.
@@ -18,15 +20,18 @@ struct dateistand
 };
 
 // One picture of the column. Holds what the layout needs and where its bytes are, never the
-// bytes or the decoded picture: the display copies live in the picture room, and the page reads
-// the file again, checking that it is still the one that was opened.
+// decoded picture: the display copies live in the picture room. A photo of a file holds no bytes
+// either; the page reads the file again, checking that it is still the one that was opened. A
+// photo read from a page has no file of its own: its bytes stay in memory, shared and unchanged,
+// and the page writes them back as they are.
 struct foto
 {
-    QString datei;        // the path as given on the command line
+    QString datei;        // the path as given on the command line (of a page: the page's)
+    std::shared_ptr<const QByteArray> bytes; // set for a photo held in memory; null for a file's
     QString lader;        // the decoder's name for the format, from the content ("jpegload")
-    QString medientyp;    // from the content: the name may lie
+    QString medientyp;    // from the content: the name may lie; of a page's photo, as the page gave it
     QSize pixel;          // upright pixel size of the source picture
-    dateistand stand;     // the file when it was opened
+    dateistand stand;     // the file when it was opened (none for a photo in memory)
     std::optional<quint64> pruefsumme; // of the file's bytes, once read in the background
     int anzeigebreit = 0; // set by anzeigen
     int anzeigehoch = 0;

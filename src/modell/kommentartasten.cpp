@@ -4,6 +4,8 @@
 #include "modell/sitzung.h"
 #include "ton/aufnahme.h"
 
+#include <algorithm>
+
 namespace {
 
 void druecken(sitzung &s, long long x, long long y, const QString &hell, const QString &dunkel)
@@ -15,14 +17,9 @@ void druecken(sitzung &s, long long x, long long y, const QString &hell, const Q
     // lie outside its photo, invisible in the window and in the page.
     if (s.p.hell || abstand(s, x, y, r) != frei || x < 0 || x >= s.f.foto.front().anzeigebreit || a2lp(s, y) == -1)
         return;
-    s.p.fotonummer.push_back(a2lp(s, y));
-    s.p.horizontal.push_back(a2lh(s, x));
-    s.p.vertikal.push_back(a2lv(s, y));
-    s.p.farbe.push_back(dunkel);
-    s.p.punkte.push_back({hell});
-    s.p.hell = true;
     std::shared_ptr<aufnahme> a = s.neueAufnahme ? s.neueAufnahme() : nullptr;
-    s.p.aufnahme.push_back(a);
+    s.p.anhaengen(a2lp(s, y), a2lh(s, x), a2lv(s, y), dunkel, {hell}, a);
+    s.p.hell = true;
     if (a) {
         a->schalter = true;
         a->start();
@@ -83,19 +80,36 @@ void wiedergabe(sitzung &s, long long x, long long y)
     const int i = gewaehlterPunkt(s, x, y);
     if (i < 0 || !s.p.aufnahme[size_t(i)] || !s.abspielen)
         return;
+    const std::shared_ptr<aufnahme> &a = s.p.aufnahme[size_t(i)];
+    s.wiedergabeWartet.reset();
     // Still capturing, or the capture failed: there is nothing to play yet.
-    if (auto ton = s.p.aufnahme[size_t(i)]->normalizedsound())
+    if (auto ton = a->normalizedsound())
+        s.abspielen(std::move(ton));
+    else if (a->klangAnfordern())
+        s.wiedergabeWartet = a;
+}
+
+void klangDa(sitzung &s, const std::shared_ptr<aufnahme> &a)
+{
+    if (!a || s.wiedergabeWartet.lock() != a)
+        return;
+    s.wiedergabeWartet.reset();
+    if (std::find(s.p.aufnahme.begin(), s.p.aufnahme.end(), a) == s.p.aufnahme.end())
+        return; // removed meanwhile
+    if (auto ton = a->normalizedsound(); ton && s.abspielen)
         s.abspielen(std::move(ton));
 }
 
-void entfernen(sitzung &s, long long x, long long y)
+std::optional<quint64> entfernen(sitzung &s, long long x, long long y)
 {
     const int i = gewaehlterPunkt(s, x, y);
     if (i < 0)
-        return;
+        return std::nullopt;
     if (s.p.hell && i == s.p.anzahl() - 1)
         beenden(s); // the point being recorded: end its capture before it goes
+    const quint64 k = s.p.kennung[std::size_t(i)];
     s.p.loeschen(i);
+    return k;
 }
 
 void aufnahmeBeenden(sitzung &s)

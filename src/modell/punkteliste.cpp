@@ -2,14 +2,46 @@
 
 #include "ton/aufnahme.h"
 
+#include <algorithm>
+
+quint64 punkteliste::anhaengen(int foto, double h, double v, const QString &dunkel, kreis k, std::shared_ptr<::aufnahme> a,
+                               QByteArray htext, QByteArray vtext)
+{
+    fotonummer.push_back(foto);
+    horizontal.push_back(h);
+    vertikal.push_back(v);
+    farbe.push_back(dunkel);
+    punkte.push_back(std::move(k));
+    aufnahme.push_back(std::move(a));
+    kennung.push_back(naechsteKennung);
+    horizontaltext.push_back(std::move(htext));
+    vertikaltext.push_back(std::move(vtext));
+    ++stand;
+    return naechsteKennung++;
+}
+
+int punkteliste::nummerVon(quint64 k) const
+{
+    const auto it = std::find(kennung.begin(), kennung.end(), k);
+    return it == kennung.end() ? -1 : int(it - kennung.begin());
+}
+
 void punkteliste::loeschen(int i)
 {
     if (i < 0 || i >= anzahl())
         return;
+    // Columns a list built by hand may lack are left as they are.
+    if (std::size_t(i) < kennung.size())
+        kennung.erase(kennung.begin() + i);
+    ++stand;
     fotonummer.erase(fotonummer.begin() + i);
     horizontal.erase(horizontal.begin() + i);
     vertikal.erase(vertikal.begin() + i);
     farbe.erase(farbe.begin() + i);
     punkte.erase(punkte.begin() + i);
     aufnahme.erase(aufnahme.begin() + i);
+    if (std::size_t(i) < horizontaltext.size())
+        horizontaltext.erase(horizontaltext.begin() + i);
+    if (std::size_t(i) < vertikaltext.size())
+        vertikaltext.erase(vertikaltext.begin() + i);
 }

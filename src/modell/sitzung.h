@@ -21,4 +21,7 @@ struct sitzung
     // worker and the sound output, tests may wire in their own.
     std::function<std::shared_ptr<aufnahme>()> neueAufnahme;
     std::function<void(std::shared_ptr<const klang>)> abspielen;
+
+    // The recording w asked for while its sound was still being decoded: it plays on arrival.
+    std::weak_ptr<aufnahme> wiedergabeWartet;
 };

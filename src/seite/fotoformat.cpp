@@ -26,10 +26,16 @@ std::vector<seitenfoto> seitenfotos(const fotoliste &f)
         s.name = QFileInfo(bild.datei).fileName();
         s.medientyp = bild.medientyp.toLatin1();
         s.pixel = bild.pixel;
-        s.datei = bild.datei;
-        s.stand = bild.stand;
-        s.pruefsumme = bild.pruefsumme;
-        s.alsPng = !browserZeichnetTyp(bild.medientyp);
+        if (bild.bytes) {
+            // A page's photo: its bytes go back as they came, no file is read.
+            s.bytes = *bild.bytes;
+            s.alsPng = !browserZeichnet(*bild.bytes, bild.lader);
+        } else {
+            s.datei = bild.datei;
+            s.stand = bild.stand;
+            s.pruefsumme = bild.pruefsumme;
+            s.alsPng = !browserZeichnetTyp(bild.medientyp);
+        }
         ergebnis.push_back(std::move(s));
     }
     return ergebnis;

@@ -13,6 +13,6 @@ bool browserZeichnet(const QByteArray &bytes, const QString &lader);
 bool browserZeichnetTyp(const QString &medientyp);
 
 // The photos as the page embeds them: drawable formats byte for byte under the media type of
-// their content, all others marked for a PNG of the upright picture. Holds no bytes: the page
-// reads each file while it is written.
+// their content, all others marked for a PNG of the upright picture. Copies no bytes: the page
+// reads each file while it is written, and shares those of a photo held in memory.
 std::vector<seitenfoto> seitenfotos(const fotoliste &f);

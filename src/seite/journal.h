@@ -34,6 +34,9 @@ struct journalpunkt
     QString farbe;
     QByteArray mp3; // the recording as MP3; empty when the converter failed
     QByteArray pcm; // then the normalised samples, signed 16-bit mono
+    // A page's point only, never in the journal: the number texts of its place as the page held them.
+    QByteArray horizontaltext{};
+    QByteArray vertikaltext{};
 };
 
 struct journalinhalt

@@ -1,6 +1,8 @@
 #include "seite/journalschreiber.h"
 
 #include "basis/meldung.h"
+#include "basis/plattform.h"
+#include "ton/klang.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -9,36 +11,13 @@
 #include <QFileInfo>
 #include <QLockFile>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
 // What is written must survive a power cut: the data, and the folder entry of a new file.
 bool aufDiePlatte(QFile &f)
 {
-    if (!f.flush())
-        return false;
-#ifdef Q_OS_UNIX
-    return ::fdatasync(f.handle()) == 0;
-#else
-    return true;
-#endif
-}
-
-void ordnerAufDiePlatte(const QString &ordner)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(ordner).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(ordner);
-#endif
+    return f.flush() && plattform::datenAufDiePlatte(f.handle());
 }
 
 } // namespace
@@ -80,6 +59,37 @@ void journalschreiber::auftrag(std::function<void()> a)
 void journalschreiber::punkt(journalpunkt p)
 {
     auftrag([this, p = std::move(p)] { anhaengen(journalsatz::punkt(p)); });
+}
+
+void journalschreiber::aufnahme(journalpunkt ort, std::shared_ptr<const QByteArray> dataurl, std::shared_ptr<const klang> ton)
+{
+    auftrag([this, p = std::move(ort), dataurl = std::move(dataurl), ton = std::move(ton)]() mutable {
+        if (dataurl) {
+            const qsizetype komma = dataurl->indexOf(',');
+            p.mp3 = QByteArray::fromBase64(dataurl->mid(komma + 1));
+        } else if (ton) {
+            p.pcm = QByteArray(reinterpret_cast<const char *>(ton->samples.data()),
+                               qsizetype(ton->samples.size() * sizeof(qint16)));
+        }
+        anhaengen(journalsatz::punkt(p));
+    });
+}
+
+void journalschreiber::altesEntfernen(QString pfad, std::shared_ptr<QLockFile> sperre)
+{
+    auftrag([this, pfad = std::move(pfad), sperre = std::move(sperre)]() mutable {
+        if (!fehler().isEmpty())
+            return;
+        QFile::remove(pfad);
+        plattform::ordnerAufDiePlatte(QFileInfo(pfad).absolutePath());
+        sperre.reset();
+    });
+}
+
+void journalschreiber::beimScheitern(std::function<void(const QString &)> f)
+{
+    std::lock_guard l(m);
+    scheiternMelden = std::move(f);
 }
 
 void journalschreiber::entfernt(quint64 kennung)
@@ -148,7 +158,7 @@ void journalschreiber::anhaengen(const QByteArray &satz)
             scheitern(f->errorString());
             return;
         }
-        ordnerAufDiePlatte(QFileInfo(datei).absolutePath());
+        plattform::ordnerAufDiePlatte(QFileInfo(datei).absolutePath());
         offen = std::move(f);
     }
     if (offen->write(satz) != satz.size() || !aufDiePlatte(*offen))
@@ -164,11 +174,17 @@ void journalschreiber::schliessen()
 
 void journalschreiber::scheitern(const QString &warum)
 {
-    std::lock_guard l(m);
-    if (!ersterFehler.isEmpty())
-        return;
-    ersterFehler = QStringLiteral("Die Wiederherstellungsdatei „%1“ ließ sich nicht schreiben (%2). "
-                                  "Speichern Sie Ihre Kommentare bald mit s.")
-                       .arg(QDir::toNativeSeparators(datei), warum);
+    std::function<void(const QString &)> melden;
+    {
+        std::lock_guard l(m);
+        if (!ersterFehler.isEmpty())
+            return;
+        ersterFehler = QStringLiteral("Die Wiederherstellungsdatei „%1“ ließ sich nicht schreiben (%2). "
+                                      "Speichern Sie Ihre Kommentare bald mit s.")
+                           .arg(QDir::toNativeSeparators(datei), warum);
+        melden = scheiternMelden;
+    }
     fehlerMelden(ersterFehler);
+    if (melden)
+        melden(ersterFehler);
 }

@@ -2,6 +2,7 @@
 
 #include "seite/journal.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <condition_variable>
@@ -14,6 +15,7 @@
 
 class QFile;
 class QLockFile;
+struct klang;
 
 // Writes a session's recovery journal on a thread of its own: the window hands over a record and
 // goes on; the thread appends it and flushes it to the disk before it takes the next. Nothing is
@@ -29,7 +31,15 @@ public:
     journalschreiber &operator=(const journalschreiber &) = delete;
 
     void punkt(journalpunkt p);
+    // A recording as its worker left it: the MP3 in its data URL, or, when the encoding failed,
+    // the normalised sound. The record's bytes are made on the journal's thread; `ort` gives the
+    // rest of the point.
+    void aufnahme(journalpunkt ort, std::shared_ptr<const QByteArray> dataurl, std::shared_ptr<const klang> ton);
     void entfernt(quint64 kennung);
+    // Once every record handed over before this is on the disk: removes the journal at `pfad`
+    // (one whose points a restore took over) and lets go of its lock. After a failed write the
+    // old journal stays, to be offered again.
+    void altesEntfernen(QString pfad, std::shared_ptr<QLockFile> sperre);
     // After a save the page holds all the work: the journal goes, and the next record starts a
     // new one whose sources are `quellen` (the page just written).
     void neuBeginnen(std::vector<journalquelle> quellen);
@@ -39,6 +49,8 @@ public:
     QString pfad() const { return datei; }
     void abwarten();        // until every record handed over is on the disk
     QString fehler() const; // German: the first write that failed; empty while all went well
+    // Called once, on the journal's thread, with that sentence when a write fails.
+    void beimScheitern(std::function<void(const QString &)> f);
 
 private:
     void arbeiten();
@@ -60,5 +72,6 @@ private:
     bool beschaeftigt = false;
     bool aufhoeren = false;
     QString ersterFehler;
+    std::function<void(const QString &)> scheiternMelden;
     std::thread faden; // last: starts once everything above exists
 };

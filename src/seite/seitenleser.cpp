@@ -54,6 +54,14 @@ bool istSeitenanfang(QByteArrayView anfang)
     return erkennen(anfang).has_value();
 }
 
+bool istAbgeschnittenerSeitenanfang(QByteArrayView datei)
+{
+    // "<!DOCTYPE html>" alone may begin any page; what follows it is ours.
+    if (datei.size() <= 16)
+        return false;
+    return anfangLf().startsWith(datei) || anfangCrlf().startsWith(datei);
+}
+
 bool seiteErkennen(const QString &pfad)
 {
     QFile datei(pfad);
@@ -71,6 +79,9 @@ geleseneseite seiteLesen(QIODevice &quelle, const QString &name)
         s.meldung = q.lesefehler().isEmpty()
                         ? QStringLiteral("„%1“ ist keine Feedback-Seite von Klangmal. Öffnen lassen sich nur Seiten, die Klangmal gespeichert hat.").arg(name)
                         : QStringLiteral("„%1“ lässt sich nicht lesen (%2).").arg(name, q.lesefehler());
+        s.grund = q.lesefehler().isEmpty()
+                      ? QStringLiteral("Die Datei ist keine Feedback-Seite von Klangmal. Öffnen lassen sich nur Seiten, die Klangmal gespeichert hat.")
+                      : QStringLiteral("Die Datei lässt sich nicht lesen (%1).").arg(q.lesefehler());
         return s;
     }
     return zusammensetzen(seitenteileLesen(q, *e), name);
@@ -81,17 +92,22 @@ geleseneseite seiteLesen(const QString &pfad)
     const QFileInfo info(pfad);
     const QString name = info.fileName();
     geleseneseite s;
-    if (!info.exists())
+    if (!info.exists()) {
         s.meldung = QStringLiteral("„%1“ gibt es nicht.").arg(name);
-    else if (info.isDir())
+        s.grund = QStringLiteral("Die Datei gibt es nicht.");
+    } else if (info.isDir()) {
         s.meldung = QStringLiteral("„%1“ ist ein Ordner, keine Feedback-Seite.").arg(name);
-    else if (!info.isFile()) // a device or a pipe could be read without end
+        s.grund = QStringLiteral("Das ist ein Ordner, keine Feedback-Seite.");
+    } else if (!info.isFile()) { // a device or a pipe could be read without end
         s.meldung = QStringLiteral("„%1“ ist keine gewöhnliche Datei.").arg(name);
+        s.grund = QStringLiteral("Das ist keine gewöhnliche Datei.");
+    }
     if (!s.meldung.isEmpty())
         return s;
     QFile datei(pfad);
     if (!datei.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         s.meldung = QStringLiteral("„%1“ lässt sich nicht lesen (%2).").arg(name, datei.errorString());
+        s.grund = QStringLiteral("Die Datei lässt sich nicht lesen (%1).").arg(datei.errorString());
         return s;
     }
     return seiteLesen(datei, name);

@@ -43,6 +43,7 @@ struct geleseneseite
     std::vector<gelesenerpunkt> punkte; // the usable ones, in page order
     QStringList probleme;       // German, one sentence per damage, in page order; empty for an intact page
     QString meldung;            // one German message naming the file and what is wrong; empty when nothing is
+    QString grund;              // the same without the file's name, for a list that names it
 
     bool brauchbar() const { return !fotos.empty(); }
 };
@@ -50,6 +51,8 @@ struct geleseneseite
 // Whether the file begins as this program's pages begin: a page, possibly damaged, and no picture.
 bool seiteErkennen(const QString &pfad);
 bool istSeitenanfang(QByteArrayView anfang); // the first bytes of a file
+// A whole file that is the first bytes of a page start and no more: a page cut off in its first lines.
+bool istAbgeschnittenerSeitenanfang(QByteArrayView datei);
 
 // A file that cannot be read, or is no page, gives only the message. Nothing in a page makes the
 // reader hold a line of more than 1 MB, a photo of more than 1 GB or a recording of more than

@@ -123,7 +123,8 @@ void vergleichen(const QByteArray &geruest, geleseneseite &s, const QString &nam
                       .arg(zeilennummer);
 }
 
-QString meldung(const geleseneseite &s, const QString &name)
+// What is wrong and what opens; empty when nothing is.
+QString befund(const geleseneseite &s)
 {
     if (s.probleme.isEmpty())
         return {};
@@ -138,7 +139,7 @@ QString meldung(const geleseneseite &s, const QString &name)
         : QStringLiteral("Geöffnet wird, was erhalten ist: %1 und %2.")
               .arg(anzahl(qsizetype(s.fotos.size()), QStringLiteral("Foto"), QStringLiteral("Fotos")),
                    anzahl(qsizetype(s.punkte.size()), QStringLiteral("Punkt"), QStringLiteral("Punkte")));
-    return QStringLiteral("„%1“ ist beschädigt. %2 %3").arg(name, gezeigt.join(u' '), rest);
+    return gezeigt.join(u' ') + u' ' + rest;
 }
 
 } // namespace
@@ -152,6 +153,10 @@ geleseneseite zusammensetzen(seitenteile &&t, const QString &name)
     s.probleme = t.allgemein + s.probleme;
     if (s.probleme.isEmpty())
         vergleichen(t.geruest, s, name);
-    s.meldung = meldung(s, name);
+    const QString b = befund(s);
+    if (!b.isEmpty()) {
+        s.meldung = QStringLiteral("„%1“ ist beschädigt. %2").arg(name, b);
+        s.grund = QStringLiteral("Die Seite ist beschädigt. ") + b;
+    }
     return s;
 }

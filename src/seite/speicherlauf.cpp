@@ -2,6 +2,7 @@
 
 #include "modell/sitzung.h"
 
+#include <QCoreApplication>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -20,7 +21,8 @@ speicherlauf::speicherlauf(QString konverter, QObject *eltern) : QObject(eltern)
 
 speicherlauf::~speicherlauf()
 {
-    // Every wait inside a save has a deadline, so this ends.
+    // The recordings' own converters have ended with their owner; these are the save's.
+    abbruch->abbrechen();
     waechter.disconnect(this);
     faden.waitForDone();
 }
@@ -47,17 +49,31 @@ void speicherlauf::starten(std::unique_ptr<auftrag> a)
 {
     aktiv = true;
     waechter.setFuture(QtConcurrent::run(&faden, [a = std::shared_ptr<auftrag>(std::move(a)), k = konverter,
-                                                  kf = konverterfrist, wf = wartefrist]() -> speicherergebnis {
+                                                  kf = konverterfrist, wf = wartefrist, ab = abbruch]() -> speicherergebnis {
         // Nothing thrown may cross into the GUI thread: it would end the program with the points.
+        speicherergebnis e;
         try {
-            return speichern(a->stand, a->zielpfad, k, kf, plattformZeilenende(), wf);
+            e = speichern(a->stand, a->zielpfad, k, kf, plattformZeilenende(), wf, ab.get());
         } catch (const std::exception &fehler) {
-            return {false,
-                    QStringLiteral("Die Seite wurde nicht gespeichert: Beim Speichern trat ein unerwarteter Fehler auf (%1). "
-                                   "Die Punkte bleiben erhalten.")
-                        .arg(QString::fromLocal8Bit(fehler.what()))};
+            e = {false,
+                 QStringLiteral("Die Seite wurde nicht gespeichert: Beim Speichern trat ein unerwarteter Fehler auf (%1). "
+                                "Die Punkte bleiben erhalten.")
+                     .arg(QString::fromLocal8Bit(fehler.what()))};
         }
+        e.zielpfad = a->zielpfad;
+        e.stand = a->stand.p.stand;
+        e.kennungen = a->stand.p.kennung;
+        return e;
     }));
+}
+
+void speicherlauf::abwarten()
+{
+    while (aktiv) {
+        waechter.waitForFinished();
+        // The watcher hears of the end through an event already posted to it: delivered here.
+        QCoreApplication::sendPostedEvents(&waechter);
+    }
 }
 
 void speicherlauf::beendet()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basis/kindprozess.h"
 #include "seite/speichern.h"
 
 #include <QFutureWatcher>
@@ -21,10 +22,16 @@ class speicherlauf : public QObject
     Q_OBJECT
 public:
     explicit speicherlauf(QString konverter, QObject *eltern = nullptr);
-    ~speicherlauf() override; // finishes the running save first: the user asked for it
+    // A save still running when its owner goes was cut short by a signal (closing waits for
+    // it): its converters are ended and no page is written; the journal keeps the points.
+    ~speicherlauf() override;
 
     void anfordern(const sitzung &s, const QString &zielpfad);
     bool laeuft() const { return aktiv; } // a save runs or waits
+
+    // Blocks until every save asked for is done, each result told through fertig on the way. Only
+    // for the end of the desktop session, whose manager waits for the answer.
+    void abwarten();
 
     // How long a save waits for the recordings, and how long it gives each encoding of its own.
     void fristenSetzen(std::chrono::milliseconds warten, std::chrono::milliseconds konverter);
@@ -41,6 +48,7 @@ private:
     QString konverter;
     std::chrono::milliseconds wartefrist{75000};
     std::chrono::milliseconds konverterfrist{60000};
+    std::shared_ptr<kindabbruch> abbruch = std::make_shared<kindabbruch>();
     QThreadPool faden;
     QFutureWatcher<speicherergebnis> waechter;
     bool aktiv = false;

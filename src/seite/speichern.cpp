@@ -1,5 +1,6 @@
 #include "seite/speichern.h"
 
+#include "basis/plattform.h"
 #include "modell/punkteliste.h"
 #include "modell/sitzung.h"
 #include "seite/dateistrom.h"
@@ -13,10 +14,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -54,19 +51,6 @@ speicherergebnis fehlgeschlagen(const QString &zielpfad, const QString &warum, b
                        .arg(dateiname(zielpfad), warum), ordnerSchuld};
 }
 
-// A link in a shared folder that someone else owns may point at any file of ours; QSaveFile would
-// replace that file. The user's own links are followed as before.
-bool fremdeVerknuepfung(const QString &pfad)
-{
-#ifdef Q_OS_UNIX
-    struct stat info {};
-    return ::lstat(QFile::encodeName(pfad).constData(), &info) == 0 && S_ISLNK(info.st_mode) && info.st_uid != ::geteuid();
-#else
-    Q_UNUSED(pfad);
-    return false;
-#endif
-}
-
 QString punktname(const sitzung &s, int i)
 {
     const int k = s.p.fotonummer[std::size_t(i)];
@@ -82,14 +66,17 @@ std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<st
     ergebnis.reserve(std::size_t(p.anzahl()));
     for (std::size_t i = 0; i < std::size_t(p.anzahl()); ++i)
         ergebnis.push_back({p.fotonummer[i], p.horizontal[i], p.vertikal[i], p.farbe[i],
-                            i < dataurls.size() ? dataurls[i] : nullptr});
+                            i < dataurls.size() ? dataurls[i] : nullptr,
+                            i < p.horizontaltext.size() ? p.horizontaltext[i] : QByteArray(),
+                            i < p.vertikaltext.size() ? p.vertikaltext[i] : QByteArray()});
     return ergebnis;
 }
 
 speicherergebnis seiteSpeichern(const QString &zielpfad, const std::vector<seitenfoto> &fotos,
                                 const std::vector<seitenpunkt> &punkte, zeilenende ende)
 {
-    if (fremdeVerknuepfung(zielpfad))
+    // QSaveFile would replace the file another user's link points at; the user's own links are followed.
+    if (plattform::fremdeVerknuepfung(zielpfad))
         return fehlgeschlagen(zielpfad,
                               QStringLiteral("„%1“ ist eine Verknüpfung, die einem anderen Benutzer gehört; "
                                              "Klangmal schreibt nicht durch sie hindurch")
@@ -113,7 +100,8 @@ speicherergebnis seiteSpeichern(const QString &zielpfad, const std::vector<seite
 }
 
 speicherergebnis speichern(const sitzung &s, const QString &zielpfad, const QString &konverter,
-                           std::chrono::milliseconds frist, zeilenende ende, std::chrono::milliseconds wartefrist)
+                           std::chrono::milliseconds frist, zeilenende ende, std::chrono::milliseconds wartefrist,
+                           kindabbruch *abbruch)
 {
     const QDeadlineTimer ablauf(wartefrist);
     std::vector<punktton> toene;
@@ -128,7 +116,7 @@ speicherergebnis speichern(const sitzung &s, const QString &zielpfad, const QStr
         toene.push_back(std::move(t));
         namen.push_back(punktname(s, i));
     }
-    const toeneergebnis t = toeneBeschaffen(toene, namen, konverter, frist);
+    const toeneergebnis t = toeneBeschaffen(toene, namen, konverter, frist, abbruch);
     if (!t.fehler.isEmpty())
         return {false, t.fehler};
 

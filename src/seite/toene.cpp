@@ -28,7 +28,7 @@ klang stille()
 }
 
 toeneergebnis toeneBeschaffen(const std::vector<punktton> &toene, const std::vector<QString> &namen,
-                              const QString &konverter, std::chrono::milliseconds frist)
+                              const QString &konverter, std::chrono::milliseconds frist, kindabbruch *abbruch)
 {
     toeneergebnis e;
     e.dataurls.reserve(toene.size());
@@ -47,7 +47,7 @@ toeneergebnis toeneBeschaffen(const std::vector<punktton> &toene, const std::vec
             continue;
         }
         if (t.ton && !t.ton->samples.empty()) {
-            const kodierergebnis k = alsMp3(*t.ton, konverter, frist);
+            const kodierergebnis k = alsMp3(*t.ton, konverter, frist, abbruch);
             if (k.mp3.isEmpty()) {
                 e.fehler = QStringLiteral("Die Aufnahme von %1 ließ sich nicht in MP3 umwandeln: %2 Die Seite wurde nicht gespeichert.")
                                .arg(name, satz(k.fehler));
@@ -57,7 +57,7 @@ toeneergebnis toeneBeschaffen(const std::vector<punktton> &toene, const std::vec
             continue;
         }
         if (!still) {
-            const kodierergebnis k = alsMp3(stille(), konverter, frist);
+            const kodierergebnis k = alsMp3(stille(), konverter, frist, abbruch);
             if (k.mp3.isEmpty()) {
                 e.fehler = QStringLiteral("Für %1 gibt es keine Aufnahme, und eine stille Ersatzaufnahme ließ sich nicht erzeugen: %2 Die Seite wurde nicht gespeichert.")
                                .arg(name, satz(k.fehler));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class kindabbruch;
 struct klang;
 
 // What a point's recording worker has left, read once on the GUI thread before saving.
@@ -26,9 +27,11 @@ struct toeneergebnis
 
 // A data URL for every point: the worker's own; an MP3 encoded again from the normalised sound
 // when the worker's encoding failed; a short silent MP3 when there is no sound at all.
-// `namen` describe the points for the user ("Punkt 2 auf Foto 1 (bild.jpg)").
+// `namen` describe the points for the user ("Punkt 2 auf Foto 1 (bild.jpg)"). `abbruch` ends
+// those encodings early; the points then count as not encoded.
 toeneergebnis toeneBeschaffen(const std::vector<punktton> &toene, const std::vector<QString> &namen,
-                              const QString &konverter, std::chrono::milliseconds frist);
+                              const QString &konverter, std::chrono::milliseconds frist,
+                              kindabbruch *abbruch = nullptr);
 
 // A quarter of a second of silence at the capture rate.
 klang stille();

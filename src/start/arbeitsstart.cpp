@@ -1,39 +1,65 @@
 #include "start/arbeitsstart.h"
 
 #include "basis/meldung.h"
-#include "bild/fotoladen.h"
+#include "fenster/anleitungsfenster.h"
 #include "fenster/arbeitsfenster.h"
 #include "fenster/dialoge.h"
 #include "fenster/leinwand.h"
+#include "seite/startquellen.h"
+#include "seite/wiederherstellung.h"
 #include "ton/audiosystem.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
 
 int arbeitsfensterAusfuehren(QApplication &app, const QStringList &bilder, const QString &konverter,
-                             const std::function<QString(const QString &)> &anzeigename)
+                             const std::function<QString(const QString &)> &anzeigename,
+                             wiederherstellungsangebot wieder)
 {
-    std::vector<fotoliste::unbrauchbar> fehler;
-    fotoliste fotos = fotolisteLaden(bilder, &fehler);
+    fotoliste fotos;
+    sitzungsbeginn beginn;
+    if (!wieder.journale.empty()) {
+        wiederherstellung w = wiederherstellen(wieder.inhalte);
+        if (!w.meldung.isEmpty()) {
+            fehlerMelden(w.meldung);
+            meldungZeigen(meldungsart::warnung, w.meldung);
+        }
+        fotos = std::move(w.fotos);
+        beginn = std::move(w.beginn);
+        beginn.alte = std::move(wieder.journale);
+    }
+
+    // Pictures and pages alike: each word opens as what its content is, in order after the
+    // photos restored.
+    startquellen woerter = quellenOeffnen(bilder);
     if (anzeigename) {
-        for (fotoliste::unbrauchbar &u : fehler)
+        for (fotoliste::unbrauchbar &u : woerter.fehler)
             u.datei = anzeigename(u.datei);
     }
-    if (!fehler.empty()) {
-        const QString text = fotoliste::meldung(fehler, fotos.foto.empty());
+    const QString text = startmeldung(woerter, fotos.foto.empty() && woerter.fotos.foto.empty());
+    anfuegen(fotos, beginn, std::move(woerter));
+    if (!text.isEmpty()) {
         fehlerMelden(text);
         meldungZeigen(meldungsart::warnung, text);
-        if (fotos.foto.empty())
-            return 2;
+    }
+    if (fotos.foto.empty()) {
+        // Nothing of the journals could be opened: the message named why, and they go.
+        for (const verwaistesjournal &j : beginn.alte)
+            QFile::remove(j.pfad);
+        beginn.alte.clear();
+        if (bilder.isEmpty())
+            return anleitungsfensterAusfuehren(app);
+        return 2;
     }
 
     audiosystem audio; // for the program's life, from this thread
     int status = 0;
     {
-        arbeitsfenster w(std::move(fotos), konverter, QGuiApplication::primaryScreen()->geometry().size());
+        arbeitsfenster w(std::move(fotos), konverter, QGuiApplication::primaryScreen()->geometry().size(), std::move(beginn));
         // The test recording and the width watcher wait for the first frame: the window never
         // waits for them.
         QObject::connect(&w.flaeche(), &leinwand::erstesBild, &w, [&w] {

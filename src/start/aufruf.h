@@ -8,7 +8,7 @@
 // What a command line asks for. "--version" and "--help" are options only as the one and only word:
 // among other words, or beside pictures, they name pictures like every other word.
 enum class aufrufart {
-    bilder,  // open the words as pictures (none: the instruction window)
+    bilder,  // open the words as pictures and pages (none: the instruction window)
     version, // print the version and end
     hilfe,   // print the usage and end
 };

@@ -3,10 +3,12 @@
 #include "start/arbeitsstart.h"
 #include "start/aufruf.h"
 #include "start/dateiwoerter.h"
+#include "start/deutsch.h"
 #include "start/ersteinrichtung.h"
 #include "start/konverterfehlt.h"
 #include "start/konvertersuche.h"
 #include "start/startmodus.h"
+#include "start/wiederherstellungsangebot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,21 +48,34 @@ int main(int argc, char **argv)
     QApplication app(qtArgc, qtArgv);
     // SIGTERM and SIGINT end the event loop like closing does, so that the window's owners stop
     // every recording and kill every converter on the way out.
-    const auto endeanfragen = plattform::endeanfragenAbfangen([](int signal) { QCoreApplication::exit(128 + signal); });
+    int endesignal = 0;
+    const auto endeanfragen = plattform::endeanfragenAbfangen([&endesignal](int signal) {
+        endesignal = signal;
+        QCoreApplication::exit(128 + signal);
+    });
+    const auto deutsch = deutschLaden(app);
 
     const konverterfund fund = ffmpegsuchen();
     const int suchergebnis = fund.suchergebnis;
     const dateiwoerter bilder(woerter); // for the whole run: its links lead to the pictures
     const int argumentzahl = 1 + int(woerter.size());
 
-    switch (startmodusWaehlen(suchergebnis, argumentzahl, plattform::betriebssystem())) {
+    const startmodus modus = startmodusWaehlen(suchergebnis, argumentzahl, plattform::betriebssystem());
+    switch (modus) {
     case startmodus::ersteinrichtung:
         return ersteinrichtungAusfuehren(QDir::currentPath());
     case startmodus::anleitungsfenster:
-        return anleitungsfensterAusfuehren(app);
-    case startmodus::arbeitsfenster:
+    case startmodus::arbeitsfenster: {
+        // Work a session left behind comes first, whatever the start was asked for.
+        wiederherstellungsangebot wieder = wiederherstellungAnbieten(journalordner());
+        if (wieder.unterbrochen)
+            return 128 + endesignal;
+        if (modus == startmodus::anleitungsfenster && wieder.journale.empty())
+            return anleitungsfensterAusfuehren(app);
         return arbeitsfensterAusfuehren(app, bilder.pfade(), fund.konverter,
-                                        [&bilder](const QString &pfad) { return bilder.anzeigename(pfad); });
+                                        [&bilder](const QString &pfad) { return bilder.anzeigename(pfad); },
+                                        std::move(wieder));
+    }
     case startmodus::konverterFehlt:
         return konverterFehltMelden();
     case startmodus::keiner:

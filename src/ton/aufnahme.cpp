@@ -6,16 +6,25 @@
 #include "ton/konverter.h"
 
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
+#include <optional>
 
 struct aufnahme::daten
 {
     einstellungen e;
     starter starten;
+    melder melden;
     std::shared_ptr<kindabbruch> abbruch;
+    std::optional<vorrat> gespeichert; // set for a recording of an earlier session, taken by its run
     std::atomic<bool> gestartet{false};
     std::atomic<bool> fertig{false};
     std::atomic<bool> fehlgeschlagen{false};
+    std::atomic<bool> stumm{false};
+    bool wiederhergestellt = false;
+    bool beiBedarf = false;                // the sound is decoded from the data URL when asked for
+    std::atomic<bool> dekodierungLaeuft{false}; // a decoding runs
+    std::atomic<bool> unabspielbar{false}; // the decoding failed: not tried again
 
     mutable std::mutex m; // guards the two results and the time stamps
     mutable std::condition_variable zuEnde;
@@ -31,10 +40,12 @@ struct aufnahme::daten
     }
 };
 
-aufnahme::aufnahme(einstellungen e, starter s, std::shared_ptr<kindabbruch> abbruch) : d(std::make_unique<daten>())
+aufnahme::aufnahme(einstellungen e, starter s, melder m, std::shared_ptr<kindabbruch> abbruch)
+    : d(std::make_unique<daten>())
 {
     d->e = std::move(e);
     d->starten = std::move(s);
+    d->melden = std::move(m);
     d->abbruch = std::move(abbruch);
 }
 
@@ -54,8 +65,17 @@ void aufnahme::start()
 
 void aufnahme::lauf(std::shared_ptr<aufnahme> selbst)
 {
-    selbst->run();
+    if (selbst->d->beiBedarf) {
+        selbst->klangDekodieren();
+        return;
+    }
+    if (selbst->d->gespeichert)
+        selbst->zurueckholen();
+    else
+        selbst->run();
     selbst->beenden();
+    if (selbst->d->melden)
+        selbst->d->melden(selbst, stufe::fertig);
     // If the point was removed meanwhile, the worker ends here, on its own thread.
 }
 
@@ -99,9 +119,12 @@ void aufnahme::run()
         d->zeit.puffer = i;
     } // stream stopped and closed, library shut down
 
-    // Released before the first read: one silent buffer still makes a playable sound and a valid MP3.
+    // Released before the first read: one silent buffer still makes a playable sound and a valid
+    // MP3, and nothing was heard that could be judged silent.
     if (samples.empty())
         samples.assign(pufferFrames, 0);
+    else
+        d->stumm = spitzenwert(samples) <= stummGrenze;
 
     auto ton = std::make_shared<const klang>(normalisiert(std::move(samples)));
     {
@@ -109,6 +132,8 @@ void aufnahme::run()
         d->ton = ton;
         d->zeit.normalisiert = zeitpunkte::uhr::now();
     }
+    if (d->melden)
+        d->melden(shared_from_this(), stufe::normalisiert);
 
     const kodierergebnis mp3 = alsMp3(*ton, d->e.konverter, d->e.konverterFrist, d->abbruch.get());
     if (mp3.mp3.isEmpty()) {
@@ -118,6 +143,93 @@ void aufnahme::run()
     auto url = std::make_shared<const QByteArray>(mp3DataUrl(mp3.mp3));
     std::lock_guard sperre(d->m);
     d->url = std::move(url);
+}
+
+void aufnahme::vorratSetzen(vorrat v)
+{
+    d->gespeichert = std::move(v);
+    d->wiederhergestellt = true;
+}
+
+void aufnahme::zurueckholen()
+{
+    const vorrat v = std::move(*d->gespeichert);
+    d->gespeichert.reset();
+    if (!v.mp3.isEmpty()) {
+        // The page takes the MP3 as it is; the sound for w is decoded from it.
+        {
+            auto url = std::make_shared<const QByteArray>(mp3DataUrl(v.mp3));
+            std::lock_guard sperre(d->m);
+            d->url = std::move(url);
+        }
+        dekodierergebnis k = ausMp3(v.mp3, d->e.konverter, d->e.konverterFrist, d->abbruch.get());
+        if (k.ton.samples.empty()) {
+            fehlerMelden(QStringLiteral("Eine wiederhergestellte Aufnahme lässt sich nicht abspielen: ") + k.fehler);
+            return;
+        }
+        auto ton = std::make_shared<const klang>(std::move(k.ton));
+        std::lock_guard sperre(d->m);
+        d->ton = std::move(ton);
+        return;
+    }
+    if (v.pcm.size() >= qsizetype(sizeof(qint16))) {
+        // Its encoding had failed: the page encodes the samples when it is saved.
+        klang k;
+        k.samples.resize(std::size_t(v.pcm.size()) / sizeof(qint16));
+        std::memcpy(k.samples.data(), v.pcm.constData(), k.samples.size() * sizeof(qint16));
+        auto ton = std::make_shared<const klang>(std::move(k));
+        std::lock_guard sperre(d->m);
+        d->ton = std::move(ton);
+    }
+}
+
+void aufnahme::mp3Uebernehmen(const QByteArray &mp3)
+{
+    d->wiederhergestellt = true;
+    d->beiBedarf = true;
+    d->gestartet = true;
+    {
+        auto url = std::make_shared<const QByteArray>(mp3DataUrl(mp3));
+        std::lock_guard sperre(d->m);
+        d->url = std::move(url);
+        d->zeit.gestartet = d->zeit.ende = zeitpunkte::uhr::now();
+        d->fertig = true;
+    }
+    d->zuEnde.notify_all();
+}
+
+bool aufnahme::klangAnfordern()
+{
+    if (!d->beiBedarf || d->unabspielbar || normalizedsound())
+        return false;
+    if (d->dekodierungLaeuft.exchange(true))
+        return true;
+    if (!d->starten(shared_from_this())) {
+        d->dekodierungLaeuft = false;
+        return false;
+    }
+    return true;
+}
+
+void aufnahme::klangDekodieren()
+{
+    const std::shared_ptr<const QByteArray> url = dataurl();
+    const qsizetype kopf = url->indexOf(',') + 1;
+    const QByteArray mp3 = QByteArray::fromBase64(QByteArray::fromRawData(url->constData() + kopf, url->size() - kopf));
+    dekodierergebnis k = ausMp3(mp3, d->e.konverter, d->e.konverterFrist, d->abbruch.get());
+    if (k.ton.samples.empty()) {
+        fehlerMelden(QStringLiteral("Eine Aufnahme der Seite lässt sich nicht abspielen: ") + k.fehler);
+        d->unabspielbar = true;
+    } else {
+        auto ton = std::make_shared<const klang>(std::move(k.ton));
+        std::lock_guard sperre(d->m);
+        d->ton = std::move(ton);
+        d->zeit.normalisiert = zeitpunkte::uhr::now();
+    }
+    d->dekodierungLaeuft = false;
+    // Told either way: whoever waits for it to play stops waiting.
+    if (d->melden)
+        d->melden(shared_from_this(), stufe::normalisiert);
 }
 
 std::shared_ptr<const klang> aufnahme::normalizedsound() const
@@ -146,6 +258,16 @@ bool aufnahme::abwarten(std::chrono::milliseconds frist) const
 bool aufnahme::aufnahmeFehlgeschlagen() const
 {
     return d->fehlgeschlagen;
+}
+
+bool aufnahme::stumm() const
+{
+    return d->stumm;
+}
+
+bool aufnahme::wiederhergestellt() const
+{
+    return d->wiederhergestellt;
 }
 
 aufnahme::zeitpunkte aufnahme::messung() const

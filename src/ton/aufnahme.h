@@ -42,6 +42,12 @@ public:
         int puffer = 0;               // buffers captured
     };
 
+    // What a worker reports to its stelle's observer (aufnahmestelle::beobachten), on its own thread.
+    enum class stufe {
+        normalisiert, // normalizedsound() exists (or the capture failed): stumm() tells
+        fertig,       // the run has ended; fertig() is true
+    };
+
     ~aufnahme();
 
     std::atomic<bool> schalter{false};
@@ -56,16 +62,39 @@ public:
     bool fertig() const;                                  // the run has ended (with or without results)
     bool abwarten(std::chrono::milliseconds frist) const; // blocks until fertig(), at most `frist`; true once it is
     bool aufnahmeFehlgeschlagen() const; // the capture itself failed or never began: there will be no sound at all
+    // Buffers were captured and their peak stayed at or below stummGrenze (before normalising):
+    // the microphone is muted or not the one spoken into.
+    bool stumm() const;
+    // A recording kept from an earlier session, not captured in this one.
+    bool wiederhergestellt() const;
+
+    // For a recording whose sound is decoded only when it is asked for (a page's, see
+    // aufnahmestelle::seitenaufnahme): starts the decoding unless it runs already. True while the
+    // sound is on its way; it arrives with stufe::normalisiert at the stelle's observer. False
+    // when it is there already or cannot come (decoding failed before, the stelle has closed).
+    bool klangAnfordern();
     zeitpunkte messung() const;
 
 private:
     friend class aufnahmestelle;
     // Hands the worker to a thread; false when none can be had any more.
     using starter = std::function<bool(std::shared_ptr<aufnahme>)>;
+    using melder = std::function<void(const std::shared_ptr<aufnahme> &, stufe)>;
 
-    aufnahme(einstellungen e, starter s, std::shared_ptr<kindabbruch> abbruch);
+    // A recording kept as MP3 (or, when its encoding had failed, as normalised samples).
+    struct vorrat
+    {
+        QByteArray mp3;
+        QByteArray pcm; // signed 16-bit mono at abtastrate, native byte order
+    };
+
+    aufnahme(einstellungen e, starter s, melder m, std::shared_ptr<kindabbruch> abbruch);
     static void lauf(std::shared_ptr<aufnahme> selbst);
     void run();
+    void vorratSetzen(vorrat v); // before start: its run brings the recording back instead of capturing
+    void zurueckholen();
+    void mp3Uebernehmen(const QByteArray &mp3); // instead of start: finished at once, sound on demand
+    void klangDekodieren();
     void beenden();
 
     struct daten;

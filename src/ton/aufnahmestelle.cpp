@@ -28,6 +28,7 @@ struct aufnahmestelle::daten
     std::mutex m;
     bool geschlossen = false;
     std::list<faden> faeden;
+    beobachter beob;
 
     bool starten(std::weak_ptr<aufnahme> arbeiter, std::function<void()> arbeit)
     {
@@ -61,6 +62,11 @@ aufnahmestelle::aufnahmestelle(aufnahme::einstellungen vorgabe) : d(std::make_sh
 
 aufnahmestelle::~aufnahmestelle()
 {
+    beenden();
+}
+
+void aufnahmestelle::beenden()
+{
     std::list<faden> warten;
     {
         std::lock_guard sperre(d->m);
@@ -87,21 +93,53 @@ std::shared_ptr<aufnahme> aufnahmestelle::neu(aufnahme::einstellungen e)
         const auto s = stelle.lock();
         if (!s)
             return false;
-        std::weak_ptr<aufnahme> beobachter = a;
-        return s->starten(std::move(beobachter), [a = std::move(a)]() mutable { aufnahme::lauf(std::move(a)); });
+        std::weak_ptr<aufnahme> beobachtet = a;
+        return s->starten(std::move(beobachtet), [a = std::move(a)]() mutable { aufnahme::lauf(std::move(a)); });
     };
-    return std::shared_ptr<aufnahme>(new aufnahme(std::move(e), std::move(starter), d->abbruch));
+    auto melder = [stelle](const std::shared_ptr<aufnahme> &a, aufnahme::stufe st) {
+        beobachter b;
+        if (const auto s = stelle.lock()) {
+            std::lock_guard sperre(s->m);
+            b = s->beob;
+        }
+        if (b)
+            b(a, st);
+    };
+    return std::shared_ptr<aufnahme>(new aufnahme(std::move(e), std::move(starter), std::move(melder), d->abbruch));
 }
 
-void aufnahmestelle::probeaufnahme(std::chrono::milliseconds geduld)
+std::shared_ptr<aufnahme> aufnahmestelle::wiederhergestellt(QByteArray mp3, QByteArray pcm)
+{
+    std::shared_ptr<aufnahme> a = neu();
+    a->vorratSetzen({std::move(mp3), std::move(pcm)});
+    a->start();
+    return a;
+}
+
+std::shared_ptr<aufnahme> aufnahmestelle::seitenaufnahme(const QByteArray &mp3)
+{
+    std::shared_ptr<aufnahme> a = neu();
+    a->mp3Uebernehmen(mp3);
+    return a;
+}
+
+void aufnahmestelle::beobachten(beobachter b)
+{
+    std::lock_guard sperre(d->m);
+    d->beob = std::move(b);
+}
+
+void aufnahmestelle::probeaufnahme(std::chrono::milliseconds geduld, std::function<void(const QString &)> ergebnis)
 {
     auto fertig = std::make_shared<std::promise<void>>();
     std::future<void> ende = fertig->get_future();
     const std::chrono::milliseconds warten = d->vorgabe.audioGeduld;
-    const bool laeuft = d->starten({}, [fertig, warten] {
+    const bool laeuft = d->starten({}, [fertig, warten, ergebnis = std::move(ergebnis)] {
         const QString grund = probeaufnahmeFehler(warten);
         if (!grund.isEmpty())
             fehlerMelden(QStringLiteral("Die Probeaufnahme schlug fehl: ") + grund);
+        if (ergebnis)
+            ergebnis(grund);
         fertig->set_value();
     });
     // Normally done in a few hundredths of a second, before the window takes its first event.

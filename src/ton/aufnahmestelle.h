@@ -3,6 +3,7 @@
 #include "ton/aufnahme.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 // Hands out the recording workers of one working window and owns every thread they run on, and
@@ -19,13 +20,35 @@ public:
     std::shared_ptr<aufnahme> neu(); // with the settings given at construction
     std::shared_ptr<aufnahme> neu(aufnahme::einstellungen e);
 
+    // A recording of an earlier session, kept as MP3 (or as samples when its encoding had failed),
+    // brought back on a thread of this object: the MP3 becomes its data URL at once, and the
+    // converter decodes it into the sound that w plays. Started already.
+    std::shared_ptr<aufnahme> wiederhergestellt(QByteArray mp3, QByteArray pcm);
+
+    // A recording of a page opened again: finished at once with the MP3 as its data URL, byte for
+    // byte. Its sound is decoded only at the first aufnahme::klangAnfordern (key w), so that a page
+    // of many long comments is not held as samples besides.
+    std::shared_ptr<aufnahme> seitenaufnahme(const QByteArray &mp3);
+
+    // Called on a worker's thread at each of its stages, for every worker handed out from here
+    // on; an owner on another thread hands the call over to its own. Set it before the first
+    // worker starts.
+    using beobachter = std::function<void(const std::shared_ptr<aufnahme> &, aufnahme::stufe)>;
+    void beobachten(beobachter b);
+
     // The short test recording at start: one buffer, discarded, on a thread of this object. The
     // caller waits for it only `geduld`, so that an audio system that hangs cannot freeze the
-    // window; a failure is told on stderr in one line, whenever it comes.
-    void probeaufnahme(std::chrono::milliseconds geduld = std::chrono::seconds(2));
+    // window; a failure is told on stderr in one line, whenever it comes, and to `ergebnis` (on
+    // the recording's thread) with its reason; `ergebnis` hears an empty reason when it worked.
+    void probeaufnahme(std::chrono::milliseconds geduld = std::chrono::seconds(2),
+                       std::function<void(const QString &grund)> ergebnis = {});
 
     // The window closes: every capture ends at its next buffer; encodings go on.
     void alleStoppen();
+
+    // What the destructor does, for an owner that needs everything ended before it goes on:
+    // captures stop, converters are killed, every thread is joined, and no worker starts after.
+    void beenden();
 
 private:
     struct daten;

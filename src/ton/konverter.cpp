@@ -4,6 +4,9 @@
 #include "ton/klang.h"
 #include "ton/mp3pruefung.h"
 
+#include <algorithm>
+#include <cstring>
+
 kodierergebnis alsMp3(const klang &ton, const QString &konverter, std::chrono::milliseconds frist, kindabbruch *abbruch)
 {
     if (ton.samples.empty())
@@ -32,6 +35,36 @@ kodierergebnis alsMp3(const klang &ton, const QString &konverter, std::chrono::m
     if (!istMp3(e.ausgabe))
         return {{}, QStringLiteral("Der Konverter „%1“ lieferte keine MP3-Datei.").arg(a.programm)};
     return {std::move(e.ausgabe), {}};
+}
+
+dekodierergebnis ausMp3(const QByteArray &mp3, const QString &konverter, std::chrono::milliseconds frist,
+                        kindabbruch *abbruch)
+{
+    if (mp3.isEmpty())
+        return {{}, QStringLiteral("Eine leere MP3-Datei ergibt keine Aufnahme.")};
+    kindauftrag a;
+    a.wer = QStringLiteral("Der Konverter");
+    a.programm = konverter.isEmpty() ? QStringLiteral("ffmpeg") : konverter;
+    a.argumente = {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                   QStringLiteral("-f"), QStringLiteral("mp3"), QStringLiteral("-i"), QStringLiteral("pipe:0"),
+                   QStringLiteral("-f"), QStringLiteral("s16le"),
+                   QStringLiteral("-ar"), QString::number(abtastrate),
+                   QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("pipe:1")};
+    a.eingabe = mp3;
+    a.frist = frist;
+    // A recording lasts at most two minutes; an MP3 at 8 kb/s, the least any encoder makes of
+    // speech, holds a second per KB, which at the capture rate are 44 KB of samples.
+    a.ausgabeGrenze = std::max<qint64>(qint64(150) * abtastrate * 2, qint64(mp3.size()) * 48);
+
+    const kindergebnis e = kindprozessAusfuehren(a, abbruch);
+    if (!e.ok())
+        return {{}, e.fehler};
+    if (e.ausgabe.size() < qsizetype(sizeof(qint16)))
+        return {{}, QStringLiteral("Der Konverter „%1“ lieferte keine Daten.").arg(a.programm)};
+    klang k;
+    k.samples.resize(std::size_t(e.ausgabe.size()) / sizeof(qint16));
+    std::memcpy(k.samples.data(), e.ausgabe.constData(), k.samples.size() * sizeof(qint16));
+    return {std::move(k), {}};
 }
 
 QByteArray mp3DataUrl(const QByteArray &mp3)

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ton/klang.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <chrono>
 
 class kindabbruch;
-struct klang;
 
 // Runs the converter (no shell, explicit arguments): samples in through a pipe with their format
 // named on the command line, MP3 out through a pipe, no encoder settings of ours. A converter that
@@ -20,6 +21,17 @@ struct kodierergebnis
 };
 kodierergebnis alsMp3(const klang &ton, const QString &konverter, std::chrono::milliseconds frist,
                       kindabbruch *abbruch = nullptr);
+
+// The other way, for a recording kept as MP3 only (a journal after a crash, a page): the converter
+// decodes it to samples at the capture rate, mono. Its output is bounded by what an MP3 of that
+// size can hold; a converter that writes more is killed.
+struct dekodierergebnis
+{
+    klang ton;      // empty on failure
+    QString fehler; // German reason on failure
+};
+dekodierergebnis ausMp3(const QByteArray &mp3, const QString &konverter, std::chrono::milliseconds frist,
+                        kindabbruch *abbruch = nullptr);
 
 // "data:audio/mp3;base64," + Base64 of the MP3 bytes.
 QByteArray mp3DataUrl(const QByteArray &mp3);

@@ -32,7 +32,7 @@ std::vector<bildquelle> quellen(const fotoliste &f)
 {
     std::vector<bildquelle> q;
     for (const foto &b : f.foto)
-        q.push_back({b.datei, b.stand, b.lader, b.pixel});
+        q.push_back(bildquelle::von(b));
     return q;
 }
 

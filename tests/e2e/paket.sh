@@ -25,7 +25,7 @@ feld() { dpkg-deb --field "$deb" "$1"; }
 # Dependencies: from the binary (with the versions its symbols need), plus what it runs or loads.
 abh="$(feld Depends)"
 echo "Depends: $abh"
-for paket in ffmpeg qt6-qpa-plugins libqt6widgets6 libqt6gui6 libqt6core6 libvips42 libportaudio2 libc6 libstdc++6; do
+for paket in ffmpeg qt6-qpa-plugins qt6-translations-l10n libqt6widgets6 libqt6gui6 libqt6core6 libvips42 libportaudio2 libc6 libstdc++6; do
   [[ ", $abh," == *", $paket"[\ ,]* ]] || falsch "Depends ohne $paket"
 done
 grep -Eq 'libqt6widgets6 \(>= [0-9]' <<<"$abh" || falsch "Depends ohne Mindestversion für libqt6widgets6"

@@ -133,7 +133,7 @@ private:
     int fd = -1;
 };
 
-enum class zustand { tasteGehalten, kodierungenLaufen, stummerTonserver };
+enum class zustand { tasteGehalten, kodierungenLaufen, speichernHaengt, stummerTonserver };
 enum class ende { schliessen, sigterm, sigint };
 
 } // namespace
@@ -161,6 +161,7 @@ private Q_SLOTS:
         QTest::newRow("Kodierungen hängen, geschlossen") << zustand::kodierungenLaufen << ende::schliessen << 0;
         QTest::newRow("Kodierungen hängen, SIGTERM") << zustand::kodierungenLaufen << ende::sigterm << 128 + SIGTERM;
         QTest::newRow("Kodierungen hängen, SIGINT") << zustand::kodierungenLaufen << ende::sigint << 128 + SIGINT;
+        QTest::newRow("Kodierungen hängen, s, SIGTERM") << zustand::speichernHaengt << ende::sigterm << 128 + SIGTERM;
         QTest::newRow("stummer Tonserver, gespeichert, geschlossen") << zustand::stummerTonserver << ende::schliessen << 0;
     }
     void beenden()
@@ -190,7 +191,8 @@ private Q_SLOTS:
         // and both hang.
         QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
         const QString pids = ordner.filePath(QStringLiteral("pids"));
-        if (vorher == zustand::kodierungenLaufen) {
+        const bool konverterHaengt = vorher == zustand::kodierungenLaufen || vorher == zustand::speichernHaengt;
+        if (konverterHaengt) {
             QVERIFY(QDir(ordner.path()).mkdir(QStringLiteral("bin")));
             QFile konverter(ordner.filePath(QStringLiteral("bin/ffmpeg")));
             QVERIFY(konverter.open(QIODevice::WriteOnly));
@@ -202,6 +204,8 @@ private Q_SLOTS:
         if (vorher == zustand::stummerTonserver)
             umgebung.insert(QStringLiteral("PULSE_SERVER"), QString::fromLatin1(server.adresse));
         umgebung.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // Journals of the unsaved points left by a signal stay in this run's folder.
+        umgebung.insert(QStringLiteral("XDG_DATA_HOME"), ordner.filePath(QStringLiteral("daten")));
 
         QProcess programm;
         programm.setProcessEnvironment(umgebung);
@@ -239,7 +243,7 @@ private Q_SLOTS:
         QTest::qWait(1200); // past the width watcher's first look
 
         // Points on the photo, spaced well apart: the last one's key stays down for the held state.
-        const int punkte = vorher == zustand::kodierungenLaufen ? 3 : 1;
+        const int punkte = konverterHaengt ? 3 : 1;
         for (int i = 0; i < punkte; ++i) {
             QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(wert("X") + 300 + 250 * i),
                              QString::number(wert("Y") + 300)}).ok);
@@ -249,17 +253,23 @@ private Q_SLOTS:
                 QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("Control_L")}).ok);
         }
 
-        if (vorher == zustand::kodierungenLaufen) {
+        if (konverterHaengt) {
             // Every point's converter runs, with its own child.
             QVERIFY2(QTest::qWaitFor([&] { return lesen(pids).count('\n') == 2 * punkte; }, 15000),
                      qPrintable(QString::fromLocal8Bit(lesen(pids) + stderrLesen())));
+        }
+        const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
+        if (vorher == zustand::speichernHaengt) {
+            // The save waits for those converters; the signal comes meanwhile. It ends the save with
+            // them, and no page is written from a cut-short save.
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("s")}).ok);
+            QTest::qWait(1000);
         }
         if (vorher == zustand::stummerTonserver) {
             // The recording gives up soon: a point without one, which the page saves with silence.
             const QByteArray keine = "Klangmal: Keine Aufnahme: Das Audiosystem antwortet nicht.";
             QVERIFY2(QTest::qWaitFor([&] { return stderrLesen().contains(keine); }, 10000), fehlerausgabe.constData());
             QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("s")}).ok);
-            const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
             QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(seite); }, 15000), stderrLesen().constData());
             QVERIFY(lesen(seite).contains("<audio id=\"0\""));
             // The note about the silent recording: its box, Klangmal's second window, is closed.
@@ -287,6 +297,23 @@ private Q_SLOTS:
         switch (wie) {
         case ende::schliessen:
             QVERIFY(schliessen(fenster.toUInt()));
+            if (vorher != zustand::stummerTonserver) {
+                // Unsaved points: the program asks first (the held key is released by then), and
+                // "Verwerfen" lets it end.
+                QString frage;
+                QVERIFY2(QTest::qWaitFor([&] {
+                    const ergebnis e = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                                QString::number(programm.processId()), QStringLiteral("--name"), QStringLiteral("^Klangmal$")});
+                    for (const QString &f : QString::fromLatin1(e.aus).trimmed().split(u'\n', Qt::SkipEmptyParts))
+                        if (f != fenster)
+                            frage = f;
+                    return !frage.isEmpty();
+                }, 10000), stderrLesen().constData());
+                QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("Control_L")}).ok);
+                QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), frage}).ok);
+                uhr.restart();
+                QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("alt+v")}).ok);
+            }
             break;
         case ende::sigterm:
             QCOMPARE(::kill(pid_t(programm.processId()), SIGTERM), 0);
@@ -306,6 +333,8 @@ private Q_SLOTS:
         for (const QByteArray &pid : lesen(pids).split('\n'))
             if (!pid.isEmpty())
                 QVERIFY2(QTest::qWaitFor([&] { return !lebt(pid.toInt()); }, 3000), qPrintable(QStringLiteral("Prozess %1 läuft noch").arg(QString::fromLatin1(pid))));
+        if (vorher == zustand::speichernHaengt)
+            QVERIFY(!QFile::exists(seite));
     }
 };
 

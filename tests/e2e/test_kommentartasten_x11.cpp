@@ -150,6 +150,8 @@ private Q_SLOTS:
 
         QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
         umgebung.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // The journal of the point it ends with unsaved stays in this run's folder.
+        umgebung.insert(QStringLiteral("XDG_DATA_HOME"), ordner.filePath(QStringLiteral("daten")));
         nebenher programm(QStringLiteral(KLANGMAL_PROGRAMM), {QStringLiteral("foto.png")}, umgebung, ordner.path());
         QVERIFY(programm.gestartet);
         auto programmFehler = [&] { return QString::fromLocal8Bit(programm.p.readAllStandardError()); };

@@ -101,7 +101,8 @@ async function ablauf() {
   const B = Math.trunc(0.7 * schirmB), H = Math.trunc(0.7 * schirmH);
   const links = Math.trunc(0.15 * schirmB), oben = Math.trunc(0.12 * schirmH);
   programm = spawn(programmPfad, fotos.map((f) => f.name), {
-    cwd: ordner, env: { ...process.env, QT_QPA_PLATFORM: 'xcb' }, stdio: ['ignore', 'ignore', 'pipe'],
+    cwd: ordner, env: { ...process.env, QT_QPA_PLATFORM: 'xcb', XDG_DATA_HOME: path.join(ordner, 'daten') },
+    stdio: ['ignore', 'ignore', 'pipe'],
   });
   programm.stderr.on('data', (d) => { programmFehler += d; });
   programm.on('error', (fehler) => { programmFehler += `${fehler.message}\n`; });

@@ -6,11 +6,15 @@
 #include "fenster/arbeitsfenster.h"
 #include "fenster/leinwand.h"
 #include "fenster/dialoge.h"
+#include "fenster/hinweis.h"
 #include "modell/geometrie.h"
+#include "seite/journal.h"
+#include "seite/sitzungsjournal.h"
 #include "seite/speicherlauf.h"
 #include "seite/zahltext.h"
 #include "ton/audiosystem.h"
 #include "ton/aufnahme.h"
+#include "ton/konverter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,6 +91,23 @@ bool alsText(const QLabel *l)
 
 enum class ordnerfall { geloescht, schreibgeschuetzt, fremdeVerknuepfung };
 
+// The recovery journals in the data folder of the moment (XDG_DATA_HOME).
+QStringList journale()
+{
+    const QDir d(journalordner());
+    QStringList pfade;
+    for (const QString &name : d.entryList({QStringLiteral("*.journal")}, QDir::Files))
+        pfade << d.filePath(name);
+    return pfade;
+}
+
+// What the only journal holds; empty when there is none or more than one.
+journalinhalt einJournal()
+{
+    const QStringList j = journale();
+    return j.size() == 1 ? journalLesen(j.front()) : journalinhalt{};
+}
+
 } // namespace
 
 class test_arbeitsfenster : public QObject
@@ -96,6 +117,7 @@ class test_arbeitsfenster : public QObject
     QStringList bilder;
     std::unique_ptr<audiosystem> audio;
     bool eigeneMounts = false; // a read-only folder needs a mount namespace of the test's own
+    std::unique_ptr<QTemporaryDir> daten; // each test's own data folder, for the recovery journals
 
     std::unique_ptr<arbeitsfenster> oeffnen(const QString &konverter = {}, const QStringList &dateien = {})
     {
@@ -123,6 +145,13 @@ private Q_SLOTS:
         bilder << bildSchreiben(ordner, QStringLiteral("a.png"), {800, 600}, QColor(200, 30, 30))
                << bildSchreiben(ordner, QStringLiteral("b.png"), {600, 800}, QColor(30, 30, 200));
         audio = std::make_unique<audiosystem>();
+    }
+
+    void init()
+    {
+        daten = std::make_unique<QTemporaryDir>();
+        QVERIFY(daten->isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(daten->path()));
     }
 
     void startgeometrieUndLeinwand()
@@ -579,6 +608,211 @@ private Q_SLOTS:
         QVERIFY2(label->text().contains(QStringLiteral("Foto 1 (%1) gab es keine Aufnahme").arg(name)), qPrintable(label->text()));
         QVERIFY(alsText(label));
         m->accept();
+    }
+
+    // Closing with points that are in no page: the question, its buttons and their keys. Nothing
+    // is asked when nothing changed.
+    void schliessfrage_data()
+    {
+        QTest::addColumn<int>("taste");
+        QTest::addColumn<int>("mit");
+        QTest::addColumn<bool>("geschlossen");
+        QTest::addColumn<bool>("seite");
+        QTest::newRow("Return: Speichern") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << true;
+        QTest::newRow("Alt+S: Speichern") << int(Qt::Key_S) << int(Qt::AltModifier) << true << true;
+        QTest::newRow("Alt+V: Verwerfen") << int(Qt::Key_V) << int(Qt::AltModifier) << true << false;
+        QTest::newRow("Escape: Abbrechen") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false << false;
+        QTest::newRow("Alt+A: Abbrechen") << int(Qt::Key_A) << int(Qt::AltModifier) << false << false;
+    }
+    void schliessfrage()
+    {
+        QFETCH(int, taste);
+        QFETCH(int, mit);
+        QFETCH(bool, geschlossen);
+        QFETCH(bool, seite);
+        AUDIO_NOETIG();
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        {
+            auto unveraendert = oeffnen();
+            QVERIFY(unveraendert);
+            QVERIFY(!unveraendert->ungespeichert());
+            QVERIFY(unveraendert->close());
+            QVERIFY(!unveraendert->schliessfrage());
+        }
+
+        auto w = oeffnen();
+        QVERIFY(w);
+        punktSetzen(*w, {400, 300});
+        QVERIFY(w->ungespeichert());
+        QTRY_VERIFY_WITH_TIMEOUT(einJournal().punkte.size() == 1, 20000);
+        QVERIFY(!w->close());
+        QMessageBox *f = w->schliessfrage();
+        QVERIFY(f && f->isVisible());
+        QCOMPARE(f->windowTitle(), QStringLiteral("Klangmal"));
+        QCOMPARE(f->text(), QStringLiteral("Ihre Kommentare sind noch nicht gespeichert. Vor dem Schließen als feedback.html speichern?"));
+        QStringList knoepfe;
+        for (QAbstractButton *k : f->buttons())
+            knoepfe << k->text();
+        knoepfe.sort();
+        QCOMPARE(knoepfe, (QStringList{QStringLiteral("&Abbrechen"), QStringLiteral("&Speichern"), QStringLiteral("&Verwerfen")}));
+        QCOMPARE(f->defaultButton()->text(), QStringLiteral("&Speichern"));
+        QCOMPARE(f->escapeButton()->text(), QStringLiteral("&Abbrechen"));
+        // Closing again while it waits brings no second question.
+        QVERIFY(!w->close());
+        QCOMPARE(w->schliessfrage(), f);
+
+        QApplication::setActiveWindow(f); // the offscreen platform does not activate it by itself
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        QTest::keyClick(f, Qt::Key(taste), Qt::KeyboardModifiers(mit));
+        QTRY_VERIFY(!w->schliessfrage());
+        const QString pfad = ziel.filePath(QStringLiteral("feedback.html"));
+        if (seite) {
+            QTRY_VERIFY_WITH_TIMEOUT(!w->speicherung().laeuft() && QFile::exists(pfad), 20000);
+            QCOMPARE(lesen(pfad).count("<audio id="), 1);
+        }
+        QTest::qWait(100);
+        QCOMPARE(w->isVisible(), !geschlossen);
+        QCOMPARE(QFile::exists(pfad), seite);
+        QCOMPARE(w->ungespeichert(), !seite);
+        // The journal goes with the work saved or discarded, and stays while the window does.
+        QTRY_COMPARE(journale().size(), geschlossen ? 0 : 1);
+    }
+
+    // A silent microphone: the notice shows for a few seconds, takes neither focus nor keys, and
+    // keeps clear of the points; the points stay.
+    void stummeAufnahme()
+    {
+        AUDIO_NOETIG();
+        auto w = oeffnen();
+        QVERIFY(w);
+        sitzung &s = w->zustand();
+        hinweis &h = w->hinweisfeld();
+        QVERIFY(!h.isVisible());
+        zeigerAuf(*w, {400, 300});
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Control, strgLinks);
+        QTest::qWait(600);
+        taste(&w->flaeche(), QEvent::KeyRelease, Qt::Key_Control, strgLinks);
+        QTRY_VERIFY_WITH_TIMEOUT(h.isVisible(), 10000);
+        QVERIFY(s.p.aufnahme[0]->stumm());
+        QCOMPARE(h.text(), QStringLiteral("Die Aufnahme ist stumm – ist das Mikrofon eingeschaltet?"));
+        QVERIFY(!h.hasFocus() && h.focusPolicy() == Qt::NoFocus && h.testAttribute(Qt::WA_TransparentForMouseEvents));
+        const int r = punktradius(s) + 2;
+        const auto kreis = [&](int i) { return QRect(int(l2ax(s, i)) - r, int(l2ay(s, i)) - r, 2 * r + 1, 2 * r + 1); };
+        QVERIFY(!h.geometry().intersects(kreis(0)));
+        QVERIFY(h.geometry().bottom() > w->height() / 2);
+
+        // Keys act while it shows: a point placed where it lies sends it to the other edge.
+        zeigerAuf(*w, {900, h.geometry().center().y()});
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Control, strgLinks);
+        QCOMPARE(s.p.anzahl(), 2);
+        QVERIFY(!h.geometry().intersects(kreis(1)));
+        QVERIFY(h.geometry().top() < w->height() / 2);
+        taste(&w->flaeche(), QEvent::KeyRelease, Qt::Key_Control, strgLinks);
+        QTRY_VERIFY_WITH_TIMEOUT(s.p.aufnahme[1]->fertig(), 20000);
+        QVERIFY(!h.geometry().intersects(kreis(0)) && !h.geometry().intersects(kreis(1)));
+
+        // It goes by itself; the points stay, and a sound does not bring it.
+        QTRY_VERIFY_WITH_TIMEOUT(!h.isVisible(), 2 * hinweis::dauerMs + 2000);
+        QCOMPARE(s.p.anzahl(), 2);
+        audiotest::einspielen ton(audiotest::sinus(440, 1.5));
+        QTest::qWait(300);
+        zeigerAuf(*w, {800, 150});
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Control, strgLinks);
+        QTest::qWait(800);
+        taste(&w->flaeche(), QEvent::KeyRelease, Qt::Key_Control, strgLinks);
+        QTRY_VERIFY_WITH_TIMEOUT(s.p.aufnahme[2]->fertig(), 20000);
+        QVERIFY(!s.p.aufnahme[2]->stumm());
+        QTest::qWait(200);
+        QVERIFY(!h.isVisible());
+    }
+
+    // Every finished recording and every removal reaches the journal in the data folder; a save
+    // starts it anew with the page as its source.
+    void journalImFenster()
+    {
+        AUDIO_NOETIG();
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        auto w = oeffnen();
+        QVERIFY(w);
+        sitzung &s = w->zustand();
+        QVERIFY(journale().isEmpty());
+        punktSetzen(*w, {400, 300});
+        punktSetzen(*w, {800, 300});
+        QTRY_VERIFY_WITH_TIMEOUT(einJournal().punkte.size() == 2, 20000);
+        journalinhalt j = einJournal();
+        QCOMPARE(j.quellen.size(), size_t(2));
+        QCOMPARE(j.quellen[1].pfad, QFileInfo(bilder[1]).absoluteFilePath());
+        QCOMPARE(j.punkte[1].horizontal, s.p.horizontal[1]);
+        QCOMPARE(QByteArray("data:audio/mp3;base64," + j.punkte[1].mp3.toBase64()), *s.p.aufnahme[1]->dataurl());
+
+        zeigerAuf(*w, {400, 300});
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_E, 'e');
+        QTRY_VERIFY(einJournal().punkte.size() == 1);
+        QCOMPARE(einJournal().punkte[0].horizontal, s.p.horizontal[0]);
+
+        int gespeichert = 0;
+        connect(&w->speicherung(), &speicherlauf::fertig, this, [&] { ++gespeichert; });
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_S, 's');
+        QTRY_COMPARE_WITH_TIMEOUT(gespeichert, 1, 20000);
+        QVERIFY(!w->ungespeichert());
+        QTRY_VERIFY(journale().isEmpty());
+
+        punktSetzen(*w, {600, 500});
+        QVERIFY(w->ungespeichert());
+        QTRY_VERIFY_WITH_TIMEOUT(einJournal().punkte.size() == 1, 20000);
+        j = einJournal();
+        QCOMPARE(j.quellen.size(), size_t(1));
+        QCOMPARE(j.quellen[0].pfad, ziel.filePath(QStringLiteral("feedback.html")));
+        QCOMPARE(j.quellen[0].fotos, 2);
+        QCOMPARE(j.quellen[0].punkte, 1);
+        QCOMPARE(j.punkte[0].kennung, quint64(1 + 2)); // above the page's point, by its place in the session
+
+        // Ended by a signal rather than closed: the journal keeps the work.
+        w.reset();
+        QCOMPARE(einJournal().punkte.size(), size_t(1));
+    }
+
+    // A restored session opens as unsaved work; its recordings play and go into the page, the one
+    // kept as MP3 byte for byte, and the new journal holds them from the start.
+    void wiederhergestellteSitzung()
+    {
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        const kodierergebnis mp3 = alsMp3(klang{audiotest::sinus(440, 0.5)}, QString(), std::chrono::seconds(30));
+        QVERIFY(!mp3.mp3.isEmpty());
+        const std::vector<qint16> samples = audiotest::sinus(660, 0.5);
+        sitzungsbeginn b;
+        b.ungespeichert = true;
+        b.aufnahmen = {{0, 1, 0.5, 0.25, gruenDunkel, mp3.mp3, {}},
+                       {0, 0, 0.25, 0.5, rotDunkel, {}, QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2))}};
+        auto w = std::make_unique<arbeitsfenster>(fotolisteLaden(bilder, nullptr), QString(), QSize(1920, 1080), std::move(b));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(w->ungespeichert());
+        sitzung &s = w->zustand();
+        QCOMPARE(s.p.anzahl(), 2);
+        QCOMPARE(s.p.farbe[0], gruenDunkel);
+        QTRY_VERIFY_WITH_TIMEOUT(s.p.aufnahme[0]->fertig() && s.p.aufnahme[1]->fertig(), 20000);
+        QVERIFY(std::abs(audiotest::frequenz(s.p.aufnahme[0]->normalizedsound()->samples) - 440) < 15);
+        QCOMPARE(s.p.aufnahme[1]->normalizedsound()->samples, samples);
+        QTRY_VERIFY(einJournal().punkte.size() == 2);
+        QCOMPARE(einJournal().punkte[0].mp3, mp3.mp3);
+
+        int gespeichert = 0;
+        connect(&w->speicherung(), &speicherlauf::fertig, this, [&] { ++gespeichert; });
+        zeigerAuf(*w, {10, 10});
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_S, 's');
+        QTRY_COMPARE_WITH_TIMEOUT(gespeichert, 1, 20000);
+        const QByteArray text = lesen(ziel.filePath(QStringLiteral("feedback.html")));
+        QVERIFY(text.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + mp3DataUrl(mp3.mp3) + "\"></audio>")));
+        QCOMPARE(text.count("<audio id="), 2);
+        QVERIFY(!w->ungespeichert());
+        QVERIFY(w->close());
     }
 };
 

@@ -24,10 +24,5 @@ inline sitzung spalte(std::initializer_list<QSize> pixel, int breite, long long 
 
 inline void punktHinzu(sitzung &s, int k, double horizontal, double vertikal, const QString &farbe = rotDunkel)
 {
-    s.p.fotonummer.push_back(k);
-    s.p.horizontal.push_back(horizontal);
-    s.p.vertikal.push_back(vertikal);
-    s.p.farbe.push_back(farbe);
-    s.p.punkte.push_back({farbe});
-    s.p.aufnahme.push_back(nullptr);
+    s.p.anhaengen(k, horizontal, vertikal, farbe, {farbe}, nullptr);
 }

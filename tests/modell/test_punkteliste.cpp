@@ -45,6 +45,9 @@ private Q_SLOTS:
         QCOMPARE(s.p.farbe.size(), size_t(bleiben.size()));
         QCOMPARE(s.p.punkte.size(), size_t(bleiben.size()));
         QCOMPARE(s.p.aufnahme.size(), size_t(bleiben.size()));
+        QCOMPARE(s.p.kennung.size(), size_t(bleiben.size()));
+        // A removal counts as a change; a number out of range changes nothing.
+        QCOMPARE(s.p.stand, vorher.p.stand + (bleiben.size() < 3 ? 1 : 0));
         for (int neu = 0; neu < bleiben.size(); ++neu) {
             const size_t a = size_t(bleiben[neu]), n = size_t(neu);
             QCOMPARE(s.p.fotonummer[n], vorher.p.fotonummer[a]);
@@ -52,7 +55,14 @@ private Q_SLOTS:
             QCOMPARE(s.p.vertikal[n], vorher.p.vertikal[a]);
             QCOMPARE(s.p.farbe[n], vorher.p.farbe[a]);
             QCOMPARE(s.p.punkte[n].fuellung, a == 2 ? rotHell : vorher.p.punkte[a].fuellung);
+            // The kennung goes with its point: the recovery journal names points by it.
+            QCOMPARE(s.p.kennung[n], vorher.p.kennung[a]);
+            QCOMPARE(s.p.nummerVon(vorher.p.kennung[a]), neu);
         }
+        if (bleiben.size() < 3)
+            QCOMPARE(s.p.nummerVon(vorher.p.kennung[size_t(i)]), -1);
+        // A point added afterwards gets a kennung no point had before.
+        QCOMPARE(s.p.anhaengen(0, 0.5, 0.5, rotDunkel, {rotDunkel}, nullptr), quint64(3));
     }
 
     // The only point goes; a recording flag is left as it was.

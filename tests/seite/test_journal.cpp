@@ -2,6 +2,7 @@
 // record gives every record before it, and only journals of sessions that are gone are offered.
 #include "seite/journal.h"
 #include "seite/journalschreiber.h"
+#include "ton/klang.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,6 +147,47 @@ private Q_SLOTS:
         j.verwerfen();
         j.abwarten();
         QVERIFY(!QFile::exists(j.pfad()));
+    }
+
+    // A recording handed over as its worker left it: the MP3 out of its data URL, or the samples
+    // when the encoding failed, or neither when the capture failed; the bytes made on the thread.
+    void aufnahmeAlsSatz()
+    {
+        QTemporaryDir ordner;
+        journalschreiber j(ordner.path(), zweiBilder());
+        const QByteArray mp3("\xff\xfb\x90\x00 sonst beliebig", 20);
+        j.aufnahme(punkt(3, 0, 0.25, "#a00000", {}), std::make_shared<const QByteArray>("data:audio/mp3;base64," + mp3.toBase64()),
+                   std::make_shared<const klang>(klang{{1, 2, 3}}));
+        j.aufnahme(punkt(4, 1, 0.5, "#00a000", {}), nullptr, std::make_shared<const klang>(klang{{-32768, 0, 32767}}));
+        j.aufnahme(punkt(5, 1, 0.75, "#a00000", {}), nullptr, nullptr);
+        j.abwarten();
+        const journalinhalt i = journalLesen(j.pfad());
+        QCOMPARE(i.punkte.size(), size_t(3));
+        QCOMPARE(i.punkte[0].mp3, mp3);
+        QVERIFY(i.punkte[0].pcm.isEmpty());
+        QVERIFY(i.punkte[1].mp3.isEmpty());
+        const std::vector<qint16> samples{-32768, 0, 32767};
+        QCOMPARE(i.punkte[1].pcm, QByteArray(reinterpret_cast<const char *>(samples.data()), 6));
+        QVERIFY(i.punkte[2].mp3.isEmpty() && i.punkte[2].pcm.isEmpty());
+    }
+
+    // A restored journal goes once the new one holds its points, and not before; its lock with it.
+    void altesEntfernen()
+    {
+        QTemporaryDir ordner;
+        const QString alt = QDir(ordner.path()).filePath(QStringLiteral("1-1.journal"));
+        schreiben(alt, journalsatz::anfang() + journalsatz::kopf(zweiBilder()) + journalsatz::punkt(punkt(3, 0, 0.25, "#a00000", "alt")));
+        std::vector<verwaistesjournal> w = verwaisteJournale(ordner.path());
+        QCOMPARE(w.size(), size_t(1));
+        std::weak_ptr<QLockFile> sperre = w[0].sperre;
+        journalschreiber j(ordner.path(), zweiBilder());
+        j.punkt(punkt(3, 0, 0.25, "#a00000", "neu"));
+        j.altesEntfernen(w[0].pfad, std::move(w[0].sperre));
+        j.abwarten();
+        QVERIFY(!QFile::exists(alt));
+        QVERIFY(sperre.expired());
+        QVERIFY(!QFile::exists(QDir(ordner.path()).filePath(QStringLiteral("1-1.lock"))));
+        QCOMPARE(journalLesen(j.pfad()).punkte.front().mp3, QByteArray("neu"));
     }
 
     // Only the journals of sessions that are gone are offered: a running session's is not, an

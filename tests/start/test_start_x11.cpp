@@ -37,12 +37,12 @@ lauf xdotool(const QStringList &argumente)
             QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed()};
 }
 
-// The visible windows of a process, waiting up to 10 s for the first.
+// The visible windows of a process, waiting up to 20 s for the first (a loaded machine is slow).
 QStringList fensterVon(qint64 pid)
 {
     QElapsedTimer uhr;
     uhr.start();
-    while (uhr.elapsed() < 10000) {
+    while (uhr.elapsed() < 20000) {
         const lauf l = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                                 QString::number(pid), QStringLiteral("--name"), QStringLiteral(".")});
         if (l.ok && !l.aus.isEmpty())
@@ -263,7 +263,8 @@ private Q_SLOTS:
         const bool fertig = einesBrauchbar || programm.waitForFinished(10000);
         beenden(programm);
         const QString fehler = QString::fromUtf8(programm.readAllStandardError());
-        QCOMPARE(meldung.size(), 1);
+        QVERIFY2(meldung.size() == 1, qPrintable(QStringLiteral("%1 Fenster, Programm lief: %2, Ausgabe: %3")
+                                                     .arg(meldung.size()).arg(laeuftNoch).arg(fehler)));
         for (const QString &datei : {QStringLiteral("fehlt.jpg: Die Datei gibt es nicht."), QStringLiteral("leer.jpg: Die Datei ist leer."),
                                      QStringLiteral("notiz.png: Die Datei ist kein lesbares Bild."),
                                      QStringLiteral("v.mp4: Die Datei ist kein lesbares Bild."),
@@ -288,7 +289,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("anfang");
         QTest::addColumn<bool>("ganz");
         QTest::newRow("version") << QStringLiteral("--version") << QStringLiteral("Klangmal " KLANGMAL_VERSION "\n") << true;
-        QTest::newRow("hilfe") << QStringLiteral("--help") << QStringLiteral("Aufruf: klangmal [BILD …]\n") << false;
+        QTest::newRow("hilfe") << QStringLiteral("--help") << QStringLiteral("Aufruf: klangmal [BILD | SEITE …]\n") << false;
     }
     void versionUndHilfe()
     {
@@ -374,7 +375,8 @@ private Q_SLOTS:
         const bool laeuftNoch = programm.state() == QProcess::Running;
         beenden(programm);
         const QString fehler = QString::fromUtf8(programm.readAllStandardError());
-        QCOMPARE(meldung.size(), 1);
+        QVERIFY2(meldung.size() == 1, qPrintable(QStringLiteral("%1 Fenster, Programm lief: %2, Ausgabe: %3")
+                                                     .arg(meldung.size()).arg(laeuftNoch).arg(fehler)));
         QVERIFY2(fehler.contains(QStringLiteral("• b\uFFFDr.png: Die Datei ist leer.")), qPrintable(fehler));
         QCOMPARE(fehler.count(u'•'), 1);
         QVERIFY(laeuftNoch);

@@ -5,9 +5,11 @@
 
 #include "modell/punkteliste.h"
 #include "ton/aufnahmestelle.h"
+#include "ton/konverter.h"
 
 #include <QElapsedTimer>
 
+#include <mutex>
 #include <thread>
 
 using namespace audiotest;
@@ -100,6 +102,7 @@ private Q_SLOTS:
         QVERIFY(laengePasst(*ton, anZeit));
         QCOMPARE(ton->samples.size(), size_t(a->messung().puffer) * pufferFrames);
         QCOMPARE(spitze(ton->samples), 0);
+        QVERIFY(a->stumm()); // digital silence
         mp3PasstZumKlang(*a);
     }
 
@@ -135,6 +138,7 @@ private Q_SLOTS:
 
         const auto ton = a->normalizedsound();
         QVERIFY(ton);
+        QVERIFY(!a->stumm());
         QCOMPARE(spitze(ton->samples), 32392);
         const double gleich = aehnlichkeit(ton->samples, gespielt);
         QVERIFY2(gleich > 0.98, qPrintable(QString::number(gleich)));
@@ -158,8 +162,83 @@ private Q_SLOTS:
         QVERIFY(ton);
         QCOMPARE(ton->samples.size(), size_t(pufferFrames));
         QCOMPARE(spitze(ton->samples), 0);
+        QVERIFY(!a->stumm()); // nothing was heard that could be judged
         mp3PasstZumKlang(*a);
         QCOMPARE(spitze(mp3Dekodieren(mp3AusDataUrl(*a->dataurl()))), 0);
+    }
+
+    // At or below -60 dBFS before normalising a recording is silent: a muted microphone.
+    void stumm_data()
+    {
+        QTest::addColumn<int>("spitze");
+        QTest::addColumn<bool>("stumm");
+        QTest::newRow("-60,2 dBFS") << 32 << true;
+        QTest::newRow("-50,3 dBFS") << 100 << false;
+    }
+    void stumm()
+    {
+        AUDIO_NOETIG();
+        QFETCH(int, spitze);
+        QFETCH(bool, stumm);
+        auto a = stelle->neu({});
+        a->schalter = true;
+        a->start();
+        std::this_thread::sleep_for(200ms);
+        {
+            einspielen spieler(sinus(440, 1.0, spitze / 32767.0));
+            QVERIFY(spieler.gestartet);
+        }
+        std::this_thread::sleep_for(300ms);
+        a->schalter = false;
+        QVERIFY(warteFertig(a));
+        QCOMPARE(a->stumm(), stumm);
+    }
+
+    // The stelle's observer hears each worker's stages in order, on the worker's thread: a
+    // recording when its sound is there and when it has ended; a recording brought back from
+    // an earlier session only when it has ended, with its MP3 as its data URL and its sound
+    // decoded from it, or its samples as they were kept.
+    void beobachter()
+    {
+        std::mutex m;
+        std::vector<std::pair<const aufnahme *, aufnahme::stufe>> gehoert;
+        const auto hauptfaden = std::this_thread::get_id();
+        bool fremderFaden = true;
+        stelle->beobachten([&](const std::shared_ptr<aufnahme> &a, aufnahme::stufe st) {
+            std::lock_guard l(m);
+            gehoert.emplace_back(a.get(), st);
+            fremderFaden = fremderFaden && std::this_thread::get_id() != hauptfaden;
+        });
+        const kodierergebnis mp3 = alsMp3(normalisiert(sinus(660, 0.5)), QString(), 30s);
+        QVERIFY(!mp3.mp3.isEmpty());
+        const std::vector<qint16> samples = sinus(330, 0.25);
+        auto vonMp3 = stelle->wiederhergestellt(mp3.mp3, {});
+        auto vonPcm = stelle->wiederhergestellt({}, QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2)));
+        QVERIFY(warteFertig(vonMp3) && warteFertig(vonPcm));
+        QVERIFY(vonMp3->wiederhergestellt() && !vonMp3->aufnahmeFehlgeschlagen());
+        QCOMPARE(*vonMp3->dataurl(), mp3DataUrl(mp3.mp3));
+        QVERIFY(std::abs(frequenz(vonMp3->normalizedsound()->samples) - 660) < 3);
+        QVERIFY(!vonPcm->dataurl());
+        QCOMPARE(vonPcm->normalizedsound()->samples, samples);
+        {
+            std::lock_guard l(m);
+            QCOMPARE(gehoert.size(), size_t(2));
+            QVERIFY(std::all_of(gehoert.begin(), gehoert.end(), [](const auto &g) { return g.second == aufnahme::stufe::fertig; }));
+        }
+
+        if (!probeaufnahmeFehler().isEmpty())
+            return; // the rest needs a sound device
+        auto a = stelle->neu({});
+        a->schalter = true;
+        a->start();
+        std::this_thread::sleep_for(300ms);
+        a->schalter = false;
+        QVERIFY(warteFertig(a));
+        QTRY_VERIFY([&] { std::lock_guard l(m); return gehoert.size() == 4; }());
+        std::lock_guard l(m);
+        QVERIFY(gehoert[2] == std::make_pair(static_cast<const aufnahme *>(a.get()), aufnahme::stufe::normalisiert));
+        QVERIFY(gehoert[3] == std::make_pair(static_cast<const aufnahme *>(a.get()), aufnahme::stufe::fertig));
+        QVERIFY(fremderFaden);
     }
 
     // The limit ends the capture while the key is still held; the worker goes on to encode.
@@ -230,12 +309,7 @@ private Q_SLOTS:
         e.grenze = 15;
         auto a = stelle->neu(e);
         const std::weak_ptr<aufnahme> beobachter = a;
-        p.fotonummer = {0};
-        p.horizontal = {0.5};
-        p.vertikal = {0.5};
-        p.farbe = {rotDunkel};
-        p.punkte = {{rotHell}};
-        p.aufnahme = {std::move(a)};
+        p.anhaengen(0, 0.5, 0.5, rotDunkel, {rotHell}, std::move(a));
         p.aufnahme.back()->schalter = true;
         p.aufnahme.back()->start();
         std::this_thread::sleep_for(150ms);

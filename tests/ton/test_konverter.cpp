@@ -72,6 +72,29 @@ private Q_SLOTS:
         QVERIFY(spitze(zurueck) > 25000);
     }
 
+    // The other way: an MP3 of the real ffmpeg decodes back to the capture rate, same length and
+    // pitch. What cannot be decoded, or a converter writing without end, gives a reason instead.
+    void ausMp3ZurueckGelesen()
+    {
+        const klang ton = normalisiert(sinus(440, 1.0));
+        const kodierergebnis k = alsMp3(ton, QString(), 60s);
+        QVERIFY(!k.mp3.isEmpty());
+        const dekodierergebnis d = ausMp3(k.mp3, QString(), 60s);
+        QVERIFY2(d.fehler.isEmpty(), qPrintable(d.fehler));
+        QVERIFY(std::abs(double(d.ton.samples.size()) - double(ton.samples.size())) <= 2304);
+        QVERIFY(std::abs(frequenz(d.ton.samples) - 440.0) < 3.0);
+
+        QVERIFY(!ausMp3({}, QString(), 60s).fehler.isEmpty());
+        const dekodierergebnis kaputt = ausMp3(QByteArray(5000, 'x'), QString(), 60s);
+        QVERIFY(kaputt.ton.samples.empty());
+        QVERIFY2(!kaputt.fehler.isEmpty(), "kein Grund");
+        QTemporaryDir ordner;
+        const QString endlos = skript(ordner, "konverter", "cat >/dev/null; head -c 300000000 /dev/zero");
+        const dekodierergebnis zuViel = ausMp3(k.mp3, endlos, 10s);
+        QVERIFY(zuViel.ton.samples.empty());
+        QVERIFY2(zuViel.fehler.contains(QStringLiteral("lieferte mehr als")), qPrintable(zuViel.fehler));
+    }
+
     void dataurl()
     {
         const QByteArray mp3("\xff\xfb\x90\x00 MP3?", 9);

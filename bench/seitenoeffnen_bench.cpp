@@ -1,0 +1,236 @@
+// Opens the page of the save benchmark (about 200 MB of photos, twenty one-minute recordings) in
+// the working window, each measurement in a process of its own, and prints:
+//  - the time until the window shows the photos in view, against reading the file and
+//    Base64-decoding its data (the baseline, measured in the same run);
+//  - the peak resident memory, against opening the same photos as files plus twice the
+//    recordings' bytes plus 50 MB.
+#include "benchfotos.h"
+#include "bild/bildspeicher.h"
+#include "bild/fotoladen.h"
+
+#include "fenster/arbeitsfenster.h"
+#include "fenster/leinwand.h"
+#include "modell/punkteliste.h"
+#include "seite/base64lesen.h"
+#include "seite/fotoformat.h"
+#include "seite/speichern.h"
+#include "seite/startquellen.h"
+#include "ton/klang.h"
+#include "ton/konverter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+double statusMb(const char *feld)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &zeile : status.readAll().split('\n'))
+        if (zeile.startsWith(feld))
+            return zeile.mid(qsizetype(std::strlen(feld))).trimmed().split(' ').front().toDouble() / 1024.0;
+    return -1;
+}
+
+// Child: the whole file into memory, every data URL decoded into bytes of its own.
+int grundlinie(const QString &pfad)
+{
+    QElapsedTimer uhr;
+    uhr.start();
+    std::vector<QByteArray> daten;
+    {
+        QFile datei(pfad);
+        if (!datei.open(QIODevice::ReadOnly))
+            return 1;
+        const QByteArray text = datei.readAll();
+        if (qEnvironmentVariableIsSet("KLANGMAL_BENCH_TEILE"))
+            std::fprintf(stderr, "gelesen nach %.3f s\n", uhr.nsecsElapsed() / 1e9);
+        for (qsizetype von = text.indexOf(";base64,"); von >= 0; von = text.indexOf(";base64,", von)) {
+            von += 8;
+            const qsizetype bis = text.indexOf('"', von);
+            QByteArray bytes;
+            bytes.reserve((bis - von) / 4 * 3);
+            base64::leser l(bytes, qint64(1) << 40);
+            l.nehmen(text.constData() + von, bis - von);
+            l.beenden();
+            daten.push_back(std::move(bytes));
+            von = bis;
+        }
+    }
+    std::printf("%.4f %.1f\n", uhr.nsecsElapsed() / 1e9, statusMb("VmHWM:"));
+    return 0;
+}
+
+// Child: the working window from the words, as the start opens it; the time until its first frame
+// shows the photos in view sharp, the peak memory once the store has made every display copy it keeps.
+int fenster(int argc, char **argv, const QStringList &woerter)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir daten;
+    qputenv("XDG_DATA_HOME", daten.path().toLocal8Bit());
+    QElapsedTimer uhr;
+    uhr.start();
+    startquellen q = quellenOeffnen(woerter);
+    if (!q.fehler.empty() || q.fotos.foto.empty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(startmeldung(q, q.fotos.foto.empty())));
+        return 1;
+    }
+    arbeitsfenster w(std::move(q.fotos), QString(), QSize(1920, 1080), std::move(q.beginn));
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return 1;
+    w.flaeche().repaint();
+    const double sekunden = uhr.nsecsElapsed() / 1e9;
+    for (int k : w.flaeche().sichtbareFotos())
+        if (!w.bilder().scharf(k)) {
+            std::fprintf(stderr, "Foto %d im Blick ist nicht scharf\n", k);
+            return 1;
+        }
+    // Done once every photo has its preview and those in view and near it their sharp copies.
+    const auto fertig = [&w] {
+        for (int k = 0; k < w.bilder().anzahl(); ++k)
+            if (w.bilder().bild(k).vorschau.isNull())
+                return false;
+        return w.bilder().ruhig();
+    };
+    while (!fertig())
+        QTest::qWait(20);
+    std::printf("%.4f %.1f %d\n", sekunden, statusMb("VmHWM:"), w.zustand().p.anzahl());
+    return 0;
+}
+
+// Reads the files once, so that every measurement finds them in the page cache alike.
+void vorwaermen(const QStringList &pfade)
+{
+    QByteArray puffer(8 << 20, Qt::Uninitialized);
+    for (const QString &pfad : pfade) {
+        QFile f(pfad);
+        if (f.open(QIODevice::ReadOnly))
+            while (f.read(puffer.data(), puffer.size()) > 0) {
+            }
+    }
+}
+
+struct lauf
+{
+    double sekunden = 0;
+    double spitzeMb = 0;
+    int punkte = 0;
+};
+
+lauf kind(const QStringList &argumente)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), argumente);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "Messung %s schlug fehl\n", qPrintable(argumente.front()));
+        std::exit(1);
+    }
+    const QList<QByteArray> teile = p.readAllStandardOutput().trimmed().split(' ');
+    return {teile.value(0).toDouble(), teile.value(1).toDouble(), teile.value(2).toInt()};
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], "grundlinie") == 0)
+        return grundlinie(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "fenster") == 0) {
+        QStringList woerter;
+        for (int i = 2; i < argc; ++i)
+            woerter << QString::fromLocal8Bit(argv[i]);
+        return fenster(1, argv, woerter);
+    }
+
+    QCoreApplication app(argc, argv);
+    const qint64 ziel = 200LL * 1000 * 1000;
+    QStringList pfade = benchFotos(1);
+    const qint64 einzeln = QFileInfo(pfade.front()).size();
+    pfade = benchFotos(int((ziel + einzeln - 1) / einzeln));
+
+    // The page of the save benchmark: the photos, twenty one-minute recordings.
+    klang minute;
+    minute.samples.resize(std::size_t(60 * abtastrate));
+    for (std::size_t i = 0; i < minute.samples.size(); ++i)
+        minute.samples[i] = qint16(8000 * std::sin(2 * M_PI * 220 * double(i) / abtastrate) * std::sin(M_PI * double(i) / abtastrate));
+    const kodierergebnis mp3 = alsMp3(minute, QString(), 60s);
+    if (mp3.mp3.isEmpty()) {
+        std::fprintf(stderr, "MP3: %s\n", qPrintable(mp3.fehler));
+        return 1;
+    }
+    QTemporaryDir ordner(QDir::currentPath() + QStringLiteral("/seitenoeffnen-bench-XXXXXX"));
+    const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
+    qint64 aufnahmeBytes = 0;
+    {
+        const fotoliste f = fotolisteLaden(pfade, nullptr);
+        std::vector<seitenpunkt> punkte;
+        for (int i = 0; i < 20; ++i) {
+            const QByteArray eigene = mp3.mp3 + QByteArray(1, char(i));
+            aufnahmeBytes += eigene.size();
+            punkte.push_back({i % int(f.foto.size()), (i + 1) / 21.0, 0.5, i % 2 ? gruenDunkel : rotDunkel,
+                              std::make_shared<const QByteArray>(mp3DataUrl(eigene))});
+        }
+        const speicherergebnis e = seiteSpeichern(seite, seitenfotos(f), punkte, zeilenende::lf);
+        if (!e.geschrieben) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.meldung));
+            return 1;
+        }
+    }
+    const double seitenMb = QFileInfo(seite).size() / 1e6;
+
+    // Each measurement finds its files in the page cache; the first round is not counted.
+    std::vector<double> zeitGrund, zeitSeite, zeitDateien, rssSeite, rssDateien;
+    int punktzahl = 0;
+    for (int runde = 0; runde < 4; ++runde) {
+        vorwaermen({seite});
+        const lauf g = kind({QStringLiteral("grundlinie"), seite});
+        vorwaermen({seite});
+        const lauf s = kind(QStringList{QStringLiteral("fenster"), seite});
+        vorwaermen(pfade);
+        const lauf d = kind(QStringList{QStringLiteral("fenster")} + pfade);
+        if (runde == 0)
+            continue;
+        zeitGrund.push_back(g.sekunden);
+        zeitSeite.push_back(s.sekunden);
+        zeitDateien.push_back(d.sekunden);
+        rssSeite.push_back(s.spitzeMb);
+        rssDateien.push_back(d.spitzeMb);
+        punktzahl = s.punkte;
+    }
+    const double mp3Mb = aufnahmeBytes / 1048576.0;
+    const double grenze = median(rssDateien) + 2 * mp3Mb + 50;
+    std::printf("Seite %.1f MB: %d Fotos, %d Punkte mit %.2f MB MP3 (Median aus 3 Läufen je eigenem Prozess)\n", seitenMb,
+                int(pfade.size()), punktzahl, mp3Mb);
+    std::printf("Datei lesen und Base64 dekodieren (Grundlinie): %.3f s\n", median(zeitGrund));
+    std::printf("Seite öffnen bis zum Fenster mit den Fotos im Blick: %.3f s, Verhältnis %.2f (Ziel <= 1.5)\n", median(zeitSeite),
+                median(zeitSeite) / median(zeitGrund));
+    std::printf("Dieselben Fotos als Dateien öffnen bis dahin: %.3f s\n", median(zeitDateien));
+    std::printf("Spitzen-RSS Seite: %.0f MB; Fotos als Dateien: %.0f MB; Grenze Dateien + 2 x Aufnahmen + 50 MB = %.0f MB (%s)\n",
+                median(rssSeite), median(rssDateien), grenze, median(rssSeite) <= grenze ? "eingehalten" : "überschritten");
+    return 0;
+}

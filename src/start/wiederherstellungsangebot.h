@@ -1,0 +1,19 @@
+#pragma once
+
+#include "seite/journal.h"
+
+#include <QString>
+
+#include <vector>
+
+// The journals of sessions that did not end properly, once the user has chosen to restore them.
+struct wiederherstellungsangebot
+{
+    std::vector<verwaistesjournal> journale; // locked while this lives
+    std::vector<journalinhalt> inhalte;      // what each holds, in the same order
+    bool unterbrochen = false;               // the program was asked to end before an answer
+};
+
+// Looks for such journals in `ordner` and asks whether to restore them. "Verwerfen" removes them;
+// without any, nothing is asked.
+wiederherstellungsangebot wiederherstellungAnbieten(const QString &ordner);
