@@ -1,6 +1,6 @@
 // The picture store with real files: every photo gets a preview and its checksum, sharp copies
-// stay within the budget and follow the view, a very tall photo is resampled in bands, and a
-// file changed after opening is never shown anew.
+// stay within the budget and follow the view, a very tall photo is resampled in bands, a file
+// changed after opening is never shown anew, and a page's photo is decoded from its bytes.
 #include "bild/bildbibliothek.h"
 #include "bild/bildspeicher.h"
 #include "bild/fotoladen.h"
@@ -147,6 +147,43 @@ private Q_SLOTS:
         // Row 50378 of the display is source row 7497: the eighth stripe.
         QVERIFY(nahe(d.scharf.pixelColor(600, 50378 - d.scharfVon), farbe(7)));
         QVERIFY(!d.vorschau.isNull());
+    }
+
+    // A page's photo held in memory, a strip in bands: decoded from its bytes, never from the file
+    // it is named after (here the page, which is no picture), and without a checksum to read.
+    void fotoImSpeicher()
+    {
+        vips::VImage streifen = einfarbig(200, 1000, farbe(0));
+        for (int i = 1; i < 20; ++i)
+            streifen = streifen.join(einfarbig(200, 1000, farbe(i)), VIPS_DIRECTION_VERTICAL);
+        void *puffer = nullptr;
+        size_t laenge = 0;
+        streifen.write_to_buffer(".png", &puffer, &laenge);
+        const QByteArray png(static_cast<const char *>(puffer), qsizetype(laenge));
+        g_free(puffer);
+        const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
+        QFile text(seite);
+        QVERIFY(text.open(QIODevice::WriteOnly) && text.write("<!DOCTYPE html>\n") > 0);
+        text.close();
+
+        fotoliste f;
+        f.foto.push_back(fotoAusSpeicher(seite, png, QStringLiteral("image/png"), QSize(200, 20000)));
+        QVERIFY(f.foto[0].bytes);
+        QCOMPARE(f.foto[0].lader, QStringLiteral("pngload_buffer"));
+        bildspeicher s(quellen(f));
+        int gelesen = 0;
+        connect(&s, &bildspeicher::gelesen, &s, [&] { ++gelesen; });
+        s.sofort(spalte(f, 1344, 0, 756));
+        QVERIFY(s.scharf(0));
+        s.anzeigen(spalte(f, 1344, -50000, 756));
+        QTRY_VERIFY_WITH_TIMEOUT(s.ruhig(), 60000);
+        QVERIFY(s.scharf(0));
+        const bildspeicher::darstellung &d = s.bild(0);
+        QVERIFY2(d.scharf.height() <= 6 * 1024, qPrintable(QString::number(d.scharf.height())));
+        QVERIFY(nahe(d.scharf.pixelColor(600, 50378 - d.scharfVon), farbe(7)));
+        QVERIFY(!d.vorschau.isNull());
+        QVERIFY(nahe(d.vorschau.pixelColor(d.vorschau.width() / 2, 0), farbe(0)));
+        QCOMPARE(gelesen, 0);
     }
 
     // A file replaced after opening: neither its checksum nor a copy of the new content comes back.

@@ -409,6 +409,33 @@ private Q_SLOTS:
         QCOMPARE(fotoUrl(seite, 1), "data:image/jpeg;base64," + QByteArray(kodiert(zweifarbig(), ".jpg") + gross).toBase64());
     }
 
+    // Photos of a page read back are held in memory and have no file of their own: their bytes are
+    // written as they are under the page's media type, nothing is read from the path they carry
+    // (here gone), and a format no browser draws still becomes a PNG.
+    void fotosImSpeicher()
+    {
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        const QByteArray datei = kodiert(zweifarbig(), ".png");
+        dateiAnlegen(ordner.filePath(QStringLiteral("a.png")), datei);
+        fotoliste f = fotolisteLaden({ordner.filePath(QStringLiteral("a.png"))}, nullptr);
+        const QByteArray jpeg = kodiert(zweifarbig(), ".jpg") + zufallsbytes(3 * 65536 + 1, 5);
+        const QString weg = ordner.filePath(QStringLiteral("weg.html"));
+        f.foto.push_back(fotoAusSpeicher(weg, jpeg, QStringLiteral("image/jpeg"), QSize(2, 1)));
+        f.foto.push_back(fotoAusSpeicher(weg, kodiert(zweifarbig(), ".tif"), QStringLiteral("image/tiff"), QSize(2, 1)));
+        eingabe e;
+        e.fotos = seitenfotos(f);
+        QCOMPARE(e.fotos.size(), std::size_t(3));
+        QVERIFY(e.fotos[1].datei.isEmpty() && e.fotos[2].datei.isEmpty());
+        QVERIFY(!e.fotos[1].alsPng && e.fotos[2].alsPng);
+        seitenergebnis r;
+        const QByteArray seite = schreiben(e, &r);
+        QVERIFY2(r.ok, qPrintable(r.fehler));
+        QCOMPARE(fotoUrl(seite, 0), "data:image/png;base64," + datei.toBase64());
+        QCOMPARE(fotoUrl(seite, 1), "data:image/jpeg;base64," + jpeg.toBase64());
+        QVERIFY(fotoUrl(seite, 2).startsWith("data:image/png;base64,iVBORw0KGgo"));
+    }
+
     // The media type in the page is the content's: a PNG named .svg between two JPEGs must not
     // stop the browser drawing it and everything after it.
     void medientypAusDemInhalt()
