@@ -2,7 +2,11 @@
 
 #include "bild/bildbibliothek.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QFile>
 #include <QFileInfo>
 
 #include <vips/vips8>
@@ -26,11 +30,85 @@ QStringList benchFotos(int anzahl, int breite, int hoehe)
             vips::VImage rausch = vips::VImage::gaussnoise(breite, hoehe, vips::VImage::option()->set("sigma", 12.0));
             vips::VImage bild = (r.bandjoin(g).bandjoin(b) + rausch).cast(VIPS_FORMAT_UCHAR);
             bild = bild.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-            bild.jpegsave(pfad.toLocal8Bit().constData(), vips::VImage::option()->set("Q", 85));
+            // Written under another name and renamed: a benchmark running beside this one never reads half a file.
+            const QString halb = pfad + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+            bild.jpegsave(halb.toLocal8Bit().constData(), vips::VImage::option()->set("Q", 85));
+            QFile::rename(halb, pfad);
         }
         pfade << pfad;
     }
     return pfade;
+}
+
+namespace {
+
+// Written under another name and renamed: a benchmark running beside this one never reads half a file.
+void vipsSpeichern(const vips::VImage &bild, const QString &pfad, vips::VOption *optionen = nullptr)
+{
+    const QString halb = pfad + QStringLiteral(".%1.tmp.png").arg(QCoreApplication::applicationPid());
+    bild.write_to_file(halb.toLocal8Bit().constData(), optionen);
+    QFile::rename(halb, pfad);
+}
+
+} // namespace
+
+QString benchPng(int breite, int hoehe)
+{
+    bildbibliothek::sicherstellen();
+    const QString pfad = QStringLiteral("/tmp/klangmal-bench-png-%1x%2.png").arg(breite).arg(hoehe);
+    if (!QFileInfo::exists(pfad)) {
+        vips::VImage x = vips::VImage::xyz(breite, hoehe);
+        vips::VImage r = x[0] * (255.0 / breite);
+        vips::VImage g = x[1] * (255.0 / hoehe);
+        vips::VImage b = ((x[0] / 512 + x[1] / 512) % 2) * 120 + 60;
+        vips::VImage bild = r.bandjoin(g).bandjoin(b).cast(VIPS_FORMAT_UCHAR)
+                                .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+        vipsSpeichern(bild, pfad, vips::VImage::option()->set("compression", 1));
+    }
+    return pfad;
+}
+
+QStringList winzigeBilder(int anzahl)
+{
+    bildbibliothek::sicherstellen();
+    const QString ordner = QStringLiteral("/tmp/klangmal-bench-winzig");
+    QDir().mkpath(ordner);
+    QStringList pfade;
+    for (int i = 0; i < anzahl; ++i) {
+        const QString pfad = QStringLiteral("%1/w%2.png").arg(ordner).arg(i, 4, 10, QLatin1Char('0'));
+        if (!QFileInfo::exists(pfad)) {
+            vips::VImage x = vips::VImage::xyz(16, 12);
+            vips::VImage bild = (x[0] * 16 + i).bandjoin(x[1] * 20).bandjoin(x[0] * x[1] + i * 3) % 256;
+            vipsSpeichern(bild.cast(VIPS_FORMAT_UCHAR).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)), pfad);
+        }
+        pfade << pfad;
+    }
+    return pfade;
+}
+
+double prozessorMs()
+{
+    rusage nutzung{};
+    getrusage(RUSAGE_SELF, &nutzung);
+    return (nutzung.ru_utime.tv_sec + nutzung.ru_stime.tv_sec) * 1e3 + (nutzung.ru_utime.tv_usec + nutzung.ru_stime.tv_usec) / 1e3;
+}
+
+double warteBisRuhig(int hoechstensMs)
+{
+    QElapsedTimer uhr;
+    uhr.start();
+    double zuvor = prozessorMs();
+    qint64 ruhigSeit = 0;
+    while (uhr.elapsed() < hoechstensMs) {
+        QTest::qWait(250);
+        const double jetzt = prozessorMs();
+        if (jetzt - zuvor > 12.5)
+            ruhigSeit = uhr.elapsed();
+        else if (uhr.elapsed() - ruhigSeit >= 1000)
+            break;
+        zuvor = jetzt;
+    }
+    return double(ruhigSeit);
 }
 
 double spitzenRssMb()

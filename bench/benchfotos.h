@@ -6,8 +6,21 @@
 // Large generated photos for the benchmarks, cached between runs in a folder of /tmp.
 QStringList benchFotos(int anzahl, int breite = 6000, int hoehe = 4000);
 
+// One PNG of breite × hoehe (a smooth gradient), cached in /tmp like the photos.
+QString benchPng(int breite, int hoehe);
+
+// `anzahl` tiny PNGs of 16 × 12 pixels, cached in /tmp.
+QStringList winzigeBilder(int anzahl);
+
 // Peak resident set size of this process so far, in MB.
 double spitzenRssMb();
+
+// Processor time of this process so far (all threads), in ms.
+double prozessorMs();
+
+// Processes events until the process has used less than 5 % of one processor for a second (the
+// background work is done) or `hoechstensMs` have passed; returns when it last was busy, in ms.
+double warteBisRuhig(int hoechstensMs);
 
 // Decodes the whole picture and resamples it with Lanczos3 to the width: the way that keeps
 // nothing between redraws, the baseline our cache is measured against.

@@ -1,5 +1,9 @@
 // Fifty 24 MP photos: the cost of one scroll step against one full resample, and how quickly a
-// change of width is sharp again without stalling the window.
+// change of width is sharp again without stalling the window. Then two hundred: Down held through
+// all of them at the keyboard's repeat rate, every frame checked for a photo in view that shows
+// nothing, and how soon the photos in view are sharp once scrolling stops.
+//   scroll_bench            both parts, each in a process of its own
+//   scroll_bench --teil N   one part (50 or 200)
 #include "benchfotos.h"
 #include "bild/fotoladen.h"
 
@@ -11,11 +15,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+
+// The store with previews and device pixels; without it, the one before (for figures from before).
+#if __has_include("bild/fotodatei.h")
+#define MIT_VORSCHAU 1
+#endif
 
 namespace {
 
@@ -25,12 +35,29 @@ bool sichtbareScharf(arbeitsfenster &w)
     return std::all_of(sichtbar.begin(), sichtbar.end(), [&](int k) { return w.bilder().scharf(k); });
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// A photo in view for which nothing at all can be drawn (it would show as an empty band).
+int leerImBild(arbeitsfenster &w)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    int leer = 0;
+    for (int k : w.flaeche().sichtbareFotos()) {
+#ifdef MIT_VORSCHAU
+        const bildspeicher::darstellung &d = w.bilder().bild(k);
+        leer += d.scharf.isNull() && d.vorschau.isNull();
+#else
+        leer += w.bilder().bild(k).isNull();
+#endif
+    }
+    return leer;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+int fuenfzig()
+{
     const QStringList pfade = benchFotos(50);
 
     arbeitsfenster w(fotolisteLaden(pfade, nullptr), QString(), QSize(1920, 1080));
@@ -39,9 +66,7 @@ int main(int argc, char **argv)
         return 1;
     QElapsedTimer uhr;
     uhr.start();
-    while (!w.bilder().alleScharf())
-        QTest::qWait(20);
-    std::printf("photos: 50 x 24 MP; all sharp after start in %.0f ms\n", uhr.nsecsElapsed() / 1e6);
+    std::printf("photos: 50 x 24 MP; background work after start done in %.0f ms\n", warteBisRuhig(180000));
 
     // One scroll step: the key handler and the paint it asks for.
     std::vector<double> schritte;
@@ -54,8 +79,7 @@ int main(int argc, char **argv)
         while (!sichtbareScharf(w)) // a step that reveals a photo: let it arrive before the next
             QTest::qWait(5);
     }
-    std::sort(schritte.begin(), schritte.end());
-    const double schritt = schritte[schritte.size() / 2];
+    const double schritt = median(schritte);
 
     QFile datei(pfade.first());
     datei.open(QIODevice::ReadOnly);
@@ -90,13 +114,80 @@ int main(int argc, char **argv)
     while (!sichtbareScharf(w))
         QTest::qWait(1);
     const double sichtbar = uhr.nsecsElapsed() / 1e6;
-    while (!w.bilder().alleScharf())
-        QTest::qWait(5);
-    const double alle = uhr.nsecsElapsed() / 1e6;
+    const double alle = warteBisRuhig(120000);
     waechter.stop();
-    std::printf("width 1344 -> 1000: photos in view sharp after %.0f ms (target < 400), all after %.0f ms\n", sichtbar, alle);
+    std::printf("width 1344 -> 1000: photos in view sharp after %.0f ms (target < 400), background done after %.0f ms\n",
+                sichtbar, alle);
     std::printf("re-layout and first paint at the new width: %.1f ms\n", relayout);
     std::printf("longest stall of the GUI thread during the re-layout: %.1f ms (target < 50)\n", laengsteLuecke);
     std::printf("peak RSS: %.0f MB\n", spitzenRssMb());
     return 0;
+}
+
+int zweihundert()
+{
+    const QStringList pfade = benchFotos(200);
+    arbeitsfenster w(fotolisteLaden(pfade, nullptr), QString(), QSize(1920, 1080));
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return 1;
+    // Held from the start, as a reviewer who goes straight through the shoot: the key repeats 25
+    // times a second; every 60 steps it is let go until the photos in view are sharp.
+    const long long ende = -w.zustand().f.foto.size() * (long long)(w.zustand().f.foto.front().anzeigehoch + 1);
+    std::vector<double> schritte, scharfNach;
+    int leereBilder = 0, bilder = 0;
+    QElapsedTimer uhr;
+    while (w.zustand().g.shift > ende + w.height()) {
+        QElapsedTimer schritt;
+        schritt.start();
+        QKeyEvent runter(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, 0, 0xff54, 0, QString(), true);
+        w.tasteGedrueckt(&runter);
+        w.flaeche().repaint();
+        schritte.push_back(schritt.nsecsElapsed() / 1e6);
+        leereBilder += leerImBild(w) > 0;
+        ++bilder;
+        if (schritte.size() % 60 == 0) {
+            uhr.restart();
+            while (!sichtbareScharf(w) && uhr.elapsed() < 30000)
+                QTest::qWait(2);
+            scharfNach.push_back(uhr.nsecsElapsed() / 1e6);
+        } else {
+            QTest::qWait(std::max(1, 40 - int(schritt.elapsed())));
+        }
+    }
+    uhr.restart();
+    while (!sichtbareScharf(w) && uhr.elapsed() < 30000)
+        QTest::qWait(2);
+    scharfNach.push_back(uhr.nsecsElapsed() / 1e6);
+    std::printf("photos: 200 x 24 MP; Down held through all of them: %zu steps\n", schritte.size());
+    std::printf("scroll step (handler + paint): median %.2f ms, longest %.2f ms (target < 8), %lld over 8 ms\n",
+                median(schritte), *std::max_element(schritte.begin(), schritte.end()),
+                static_cast<long long>(std::count_if(schritte.begin(), schritte.end(), [](double t) { return t >= 8; })));
+    std::printf("frames with a photo in view showing nothing: %d of %d (target 0)\n", leereBilder, bilder);
+    std::printf("photos in view sharp after the key is let go: median %.0f ms, longest %.0f ms (target < 400)\n",
+                median(scharfNach), *std::max_element(scharfNach.begin(), scharfNach.end()));
+    std::printf("peak RSS: %.0f MB\n", spitzenRssMb());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList argumente = app.arguments();
+    if (argumente.size() == 3 && argumente[1] == QLatin1String("--teil"))
+        return argumente[2] == QLatin1String("200") ? zweihundert() : fuenfzig();
+    int status = 0;
+    for (const char *teil : {"50", "200"}) {
+        QProcess kind;
+        kind.setProcessChannelMode(QProcess::ForwardedChannels);
+        kind.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--teil"), QString::fromLatin1(teil)});
+        kind.waitForFinished(-1);
+        status = std::max(status, kind.exitCode());
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    return status;
 }

@@ -3,7 +3,8 @@
 //  - the time until the window shows the photos in view, against reading the file and
 //    Base64-decoding its data (the baseline, measured in the same run);
 //  - the peak resident memory, against opening the same photos as files plus twice the
-//    recordings' bytes plus 50 MB.
+//    recordings' bytes plus 50 MB, and against that plus the photos' bytes, which a page's
+//    photos keep in memory while a picture file's are read from the file.
 #include "benchfotos.h"
 #include "bild/bildspeicher.h"
 #include "bild/fotoladen.h"
@@ -78,7 +79,7 @@ int grundlinie(const QString &pfad)
 }
 
 // Child: the working window from the words, as the start opens it; the time until its first frame
-// shows the photos in view sharp, the peak memory once every photo has its display copy.
+// shows the photos in view sharp, the peak memory once the store has made every display copy it keeps.
 int fenster(int argc, char **argv, const QStringList &woerter)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -103,7 +104,14 @@ int fenster(int argc, char **argv, const QStringList &woerter)
             std::fprintf(stderr, "Foto %d im Blick ist nicht scharf\n", k);
             return 1;
         }
-    while (!w.bilder().alleScharf())
+    // Done once every photo has its preview and those in view and near it their sharp copies.
+    const auto fertig = [&w] {
+        for (int k = 0; k < w.bilder().anzahl(); ++k)
+            if (w.bilder().bild(k).vorschau.isNull())
+                return false;
+        return w.bilder().ruhig();
+    };
+    while (!fertig())
         QTest::qWait(20);
     std::printf("%.4f %.1f %d\n", sekunden, statusMb("VmHWM:"), w.zustand().p.anzahl());
     return 0;
@@ -225,5 +233,13 @@ int main(int argc, char **argv)
     std::printf("Dieselben Fotos als Dateien öffnen bis dahin: %.3f s\n", median(zeitDateien));
     std::printf("Spitzen-RSS Seite: %.0f MB; Fotos als Dateien: %.0f MB; Grenze Dateien + 2 x Aufnahmen + 50 MB = %.0f MB (%s)\n",
                 median(rssSeite), median(rssDateien), grenze, median(rssSeite) <= grenze ? "eingehalten" : "überschritten");
+    // Photos of picture files are read from their files and not held; a page's photos have no
+    // file and are held in memory once: the bound with those bytes as well.
+    qint64 fotoBytes = 0;
+    for (const QString &pfad : pfade)
+        fotoBytes += QFileInfo(pfad).size();
+    const double mitFotos = grenze + fotoBytes / 1048576.0;
+    std::printf("Fotos der Seite im Speicher: %.0f MB; Grenze Dateien + Fotos + 2 x Aufnahmen + 50 MB = %.0f MB (%s)\n",
+                fotoBytes / 1048576.0, mitFotos, median(rssSeite) <= mitFotos ? "eingehalten" : "überschritten");
     return 0;
 }

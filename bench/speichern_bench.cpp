@@ -116,14 +116,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const qint64 ziel = 200LL * 1000 * 1000;
 
-    // Photos as the program holds them: every file's bytes, about 200 MB in all.
+    // Photos as the program opens them, about 200 MB of files; the page reads them while it is written.
     QStringList pfade = benchFotos(1);
     const qint64 einzeln = QFileInfo(pfade.front()).size();
     pfade = benchFotos(int((ziel + einzeln - 1) / einzeln));
     fotoliste f = fotolisteLaden(pfade, nullptr);
     qint64 fotobytes = 0;
     for (const foto &b : f.foto)
-        fotobytes += b.bytes.size();
+        fotobytes += QFileInfo(b.datei).size();
 
     // Twenty one-minute recordings through the real converter, each its own copy as each worker holds one.
     klang minute;
@@ -189,10 +189,15 @@ int main(int argc, char **argv)
         const std::vector<seitenfoto> sf = seitenfotos(f);
         const double formate = uhr.nsecsElapsed() / 1e9;
         std::vector<char> puffer(base64::laenge(3 * 65536));
+        std::vector<QByteArray> dateien;
+        for (const foto &b : f.foto) {
+            QFile d(b.datei);
+            dateien.push_back(d.open(QIODevice::ReadOnly) ? d.readAll() : QByteArray());
+        }
         uhr.restart();
-        for (const foto &b : f.foto)
-            for (qsizetype von = 0; von < b.bytes.size(); von += 3 * 65536)
-                base64::kodieren(b.bytes.constData() + von, std::size_t(std::min<qsizetype>(3 * 65536, b.bytes.size() - von)), puffer.data());
+        for (const QByteArray &b : dateien)
+            for (qsizetype von = 0; von < b.size(); von += 3 * 65536)
+                base64::kodieren(b.constData() + von, std::size_t(std::min<qsizetype>(3 * 65536, b.size() - von)), puffer.data());
         const double kodieren = uhr.nsecsElapsed() / 1e9;
         std::printf("davon Formate erkennen: %.3f s; Base64 allein: %.3f s (%.2f GB/s)\n", formate, kodieren, fotobytes / kodieren / 1e9);
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QFile;
 class QObject;
 class QProcess;
 
@@ -19,6 +20,18 @@ QString betriebssystem();
 // Lowers the priority of the calling thread, so that background work never takes the processor
 // from the window. True when the system did it.
 bool fadenprioritaetSenken();
+
+// What the system says of a file: enough to tell a file changed or replaced since it was seen.
+struct dateikennung
+{
+    qint64 groesse = -1;    // −1: there is no such file
+    qint64 geaendertNs = 0; // last change of the content
+    qint64 statusNs = 0;    // last change of the file's entry (Unix ctime); no one can set it back
+    quint64 knoten = 0;     // inode, where the system has one
+    quint64 geraet = 0;
+};
+dateikennung dateiLesen(const QFile &offen); // of the file as it is open
+dateikennung dateiLesen(const QString &pfad);
 
 // Has the system start writing `laenge` bytes of the open file `handle` from `von` on to the disk,
 // without waiting for it. Where the system has no such call, nothing happens.

@@ -33,6 +33,37 @@ bool plattform::fadenprioritaetSenken()
 #endif
 }
 
+namespace {
+
+plattform::dateikennung kennung(const struct stat &s)
+{
+    plattform::dateikennung d;
+    d.groesse = qint64(s.st_size);
+    d.geaendertNs = qint64(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
+    d.statusNs = qint64(s.st_ctim.tv_sec) * 1000000000 + s.st_ctim.tv_nsec;
+    d.knoten = quint64(s.st_ino);
+    d.geraet = quint64(s.st_dev);
+    return d;
+}
+
+} // namespace
+
+plattform::dateikennung plattform::dateiLesen(const QFile &offen)
+{
+    struct stat s{};
+    if (offen.handle() >= 0 && ::fstat(offen.handle(), &s) == 0)
+        return kennung(s);
+    return {};
+}
+
+plattform::dateikennung plattform::dateiLesen(const QString &pfad)
+{
+    struct stat s{};
+    if (::stat(QFile::encodeName(pfad).constData(), &s) == 0)
+        return kennung(s);
+    return {};
+}
+
 void plattform::rueckschreibenAnstossen(int handle, qint64 von, qint64 laenge)
 {
 #ifdef __linux__

@@ -1,5 +1,8 @@
 #include "basis/plattform.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
 #include <QProcess>
@@ -18,6 +21,25 @@ QString plattform::betriebssystem()
 bool plattform::fadenprioritaetSenken()
 {
     return SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL) != 0;
+}
+
+plattform::dateikennung plattform::dateiLesen(const QString &pfad)
+{
+    // No inode: a file replaced by one of the same size and times goes unnoticed here, the
+    // checksum still tells it.
+    const QFileInfo info(pfad);
+    dateikennung d;
+    if (!info.exists())
+        return d;
+    d.groesse = info.size();
+    d.geaendertNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    d.statusNs = info.metadataChangeTime().toMSecsSinceEpoch() * 1000000;
+    return d;
+}
+
+plattform::dateikennung plattform::dateiLesen(const QFile &offen)
+{
+    return dateiLesen(offen.fileName());
 }
 
 void plattform::rueckschreibenAnstossen(int, qint64, qint64)

@@ -2,6 +2,10 @@
 
 #include "basis/meldung.h"
 
+#include <QFile>
+#include <QMimeDatabase>
+#include <QtEndian>
+
 #include <vips/vips8>
 
 #include <mutex>
@@ -14,6 +18,9 @@ void sicherstellen()
     std::call_once(einmal, [] {
         if (VIPS_INIT("klangmal") != 0)
             fehlerMelden(QStringLiteral("Die Bildbibliothek lässt sich nicht starten: %1").arg(QString::fromUtf8(vips_error_buffer())));
+        // No operation is ever repeated with the same arguments: a cache would only hold pixels
+        // and open files beyond the display budget.
+        vips_cache_set_max(0);
     });
 }
 
@@ -28,22 +35,38 @@ bool liegtQuer(const vips::VImage &bild)
     return o >= 5 && o <= 8;
 }
 
-QImage alsQImage(vips::VImage bild)
+void abbrechenWenn(VipsImage *bild, VipsProgress *, gpointer schalter)
+{
+    if (static_cast<const std::atomic<bool> *>(schalter)->load())
+        vips_image_set_kill(bild, TRUE);
+}
+
+// In the painter's own formats (RGB32, premultiplied ARGB32), arranged by the decoder's threads:
+// drawing costs no conversion on the window's thread, and no second copy is made here.
+QImage alsQImage(vips::VImage bild, const std::atomic<bool> *abbruch = nullptr)
 {
     if (bild.interpretation() != VIPS_INTERPRETATION_sRGB)
         bild = bild.colourspace(VIPS_INTERPRETATION_sRGB);
-    if (bild.format() != VIPS_FORMAT_UCHAR)
-        bild = bild.cast(VIPS_FORMAT_UCHAR);
     if (bild.bands() > 4)
         bild = bild.extract_band(0, vips::VImage::option()->set("n", 4));
     const bool alpha = bild.bands() == 4;
+    if (alpha)
+        bild = bild.premultiply();
+    if (bild.format() != VIPS_FORMAT_UCHAR)
+        bild = bild.cast(VIPS_FORMAT_UCHAR);
+    // 0xAARRGGBB in memory on a little-endian machine is B, G, R, A.
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the band order below assumes a little-endian machine");
+    vips::VImage bgr = bild.extract_band(2).bandjoin(bild.extract_band(1)).bandjoin(bild.extract_band(0));
+    vips::VImage bgra = alpha ? bgr.bandjoin(bild.extract_band(3)) : bgr.bandjoin_const({255});
+    if (abbruch) {
+        vips_image_set_progress(bgra.get_image(), TRUE);
+        g_signal_connect(bgra.get_image(), "eval", G_CALLBACK(abbrechenWenn), const_cast<std::atomic<bool> *>(abbruch));
+    }
     size_t laenge = 0;
-    void *speicher = bild.write_to_memory(&laenge);
-    const QImage roh(static_cast<const uchar *>(speicher), bild.width(), bild.height(),
-                     bild.width() * bild.bands(), alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888,
-                     [](void *p) { g_free(p); }, speicher);
-    // The painter's own formats: drawing them costs no conversion on the window's thread.
-    return roh.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    void *speicher = bgra.write_to_memory(&laenge);
+    return QImage(static_cast<uchar *>(speicher), bgra.width(), bgra.height(), bgra.width() * 4,
+                  alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32,
+                  [](void *p) { g_free(p); }, speicher);
 }
 
 QString vipsFehler(const vips::VError &e)
@@ -53,7 +76,99 @@ QString vipsFehler(const vips::VError &e)
     return text;
 }
 
+// The generic loader also opens videos and documents, reading them whole; it is asked only for
+// the still-picture formats that no other loader reads.
+bool magickErlaubt(const QByteArray &anfang)
+{
+    return anfang.startsWith("BM") || anfang.startsWith(QByteArray("\0\0\1\0", 4))
+           || anfang.startsWith(QByteArray("\0\0\2\0", 4)) || anfang.startsWith("8BPS");
+}
+
+// A TIFF may keep its directory at the end of the file, where the first bytes do not reach: its
+// own mark at the start is enough to hand it to the TIFF loader.
+bool istTiff(const QByteArray &anfang)
+{
+    return anfang.startsWith(QByteArray("II*\0", 4)) || anfang.startsWith(QByteArray("MM\0*", 4))
+           || anfang.startsWith(QByteArray("II+\0", 4)) || anfang.startsWith(QByteArray("MM\0+", 4));
+}
+
+// The loader that recognises the bytes, by its nickname ("jpegload_buffer"), or empty.
+QString laderFinden(const QByteArray &anfang)
+{
+    const char *lader = vips_foreign_find_load_buffer(anfang.constData(), size_t(anfang.size()));
+    if (istTiff(anfang) && (!lader || !QByteArray(lader).contains("Tiff"))) {
+        vips_error_clear();
+        return QStringLiteral("tiffload_buffer");
+    }
+    if (!lader) {
+        vips_error_clear();
+        return {};
+    }
+    const GType typ = g_type_from_name(lader);
+    const char *spitzname = typ ? vips_nickname_find(typ) : nullptr;
+    const QString name = QString::fromLatin1(spitzname ? spitzname : lader);
+    if (name.startsWith(QLatin1String("magickload")) && !magickErlaubt(anfang))
+        return {};
+    return name;
+}
+
+void groesseSetzen(kopf &k, const vips::VImage &bild)
+{
+    k.groesse = liegtQuer(bild) ? QSize(bild.height(), bild.width()) : QSize(bild.width(), bild.height());
+    if (k.groesse.isEmpty()) {
+        k.groesse = QSize();
+        k.fehler = QStringLiteral("das Bild hat keine Pixel");
+    }
+}
+
+// ISO base media files (HEIF, AVIF) name their brands in the leading "ftyp" box.
+bool istAvif(const QByteArray &bytes)
+{
+    if (bytes.size() < 16 || bytes.mid(4, 4) != "ftyp")
+        return false;
+    const quint32 boxlaenge = qFromBigEndian<quint32>(bytes.constData());
+    const qsizetype ende = std::min<qsizetype>(bytes.size(), qsizetype(boxlaenge));
+    const QByteArray haupt = bytes.mid(8, 4);
+    if (haupt == "avif" || haupt == "avis")
+        return true;
+    // A generic major brand ("mif1"): AVIF when an AV1 brand is listed and no HEVC one.
+    bool av1 = false;
+    bool hevc = false;
+    for (qsizetype i = 16; i + 4 <= ende; i += 4) {
+        const QByteArray marke = bytes.mid(i, 4);
+        av1 = av1 || marke == "avif" || marke == "avis";
+        hevc = hevc || marke == "heic" || marke == "heix" || marke == "hevc" || marke == "hevx" || marke == "heim"
+               || marke == "heis";
+    }
+    return av1 && !hevc;
+}
+
 } // namespace
+
+QString laderErkennen(const QByteArray &anfang)
+{
+    sicherstellen();
+    return laderFinden(anfang.left(anfangsbytes));
+}
+
+QString medientyp(const QByteArray &anfang, const QString &lader)
+{
+    static const std::pair<const char *, const char *> tabelle[] = {
+        {"jpegload", "image/jpeg"}, {"pngload", "image/png"},  {"gifload", "image/gif"},
+        {"webpload", "image/webp"}, {"tiffload", "image/tiff"}, {"svgload", "image/svg+xml"},
+        {"pdfload", "application/pdf"}, {"jp2kload", "image/jp2"}, {"jxlload", "image/jxl"},
+    };
+    const QString art = lader.section(u'_', 0, 0);
+    for (const auto &[name, typ] : tabelle)
+        if (art == QLatin1String(name))
+            return QString::fromLatin1(typ);
+    if (art == QLatin1String("heifload"))
+        return istAvif(anfang) ? QStringLiteral("image/avif") : QStringLiteral("image/heif");
+    if (art == QLatin1String("magickload") && anfang.startsWith("BM"))
+        return QStringLiteral("image/bmp");
+    static const QMimeDatabase mime;
+    return mime.mimeTypeForData(anfang).name();
+}
 
 kopf kopfLesen(const QByteArray &bytes)
 {
@@ -63,31 +178,58 @@ kopf kopfLesen(const QByteArray &bytes)
         k.fehler = QStringLiteral("die Datei ist leer");
         return k;
     }
-    const char *lader = vips_foreign_find_load_buffer(bytes.constData(), size_t(bytes.size()));
-    if (!lader) {
-        vips_error_clear();
+    k.lader = laderFinden(bytes.left(anfangsbytes));
+    if (k.lader.isEmpty()) {
         k.fehler = QStringLiteral("die Datei ist kein lesbares Bild");
         return k;
     }
-    // The nickname ("jpegload_buffer") rather than the type name: it is the decoder's own word for the format.
-    const GType typ = g_type_from_name(lader);
-    const char *spitzname = typ ? vips_nickname_find(typ) : nullptr;
-    k.lader = QString::fromLatin1(spitzname ? spitzname : lader);
+    k.medientyp = medientyp(bytes.left(anfangsbytes), k.lader);
     try {
-        vips::VImage bild = vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), "",
-            vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
-        k.groesse = liegtQuer(bild) ? QSize(bild.height(), bild.width()) : QSize(bild.width(), bild.height());
-        if (k.groesse.isEmpty()) {
-            k.groesse = QSize();
-            k.fehler = QStringLiteral("das Bild hat keine Pixel");
-        }
+        groesseSetzen(k, vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), "",
+                                                        vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)));
     } catch (const vips::VError &e) {
         k.fehler = QStringLiteral("die Datei ist kein lesbares Bild (%1)").arg(vipsFehler(e));
     }
     return k;
 }
 
-ergebnis skalieren(const QByteArray &bytes, int breite, int hoehe)
+kopf kopfLesen(const QString &pfad, const QByteArray &anfang)
+{
+    sicherstellen();
+    kopf k;
+    k.lader = laderFinden(anfang);
+    if (k.lader.isEmpty()) {
+        k.fehler = QStringLiteral("die Datei ist kein lesbares Bild");
+        return k;
+    }
+    k.medientyp = medientyp(anfang, k.lader);
+    // The loader the first bytes named, called directly: asking every loader again would cost a
+    // millisecond per file, and a start with hundreds of photos waits for it.
+    const QByteArray art = k.lader.section(u'_', 0, 0).toLatin1();
+    const QByteArray ausQuelle = art + "_source";
+    try {
+        vips::VImage bild;
+        if (vips_type_find("VipsOperation", ausQuelle.constData())) {
+            vips::VSource quelle = vips::VSource::new_from_file(QFile::encodeName(pfad).constData());
+            vips::VImage::call(ausQuelle.constData(), vips::VImage::option()->set("source", quelle)->set("out", &bild));
+        } else {
+            vips::VImage::call(art.constData(), vips::VImage::option()
+                ->set("filename", QFile::encodeName(pfad).constData())->set("out", &bild));
+        }
+        groesseSetzen(k, bild);
+    } catch (const vips::VError &e) {
+        k.fehler = QStringLiteral("die Datei ist kein lesbares Bild (%1)").arg(vipsFehler(e));
+    }
+    return k;
+}
+
+namespace {
+
+// thumbnail: shrink-on-load where the format allows it, then Lanczos3; "force" gives exactly the
+// truncated size of the layout instead of vips' own rounding. A truncated file shows what can be
+// decoded, as browsers do.
+template <class Laden>
+ergebnis skalierenMit(Laden laden, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     sicherstellen();
     ergebnis e;
@@ -95,49 +237,93 @@ ergebnis skalieren(const QByteArray &bytes, int breite, int hoehe)
         e.fehler = QStringLiteral("leere Zielgröße");
         return e;
     }
-    // The blob refers to the bytes without copying them; the QByteArray outlives the call.
-    VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
-    auto laden = [&](const char *laderOptionen) {
-        // thumbnail: shrink-on-load where the format allows it, then Lanczos3; "force" gives
-        // exactly the truncated size of the layout instead of vips' own rounding.
-        return vips::VImage::thumbnail_buffer(blob, breite, vips::VImage::option()
-            ->set("height", hoehe)->set("size", VIPS_SIZE_FORCE)->set("option_string", laderOptionen));
+    if (bis < 0 || bis > hoehe)
+        bis = hoehe;
+    von = std::clamp(von, 0, bis);
+    if (von == bis) {
+        e.fehler = QStringLiteral("leerer Ausschnitt");
+        return e;
+    }
+    auto machen = [&](const char *laderOptionen) {
+        vips::VImage bild = laden(vips::VImage::option()->set("height", hoehe)->set("size", VIPS_SIZE_FORCE)
+                                      ->set("option_string", laderOptionen));
+        if (von > 0 || bis < hoehe)
+            bild = bild.crop(0, von, breite, bis - von);
+        return alsQImage(bild, abbruch);
     };
     try {
-        e.bild = alsQImage(laden("fail_on=truncated"));
+        e.bild = machen("fail_on=truncated");
     } catch (const vips::VError &) {
         vips_error_clear();
-        // A truncated file: show what can be decoded, as browsers do.
+        if (abbruch && abbruch->load()) {
+            e.fehler = QStringLiteral("abgebrochen");
+            return e;
+        }
         try {
-            e.bild = alsQImage(laden(""));
+            e.bild = machen("");
             e.unvollstaendig = true;
         } catch (const vips::VError &f) {
             e.fehler = vipsFehler(f);
         }
     }
+    return e;
+}
+
+} // namespace
+
+ergebnis skalieren(const QString &pfad, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+{
+    const QByteArray name = QFile::encodeName(pfad);
+    // A source, not a file name: vips would read options out of a name that ends in brackets.
+    return skalierenMit([&](vips::VOption *optionen) {
+        return vips::VImage::thumbnail_source(vips::VSource::new_from_file(name.constData()), breite, optionen);
+    }, breite, hoehe, von, bis, abbruch);
+}
+
+ergebnis skalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+{
+    sicherstellen();
+    // The blob refers to the bytes without copying them; the QByteArray outlives the call.
+    VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
+    ergebnis e = skalierenMit([&](vips::VOption *optionen) { return vips::VImage::thumbnail_buffer(blob, breite, optionen); },
+                              breite, hoehe, von, bis, abbruch);
     vips_area_unref(VIPS_AREA(blob));
     return e;
 }
 
-QByteArray alsPng(const QByteArray &bytes, QString *fehler)
+double dekodierMegapixel(const QString &lader, QSize pixel, QSize ziel)
+{
+    const QString art = lader.section(u'_', 0, 0);
+    if (art == QLatin1String("svgload") || art == QLatin1String("pdfload"))
+        return double(ziel.width()) * ziel.height() / 1e6;
+    double teiler = 1;
+    if (art == QLatin1String("jpegload"))
+        while (teiler < 8 && pixel.width() / (2 * teiler) >= ziel.width() && pixel.height() / (2 * teiler) >= ziel.height())
+            teiler *= 2;
+    return double(pixel.width()) * pixel.height() / (teiler * teiler) / 1e6;
+}
+
+QByteArray alsPng(const QByteArray &bytes, QSize hoechstens, QString *fehler)
 {
     sicherstellen();
+    VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
+    QByteArray png;
     try {
-        vips::VImage bild = vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), "");
-        bild = bild.autorot();
+        vips::VImage bild = vips::VImage::thumbnail_buffer(blob, hoechstens.width(), vips::VImage::option()
+            ->set("height", hoechstens.height())->set("size", VIPS_SIZE_DOWN));
         if (bild.interpretation() != VIPS_INTERPRETATION_sRGB && bild.interpretation() != VIPS_INTERPRETATION_B_W)
             bild = bild.colourspace(VIPS_INTERPRETATION_sRGB);
         void *speicher = nullptr;
         size_t laenge = 0;
         bild.write_to_buffer(".png", &speicher, &laenge, vips::VImage::option()->set("strip", true));
-        QByteArray png(static_cast<const char *>(speicher), qsizetype(laenge));
+        png = QByteArray(static_cast<const char *>(speicher), qsizetype(laenge));
         g_free(speicher);
-        return png;
     } catch (const vips::VError &f) {
         if (fehler)
             *fehler = vipsFehler(f);
-        return {};
     }
+    vips_area_unref(VIPS_AREA(blob));
+    return png;
 }
 
 } // namespace bildbibliothek

@@ -1,61 +1,152 @@
 #pragma once
 
+#include "modell/foto.h"
+
 #include <QImage>
 #include <QObject>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <deque>
-#include <mutex>
+#include <memory>
+#include <optional>
 #include <vector>
 
-struct fotoliste;
+// What the store needs of one photo, handed over by value: where its bytes are and how they were.
+// A photo in memory is decoded from its shared bytes; its file is neither read nor checked.
+struct bildquelle
+{
+    QString datei;
+    dateistand stand;
+    QString lader;
+    QSize pixel;
+    std::shared_ptr<const QByteArray> bytes; // null: the bytes are in the file
 
-// The photos resampled to the current display width, made in the background.
-// Only the copies for the current width are kept; until a photo's copy for a new width has
-// arrived, the old one stands in, quickly scaled. Memory stays bounded by the photos at display size.
+    static bildquelle von(const foto &f) { return {.datei = f.datei, .stand = f.stand, .lader = f.lader, .pixel = f.pixel, .bytes = f.bytes}; }
+};
+
+// The column as the canvas shows it, in logical pixels, and the device pixels per logical pixel.
+struct bildansicht
+{
+    int breite = 0;          // display width of every photo
+    std::vector<int> hoehen; // display height of each photo
+    long long shift = 0;     // canvas row of photo 0's top
+    int fensterhoehe = 0;
+    qreal dpr = 1;
+};
+
+// The photos as the window draws them, made in the background at device pixels. Every photo gets a
+// small preview, drawn scaled until its sharp copy arrives; sharp copies are kept for the photos in
+// view and a margin around them, within a fixed budget of memory whatever the number of photos.
+// A photo much taller than the window gets its sharp copy only for the rows near the view.
+// The workers get everything they need by value and never see the window's photo list.
 class bildspeicher : public QObject
 {
     Q_OBJECT
 public:
-    explicit bildspeicher(const fotoliste &f, QObject *parent = nullptr);
-    ~bildspeicher() override; // stops the queue and waits for the jobs in flight
+    static constexpr qint64 standardBudget = qint64(192) << 20;
 
-    // Asks for every photo at the layout of `f` (its anzeigebreit and anzeigehoch), the photos
-    // in `zuerst` ahead of the rest. Copies already at that size are kept.
-    void anfordern(const std::vector<int> &zuerst);
+    explicit bildspeicher(std::vector<bildquelle> quellen, qint64 budget = standardBudget, QObject *parent = nullptr);
+    ~bildspeicher() override; // stops the jobs in flight and waits for them
 
-    // Resamples the given photos at once on the pool and waits: the first frame shows them sharp.
-    void sofort(const std::vector<int> &fotos);
+    // A new layout, scroll offset, window height or pixel ratio: plans the work again. Cheap enough
+    // for every scroll step; the photos in view come first, then the previews near the view.
+    void anzeigen(const bildansicht &a);
 
-    // What to draw for photo k at its current display size: the exact copy, a stand-in scaled
-    // from an older copy, or a null image when there is none yet.
-    QImage bild(int k);
-    bool scharf(int k) const;
-    bool alleScharf() const;
+    // Before the first frame: resamples the photos in view and waits for them, except those whose
+    // decoding would take long (a placeholder stands in until they arrive). Nothing else starts
+    // until the next anzeigen: the first frame has the processor to itself.
+    void sofort(const bildansicht &a, double hoechstensMegapixel = 40);
+
+    struct darstellung
+    {
+        QImage scharf;        // device pixels, its ratio set: rows scharfVon… of the photo at scharfGroesse
+        int scharfVon = 0;
+        QSize scharfGroesse;  // the device size it was made for
+        QImage vorschau;      // the whole photo, small
+    };
+    const darstellung &bild(int k) const { return z[std::size_t(k)].d; }
+
+    // The device size of a photo shown breite × hoehe logical pixels.
+    static QSize geraetegroesse(int breite, int hoehe, qreal dpr);
+    static QSize vorschaugroesse(QSize pixel);
+
+    bool scharf(int k) const; // a copy at the current device size covers the photo's rows in view
+    bool sichtbareScharf() const;
+    bool ruhig() const;       // nothing waiting, nothing in flight, and no pause in scrolling awaited
+    qint64 scharfBytes() const;
+    int anzahl() const { return int(quellen.size()); }
 
 Q_SIGNALS:
     void angekommen(int k);
+    // The checksum of photo k's file, once it has been read whole after opening.
+    void gelesen(int k, quint64 pruefsumme);
 
 private:
     struct auftrag
     {
-        int k;
-        QSize groesse;
+        int k = -1;
+        bildquelle quelle;
+        QSize groesse;         // sharp copy of rows von…bis−1 at this device size; empty: none
+        int von = 0;
+        int bis = 0;
+        QSize vorschau;        // preview at this size; empty: none
+        bool pruefen = false;  // read the whole file for its checksum first
+        std::optional<quint64> summe; // the checksum, once known
+        std::shared_ptr<std::atomic<bool>> abbruch;
     };
-    void ablegen(int k, QSize groesse, const QImage &bild);
-    void arbeiten();
-    void unvollstaendigMelden(int k);
+    struct fertig
+    {
+        int k = -1;
+        QSize groesse;
+        int von = 0;
+        QImage scharf;
+        QImage vorschau;
+        std::optional<quint64> pruefsumme;
+        QString fehler;
+        bool veraendert = false;
+        bool abgebrochen = false;
+        bool unvollstaendig = false;
+    };
+    struct zustand
+    {
+        darstellung d;
+        std::optional<quint64> pruefsumme;
+        bool aufgegeben = false;   // the file changed or cannot be decoded: nothing more is tried
+        bool gewarnt = false;      // a truncated file is told once
+        std::shared_ptr<std::atomic<bool>> laeuft; // the job in flight, by its stop switch
+        QSize laeuftGroesse;
+        int laeuftVon = 0;
+        int laeuftBis = 0;
+        bool laeuftVorschau = false;
+    };
+    struct band
+    {
+        QSize groesse;
+        int von = 0;
+        int bis = 0;
+    };
 
-    const fotoliste &f;
-    std::vector<QImage> bilder;   // GUI thread only
-    std::vector<bool> genau;      // the copy has the current display size
-    std::vector<std::atomic<bool>> gewarnt; // a truncated file is told once on stderr
-    QThreadPool pool;
+    static fertig ausfuehren(const auftrag &a);
+    void planen();
+    void starten();
+    void ablegen(fertig r);
+    bool uebernehmen(fertig r); // true when there is something new to draw
+    void ansichtSetzen(const bildansicht &a);
+    void angehalten();
+    band gewuenscht(int k, long long rand) const;
+    bool deckt(int k, const band &b) const;
+    long long abstand(int k) const;
 
-    mutable std::mutex sperre;    // guards the queue below
+    std::vector<bildquelle> quellen;
+    std::vector<zustand> z;
+    bildansicht ansicht;
+    std::vector<long long> oben; // logical top of each photo in the current view
     std::deque<auftrag> warteschlange;
-    std::vector<QSize> inArbeit;  // what each photo is being resampled to right now
     int laufend = 0;
-    bool beenden = false;
+    int richtung = 1;            // +1: scrolling down the column, −1: up
+    qint64 budget;
+    QTimer stillstand;           // fires when scrolling has paused
+    QThreadPool pool;
 };

@@ -1,13 +1,18 @@
 #include "bild/fotoladen.h"
 
 #include "bild/bildbibliothek.h"
+#include "bild/fotodatei.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
-fotoergebnis fotoLaden(const QString &datei)
+#include <exception>
+
+namespace {
+
+fotoergebnis oeffnen(const QString &datei)
 {
     fotoergebnis e;
     e.f.datei = datei;
@@ -30,27 +35,44 @@ fotoergebnis fotoLaden(const QString &datei)
         e.fehler = QStringLiteral("Die Datei lässt sich nicht lesen (%1).").arg(file.errorString());
         return e;
     }
-    e.f.bytes = file.readAll();
+    e.f.stand = fotodatei::standLesen(file);
+    const QByteArray anfang = file.read(bildbibliothek::anfangsbytes);
     if (file.error() != QFileDevice::NoError) {
         e.fehler = QStringLiteral("Die Datei lässt sich nicht lesen (%1).").arg(file.errorString());
         return e;
     }
-    if (e.f.bytes.isEmpty()) {
+    if (anfang.isEmpty()) {
         e.fehler = QStringLiteral("Die Datei ist leer.");
         return e;
     }
-    const bildbibliothek::kopf kopf = bildbibliothek::kopfLesen(e.f.bytes);
+    const bildbibliothek::kopf kopf = bildbibliothek::kopfLesen(datei, anfang);
     if (!kopf.groesse.isValid()) {
         e.fehler = QStringLiteral("Die Datei ist kein lesbares Bild.");
         return e;
     }
+    e.fehler = foto::groesseUnbrauchbar(kopf.groesse);
+    if (!e.fehler.isEmpty())
+        return e;
     e.f.pixel = kopf.groesse;
+    e.f.lader = kopf.lader;
+    e.f.medientyp = kopf.medientyp;
+    return e;
+}
 
-    static const QMimeDatabase mime;
-    QMimeType typ = mime.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
-    if (typ.isDefault())
-        typ = mime.mimeTypeForData(e.f.bytes);
-    e.f.medientyp = typ.name();
+} // namespace
+
+fotoergebnis fotoLaden(const QString &datei)
+{
+    // Runs on the pool's threads: nothing may leave it as an exception.
+    fotoergebnis e;
+    e.f.datei = datei;
+    try {
+        return oeffnen(datei);
+    } catch (const std::exception &x) {
+        e.fehler = QStringLiteral("Die Datei lässt sich nicht öffnen (%1).").arg(QString::fromLocal8Bit(x.what()));
+    } catch (...) {
+        e.fehler = QStringLiteral("Die Datei lässt sich nicht öffnen.");
+    }
     return e;
 }
 
@@ -58,7 +80,8 @@ foto fotoAusSpeicher(const QString &datei, const QByteArray &bytes, const QStrin
 {
     foto f;
     f.datei = datei;
-    f.bytes = bytes;
+    f.bytes = std::make_shared<const QByteArray>(bytes);
+    f.lader = bildbibliothek::laderErkennen(bytes);
     f.medientyp = medientyp;
     f.pixel = pixel;
     return f;
@@ -67,7 +90,11 @@ foto fotoAusSpeicher(const QString &datei, const QByteArray &bytes, const QStrin
 fotoliste fotolisteLaden(const QStringList &argumente, std::vector<fotoliste::unbrauchbar> *fehler)
 {
     fotoliste f;
-    const QList<fotoergebnis> geladen = QtConcurrent::blockingMapped(argumente, &fotoLaden);
+    // Opening waits mostly for the disk: with a cold cache, many reads in flight at once are
+    // served far sooner than one per core.
+    QThreadPool oeffner;
+    oeffner.setMaxThreadCount(std::max(8, 4 * QThread::idealThreadCount()));
+    const QList<fotoergebnis> geladen = QtConcurrent::blockingMapped(&oeffner, argumente, &fotoLaden);
     for (const fotoergebnis &e : geladen) {
         if (e.fehler.isEmpty()) {
             f.argumente.push_back(e.f.datei);

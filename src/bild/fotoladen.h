@@ -13,13 +13,15 @@ struct fotoergebnis
     QString fehler; // empty on success; a German reason otherwise
 };
 
-// Reads a picture file into a photo record: its bytes, its media type and its upright size.
+// Opens a picture file as a photo record: its upright size, its format and the state of the file.
+// Reads the first bytes and what the decoder needs of the header, never the whole file: a video
+// of gigabytes among the photos is told apart by its first bytes.
 fotoergebnis fotoLaden(const QString &datei);
 
 // A photo whose bytes are in memory already, such as one a feedback page held: `datei` names
-// where it came from, the media type and the upright size are those the page gave for it.
+// where it came from, the media type and the upright size are those the page gave for it. The
+// bytes are shared, not copied, and stay as they are.
 foto fotoAusSpeicher(const QString &datei, const QByteArray &bytes, const QString &medientyp, QSize pixel);
 
-// Loads every argument; those that are no usable picture are left out and reported.
-// The files are read in parallel: a start with fifty photos waits for the slowest disk, not the sum.
+// Opens every argument, many at a time; those that are no usable picture are left out and reported.
 fotoliste fotolisteLaden(const QStringList &argumente, std::vector<fotoliste::unbrauchbar> *fehler);

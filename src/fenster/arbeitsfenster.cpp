@@ -50,9 +50,14 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
     setWindowIcon(QIcon(QPixmap::fromImage(bilder::mikro())));
 
     s.f = std::move(fotos);
-    for (foto &f : s.f.foto)
+    std::vector<bildquelle> quellen;
+    for (foto &f : s.f.foto) {
         f.anzeigen(s.g.breit);
-    speicher = std::make_unique<bildspeicher>(s.f);
+        quellen.push_back(bildquelle::von(f));
+    }
+    speicher = std::make_unique<bildspeicher>(std::move(quellen));
+    // The page checks each photo's file against the checksum read after opening.
+    connect(speicher.get(), &bildspeicher::gelesen, this, [this](int k, quint64 summe) { s.f.foto[size_t(k)].pruefsumme = summe; });
 
     cv = new leinwand(s, *speicher, this);
     auto *layout = new QVBoxLayout(this);
@@ -60,12 +65,16 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
     layout->addWidget(cv);
     setFocusPolicy(Qt::StrongFocus);
     connect(speicher.get(), &bildspeicher::angekommen, cv, qOverload<>(&QWidget::update));
+    connect(cv, &leinwand::verhaeltnisGeaendert, this, [this] {
+        speicher->anzeigen(cv->ansicht());
+        cv->update();
+    });
 
-    // The first frame shows the photos in view sharp; the rest follow in the background.
+    // The first frame shows the photos in view sharp; the rest follow in the background once it
+    // has been painted.
     cv->resize(s.g.breit, s.g.hoch);
-    const std::vector<int> sichtbar = cv->sichtbareFotos();
-    speicher->sofort(sichtbar);
-    speicher->anfordern(sichtbar);
+    speicher->sofort(cv->ansicht());
+    connect(cv, &leinwand::erstesBild, speicher.get(), [this] { speicher->anzeigen(cv->ansicht()); });
 
     s.neueAufnahme = [this] { return aufnahmen.neu(); };
     s.abspielen = [this](std::shared_ptr<const klang> ton) { spieler.abspielen(std::move(ton)); };
@@ -178,7 +187,7 @@ void arbeitsfenster::hinweisLegen()
 void arbeitsfenster::erneuernAnzeigen()
 {
     erneuern(s, cv->width());
-    speicher->anfordern(cv->sichtbareFotos());
+    speicher->anzeigen(cv->ansicht());
     cv->update();
     hinweisLegen();
 }
@@ -248,7 +257,7 @@ bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
     default:
         return false;
     }
-    speicher->anfordern(cv->sichtbareFotos());
+    speicher->anzeigen(cv->ansicht());
     cv->update();
     return true;
 }
@@ -275,7 +284,7 @@ bool arbeitsfenster::tasteLosgelassen(QKeyEvent *e)
 void arbeitsfenster::wheelEvent(QWheelEvent *e)
 {
     if (mausrad(s, e->angleDelta().y(), radknopf::keiner, height(), cv->width())) {
-        speicher->anfordern(cv->sichtbareFotos());
+        speicher->anzeigen(cv->ansicht());
         cv->update();
         hinweisLegen();
     }

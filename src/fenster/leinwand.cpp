@@ -6,6 +6,20 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// A photo still being decoded: a calm grey, not the window's background.
+const QColor platzhalter(0x9a, 0x9a, 0x9a);
+
+// Enlarged previews are kept up to this many device pixels each, 32 MB (a 3:2 photo 2688 device
+// pixels wide has 4.8 million); a taller photo's preview is drawn scaled each time.
+constexpr qint64 vergroesserungPixel = qint64(8) << 20;
+
+} // namespace
 
 leinwand::leinwand(const sitzung &s, bildspeicher &bilder, QWidget *parent)
     : QWidget(parent), s(s), bilder(bilder)
@@ -27,21 +41,90 @@ std::vector<int> leinwand::sichtbareFotos() const
     return sichtbar;
 }
 
+bildansicht leinwand::ansicht() const
+{
+    bildansicht a;
+    a.breite = s.f.foto.empty() ? 0 : s.f.foto.front().anzeigebreit;
+    a.hoehen.reserve(s.f.foto.size());
+    for (const foto &f : s.f.foto)
+        a.hoehen.push_back(f.anzeigehoch);
+    a.shift = s.g.shift;
+    a.fensterhoehe = height();
+    a.dpr = devicePixelRatioF();
+    gemeldet = a.dpr;
+    return a;
+}
+
+const QImage &leinwand::vergroessert(int k, const QImage &vorschau, QSize geraet, qreal dpr)
+{
+    static const QImage keins;
+    for (const vergroesserung &v : vergroesserungen)
+        if (v.k == k) {
+            if (v.quelle == vorschau.cacheKey() && v.bild.size() == geraet && v.bild.devicePixelRatio() == dpr)
+                return v.bild;
+            break;
+        }
+    std::erase_if(vergroesserungen, [k](const vergroesserung &v) { return v.k == k; });
+    if (qint64(geraet.width()) * geraet.height() > vergroesserungPixel)
+        return keins;
+    QImage bild(geraet, QImage::Format_RGB32);
+    {
+        QPainter maler(&bild);
+        maler.setRenderHint(QPainter::SmoothPixmapTransform);
+        maler.drawImage(QRect(QPoint(0, 0), geraet), vorschau);
+    }
+    bild.setDevicePixelRatio(dpr);
+    vergroesserungen.push_back({k, vorschau.cacheKey(), std::move(bild)});
+    return vergroesserungen.back().bild;
+}
+
 void leinwand::paintEvent(QPaintEvent *event)
 {
     QPainter maler(this);
     maler.fillRect(event->rect(), palette().window());
     const QRect band = event->rect();
+    const qreal dpr = devicePixelRatioF();
+    if (dpr != gemeldet && gemeldet != 0)
+        QTimer::singleShot(0, this, &leinwand::verhaeltnisGeaendert);
     long long oben = s.g.shift;
     for (size_t k = 0; k < s.f.foto.size(); ++k) {
         const foto &f = s.f.foto[k];
         if (oben + f.anzeigehoch > band.top() && oben <= band.bottom()) {
-            const QImage bild = bilder.bild(int(k));
-            if (!bild.isNull())
-                maler.drawImage(QPoint(0, int(oben)), bild);
+            const QRectF ziel(0, double(oben), f.anzeigebreit, f.anzeigehoch);
+            const bildspeicher::darstellung &d = bilder.bild(int(k));
+            const QSize geraet = bildspeicher::geraetegroesse(f.anzeigebreit, f.anzeigehoch, dpr);
+            const bool passend = !d.scharf.isNull() && d.scharfGroesse == geraet;
+            const bool ganz = !d.scharf.isNull() && d.scharfVon == 0 && d.scharf.height() == d.scharfGroesse.height();
+            if (!passend && ganz) {
+                // A copy from before a change of width stands in, scaled, until the new one arrives.
+                maler.drawImage(ziel, d.scharf);
+            } else {
+                if (!passend || !ganz) {
+                    const QImage &gross = d.vorschau.isNull() ? d.vorschau : vergroessert(int(k), d.vorschau, geraet, dpr);
+                    if (d.vorschau.isNull()) {
+                        maler.fillRect(ziel, platzhalter);
+                    } else if (!gross.isNull()) {
+                        maler.drawImage(ziel.topLeft(), gross);
+                    } else {
+                        maler.setRenderHint(QPainter::SmoothPixmapTransform);
+                        maler.drawImage(ziel, d.vorschau);
+                        maler.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                    }
+                }
+                // The copy has the screen's ratio set: one of its pixels is one device pixel.
+                if (passend)
+                    maler.drawImage(QPointF(0, double(oben) + d.scharfVon / dpr), d.scharf);
+            }
         }
         oben += f.anzeigehoch + 1;
     }
+    // Enlargements of photos that have left the view, or that are sharp now, go.
+    const std::vector<int> sichtbar = sichtbareFotos();
+    std::erase_if(vergroesserungen, [&](const vergroesserung &v) {
+        const bildspeicher::darstellung &d = bilder.bild(v.k);
+        const bool ganzScharf = d.scharfGroesse == v.bild.size() && d.scharfVon == 0 && d.scharf.height() == v.bild.height();
+        return ganzScharf || std::find(sichtbar.begin(), sichtbar.end(), v.k) == sichtbar.end();
+    });
 
     const int r = punktradius(s);
     maler.setRenderHint(QPainter::Antialiasing);
@@ -53,5 +136,9 @@ void leinwand::paintEvent(QPaintEvent *event)
             continue;
         maler.setBrush(QColor(s.p.punkte[size_t(i)].fuellung));
         maler.drawEllipse(QRectF(double(x - r), double(y - r), 2.0 * r, 2.0 * r));
+    }
+    if (!gemalt) {
+        gemalt = true;
+        QTimer::singleShot(0, this, &leinwand::erstesBild);
     }
 }

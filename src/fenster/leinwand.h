@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
+#include <vector>
+
 struct sitzung;
+struct bildansicht;
 class bildspeicher;
 
 // The canvas: draws the photos in view and then every point, from the model. Holds no rules.
+// Photos are drawn 1:1 in device pixels; a preview, scaled, stands in until a sharp copy is there.
 class leinwand : public QWidget
 {
     Q_OBJECT
@@ -15,10 +20,33 @@ public:
     // Photo numbers whose rows lie in the visible band, top to bottom.
     std::vector<int> sichtbareFotos() const;
 
+    // The column as shown now, for the picture store.
+    bildansicht ansicht() const;
+
+Q_SIGNALS:
+    void erstesBild(); // once, after the first frame has been painted
+    // The window is now on a screen with another ratio of device pixels: the copies must be made anew.
+    void verhaeltnisGeaendert();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Photo k's preview enlarged to its device size `geraet`, made once while it stays in view: a
+    // scaled drawing on every scroll step would cost several milliseconds per photo. Null when
+    // the photo is too tall to hold it whole.
+    const QImage &vergroessert(int k, const QImage &vorschau, QSize geraet, qreal dpr);
+
+    struct vergroesserung
+    {
+        int k = -1;
+        qint64 quelle = 0; // cacheKey of the preview it was made from
+        QImage bild;
+    };
+    std::vector<vergroesserung> vergroesserungen; // of the photos in view only
+
     const sitzung &s;
     bildspeicher &bilder;
+    mutable qreal gemeldet = 0; // the ratio the store was last told
+    bool gemalt = false;
 };

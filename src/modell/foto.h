@@ -4,23 +4,46 @@
 #include <QSize>
 #include <QString>
 
-// One picture of the column. Keeps the file's bytes (the page embeds them unchanged, and every
-// display size is decoded from them) but never the full decoded picture.
+#include <memory>
+#include <optional>
+
+// Which state of a file a photo was opened from: any write, replacement or removal since changes it.
+struct dateistand
+{
+    qint64 groesse = -1;
+    qint64 geaendertNs = 0; // last change of the content
+    qint64 statusNs = 0;    // last change of the file's entry (Unix ctime); no one can set it back
+    quint64 knoten = 0;     // inode
+    quint64 geraet = 0;
+
+    friend bool operator==(const dateistand &, const dateistand &) = default;
+};
+
+// One picture of the column. Holds what the layout needs and where its bytes are, never the
+// decoded picture: the display copies live in the picture room. A photo of a file holds no bytes
+// either; the page reads the file again, checking that it is still the one that was opened. A
+// photo read from a page has no file of its own: its bytes stay in memory, shared and unchanged,
+// and the page writes them back as they are.
 struct foto
 {
-    QString datei;        // the path as given on the command line
-    QByteArray bytes;     // the file exactly as stored
-    QString medientyp;    // from the file name; from the content when the name gives none
+    QString datei;        // the path as given on the command line (of a page: the page's)
+    std::shared_ptr<const QByteArray> bytes; // set for a photo held in memory; null for a file's
+    QString lader;        // the decoder's name for the format, from the content ("jpegload")
+    QString medientyp;    // from the content: the name may lie; of a page's photo, as the page gave it
     QSize pixel;          // upright pixel size of the source picture
+    dateistand stand;     // the file when it was opened (none for a photo in memory)
+    std::optional<quint64> pruefsumme; // of the file's bytes, once read in the background
     int anzeigebreit = 0; // set by anzeigen
     int anzeigehoch = 0;
-
-    // "data:" + media type + ";base64," — the data URL is streamed, never held whole.
-    QByteArray dataurlKopf() const;
-    QByteArray dataurl() const; // whole, for small pictures and tests
 
     // Lays the photo out at a display width: the height is (height ÷ width) × display width,
     // the quotient first, truncated toward zero.
     void anzeigen(int breite);
     static int anzeigehoehe(QSize pixel, int breite);
+
+    // The sizes the window and the page can lay out: empty when the picture fits, otherwise the
+    // German reason why it cannot be used.
+    static QString groesseUnbrauchbar(QSize pixel);
+    static constexpr int hoechstesSeitenverhaeltnis = 100;   // height at most 100 × width
+    static constexpr qint64 hoechstePixelzahl = 1000000000; // a thousand megapixels
 };

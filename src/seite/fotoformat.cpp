@@ -5,43 +5,16 @@
 
 #include <QFileInfo>
 
-namespace {
-
-// ISO base media files (HEIF, AVIF) name their brands in the leading "ftyp" box.
-bool istAvif(const QByteArray &bytes)
+bool browserZeichnetTyp(const QString &medientyp)
 {
-    if (bytes.size() < 16 || bytes.mid(4, 4) != "ftyp")
-        return false;
-    const quint32 boxlaenge = quint32(uchar(bytes[0])) << 24 | quint32(uchar(bytes[1])) << 16
-                              | quint32(uchar(bytes[2])) << 8 | quint32(uchar(bytes[3]));
-    const qsizetype ende = std::min<qsizetype>(bytes.size(), qsizetype(boxlaenge));
-    const QByteArray haupt = bytes.mid(8, 4);
-    if (haupt == "avif" || haupt == "avis")
-        return true;
-    // A generic major brand ("mif1"): AVIF when an AV1 brand is listed and no HEVC one.
-    bool av1 = false;
-    bool hevc = false;
-    for (qsizetype i = 16; i + 4 <= ende; i += 4) {
-        const QByteArray marke = bytes.mid(i, 4);
-        av1 = av1 || marke == "avif" || marke == "avis";
-        hevc = hevc || marke == "heic" || marke == "heix" || marke == "hevc" || marke == "hevx" || marke == "heim"
-               || marke == "heis";
-    }
-    return av1 && !hevc;
+    static const QStringList zeichnet{QStringLiteral("image/jpeg"), QStringLiteral("image/png"), QStringLiteral("image/gif"),
+                                      QStringLiteral("image/webp"), QStringLiteral("image/bmp"), QStringLiteral("image/avif")};
+    return zeichnet.contains(medientyp);
 }
-
-} // namespace
 
 bool browserZeichnet(const QByteArray &bytes, const QString &lader)
 {
-    if (lader == QLatin1String("jpegload_buffer") || lader == QLatin1String("pngload_buffer")
-        || lader == QLatin1String("gifload_buffer") || lader == QLatin1String("webpload_buffer"))
-        return true;
-    if (lader == QLatin1String("heifload_buffer"))
-        return istAvif(bytes);
-    if (lader == QLatin1String("magickload_buffer"))
-        return bytes.startsWith("BM"); // BMP comes through the generic loader
-    return false;
+    return browserZeichnetTyp(bildbibliothek::medientyp(bytes.left(bildbibliothek::anfangsbytes), lader));
 }
 
 std::vector<seitenfoto> seitenfotos(const fotoliste &f)
@@ -53,8 +26,16 @@ std::vector<seitenfoto> seitenfotos(const fotoliste &f)
         s.name = QFileInfo(bild.datei).fileName();
         s.medientyp = bild.medientyp.toLatin1();
         s.pixel = bild.pixel;
-        s.bytes = bild.bytes;
-        s.alsPng = !browserZeichnet(bild.bytes, bildbibliothek::kopfLesen(bild.bytes).lader);
+        if (bild.bytes) {
+            // A page's photo: its bytes go back as they came, no file is read.
+            s.bytes = *bild.bytes;
+            s.alsPng = !browserZeichnet(*bild.bytes, bild.lader);
+        } else {
+            s.datei = bild.datei;
+            s.stand = bild.stand;
+            s.pruefsumme = bild.pruefsumme;
+            s.alsPng = !browserZeichnetTyp(bild.medientyp);
+        }
         ergebnis.push_back(std::move(s));
     }
     return ergebnis;

@@ -1,7 +1,6 @@
 #include "seite/seite.h"
 
-#include "bild/bildbibliothek.h"
-#include "seite/base64.h"
+#include "seite/fotodaten.h"
 #include "seite/geraet.h"
 #include "seite/zahltext.h"
 
@@ -87,24 +86,13 @@ QString pruefen(const std::vector<seitenfoto> &fotos, const std::vector<seitenpu
     return {};
 }
 
-// Rows 17 of run 3: the photo's data URL, with its Base64 text produced piece by piece.
+// Row 17 of run 3: the photo's data URL, its Base64 text produced piece by piece.
 QString fotoSchreiben(schreiber &w, const seitenfoto &f, std::size_t nummer)
 {
-    if (!f.alsPng) {
-        w(QByteArray("data:" + f.medientyp + ";base64,"));
-        if (w.ok() && !base64::schreiben(w.geraet(), f.bytes))
-            w.fehlgeschlagen();
-        return {};
-    }
-    QString grund;
-    const QByteArray png = bildbibliothek::alsPng(f.bytes, &grund);
-    if (png.isEmpty())
-        return QStringLiteral("Foto %1 (%2) ließ sich nicht in PNG umwandeln (%3).")
-            .arg(nummer + 1).arg(f.name, grund.isEmpty() ? QStringLiteral("unbekannter Fehler") : grund);
-    w("data:image/png;base64,");
-    if (w.ok() && !base64::schreiben(w.geraet(), png))
-        w.fehlgeschlagen();
-    return {};
+    return fotodatenSchreiben(f, nummer, [&](QByteArrayView text) {
+        w(text);
+        return w.ok();
+    });
 }
 
 // The number texts of a point's place: those of a page read back when it has them.

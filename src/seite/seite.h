@@ -1,10 +1,13 @@
 #pragma once
 
+#include "modell/foto.h"
+
 #include <QByteArray>
 #include <QSize>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -12,13 +15,17 @@ class QIODevice;
 enum class zeilenende { lf, crlf };
 zeilenende plattformZeilenende(); // CR LF on Windows, LF elsewhere
 
-// One photo as the page shows it.
+// One photo as the page shows it: its bytes are read from its file while the page is written,
+// checked to be the file as it was opened (or, without a file, taken from `bytes`).
 struct seitenfoto
 {
     QString name;          // for messages only
-    QByteArray medientyp;  // of the embedded bytes
+    QByteArray medientyp;  // of the embedded bytes, told by their content
     QSize pixel;           // upright pixel size of the source picture
-    QByteArray bytes;      // the file's bytes (shared, not copied)
+    QString datei;         // the photo's file; empty: the bytes below
+    dateistand stand;      // the file when it was opened
+    std::optional<quint64> pruefsumme; // of its bytes, when they have been read since
+    QByteArray bytes;      // without a file: the bytes themselves (shared, not copied)
     bool alsPng = false;   // a browser cannot draw the format: embed a PNG made while writing
 };
 

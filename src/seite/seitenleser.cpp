@@ -120,7 +120,12 @@ std::vector<seitenfoto> seitenfotos(const geleseneseite &s, const QString &name)
     for (std::size_t k = 0; k < s.fotos.size(); ++k) {
         const gelesenesfoto &g = s.fotos[k];
         // Embedded as it was: the page held it in a format the browser draws.
-        fotos.push_back({QStringLiteral("%1, Foto %2").arg(name).arg(k + 1), g.medientyp, g.pixel, g.bytes, false});
+        seitenfoto f;
+        f.name = QStringLiteral("%1, Foto %2").arg(name).arg(k + 1);
+        f.medientyp = g.medientyp;
+        f.pixel = g.pixel;
+        f.bytes = g.bytes; // no file: the page's own bytes
+        fotos.push_back(std::move(f));
     }
     return fotos;
 }

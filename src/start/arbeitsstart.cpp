@@ -4,6 +4,7 @@
 #include "fenster/anleitungsfenster.h"
 #include "fenster/arbeitsfenster.h"
 #include "fenster/dialoge.h"
+#include "fenster/leinwand.h"
 #include "seite/startquellen.h"
 #include "start/endeanfrage.h"
 #include "seite/wiederherstellung.h"
@@ -65,9 +66,13 @@ int arbeitsfensterAusfuehren(QApplication &app, const endeanfrage &ende, const Q
     int status = 0;
     {
         arbeitsfenster w(std::move(fotos), konverter, QGuiApplication::primaryScreen()->geometry().size(), std::move(beginn));
+        // The test recording and the width watcher wait for the first frame: the window never
+        // waits for them.
+        QObject::connect(&w.flaeche(), &leinwand::erstesBild, &w, [&w] {
+            w.probeaufnahme();
+            w.waechterStarten();
+        }, Qt::SingleShotConnection);
         w.show();
-        w.probeaufnahme();
-        w.waechterStarten();
         status = app.exec();
     } // every recording thread of the window has been joined
     if (!audio.beenden(std::chrono::seconds(2))) {

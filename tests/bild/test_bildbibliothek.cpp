@@ -2,12 +2,16 @@
 // pictures come out upright, and a truncated file shows what can be decoded.
 #include "bild/bildbibliothek.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <vips/vips8>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -103,6 +107,45 @@ private Q_SLOTS:
         QVERIFY(e.unvollstaendig);
         QCOMPARE(e.bild.size(), QSize(400, 300));
         QVERIFY(!bildbibliothek::skalieren(alsJpeg(fotoAehnlich(80, 60)), 40, 30).unvollstaendig);
+    }
+
+    // A band of rows from the file is exactly those rows of the whole resample.
+    void bandWieGanz()
+    {
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        const QByteArray jpeg = alsJpeg(fotoAehnlich(2000, 3000));
+        const QString pfad = ordner.filePath(QStringLiteral("hoch.jpg"));
+        QFile datei(pfad);
+        QVERIFY(datei.open(QIODevice::WriteOnly));
+        datei.write(jpeg);
+        datei.close();
+        const QImage ganz = bildbibliothek::skalieren(jpeg, 400, 600).bild;
+        const bildbibliothek::ergebnis band = bildbibliothek::skalieren(pfad, 400, 600, 200, 400);
+        QVERIFY2(!band.bild.isNull(), qPrintable(band.fehler));
+        QCOMPARE(band.bild.size(), QSize(400, 200));
+        QCOMPARE(band.bild, ganz.copy(0, 200, 400, 200));
+    }
+
+    // A decode that is no longer wanted stops early instead of running to its end.
+    void abbruch()
+    {
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        const QString pfad = ordner.filePath(QStringLiteral("gross.png"));
+        vips::VImage x = vips::VImage::xyz(8000, 8000);
+        (x[0] % 256).bandjoin(x[1] % 256).bandjoin(90).cast(VIPS_FORMAT_UCHAR)
+            .pngsave(QFile::encodeName(pfad).constData(), vips::VImage::option()->set("compression", 1));
+        std::atomic<bool> halt = false;
+        std::thread anhalten([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            halt = true;
+        });
+        const bildbibliothek::ergebnis e = bildbibliothek::skalieren(pfad, 1344, 1344, 0, -1, &halt);
+        anhalten.join();
+        QVERIFY(e.bild.isNull());
+        QCOMPARE(e.fehler, QStringLiteral("abgebrochen"));
+        QVERIFY(!bildbibliothek::skalieren(pfad, 200, 200).bild.isNull()); // the same file, not stopped
     }
 
     void keinBild()

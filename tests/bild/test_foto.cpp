@@ -1,14 +1,20 @@
-// Photo records from real files: media type, data URL of the file's own bytes, upright size,
-// and the report of files that cannot be used.
+// Photo records from real files: media type from the content, upright size, the state of the
+// file, files that are read only as far as needed, and the report of files that cannot be used.
+#include "bild/bildbibliothek.h"
+#include "bild/fotodatei.h"
 #include "bild/fotoladen.h"
 #include "modell/fotoliste.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <vips/vips8>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -56,6 +62,28 @@ void schreiben(const QString &pfad, const QByteArray &bytes)
     QCOMPARE(datei.write(bytes), bytes.size());
 }
 
+// Bytes this process has read from files so far (Linux: /proc/self/io).
+qint64 gelesenBytes()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &zeile : io.readAll().split('\n'))
+        if (zeile.startsWith("rchar:"))
+            return zeile.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+QByteArray vipsKodiert(const vips::VImage &b, const char *endung)
+{
+    void *speicher = nullptr;
+    size_t laenge = 0;
+    b.write_to_buffer(endung, &speicher, &laenge);
+    QByteArray bytes(static_cast<const char *>(speicher), qsizetype(laenge));
+    g_free(speicher);
+    return bytes;
+}
+
 } // namespace
 
 class test_foto : public QObject
@@ -65,7 +93,11 @@ class test_foto : public QObject
     QString pfad(const QString &name) const { return ordner.filePath(name); }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(ordner.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(ordner.isValid());
+        bildbibliothek::sicherstellen();
+    }
 
     void medientyp_data()
     {
@@ -76,7 +108,8 @@ private Q_SLOTS:
         QTest::newRow("jpg") << "b.jpg" << QByteArray("JPG") << "image/jpeg";
         QTest::newRow("jpeg") << "c.jpeg" << QByteArray("JPG") << "image/jpeg";
         QTest::newRow("JPG groß") << "D.JPG" << QByteArray("JPG") << "image/jpeg";
-        QTest::newRow("Name geht vor Inhalt") << "e.jpg" << QByteArray("PNG") << "image/jpeg";
+        QTest::newRow("Inhalt geht vor Name") << "e.jpg" << QByteArray("PNG") << "image/png";
+        QTest::newRow("PNG als SVG benannt") << "second.svg" << QByteArray("PNG") << "image/png";
         QTest::newRow("ohne Endung") << "f" << QByteArray("PNG") << "image/png";
         QTest::newRow("unbekannte Endung") << "g.xyzbild" << QByteArray("JPG") << "image/jpeg";
     }
@@ -91,22 +124,204 @@ private Q_SLOTS:
         QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
         QTEST(e.f.medientyp, "medientyp");
         QCOMPARE(e.f.pixel, QSize(30, 20));
-        QCOMPARE(e.f.bytes, bytes);
-        const QByteArray url = e.f.dataurl();
-        QVERIFY(url.startsWith(e.f.dataurlKopf()));
-        QCOMPARE(QByteArray::fromBase64(url.mid(e.f.dataurlKopf().size())), bytes);
+        QCOMPARE(e.f.stand.groesse, bytes.size());
+        QCOMPARE(e.f.stand, fotodatei::standLesen(pfad(name)));
     }
 
-    // The page carries the file exactly as stored, never a re-encoding.
-    void dataurlDerDateibytes()
+    // The file read again whole, piece by piece: exactly its bytes, and the same checksum each time.
+    void lesenStueckweise()
     {
-        schreiben(pfad("klein.png"), kleinesPng);
-        const fotoergebnis e = fotoLaden(pfad("klein.png"));
+        QByteArray bytes(fotodatei::stueckgroesse * 2 + 1000, Qt::Uninitialized); // more than one piece
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+        QVERIFY(bytes.size() > fotodatei::stueckgroesse);
+        schreiben(pfad("gross.png"), bytes);
+        const dateistand stand = fotodatei::standLesen(pfad("gross.png"));
+        QByteArray gelesen;
+        QList<qsizetype> stuecke;
+        const fotodatei::leseergebnis e = fotodatei::lesen(pfad("gross.png"), stand, std::nullopt, [&](QByteArrayView s) {
+            gelesen.append(s);
+            stuecke.push_back(s.size());
+            return true;
+        });
+        QVERIFY2(e.ok, qPrintable(e.fehler));
+        QCOMPARE(gelesen, bytes);
+        QVERIFY(stuecke.size() >= 2);
+        // Every piece but the last is whole, a multiple of 3 bytes: their Base64 texts join up.
+        for (qsizetype i = 0; i + 1 < stuecke.size(); ++i)
+            QCOMPARE(stuecke[i], fotodatei::stueckgroesse);
+        QCOMPARE(fotodatei::stueckgroesse % 3, 0);
+        const fotodatei::leseergebnis nochmal = fotodatei::lesen(pfad("gross.png"), stand, e.pruefsumme);
+        QVERIFY2(nochmal.ok, qPrintable(nochmal.fehler));
+        QCOMPARE(nochmal.pruefsumme, e.pruefsumme);
+        // Another checksum than the one read after opening: the content is not the same.
+        const fotodatei::leseergebnis anders = fotodatei::lesen(pfad("gross.png"), stand, e.pruefsumme + 1);
+        QVERIFY(!anders.ok && anders.veraendert);
+        QCOMPARE(anders.fehler, QStringLiteral("wurde seit dem Öffnen verändert: Ihr Inhalt ist ein anderer"));
+    }
+
+    // What became of a file since it was opened, in the words the page's message uses.
+    void veraenderung_data()
+    {
+        QTest::addColumn<QString>("was");
+        QTest::addColumn<QString>("anfang");
+        QTest::newRow("unverändert") << "nichts" << "";
+        QTest::newRow("gelöscht") << "löschen" << "wurde seit dem Öffnen gelöscht oder umbenannt";
+        QTest::newRow("ersetzt") << "ersetzen" << "wurde seit dem Öffnen durch eine andere Datei ersetzt";
+        QTest::newRow("länger") << "anhängen" << "wurde seit dem Öffnen verändert: Sie ist jetzt ";
+        QTest::newRow("gleich lang") << "überschreiben" << "wurde seit dem Öffnen verändert (am ";
+    }
+    void veraenderung()
+    {
+        QFETCH(QString, was);
+        QFETCH(QString, anfang);
+        const QString name = pfad(QStringLiteral("stand.png"));
+        schreiben(name, kleinesPng);
+        const fotoergebnis e = fotoLaden(name);
         QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
-        QCOMPARE(e.f.pixel, QSize(2, 1));
-        QCOMPARE(e.f.dataurlKopf(), QByteArray("data:image/png;base64,"));
-        QCOMPARE(e.f.dataurl(), QByteArray("data:image/png;base64,"
-                                           "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR42mP4zwAE/wEHAAH/PX2MSQAAAABJRU5ErkJggg=="));
+        QTest::qWait(20); // a later time stamp on every file system with fine ones
+        if (was == u"löschen") {
+            QVERIFY(QFile::remove(name));
+        } else if (was == u"ersetzen") {
+            schreiben(pfad(QStringLiteral("neu.png")), kleinesPng);
+            QVERIFY(QFile::remove(name));
+            QVERIFY(QFile::rename(pfad(QStringLiteral("neu.png")), name));
+        } else if (was != u"nichts") {
+            QFile datei(name);
+            QVERIFY(datei.open(was == u"anhängen" ? QIODevice::Append : QIODevice::ReadWrite));
+            datei.write(was == u"anhängen" ? QByteArray("mehr") : kleinesPng.left(8));
+            datei.close();
+        }
+        const QString text = fotodatei::veraenderung(e.f.stand, fotodatei::standLesen(name));
+        QVERIFY2(anfang.isEmpty() ? text.isEmpty() : text.startsWith(anfang), qPrintable(text));
+        const fotodatei::leseergebnis l = fotodatei::lesen(name, e.f.stand, std::nullopt);
+        QCOMPARE(l.ok, anfang.isEmpty());
+        QCOMPARE(l.veraendert, !anfang.isEmpty());
+    }
+
+    // A TIFF whose directory lies behind the first bytes (libtiff writes it after the pixels).
+    void tiffMitVerzeichnisAmEnde()
+    {
+        const QByteArray tiff = vipsKodiert(vips::VImage::black(400, 300, vips::VImage::option()->set("bands", 3)) + 90, ".tif");
+        const quint32 verzeichnis = quint32(uchar(tiff[4])) | quint32(uchar(tiff[5])) << 8 | quint32(uchar(tiff[6])) << 16
+                                    | quint32(uchar(tiff[7])) << 24;
+        QVERIFY2(tiff.startsWith("II*") && verzeichnis > 64 * 1024, qPrintable(QString::number(verzeichnis)));
+        schreiben(pfad("spaet.tif"), tiff);
+        const fotoergebnis e = fotoLaden(pfad("spaet.tif"));
+        QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
+        QCOMPARE(e.f.pixel, QSize(400, 300));
+        QCOMPARE(e.f.medientyp, QStringLiteral("image/tiff"));
+    }
+
+    // A file touched or copied back is still the photo that was opened when its checksum says so;
+    // without the checksum its changed state is enough to refuse it.
+    void gleicherInhalt_data()
+    {
+        QTest::addColumn<QString>("was");
+        QTest::addColumn<bool>("mitSumme");
+        QTest::addColumn<bool>("ok");
+        for (const char *was : {"berühren", "zurückkopieren", "anders gleich lang"}) {
+            const bool gleich = QByteArray(was) != "anders gleich lang";
+            QTest::addRow("%s, mit Prüfsumme", was) << QString::fromUtf8(was) << true << gleich;
+            QTest::addRow("%s, ohne", was) << QString::fromUtf8(was) << false << false;
+        }
+    }
+    void gleicherInhalt()
+    {
+        QFETCH(QString, was);
+        QFETCH(bool, mitSumme);
+        QFETCH(bool, ok);
+        const QString name = pfad(QStringLiteral("gleich.png"));
+        schreiben(name, kleinesPng);
+        const fotoergebnis e = fotoLaden(name);
+        QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
+        const fotodatei::leseergebnis erst = fotodatei::lesen(name, e.f.stand, std::nullopt);
+        QVERIFY(erst.ok);
+        QTest::qWait(20);
+        if (was == u"berühren") {
+            QFile datei(name);
+            QVERIFY(datei.open(QIODevice::ReadWrite));
+            QVERIFY(datei.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        } else {
+            QByteArray neu = kleinesPng;
+            if (was != u"zurückkopieren")
+                neu[neu.size() - 5] = char(neu[neu.size() - 5] ^ 1);
+            schreiben(pfad(QStringLiteral("kopie.png")), neu);
+            QVERIFY(QFile::remove(name));
+            QVERIFY(QFile::rename(pfad(QStringLiteral("kopie.png")), name));
+        }
+        const fotodatei::leseergebnis l = fotodatei::lesen(name, e.f.stand, mitSumme ? std::optional(erst.pruefsumme) : std::nullopt);
+        QCOMPARE(l.ok, ok);
+        QCOMPARE(l.veraendert, !ok);
+        if (ok)
+            QCOMPARE(l.pruefsumme, erst.pruefsumme);
+    }
+
+    // A file is told from its first bytes: a video of 30 GB (sparse here) among the photos is
+    // named as unusable after reading a few kilobytes of it, and the rest opens.
+    void nurDerAnfangWirdGelesen_data()
+    {
+        QTest::addColumn<QByteArray>("anfang");
+        QTest::newRow("MP4") << QByteArray("\0\0\0\x20" "ftypisom\0\0\x02\0" "isomiso2avc1mp41", 32);
+        QTest::newRow("AVI") << QByteArray("RIFF\0\0\0\0AVI LIST", 16);
+        QTest::newRow("Nullen") << QByteArray();
+    }
+    void nurDerAnfangWirdGelesen()
+    {
+        QFETCH(QByteArray, anfang);
+        const QString video = pfad(QStringLiteral("v.mp4"));
+        QFile datei(video);
+        QVERIFY(datei.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        datei.write(anfang);
+        QVERIFY(datei.resize(qint64(30) << 30));
+        datei.close();
+        schreiben(pfad("c.jpg"), kodiert(bild(30, 20), "JPG"));
+
+        const qint64 vorher = gelesenBytes();
+        std::vector<fotoliste::unbrauchbar> fehler;
+        const fotoliste f = fotolisteLaden({pfad("c.jpg"), video}, &fehler);
+        const qint64 gelesen = gelesenBytes() - vorher;
+        QFile::remove(video);
+        QCOMPARE(f.foto.size(), std::size_t(1));
+        QCOMPARE(f.foto[0].pixel, QSize(30, 20));
+        QCOMPARE(fehler.size(), std::size_t(1));
+        QCOMPARE(fehler[0].datei, video);
+        QCOMPARE(fehler[0].grund, QStringLiteral("Die Datei ist kein lesbares Bild."));
+        QVERIFY2(vorher >= 0 && gelesen < (4 << 20), qPrintable(QStringLiteral("%1 Bytes gelesen").arg(gelesen)));
+    }
+
+    // Sizes the window and the page cannot lay out: named with a German reason.
+    void groesse_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("grund"); // empty: usable
+        const auto streifen = [](int breite, int hoehe) { return vipsKodiert(vips::VImage::black(breite, hoehe), ".png"); };
+        QTest::newRow("1 × 2000000") << streifen(1, 2000000) << "streifen.png"
+                                     << "Das Bild ist 1 Pixel breit und 2000000 Pixel hoch; Klangmal zeigt Bilder, die höchstens 100-mal so hoch wie breit sind.";
+        QTest::newRow("1 × 100000") << streifen(1, 100000) << "schmal.png"
+                                    << "Das Bild ist 1 Pixel breit und 100000 Pixel hoch; Klangmal zeigt Bilder, die höchstens 100-mal so hoch wie breit sind.";
+        QTest::newRow("100 × 10000") << streifen(100, 10000) << "lang.png" << "";
+        QTest::newRow("100000 × 1") << streifen(100000, 1) << "breit.png" << "";
+        const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\">"
+                               "<rect width=\"100%\" height=\"100%\" fill=\"red\"/></svg>";
+        QTest::newRow("SVG 100000²") << QByteArray(svg).replace("%1", "100000") << "riesig.svg"
+                                     << "Das Bild gibt eine Größe von 100000 × 100000 Pixeln an; Klangmal öffnet Bilder bis 1000 Megapixel.";
+        QTest::newRow("SVG 30000²") << QByteArray(svg).replace("%1", "30000") << "gross.svg" << "";
+    }
+    void groesse()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        QFETCH(QString, grund);
+        schreiben(pfad(name), bytes);
+        const fotoergebnis e = fotoLaden(pfad(name));
+        QCOMPARE(e.fehler, grund);
+        if (grund.isEmpty()) {
+            // Laid out at any width the window can have, its height stays a plain int.
+            foto f = e.f;
+            f.anzeigen(32767);
+            QVERIFY(f.anzeigehoch >= 0 && f.anzeigehoch <= 100 * 32767);
+        }
     }
 
     void aufrecht_data()
@@ -128,7 +343,7 @@ private Q_SLOTS:
         fotoergebnis e = fotoLaden(name);
         QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
         QTEST(e.f.pixel, "pixel");
-        QCOMPARE(e.f.bytes, jpeg); // the page gets the file with its EXIF, the browser turns it
+        QCOMPARE(e.f.stand.groesse, jpeg.size()); // the page gets the file with its EXIF, the browser turns it
         e.f.anzeigen(1344);
         QTEST(e.f.anzeigehoch, "anzeigehoch");
     }

@@ -44,9 +44,11 @@ try {
 const ordner = fs.mkdtempSync(path.join(os.tmpdir(), 'klangmal-browser-'));
 const datei = (name) => path.join(ordner, name);
 
-function bild(name, farbe, breite, hoehe) {
+// `png`: a PNG whatever the name says.
+function bild(name, farbe, breite, hoehe, png = false) {
   ausfuehren('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-f', 'lavfi', '-i', `color=c=0x${farbe}:s=${breite}x${hoehe}`,
-                        '-frames:v', '1', '-pix_fmt', name.endsWith('.jpg') ? 'yuvj444p' : 'rgb24', '-y', datei(name)]);
+                        '-frames:v', '1', '-pix_fmt', name.endsWith('.jpg') && !png ? 'yuvj444p' : 'rgb24',
+                        ...(png ? ['-f', 'image2', '-c:v', 'png'] : []), '-y', datei(name)]);
   return { name, breite, hoehe, rgb: [0, 2, 4].map((i) => parseInt(farbe.slice(i, i + 2), 16)) };
 }
 
@@ -171,6 +173,14 @@ test('Ein hohes Foto verkleinert die Leinwand unter 16000 Pixel', { timeout: 120
   const page = await oeffnen(browser, seiteSchreiben('hoch.html', hoch, auf), 1000, 800);
   const e = await layoutPruefen(page, hoch, auf);
   assert.ok(e.breite < 700 && e.hoehe <= 16000, JSON.stringify({ breite: e.breite, hoehe: e.hoehe }));
+  await page.close();
+});
+
+test('Ein PNG mit der Endung .svg zwischen zwei JPEGs: alle Fotos und Punkte erscheinen', { timeout: 120000 }, async () => {
+  const gemischt = [bild('first.jpg', '3070b0', 800, 600), bild('second.svg', 'c8c8c8', 600, 800, true), bild('third.jpg', '8040c0', 640, 480)];
+  const auf = [{ k: 0, h: 0.3, v: 0.5, farbe: ROT, mp3: punkte[0].mp3 }, { k: 2, h: 0.6, v: 0.4, farbe: GRUEN, mp3: punkte[1].mp3 }];
+  const page = await oeffnen(browser, seiteSchreiben('gemischt.html', gemischt, auf), 1000, 800);
+  await layoutPruefen(page, gemischt, auf);
   await page.close();
 });
 

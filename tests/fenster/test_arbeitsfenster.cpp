@@ -176,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(s.f.foto[1].anzeigehoch, 1792);
         QCOMPARE(fotooben(s, 1), 1009LL);
         s.g.shift = -1000; // row 8 is the gap row below photo 0
-        w->bilder().anfordern(w->flaeche().sichtbareFotos());
+        w->bilder().anzeigen(w->flaeche().ansicht());
         QTRY_VERIFY(w->bilder().scharf(1));
         const QImage bild = w->flaeche().grab().toImage();
         QCOMPARE(bild.pixelColor(1343, 7), QColor(200, 30, 30));
@@ -274,8 +274,27 @@ private Q_SLOTS:
         QCOMPARE(s.f.foto[0].anzeigebreit, 1000);
         QCOMPARE(s.f.foto[1].anzeigehoch, 1333);
         QCOMPARE(l2ax(s, 0), 500LL);
-        QTRY_VERIFY(w->bilder().alleScharf());
-        QCOMPARE(w->bilder().bild(0).size(), QSize(1000, 750));
+        QTRY_VERIFY(w->bilder().sichtbareScharf());
+        QCOMPARE(w->bilder().bild(0).scharf.size(), QSize(1000, 750));
+    }
+
+    // The first frame waits only for photos in view that decode quickly: a panorama of 80 million
+    // pixels in view shows a placeholder, the small photo beside it is sharp at once, and the
+    // panorama follows in the background.
+    void grossesBildWartetNicht()
+    {
+        const QString panorama = ordner.filePath(QStringLiteral("panorama.png"));
+        QImage breit(40000, 2000, QImage::Format_RGB32);
+        breit.fill(QColor(40, 120, 60));
+        QVERIFY(breit.save(panorama));
+        arbeitsfenster w(fotolisteLaden({panorama, bilder[0]}, nullptr), QString(), QSize(1920, 1080));
+        QCOMPARE(w.flaeche().sichtbareFotos(), (std::vector<int>{0, 1}));
+        QVERIFY(!w.bilder().scharf(0));
+        QVERIFY(w.bilder().scharf(1));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(w.bilder().scharf(0), 30000);
+        QCOMPARE(w.flaeche().grab().toImage().pixelColor(600, 30), QColor(40, 120, 60));
     }
 
     // Hold left Ctrl for a second while a tone plays into the sound server, then w plays it back.

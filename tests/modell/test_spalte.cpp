@@ -46,6 +46,29 @@ private Q_SLOTS:
         QTest::newRow("hoch bei 1000") << QSize(600, 800) << 1000 << 1333;
         QTest::newRow("Panorama") << QSize(2000, 1) << 1344 << 0;
         QTest::newRow("Breite 0") << QSize(800, 600) << 0 << 0;
+        // 2688000000 rows do not fit an int: held at the limit instead of wrapping round.
+        QTest::newRow("1 x 2000000") << QSize(1, 2000000) << 1344 << (1 << 30);
+    }
+
+    // Which sizes the window and the page can lay out.
+    void groesseUnbrauchbar_data()
+    {
+        QTest::addColumn<QSize>("pixel");
+        QTest::addColumn<bool>("brauchbar");
+        QTest::newRow("24 MP") << QSize(6000, 4000) << true;
+        QTest::newRow("100-mal so hoch") << QSize(100, 10000) << true;
+        QTest::newRow("etwas höher") << QSize(100, 10001) << false;
+        QTest::newRow("1 x 100000") << QSize(1, 100000) << false;
+        QTest::newRow("Panorama 100000 x 1") << QSize(100000, 1) << true;
+        QTest::newRow("30000²") << QSize(30000, 30000) << true;
+        QTest::newRow("100000²") << QSize(100000, 100000) << false;
+        QTest::newRow("keine Pixel") << QSize(0, 10) << false;
+    }
+    void groesseUnbrauchbar()
+    {
+        QFETCH(QSize, pixel);
+        QFETCH(bool, brauchbar);
+        QCOMPARE(foto::groesseUnbrauchbar(pixel).isEmpty(), brauchbar);
     }
     void anzeigehoehe()
     {

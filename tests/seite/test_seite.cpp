@@ -1,6 +1,7 @@
 // The page writer against pages derived by hand, its Base64 pieces, its failures, and the
 // photos a browser cannot draw.
 #include "bild/bildbibliothek.h"
+#include "bild/fotodatei.h"
 #include "bild/fotoladen.h"
 #include "modell/fotoliste.h"
 #include "modell/punkteliste.h"
@@ -11,6 +12,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +97,13 @@ protected:
 private:
     qint64 grenze;
 };
+
+void dateiAnlegen(const QString &pfad, const QByteArray &bytes)
+{
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::WriteOnly) || datei.write(bytes) != bytes.size())
+        qFatal("%s lässt sich nicht schreiben", qPrintable(pfad));
+}
 
 QByteArray zufallsbytes(qsizetype n, quint32 saat)
 {
@@ -372,7 +381,181 @@ private Q_SLOTS:
         QCOMPARE(png.pixelColor(15, 5), QColor(255, 0, 0));
         QCOMPARE(png.pixelColor(15, 35), QColor(0, 0, 255));
 
-        QCOMPARE(fotoUrl(seite, 1), f.foto[1].dataurl());
+        QCOMPARE(fotoUrl(seite, 1), "data:image/jpeg;base64," + jpeg.toBase64());
+    }
+
+    // The page carries each photo's file exactly as stored, read from the file while it is written.
+    void fotoAusDatei()
+    {
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        // 2 × 1 pixels, red and blue; 70 bytes, so its Base64 ends in "==".
+        const QByteArray png = QByteArray::fromHex(
+            "89504e470d0a1a0a0000000d49484452000000020000000108020000007b40e8dd0000000d49444154"
+            "78da63f8cf0004ff01070001ff3d7d8c490000000049454e44ae426082");
+        dateiAnlegen(ordner.filePath(QStringLiteral("klein.png")), png);
+        const QByteArray gross = zufallsbytes(3 * 65536 * 17 + 2, 11); // several pieces, and a rest of 2
+        dateiAnlegen(ordner.filePath(QStringLiteral("gross.jpg")), kodiert(zweifarbig(), ".jpg") + gross);
+        const fotoliste f = fotolisteLaden({ordner.filePath(QStringLiteral("klein.png")), ordner.filePath(QStringLiteral("gross.jpg"))}, nullptr);
+        QCOMPARE(f.foto.size(), std::size_t(2));
+        eingabe e;
+        e.fotos = seitenfotos(f);
+        QVERIFY(e.fotos[0].bytes.isEmpty() && e.fotos[1].bytes.isEmpty()); // nothing held in memory
+        seitenergebnis r;
+        const QByteArray seite = schreiben(e, &r);
+        QVERIFY2(r.ok, qPrintable(r.fehler));
+        QCOMPARE(fotoUrl(seite, 0), QByteArray("data:image/png;base64,"
+                                               "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR42mP4zwAE/wEHAAH/PX2MSQAAAABJRU5ErkJggg=="));
+        QCOMPARE(fotoUrl(seite, 1), "data:image/jpeg;base64," + QByteArray(kodiert(zweifarbig(), ".jpg") + gross).toBase64());
+    }
+
+    // Photos of a page read back are held in memory and have no file of their own: their bytes are
+    // written as they are under the page's media type, nothing is read from the path they carry
+    // (here gone), and a format no browser draws still becomes a PNG.
+    void fotosImSpeicher()
+    {
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        const QByteArray datei = kodiert(zweifarbig(), ".png");
+        dateiAnlegen(ordner.filePath(QStringLiteral("a.png")), datei);
+        fotoliste f = fotolisteLaden({ordner.filePath(QStringLiteral("a.png"))}, nullptr);
+        const QByteArray jpeg = kodiert(zweifarbig(), ".jpg") + zufallsbytes(3 * 65536 + 1, 5);
+        const QString weg = ordner.filePath(QStringLiteral("weg.html"));
+        f.foto.push_back(fotoAusSpeicher(weg, jpeg, QStringLiteral("image/jpeg"), QSize(2, 1)));
+        f.foto.push_back(fotoAusSpeicher(weg, kodiert(zweifarbig(), ".tif"), QStringLiteral("image/tiff"), QSize(2, 1)));
+        eingabe e;
+        e.fotos = seitenfotos(f);
+        QCOMPARE(e.fotos.size(), std::size_t(3));
+        QVERIFY(e.fotos[1].datei.isEmpty() && e.fotos[2].datei.isEmpty());
+        QVERIFY(!e.fotos[1].alsPng && e.fotos[2].alsPng);
+        seitenergebnis r;
+        const QByteArray seite = schreiben(e, &r);
+        QVERIFY2(r.ok, qPrintable(r.fehler));
+        QCOMPARE(fotoUrl(seite, 0), "data:image/png;base64," + datei.toBase64());
+        QCOMPARE(fotoUrl(seite, 1), "data:image/jpeg;base64," + jpeg.toBase64());
+        QVERIFY(fotoUrl(seite, 2).startsWith("data:image/png;base64,iVBORw0KGgo"));
+    }
+
+    // The media type in the page is the content's: a PNG named .svg between two JPEGs must not
+    // stop the browser drawing it and everything after it.
+    void medientypAusDemInhalt()
+    {
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        const QByteArray jpeg = kodiert(zweifarbig(), ".jpg");
+        const QByteArray png = kodiert(zweifarbig(), ".png");
+        const QStringList namen{QStringLiteral("first.jpg"), QStringLiteral("second.svg"), QStringLiteral("third.jpg")};
+        dateiAnlegen(ordner.filePath(namen[0]), jpeg);
+        dateiAnlegen(ordner.filePath(namen[1]), png);
+        dateiAnlegen(ordner.filePath(namen[2]), jpeg);
+        QStringList pfade;
+        for (const QString &n : namen)
+            pfade << ordner.filePath(n);
+        eingabe e;
+        e.fotos = seitenfotos(fotolisteLaden(pfade, nullptr));
+        QCOMPARE(e.fotos.size(), std::size_t(3));
+        QVERIFY(!e.fotos[1].alsPng); // a browser draws it as it is
+        const QByteArray seite = schreiben(e);
+        QCOMPARE(fotoUrl(seite, 0), "data:image/jpeg;base64," + jpeg.toBase64());
+        QCOMPARE(fotoUrl(seite, 1), "data:image/png;base64," + png.toBase64());
+        QCOMPARE(fotoUrl(seite, 2), "data:image/jpeg;base64," + jpeg.toBase64());
+    }
+
+    // A photo whose file changed on disk since it was opened: the page is not written, and the
+    // reason names the photo and what happened to it.
+    void fotoGeaendert_data()
+    {
+        QTest::addColumn<QString>("was");
+        QTest::addColumn<QString>("grund");
+        QTest::newRow("gelöscht") << "löschen" << "Foto 2 (b.jpg) wurde seit dem Öffnen gelöscht oder umbenannt.";
+        QTest::newRow("ersetzt") << "ersetzen" << "Foto 2 (b.jpg) wurde seit dem Öffnen durch eine andere Datei ersetzt.";
+        QTest::newRow("länger") << "anhängen" << "Foto 2 (b.jpg) wurde seit dem Öffnen verändert: Sie ist jetzt ";
+        QTest::newRow("anderer Inhalt") << "Prüfsumme" << "Foto 2 (b.jpg) wurde seit dem Öffnen verändert: Ihr Inhalt ist ein anderer.";
+        QTest::newRow("TIFF gelöscht") << "TIFF löschen" << "Foto 2 (b.tif) wurde seit dem Öffnen gelöscht oder umbenannt.";
+        // The same bytes copied back after reading them once: still the photo that was opened.
+        QTest::newRow("zurückkopiert") << "zurückkopieren" << "";
+    }
+    void fotoGeaendert()
+    {
+        QFETCH(QString, was);
+        QFETCH(QString, grund);
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        const QString b = ordner.filePath(was.startsWith(u"TIFF") ? QStringLiteral("b.tif") : QStringLiteral("b.jpg"));
+        dateiAnlegen(ordner.filePath(QStringLiteral("a.jpg")), kodiert(zweifarbig(), ".jpg"));
+        dateiAnlegen(b, kodiert(zweifarbig(), was.startsWith(u"TIFF") ? ".tif" : ".jpg"));
+        eingabe e;
+        e.fotos = seitenfotos(fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg")), b}, nullptr));
+        QCOMPARE(e.fotos.size(), std::size_t(2));
+        if (was.endsWith(u"löschen")) {
+            QVERIFY(QFile::remove(b));
+        } else if (was == u"ersetzen") {
+            dateiAnlegen(b + QStringLiteral(".neu"), kodiert(zweifarbig(), ".jpg"));
+            QVERIFY(QFile::remove(b));
+            QVERIFY(QFile::rename(b + QStringLiteral(".neu"), b));
+        } else if (was == u"anhängen") {
+            QFile datei(b);
+            QVERIFY(datei.open(QIODevice::Append));
+            datei.write("mehr");
+        } else if (was == u"zurückkopieren") {
+            const fotodatei::leseergebnis gelesen = fotodatei::lesen(b, e.fotos[1].stand, std::nullopt);
+            QVERIFY(gelesen.ok);
+            e.fotos[1].pruefsumme = gelesen.pruefsumme;
+            QVERIFY(QFile::copy(b, b + QStringLiteral(".kopie")));
+            QVERIFY(QFile::remove(b));
+            QVERIFY(QFile::rename(b + QStringLiteral(".kopie"), b));
+        } else {
+            e.fotos[1].pruefsumme = 12345; // read after opening: the bytes then were others
+        }
+        seitenergebnis r;
+        const QByteArray seite = schreiben(e, &r);
+        if (grund.isEmpty()) {
+            QVERIFY2(r.ok, qPrintable(r.fehler));
+            QCOMPARE(fotoUrl(seite, 1), "data:image/jpeg;base64," + kodiert(zweifarbig(), ".jpg").toBase64());
+            return;
+        }
+        QVERIFY(!r.ok);
+        QVERIFY2(r.fehler.startsWith(grund), qPrintable(r.fehler));
+        if (was != u"Prüfsumme")
+            QVERIFY2(r.fehler.endsWith(QStringLiteral("Bitte legen Sie die Datei wieder so ab, wie sie beim Öffnen war, und speichern Sie erneut.")),
+                     qPrintable(r.fehler));
+    }
+
+    // A format the browser cannot draw becomes a PNG no larger than the page can ever show,
+    // however large the picture says it is.
+    void pngBegrenzt_data()
+    {
+        QTest::addColumn<QByteArray>("groesse");
+        QTest::addColumn<QSize>("png");
+        QTest::newRow("30000²") << QByteArray("width=\"30000\" height=\"30000\"") << QSize(5376, 5376);
+        QTest::newRow("hoch") << QByteArray("width=\"1000\" height=\"64000\"") << QSize(250, 16000);
+        QTest::newRow("klein") << QByteArray("width=\"300\" height=\"200\"") << QSize(300, 200);
+    }
+    void pngBegrenzt()
+    {
+        QFETCH(QByteArray, groesse);
+        QFETCH(QSize, png);
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        const QString svg = ordner.filePath(QStringLiteral("bild.svg"));
+        dateiAnlegen(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" " + groesse + " viewBox=\"0 0 100 100\">"
+                          "<rect width=\"100\" height=\"50\" fill=\"#ff0000\"/><rect y=\"50\" width=\"100\" height=\"50\" fill=\"#0000ff\"/></svg>");
+        std::vector<fotoliste::unbrauchbar> fehler;
+        eingabe e;
+        e.fotos = seitenfotos(fotolisteLaden({svg}, &fehler));
+        QVERIFY(fehler.empty());
+        QVERIFY(e.fotos[0].alsPng);
+        seitenergebnis r;
+        const QByteArray seite = schreiben(e, &r);
+        QVERIFY2(r.ok, qPrintable(r.fehler));
+        const QByteArray url = fotoUrl(seite, 0);
+        QVERIFY(url.startsWith("data:image/png;base64,"));
+        QByteArray bytes = QByteArray::fromBase64(url.mid(url.indexOf(',') + 1));
+        QBuffer puffer(&bytes);
+        QImageReader leser(&puffer, "PNG");
+        QCOMPARE(leser.size(), png);
+        // The page still lays it out by the size the picture declares.
+        QVERIFY(seite.contains(QByteArray("fh[0] = Math.floor(" + groesse.split('"')[3] + " / " + groesse.split('"')[1] + " * t.width);")));
     }
 };
 

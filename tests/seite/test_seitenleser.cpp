@@ -45,7 +45,13 @@ vips::VImage farbbild(int breite, int hoehe, double r, double g, double b)
 
 seitenfoto bildEintrag(const QByteArray &bytes, const char *typ, int breite, int hoehe, bool alsPng = false)
 {
-    return {QStringLiteral("bild"), typ, QSize(breite, hoehe), bytes, alsPng};
+    seitenfoto f;
+    f.name = QStringLiteral("bild");
+    f.medientyp = typ;
+    f.pixel = QSize(breite, hoehe);
+    f.bytes = bytes;
+    f.alsPng = alsPng;
+    return f;
 }
 
 QByteArray schreiben(const std::vector<seitenfoto> &fotos, const std::vector<seitenpunkt> &punkte, zeilenende ende)

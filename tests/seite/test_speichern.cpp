@@ -212,7 +212,7 @@ private Q_SLOTS:
         const QByteArray seite = dateiLesen(ziel);
         QVERIFY(seite.startsWith("<!DOCTYPE html>\n\n<html>\n"));
         QVERIFY(seite.endsWith("</body>\n</html>\n"));
-        QVERIFY(seite.contains(QByteArray("foto[0].src = \"" + s.f.foto[0].dataurl() + "\"\n")));
+        QVERIFY(seite.contains(QByteArray("foto[0].src = \"data:image/jpeg;base64," + dateiLesen(ordner.filePath(QStringLiteral("a.jpg"))).toBase64() + "\"\n")));
         QVERIFY(seite.contains("foto[1].src = \"data:image/png;base64,"));
         QVERIFY(seite.contains("  py[0] = Math.floor(0.25 * fh[1] + fh[0] + 1);\n"));
         QVERIFY(seite.contains("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"data:audio/mp3;base64,"));

@@ -142,11 +142,14 @@ private Q_SLOTS:
         QCOMPARE(q.fotos.foto.size(), size_t(5));
         QCOMPARE(q.fotos.argumente, (QStringList{seite, seite, seite, png, zweite}));
         QCOMPARE(q.fotos.foto[0].medientyp, QStringLiteral("image/jpeg"));
-        QCOMPARE(q.fotos.foto[0].bytes, lesen(jpeg));
+        QVERIFY(q.fotos.foto[0].bytes); // a page's photo is held in memory
+        QCOMPARE(*q.fotos.foto[0].bytes, lesen(jpeg));
         QCOMPARE(q.fotos.foto[1].medientyp, QStringLiteral("image/png"));
         QCOMPARE(q.fotos.foto[1].pixel, QSize(600, 800));
-        QCOMPARE(q.fotos.foto[3].bytes, lesen(png));
-        QCOMPARE(q.fotos.foto[4].bytes, lesen(grau));
+        QVERIFY(!q.fotos.foto[3].bytes); // a picture file's photo is read from its file
+        QCOMPARE(q.fotos.foto[3].datei, png);
+        QVERIFY(q.fotos.foto[4].bytes);
+        QCOMPARE(*q.fotos.foto[4].bytes, lesen(grau));
         QCOMPARE(q.beginn.quellen.size(), size_t(3));
         QCOMPARE(q.beginn.quellen[0].fotos, 3);
         QCOMPARE(q.beginn.quellen[0].punkte, 3);
@@ -342,7 +345,8 @@ private Q_SLOTS:
         QCOMPARE(q.fehler[0].datei, kaputt);
         QVERIFY2(q.fehler[0].grund.contains(grund), qPrintable(q.fehler[0].grund));
         QCOMPARE(int(q.fotos.foto.size()), 1 + fotos);
-        QCOMPARE(q.fotos.foto[0].bytes, lesen(png));
+        QVERIFY(!q.fotos.foto[0].bytes);
+        QCOMPARE(q.fotos.foto[0].datei, png);
         QCOMPARE(int(q.beginn.quellpunkte.size()), punkte);
         QCOMPARE(q.beginn.quellen.size(), size_t(fotos > 0 ? 2 : 1));
         const QString text = startmeldung(q, false);

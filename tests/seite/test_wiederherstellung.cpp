@@ -144,7 +144,10 @@ private Q_SLOTS:
         const wiederherstellung w = wiederherstellen({einJournal(journale.path())});
         QVERIFY2(w.meldung.isEmpty(), qPrintable(w.meldung));
         QCOMPARE(w.fotos.foto.size(), size_t(2));
-        QCOMPARE(w.fotos.foto[1].bytes, s.f.foto[1].bytes);
+        // Pictures come back as their files, read again when shown or saved.
+        QVERIFY(!w.fotos.foto[1].bytes);
+        QCOMPARE(w.fotos.foto[1].datei, s.f.foto[1].datei);
+        QCOMPARE(w.fotos.foto[1].stand, s.f.foto[1].stand);
         QCOMPARE(w.beginn.quellen.size(), size_t(2));
         QCOMPARE(w.beginn.quellen[0].pfad, QFileInfo(a).absoluteFilePath());
         QVERIFY(w.beginn.quellpunkte.empty() && w.beginn.entfernt.empty());
@@ -194,7 +197,11 @@ private Q_SLOTS:
         wiederherstellung w = wiederherstellen({inhalt});
         QVERIFY2(w.meldung.isEmpty(), qPrintable(w.meldung));
         QCOMPARE(w.fotos.foto.size(), size_t(2));
-        QCOMPARE(w.fotos.foto[0].bytes, s.f.foto[0].bytes);
+        // The page's photos are held in memory, byte for byte the files that were saved.
+        QVERIFY(w.fotos.foto[0].bytes);
+        QFile bild(s.f.foto[0].datei);
+        QVERIFY(bild.open(QIODevice::ReadOnly));
+        QCOMPARE(*w.fotos.foto[0].bytes, bild.readAll());
         QCOMPARE(w.fotos.foto[1].pixel, QSize(600, 800));
         QCOMPARE(w.beginn.quellpunkte.size(), size_t(1));
         QCOMPARE(w.beginn.quellpunkte[0].kennung, quint64(1));

@@ -214,7 +214,9 @@ private Q_SLOTS:
     }
 
     // Pictures that cannot be used: one message names each with its reason (also on stderr); the
-    // window opens with what remains, or the program ends with status 2 when nothing does.
+    // window opens with what remains, or the program ends with status 2 when nothing does. Among
+    // them a video of 30 GB (sparse), told from its first bytes, a strip 100000 times as tall as
+    // wide and an SVG that declares 100000 × 100000 pixels.
     void unbrauchbareBilder_data()
     {
         QTest::addColumn<bool>("einesBrauchbar");
@@ -231,7 +233,22 @@ private Q_SLOTS:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("kein Bild");
         text.close();
-        QStringList argumente{QStringLiteral("fehlt.jpg"), QStringLiteral("leer.jpg"), QStringLiteral("notiz.png")};
+        QFile video(cwd.filePath(QStringLiteral("v.mp4")));
+        QVERIFY(video.open(QIODevice::WriteOnly));
+        video.write(QByteArray("\0\0\0\x20" "ftypisom\0\0\x02\0" "isomiso2avc1mp41", 32));
+        QVERIFY(video.resize(qint64(30) << 30));
+        video.close();
+        const auto videoWeg = qScopeGuard([&] { QFile::remove(video.fileName()); });
+        QImage streifen(1, 100000, QImage::Format_Grayscale8);
+        streifen.fill(Qt::gray);
+        QVERIFY(streifen.save(cwd.filePath(QStringLiteral("streifen.png"))));
+        QFile svg(cwd.filePath(QStringLiteral("riesig.svg")));
+        QVERIFY(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"100000\">"
+                  "<rect width=\"100%\" height=\"100%\" fill=\"red\"/></svg>");
+        svg.close();
+        QStringList argumente{QStringLiteral("fehlt.jpg"), QStringLiteral("leer.jpg"), QStringLiteral("notiz.png"),
+                              QStringLiteral("v.mp4"), QStringLiteral("streifen.png"), QStringLiteral("riesig.svg")};
         if (einesBrauchbar) {
             QVERIFY(rohSchreiben(QFile::encodeName(cwd.filePath(QStringLiteral("gut.png"))), pngBytes()));
             argumente.insert(1, QStringLiteral("gut.png"));
@@ -246,12 +263,15 @@ private Q_SLOTS:
         const bool laeuftNoch = programm.state() == QProcess::Running;
         const bool fertig = einesBrauchbar || programm.waitForFinished(10000);
         beenden(programm);
-        const QString fehler = QString::fromLocal8Bit(programm.readAllStandardError());
+        const QString fehler = QString::fromUtf8(programm.readAllStandardError());
         QVERIFY2(meldung.size() == 1, qPrintable(QStringLiteral("%1 Fenster, Programm lief: %2, Ausgabe: %3")
                                                      .arg(meldung.size()).arg(laeuftNoch).arg(fehler)));
-        for (const char *datei : {"fehlt.jpg: Die Datei gibt es nicht.", "leer.jpg: Die Datei ist leer.",
-                                  "notiz.png: Die Datei ist kein lesbares Bild."})
-            QVERIFY2(fehler.contains(QLatin1String(datei)), qPrintable(fehler));
+        for (const QString &datei : {QStringLiteral("fehlt.jpg: Die Datei gibt es nicht."), QStringLiteral("leer.jpg: Die Datei ist leer."),
+                                     QStringLiteral("notiz.png: Die Datei ist kein lesbares Bild."),
+                                     QStringLiteral("v.mp4: Die Datei ist kein lesbares Bild."),
+                                     QStringLiteral("streifen.png: Das Bild ist 1 Pixel breit und 100000 Pixel hoch"),
+                                     QStringLiteral("riesig.svg: Das Bild gibt eine Größe von 100000 × 100000 Pixeln an")})
+            QVERIFY2(fehler.contains(datei), qPrintable(fehler));
         QVERIFY2(!fehler.contains(QLatin1String("gut.png")), qPrintable(fehler));
         if (einesBrauchbar) {
             QVERIFY(laeuftNoch);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "modell/foto.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+class QFile;
+
+// A photo's file as it was opened: its state, the checksum of its bytes, and what became of it.
+namespace fotodatei {
+
+// The state of an open file, or of the file at a path (groesse −1 when there is none).
+dateistand standLesen(const QFile &offen);
+dateistand standLesen(const QString &pfad);
+
+// What happened to the file since `alt`, as the end of a German sentence about it
+// ("wurde seit dem Öffnen gelöscht oder umbenannt"); empty when it is unchanged.
+QString veraenderung(const dateistand &alt, const dateistand &neu);
+
+// Reads the file in pieces (a multiple of 3 bytes each but the last, so that Base64 of the pieces
+// joins up), hands each to `stueck` and computes the checksum of all. Fails with a German
+// sentence when the file is not the one that was opened, when it cannot be read, or when `stueck`
+// returns false. With the checksum `summe` known, the bytes decide whether the file is still the
+// one opened (a file touched or copied back is); without it, a changed state is enough to fail.
+struct leseergebnis
+{
+    bool ok = false;
+    bool veraendert = false; // the file is another than when it was opened
+    QString fehler;
+    quint64 pruefsumme = 0;
+};
+inline constexpr qsizetype stueckgroesse = 3 << 20;
+leseergebnis lesen(const QString &pfad, const dateistand &erwartet, std::optional<quint64> summe,
+                   const std::function<bool(QByteArrayView)> &stueck = {},
+                   const std::atomic<bool> *abbruch = nullptr);
+
+} // namespace fotodatei

@@ -1,0 +1,199 @@
+// The working window on a high-resolution screen: the photo on screen (24 MP, shrunk while
+// loading), read back in device pixels, against a full Lanczos3 resample of the same photo at the
+// device width. Run with QT_SCALE_FACTOR=2 and =1.5, and on two screens of different ratios (the
+// window moves across).
+#include "bild/bildbibliothek.h"
+#include "bild/bildspeicher.h"
+#include "bild/fotoladen.h"
+#include "fenster/arbeitsfenster.h"
+#include "fenster/leinwand.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <vips/vips8>
+
+#include <cmath>
+
+namespace {
+
+// Fine detail that a resample at the logical width and an enlargement by the painter would
+// blur: thin lines of several spacings, edges, and noise, on colour gradients.
+vips::VImage feinesBild(int breite, int hoehe)
+{
+    vips::VImage x = vips::VImage::xyz(breite, hoehe);
+    vips::VImage linien = ((x[0] % 9) < 2).ifthenelse(255, 0) + ((x[1] % 13) < 3).ifthenelse(-120, 0);
+    vips::VImage r = x[0] * (200.0 / breite) + linien * 0.5;
+    vips::VImage g = x[1] * (200.0 / hoehe) + ((x[0] / 40 + x[1] / 40) % 2) * 50;
+    vips::VImage b = linien * 0.7 + 40;
+    vips::VImage rausch = vips::VImage::gaussnoise(breite, hoehe, vips::VImage::option()->set("sigma", 8.0));
+    return (r.bandjoin(g).bandjoin(b) + rausch).cast(VIPS_FORMAT_UCHAR)
+        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+// The whole photo decoded and resampled with Lanczos3 to exactly breite × hoehe.
+QImage referenz(const QString &pfad, int breite, int hoehe)
+{
+    vips::VImage voll = vips::VImage::new_from_file(QFile::encodeName(pfad).constData());
+    voll = voll.resize(double(breite) / voll.width(), vips::VImage::option()
+                           ->set("vscale", double(hoehe) / voll.height())->set("kernel", VIPS_KERNEL_LANCZOS3));
+    size_t laenge = 0;
+    void *speicher = voll.write_to_memory(&laenge);
+    QImage bild(static_cast<const uchar *>(speicher), breite, hoehe, breite * 3, QImage::Format_RGB888);
+    bild = bild.copy();
+    g_free(speicher);
+    return bild;
+}
+
+double psnr(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB888), y = b.convertToFormat(QImage::Format_RGB888);
+    double summe = 0;
+    for (int zeile = 0; zeile < x.height(); ++zeile) {
+        const uchar *p = x.constScanLine(zeile), *q = y.constScanLine(zeile);
+        for (int i = 0; i < x.width() * 3; ++i)
+            summe += double(p[i] - q[i]) * double(p[i] - q[i]);
+    }
+    const double mse = summe / (double(x.width()) * x.height() * 3);
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+} // namespace
+
+class test_geraetepixel : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir ordner;
+    QString bild;
+
+    // The photo's part of the canvas as the screen shows it, against the reference at the device size.
+    double vergleichen(arbeitsfenster &w)
+    {
+        const qreal dpr = w.flaeche().devicePixelRatioF();
+        const ::foto &f = w.zustand().f.foto.front();
+        const QSize geraet = bildspeicher::geraetegroesse(f.anzeigebreit, f.anzeigehoch, dpr);
+        QImage bildschirm = w.flaeche().grab().toImage();
+        if (bildschirm.size() != (QSizeF(w.flaeche().size()) * dpr).toSize())
+            return 0; // not read back in device pixels
+        // The part of the photo the canvas shows (a window larger than its screen is cut down to it).
+        const int spalten = std::min(geraet.width(), bildschirm.width());
+        const int zeilen = std::min(geraet.height(), bildschirm.height());
+        const QImage ref = referenz(bild, geraet.width(), geraet.height()).copy(0, 0, spalten, zeilen);
+        bildschirm.setDevicePixelRatio(1);
+        const double db = psnr(bildschirm.copy(0, 0, spalten, zeilen), ref);
+        // For comparison, what a copy at the logical width enlarged by the painter would give.
+        const QImage logisch = bildbibliothek::skalieren(bild, f.anzeigebreit, f.anzeigehoch).bild
+                                   .scaled(geraet, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        qInfo("Verhältnis %.2f, Gerätebreite %d: %.1f dB gegen Lanczos3 (in logischer Breite vergrößert: %.1f dB)", dpr,
+              geraet.width(), db, psnr(logisch.copy(0, 0, spalten, zeilen), ref));
+        return db;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(ordner.isValid());
+        bildbibliothek::sicherstellen();
+        bild = ordner.filePath(QStringLiteral("fein.jpg"));
+        feinesBild(6000, 4000).jpegsave(QFile::encodeName(bild).constData(), vips::VImage::option()->set("Q", 95));
+    }
+
+    void scharfInGeraetepixeln()
+    {
+        const qreal dpr = QGuiApplication::primaryScreen()->devicePixelRatio();
+        if (dpr == 1 || QGuiApplication::screens().size() > 1)
+            QSKIP("Nur mit QT_SCALE_FACTOR auf einem Bildschirm");
+        // The screen of the facts: 1920 × 1080 device pixels.
+        arbeitsfenster w(fotolisteLaden({bild}, nullptr), QString(), (QSizeF(1920, 1080) / dpr).toSize());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(w.bilder().sichtbareScharf(), 30000);
+        QCOMPARE(w.bilder().bild(0).scharf.width(), qRound(w.zustand().f.foto[0].anzeigebreit * dpr));
+        const double db = vergleichen(w);
+        QVERIFY2(db >= 40, qPrintable(QStringLiteral("%1 dB").arg(db)));
+    }
+
+    // Scrolled at once far down the column, the photos now in view have no sharp copy yet: their
+    // previews stand in, enlarged to the photo's place in device pixels (the upper half of each
+    // photo in its own colour, the lower half in another).
+    void vorschauStehtEin()
+    {
+        QStringList pfade;
+        const auto oberhalb = [](int k) { return QColor::fromHsv(k * 29 % 360, 200, 230); };
+        const auto unterhalb = [](int k) { return QColor::fromHsv((k * 29 + 180) % 360, 230, 120); };
+        for (int k = 0; k < 14; ++k) {
+            QImage bild(800, 600, QImage::Format_RGB32);
+            bild.fill(oberhalb(k));
+            for (int zeile = 300; zeile < 600; ++zeile)
+                std::fill_n(reinterpret_cast<QRgb *>(bild.scanLine(zeile)), 800, unterhalb(k).rgb());
+            pfade << ordner.filePath(QStringLiteral("zweifarbig%1.png").arg(k));
+            QVERIFY(bild.save(pfade.back()));
+        }
+        arbeitsfenster w(fotolisteLaden(pfade, nullptr), QString(), QSize(1280, 900));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(w.bilder().ruhig(), 30000);
+        for (int i = 0; i < 8; ++i) { // one page each, faster than a copy could be made
+            QKeyEvent seite(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+            QVERIFY(w.tasteGedrueckt(&seite));
+        }
+        const qreal dpr = w.flaeche().devicePixelRatioF();
+        const QImage bildschirm = w.flaeche().grab().toImage();
+        const std::vector<int> sichtbar = w.flaeche().sichtbareFotos();
+        QVERIFY(!sichtbar.empty());
+        long long oben = w.zustand().g.shift;
+        int geprueft = 0;
+        for (int k = 0; k < int(w.zustand().f.foto.size()); ++k) {
+            const ::foto &f = w.zustand().f.foto[std::size_t(k)];
+            // Rows 1/8 and 7/8 down the photo, and the middle of each half, where they are on the canvas.
+            for (const auto &[anteil, farbe] : {std::pair{0.02, oberhalb(k)}, std::pair{0.25, oberhalb(k)},
+                                                std::pair{0.75, unterhalb(k)}, std::pair{0.98, unterhalb(k)}}) {
+                const double y = double(oben) + anteil * f.anzeigehoch;
+                if (y < 0 || y >= w.flaeche().height())
+                    continue;
+                QVERIFY2(std::find(sichtbar.begin(), sichtbar.end(), k) != sichtbar.end() && !w.bilder().scharf(k),
+                         "ein Foto im Bild ist schon scharf");
+                for (const double x : {0.02, 0.5, 0.98}) {
+                    const QColor c = bildschirm.pixelColor(int(x * f.anzeigebreit * dpr), int(y * dpr));
+                    QVERIFY2(std::abs(c.red() - farbe.red()) + std::abs(c.green() - farbe.green()) + std::abs(c.blue() - farbe.blue()) < 24,
+                             qPrintable(QStringLiteral("Foto %1 bei %2/%3: %4 statt %5").arg(k).arg(x).arg(anteil)
+                                            .arg(c.name(), farbe.name())));
+                    ++geprueft;
+                }
+            }
+            oben += f.anzeigehoch + 1;
+        }
+        QVERIFY(geprueft >= 6);
+    }
+
+    // Moved to a screen with twice the ratio, the photos are made anew at the new device width.
+    void bildschirmwechsel()
+    {
+        const QList<QScreen *> schirme = QGuiApplication::screens();
+        if (schirme.size() < 2 || schirme[0]->devicePixelRatio() == schirme[1]->devicePixelRatio())
+            QSKIP("Nur auf zwei Bildschirmen verschiedener Verhältnisse");
+        arbeitsfenster w(fotolisteLaden({bild}, nullptr), QString(), QSize(1920, 1080));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(w.bilder().sichtbareScharf(), 30000);
+        const int breite = w.zustand().f.foto[0].anzeigebreit;
+        QScreen *vorher = w.screen();
+        QScreen *nachher = schirme[0] == vorher ? schirme[1] : schirme[0];
+        QCOMPARE(w.bilder().bild(0).scharf.width(), qRound(breite * vorher->devicePixelRatio()));
+
+        w.windowHandle()->setScreen(nachher);
+        w.move(nachher->geometry().topLeft());
+        const int neu = qRound(breite * nachher->devicePixelRatio());
+        QTRY_VERIFY_WITH_TIMEOUT(w.bilder().bild(0).scharf.width() == neu && w.bilder().sichtbareScharf(), 30000);
+        QCOMPARE(w.zustand().f.foto[0].anzeigebreit, breite); // the layout stays in logical pixels
+        const double db = vergleichen(w);
+        QVERIFY2(db >= 40, qPrintable(QStringLiteral("%1 dB").arg(db)));
+    }
+};
+
+QTEST_MAIN(test_geraetepixel)
+#include "test_geraetepixel.moc"
