@@ -15,10 +15,6 @@ namespace {
 // A photo still being decoded: a calm grey, not the window's background.
 const QColor platzhalter(0x9a, 0x9a, 0x9a);
 
-// Enlarged previews are kept up to this many device pixels each, 32 MB (a 3:2 photo 2688 device
-// pixels wide has 4.8 million); a taller photo's preview is drawn scaled each time.
-constexpr qint64 vergroesserungPixel = qint64(8) << 20;
-
 } // namespace
 
 leinwand::leinwand(const sitzung &s, bildspeicher &bilder, QWidget *parent)
@@ -55,29 +51,6 @@ bildansicht leinwand::ansicht() const
     return a;
 }
 
-const QImage &leinwand::vergroessert(int k, const QImage &vorschau, QSize geraet, qreal dpr)
-{
-    static const QImage keins;
-    for (const vergroesserung &v : vergroesserungen)
-        if (v.k == k) {
-            if (v.quelle == vorschau.cacheKey() && v.bild.size() == geraet && v.bild.devicePixelRatio() == dpr)
-                return v.bild;
-            break;
-        }
-    std::erase_if(vergroesserungen, [k](const vergroesserung &v) { return v.k == k; });
-    if (qint64(geraet.width()) * geraet.height() > vergroesserungPixel)
-        return keins;
-    QImage bild(geraet, QImage::Format_RGB32);
-    {
-        QPainter maler(&bild);
-        maler.setRenderHint(QPainter::SmoothPixmapTransform);
-        maler.drawImage(QRect(QPoint(0, 0), geraet), vorschau);
-    }
-    bild.setDevicePixelRatio(dpr);
-    vergroesserungen.push_back({k, vorschau.cacheKey(), std::move(bild)});
-    return vergroesserungen.back().bild;
-}
-
 void leinwand::paintEvent(QPaintEvent *event)
 {
     QPainter maler(this);
@@ -100,16 +73,10 @@ void leinwand::paintEvent(QPaintEvent *event)
                 maler.drawImage(ziel, d.scharf);
             } else {
                 if (!passend || !ganz) {
-                    const QImage &gross = d.vorschau.isNull() ? d.vorschau : vergroessert(int(k), d.vorschau, geraet, dpr);
-                    if (d.vorschau.isNull()) {
+                    if (d.vorschau.isNull())
                         maler.fillRect(ziel, platzhalter);
-                    } else if (!gross.isNull()) {
-                        maler.drawImage(ziel.topLeft(), gross);
-                    } else {
-                        maler.setRenderHint(QPainter::SmoothPixmapTransform);
-                        maler.drawImage(ziel, d.vorschau);
-                        maler.setRenderHint(QPainter::SmoothPixmapTransform, false);
-                    }
+                    else
+                        maler.drawImage(ziel, d.vorschau); // unsmoothed: it stands in only until the sharp copy
                 }
                 // The copy has the screen's ratio set: one of its pixels is one device pixel.
                 if (passend)
@@ -118,13 +85,6 @@ void leinwand::paintEvent(QPaintEvent *event)
         }
         oben += f.anzeigehoch + 1;
     }
-    // Enlargements of photos that have left the view, or that are sharp now, go.
-    const std::vector<int> sichtbar = sichtbareFotos();
-    std::erase_if(vergroesserungen, [&](const vergroesserung &v) {
-        const bildspeicher::darstellung &d = bilder.bild(v.k);
-        const bool ganzScharf = d.scharfGroesse == v.bild.size() && d.scharfVon == 0 && d.scharf.height() == v.bild.height();
-        return ganzScharf || std::find(sichtbar.begin(), sichtbar.end(), v.k) == sichtbar.end();
-    });
 
     const int r = punktradius(s);
     maler.setRenderHint(QPainter::Antialiasing);

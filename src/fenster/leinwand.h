@@ -32,19 +32,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // Photo k's preview enlarged to its device size `geraet`, made once while it stays in view: a
-    // scaled drawing on every scroll step would cost several milliseconds per photo. Null when
-    // the photo is too tall to hold it whole.
-    const QImage &vergroessert(int k, const QImage &vorschau, QSize geraet, qreal dpr);
-
-    struct vergroesserung
-    {
-        int k = -1;
-        qint64 quelle = 0; // cacheKey of the preview it was made from
-        QImage bild;
-    };
-    std::vector<vergroesserung> vergroesserungen; // of the photos in view only
-
     const sitzung &s;
     bildspeicher &bilder;
     mutable qreal gemeldet = 0; // the ratio the store was last told
