@@ -30,7 +30,7 @@ class test_fotobytes : public QObject
         return b;
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(tmp.isValid());
