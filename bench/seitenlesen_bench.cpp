@@ -126,7 +126,7 @@ messung lesen(const QString &pfad, int *fotos, int *punkte, QString *meldung)
         const geleseneseite s = seiteLesen(pfad);
         m.sekunden = uhr.nsecsElapsed() / 1e9;
         for (const gelesenesfoto &f : s.fotos)
-            m.bytes += f.bytes.size();
+            m.bytes += f.bytes.groesse();
         for (const gelesenerpunkt &p : s.punkte)
             m.bytes += p.mp3.size();
         *fotos = int(s.fotos.size());

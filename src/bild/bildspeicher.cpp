@@ -343,10 +343,16 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
     r.groesse = a.groesse;
     r.von = a.von;
     const QString &datei = a.quelle.datei;
-    const std::shared_ptr<const QByteArray> &imSpeicher = a.quelle.bytes;
-    // A photo in memory is decoded from its bytes; a file's photo from its file.
+    const bool imSpeicher = bool(a.quelle.bytes);
+    // A page's photo is decoded from its stored bytes, read for this job alone; a file's photo from its file.
+    QByteArray gespeichert;
+    if (imSpeicher) {
+        gespeichert = a.quelle.bytes.lesen(&r.fehler);
+        if (!r.fehler.isEmpty())
+            return r;
+    }
     auto skalieren = [&](QSize g, int von, int bis) {
-        return imSpeicher ? bildbibliothek::skalieren(*imSpeicher, g.width(), g.height(), von, bis, a.abbruch.get())
+        return imSpeicher ? bildbibliothek::skalieren(gespeichert, g.width(), g.height(), von, bis, a.abbruch.get())
                           : bildbibliothek::skalieren(datei, g.width(), g.height(), von, bis, a.abbruch.get());
     };
     try {

@@ -14,14 +14,14 @@
 #include <vector>
 
 // What the store needs of one photo, handed over by value: where its bytes are and how they were.
-// A photo in memory is decoded from its shared bytes; its file is neither read nor checked.
+// A page's photo is decoded from its stored bytes; its file is neither read nor checked.
 struct bildquelle
 {
     QString datei;
     dateistand stand;
     QString lader;
     QSize pixel;
-    std::shared_ptr<const QByteArray> bytes; // null: the bytes are in the file
+    fotobytes bytes; // empty: the bytes are in the file
 
     static bildquelle von(const foto &f) { return {.datei = f.datei, .stand = f.stand, .lader = f.lader, .pixel = f.pixel, .bytes = f.bytes}; }
 };

@@ -76,12 +76,12 @@ fotoergebnis fotoLaden(const QString &datei)
     return e;
 }
 
-foto fotoAusSpeicher(const QString &datei, const QByteArray &bytes, const QString &medientyp, QSize pixel)
+foto fotoAusSpeicher(const QString &datei, const fotobytes &bytes, const QString &medientyp, QSize pixel)
 {
     foto f;
     f.datei = datei;
-    f.bytes = std::make_shared<const QByteArray>(bytes);
-    f.lader = bildbibliothek::laderErkennen(bytes);
+    f.bytes = bytes;
+    f.lader = bildbibliothek::laderErkennen(bytes.anfang(bildbibliothek::anfangsbytes));
     f.medientyp = medientyp;
     f.pixel = pixel;
     return f;

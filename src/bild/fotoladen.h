@@ -18,10 +18,10 @@ struct fotoergebnis
 // of gigabytes among the photos is told apart by its first bytes.
 fotoergebnis fotoLaden(const QString &datei);
 
-// A photo whose bytes are in memory already, such as one a feedback page held: `datei` names
-// where it came from, the media type and the upright size are those the page gave for it. The
-// bytes are shared, not copied, and stay as they are.
-foto fotoAusSpeicher(const QString &datei, const QByteArray &bytes, const QString &medientyp, QSize pixel);
+// A photo whose bytes lie in a storage already, such as one a feedback page held: `datei` names
+// where it came from, the media type and the upright size are those the page gave for it. Only
+// the first bytes are read, to know the format; the bytes stay where they are, unchanged.
+foto fotoAusSpeicher(const QString &datei, const fotobytes &bytes, const QString &medientyp, QSize pixel);
 
 // Opens every argument, many at a time; those that are no usable picture are left out and reported.
 fotoliste fotolisteLaden(const QStringList &argumente, std::vector<fotoliste::unbrauchbar> *fehler);

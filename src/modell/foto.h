@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modell/fotobytes.h"
+
 #include <QByteArray>
 #include <QSize>
 #include <QString>
@@ -22,16 +24,16 @@ struct dateistand
 // One picture of the column. Holds what the layout needs and where its bytes are, never the
 // decoded picture: the display copies live in the picture room. A photo of a file holds no bytes
 // either; the page reads the file again, checking that it is still the one that was opened. A
-// photo read from a page has no file of its own: its bytes stay in memory, shared and unchanged,
-// and the page writes them back as they are.
+// photo read from a page has no file of its own: its bytes lie in the page's storage on disk,
+// shared and unchanged, read only while it is decoded or written back as it came.
 struct foto
 {
     QString datei;        // the path as given on the command line (of a page: the page's)
-    std::shared_ptr<const QByteArray> bytes; // set for a photo held in memory; null for a file's
+    fotobytes bytes;      // set for a page's photo; empty for a file's
     QString lader;        // the decoder's name for the format, from the content ("jpegload")
     QString medientyp;    // from the content: the name may lie; of a page's photo, as the page gave it
     QSize pixel;          // upright pixel size of the source picture
-    dateistand stand;     // the file when it was opened (none for a photo in memory)
+    dateistand stand;     // the file when it was opened (none for a page's photo)
     std::optional<quint64> pruefsumme; // of the file's bytes, once read in the background
     int anzeigebreit = 0; // set by anzeigen
     int anzeigehoch = 0;

@@ -35,6 +35,14 @@ QString geaendert(const seitenfoto &f, std::size_t nummer, const fotodatei::lese
     return fotoname(f, nummer) + u' ' + l.fehler + u'.';
 }
 
+// The storage of a page's photos was removed under the running program (a cleaner of the
+// temporary folder): the page it came from still has them.
+QString ausgelagertFehlt(const seitenfoto &f, std::size_t nummer, const QString &fehler)
+{
+    return fotoname(f, nummer) + u' ' + fehler
+           + QStringLiteral(". Bitte öffnen Sie die Seite, aus der es stammt, erneut und speichern Sie dann.");
+}
+
 } // namespace
 
 QString fotodatenSchreiben(const seitenfoto &f, std::size_t nummer, const std::function<bool(QByteArrayView)> &schreiben)
@@ -42,6 +50,14 @@ QString fotodatenSchreiben(const seitenfoto &f, std::size_t nummer, const std::f
     if (!f.alsPng) {
         if (!schreiben(QByteArray("data:" + f.medientyp + ";base64,")))
             return {};
+        if (f.ausgelagert) {
+            QString fehler;
+            const QByteArray bytes = f.ausgelagert.lesen(&fehler);
+            if (!fehler.isEmpty())
+                return ausgelagertFehlt(f, nummer, fehler);
+            base64Schreiben(bytes, schreiben);
+            return {};
+        }
         if (f.datei.isEmpty()) {
             base64Schreiben(f.bytes, schreiben);
             return {};
@@ -56,7 +72,12 @@ QString fotodatenSchreiben(const seitenfoto &f, std::size_t nummer, const std::f
 
     // A PNG of the upright picture, made from the bytes as they were opened.
     QByteArray bytes = f.bytes;
-    if (!f.datei.isEmpty()) {
+    if (f.ausgelagert) {
+        QString fehler;
+        bytes = f.ausgelagert.lesen(&fehler);
+        if (!fehler.isEmpty())
+            return ausgelagertFehlt(f, nummer, fehler);
+    } else if (!f.datei.isEmpty()) {
         bytes.clear();
         const fotodatei::leseergebnis l = fotodatei::lesen(f.datei, f.stand, f.pruefsumme, [&](QByteArrayView stueck) {
             bytes.append(stueck);

@@ -28,8 +28,8 @@ std::vector<seitenfoto> seitenfotos(const fotoliste &f)
         s.pixel = bild.pixel;
         if (bild.bytes) {
             // A page's photo: its bytes go back as they came, no file is read.
-            s.bytes = *bild.bytes;
-            s.alsPng = !browserZeichnet(*bild.bytes, bild.lader);
+            s.ausgelagert = bild.bytes;
+            s.alsPng = !browserZeichnet(bild.bytes.anfang(bildbibliothek::anfangsbytes), bild.lader);
         } else {
             s.datei = bild.datei;
             s.stand = bild.stand;

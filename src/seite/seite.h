@@ -16,7 +16,8 @@ enum class zeilenende { lf, crlf };
 zeilenende plattformZeilenende(); // CR LF on Windows, LF elsewhere
 
 // One photo as the page shows it: its bytes are read from its file while the page is written,
-// checked to be the file as it was opened (or, without a file, taken from `bytes`).
+// checked to be the file as it was opened (or, without a file, read from where `ausgelagert`
+// says, or taken from `bytes`).
 struct seitenfoto
 {
     QString name;          // for messages only
@@ -25,7 +26,8 @@ struct seitenfoto
     QString datei;         // the photo's file; empty: the bytes below
     dateistand stand;      // the file when it was opened
     std::optional<quint64> pruefsumme; // of its bytes, when they have been read since
-    QByteArray bytes;      // without a file: the bytes themselves (shared, not copied)
+    fotobytes ausgelagert; // without a file: where a page's photo lies
+    QByteArray bytes;      // without a file or storage: the bytes themselves (shared, not copied)
     bool alsPng = false;   // a browser cannot draw the format: embed a PNG made while writing
 };
 

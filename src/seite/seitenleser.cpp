@@ -124,7 +124,7 @@ std::vector<seitenfoto> seitenfotos(const geleseneseite &s, const QString &name)
         f.name = QStringLiteral("%1, Foto %2").arg(name).arg(k + 1);
         f.medientyp = g.medientyp;
         f.pixel = g.pixel;
-        f.bytes = g.bytes; // no file: the page's own bytes
+        f.ausgelagert = g.bytes; // no file: the page's own bytes
         fotos.push_back(std::move(f));
     }
     return fotos;

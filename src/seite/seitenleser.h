@@ -14,14 +14,15 @@ class QIODevice;
 // Reads a feedback page written by this program back into its photos and points. The page is
 // only ever parsed: nothing in it is run or fetched. It is read once, through a buffer of fixed
 // size, and each photo's and recording's Base64 text is decoded straight into its own bytes, so
-// that the memory is what the page holds and not more. A damaged page gives what is still whole
+// that the memory is what the page holds and not more; a photo's bytes then go to a private
+// storage on disk (see fotobytes), so that only the recordings stay in memory. A damaged page gives what is still whole
 // and says what is not.
 
 struct gelesenesfoto
 {
     QByteArray medientyp; // as written in its data URL
     QSize pixel;          // width and height as written (the decoder's own when they disagree)
-    QByteArray bytes;     // the embedded file
+    fotobytes bytes;      // the embedded file, in the page's storage on disk
 };
 
 struct gelesenerpunkt

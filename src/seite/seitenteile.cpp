@@ -63,13 +63,13 @@ void teileBeurteilen(seitenteile &t, geleseneseite &s)
         if (f.fehler.isEmpty() && !f.groesse)
             f.fehler << QStringLiteral("seine Größe fehlt");
         if (f.fehler.isEmpty()) {
-            const bildbibliothek::kopf kopf = bildbibliothek::kopfLesen(f.bytes);
-            if (!kopf.groesse.isValid()) {
+            const QSize groesse = f.kopfgroesse;
+            if (!groesse.isValid()) {
                 f.fehler << QStringLiteral("seine Bilddaten sind kein lesbares Bild");
-            } else if (kopf.groesse != f.pixel) {
+            } else if (groesse != f.pixel) {
                 s.probleme << QStringLiteral("Foto %1: Die Seite nennt die Größe %2 × %3, das Bild ist %4 × %5 groß; es gilt die des Bildes.")
-                                  .arg(k + 1).arg(f.pixel.width()).arg(f.pixel.height()).arg(kopf.groesse.width()).arg(kopf.groesse.height());
-                f.pixel = kopf.groesse;
+                                  .arg(k + 1).arg(f.pixel.width()).arg(f.pixel.height()).arg(groesse.width()).arg(groesse.height());
+                f.pixel = groesse;
             }
         }
         if (!f.fehler.isEmpty()) {
@@ -108,7 +108,7 @@ void vergleichen(const QByteArray &geruest, geleseneseite &s, const QString &nam
 {
     std::vector<seitenfoto> f = seitenfotos(s, name);
     for (seitenfoto &b : f)
-        b.bytes = QByteArray();
+        b.ausgelagert = fotobytes();
     std::vector<seitenpunkt> p;
     const auto leer = std::make_shared<const QByteArray>("data:audio/mp3;base64,");
     for (const gelesenerpunkt &g : s.punkte)

@@ -19,7 +19,8 @@ struct fototeile
     bool daten = false;
     bool groesse = false;
     QByteArray medientyp;
-    QByteArray bytes;
+    fotobytes bytes;      // where the decoded bytes were put
+    QSize kopfgroesse;    // as the decoder reads it from them; invalid when they are no picture
     QSize pixel;
     QStringList fehler; // what is wrong with it, as the end of a German sentence
 };
@@ -51,7 +52,8 @@ struct seitenteile
 };
 
 // Reads every line of a page whose beginning has been recognised, through one buffer of fixed
-// size; every data URL is decoded straight into the bytes of its part.
+// size; every data URL is decoded straight into the bytes of its part. A photo's bytes are held
+// only while its line is read, then put into a storage on disk.
 seitenteile seitenteileLesen(zeilenquelle &quelle, zeilenende ende);
 
 // Keeps the parts that are whole, numbered without gaps, and names what the others lack; when

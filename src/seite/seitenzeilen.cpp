@@ -1,3 +1,4 @@
+#include "bild/bildbibliothek.h"
 #include "seite/base64lesen.h"
 #include "seite/seitenteile.h"
 #include "seite/zahltext.h"
@@ -150,6 +151,7 @@ private:
 
     zeilenquelle &q;
     seitenteile t;
+    fotoablageschreiber ablage;
     fototeile verworfenesFoto;
     punktteile verworfenerPunkt;
     qint64 fremd = 0;
@@ -313,9 +315,17 @@ bool zeilenleser::fotozeile(QByteArrayView kopf)
         melden(f.fehler, fehler);
         return true;
     }
+    // The header is read while the bytes are at hand; then they go to the storage, so that the
+    // page's photos together never take more memory than the largest of them.
+    f.kopfgroesse = bildbibliothek::kopfLesen(bytes).groesse;
+    QString ablagefehler;
+    f.bytes = ablage.ablegen(bytes, &ablagefehler);
+    if (!f.bytes) {
+        melden(f.fehler, ablagefehler);
+        return true;
+    }
     f.daten = true;
     f.medientyp = typ;
-    f.bytes = std::move(bytes);
     return true;
 }
 

@@ -149,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(!d.vorschau.isNull());
     }
 
-    // A page's photo held in memory, a strip in bands: decoded from its bytes, never from the file
+    // A page's photo in its storage, a strip in bands: decoded from its bytes, never from the file
     // it is named after (here the page, which is no picture), and without a checksum to read.
     void fotoImSpeicher()
     {
@@ -166,8 +166,12 @@ private Q_SLOTS:
         QVERIFY(text.open(QIODevice::WriteOnly) && text.write("<!DOCTYPE html>\n") > 0);
         text.close();
 
+        fotoablageschreiber ablage;
+        QString fehler;
+        const fotobytes bytes = ablage.ablegen(png, &fehler);
+        QVERIFY2(bytes, qPrintable(fehler));
         fotoliste f;
-        f.foto.push_back(fotoAusSpeicher(seite, png, QStringLiteral("image/png"), QSize(200, 20000)));
+        f.foto.push_back(fotoAusSpeicher(seite, bytes, QStringLiteral("image/png"), QSize(200, 20000)));
         QVERIFY(f.foto[0].bytes);
         QCOMPARE(f.foto[0].lader, QStringLiteral("pngload_buffer"));
         bildspeicher s(quellen(f));

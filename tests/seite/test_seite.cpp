@@ -409,7 +409,7 @@ private Q_SLOTS:
         QCOMPARE(fotoUrl(seite, 1), "data:image/jpeg;base64," + QByteArray(kodiert(zweifarbig(), ".jpg") + gross).toBase64());
     }
 
-    // Photos of a page read back are held in memory and have no file of their own: their bytes are
+    // Photos of a page read back lie in its storage and have no file of their own: their bytes are
     // written as they are under the page's media type, nothing is read from the path they carry
     // (here gone), and a format no browser draws still becomes a PNG.
     void fotosImSpeicher()
@@ -421,8 +421,11 @@ private Q_SLOTS:
         fotoliste f = fotolisteLaden({ordner.filePath(QStringLiteral("a.png"))}, nullptr);
         const QByteArray jpeg = kodiert(zweifarbig(), ".jpg") + zufallsbytes(3 * 65536 + 1, 5);
         const QString weg = ordner.filePath(QStringLiteral("weg.html"));
-        f.foto.push_back(fotoAusSpeicher(weg, jpeg, QStringLiteral("image/jpeg"), QSize(2, 1)));
-        f.foto.push_back(fotoAusSpeicher(weg, kodiert(zweifarbig(), ".tif"), QStringLiteral("image/tiff"), QSize(2, 1)));
+        fotoablageschreiber ablage;
+        QString fehler;
+        f.foto.push_back(fotoAusSpeicher(weg, ablage.ablegen(jpeg, &fehler), QStringLiteral("image/jpeg"), QSize(2, 1)));
+        f.foto.push_back(fotoAusSpeicher(weg, ablage.ablegen(kodiert(zweifarbig(), ".tif"), &fehler), QStringLiteral("image/tiff"), QSize(2, 1)));
+        QVERIFY2(fehler.isEmpty(), qPrintable(fehler));
         eingabe e;
         e.fotos = seitenfotos(f);
         QCOMPARE(e.fotos.size(), std::size_t(3));

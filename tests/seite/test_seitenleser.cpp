@@ -135,7 +135,7 @@ double statusMb(const char *feld)
 
 bool gleich(const gelesenesfoto &a, const gelesenesfoto &b)
 {
-    return a.medientyp == b.medientyp && a.pixel == b.pixel && a.bytes == b.bytes;
+    return a.medientyp == b.medientyp && a.pixel == b.pixel && a.bytes.lesen() == b.bytes.lesen();
 }
 
 bool gleich(const gelesenerpunkt &a, const gelesenerpunkt &b)
@@ -239,10 +239,10 @@ private Q_SLOTS:
             QCOMPARE(s.fotos[k].pixel, f[k].pixel);
             if (f[k].alsPng) {
                 QCOMPARE(s.fotos[k].medientyp, QByteArray("image/png"));
-                QCOMPARE(bildbibliothek::kopfLesen(s.fotos[k].bytes).lader, QStringLiteral("pngload_buffer"));
+                QCOMPARE(bildbibliothek::kopfLesen(s.fotos[k].bytes.lesen()).lader, QStringLiteral("pngload_buffer"));
             } else {
                 QCOMPARE(s.fotos[k].medientyp, f[k].medientyp);
-                QCOMPARE(s.fotos[k].bytes, f[k].bytes);
+                QCOMPARE(s.fotos[k].bytes.lesen(), f[k].bytes);
             }
         }
         QCOMPARE(s.punkte.size(), p.size());
@@ -619,6 +619,38 @@ private Q_SLOTS:
         QVERIFY(s.fotos.empty());
         QVERIFY(s.meldung.contains(QStringLiteral("„gross.html“ ist beschädigt.")));
         QVERIFY(zuwachs < 128);
+    }
+
+    // A page's photos are not kept in memory: reading five photos of 20 MB each holds about one of
+    // them at a time, and each comes back byte for byte from where it was put.
+    void fotosNichtImSpeicher()
+    {
+        constexpr qsizetype groesse = 20 << 20;
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        const QString pfad = ordner.filePath(QStringLiteral("gross.html"));
+        {
+            std::vector<seitenfoto> gross;
+            for (int k = 0; k < 5; ++k) // a PNG with bytes after its end, which the header reader passes over
+                gross.push_back(bildEintrag(fotos[1].bytes + zufall(groesse, quint32(k) + 100), "image/png", 30, 40));
+            QFile datei(pfad);
+            QVERIFY(datei.open(QIODevice::WriteOnly));
+            QVERIFY(seiteSchreiben(datei, gross, {}, zeilenende::lf).ok);
+        }
+
+        const double vorher = statusMb("VmRSS:");
+        QFile f(QStringLiteral("/proc/self/clear_refs"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write("5");
+        f.close();
+        const geleseneseite s = seiteLesen(pfad);
+        const double zuwachs = statusMb("VmHWM:") - vorher;
+        qInfo("Spitzen-RSS-Zuwachs %.1f MB bei Fotos von %lld MB", zuwachs, qint64(groesse >> 20));
+        QVERIFY2(s.meldung.isEmpty(), qPrintable(s.meldung));
+        QCOMPARE(s.fotos.size(), std::size_t(5));
+        QVERIFY(zuwachs < 3 * (groesse >> 20));
+        for (int k = 0; k < 5; ++k)
+            QCOMPARE(s.fotos[std::size_t(k)].bytes.lesen(), fotos[1].bytes + zufall(groesse, quint32(k) + 100));
     }
 
     // The Base64 reader against Qt's decoder: every length, split anywhere, and what is not canonical.

@@ -143,13 +143,13 @@ private Q_SLOTS:
         QCOMPARE(q.fotos.argumente, (QStringList{seite, seite, seite, png, zweite}));
         QCOMPARE(q.fotos.foto[0].medientyp, QStringLiteral("image/jpeg"));
         QVERIFY(q.fotos.foto[0].bytes); // a page's photo is held in memory
-        QCOMPARE(*q.fotos.foto[0].bytes, lesen(jpeg));
+        QCOMPARE(q.fotos.foto[0].bytes.lesen(), lesen(jpeg));
         QCOMPARE(q.fotos.foto[1].medientyp, QStringLiteral("image/png"));
         QCOMPARE(q.fotos.foto[1].pixel, QSize(600, 800));
         QVERIFY(!q.fotos.foto[3].bytes); // a picture file's photo is read from its file
         QCOMPARE(q.fotos.foto[3].datei, png);
         QVERIFY(q.fotos.foto[4].bytes);
-        QCOMPARE(*q.fotos.foto[4].bytes, lesen(grau));
+        QCOMPARE(q.fotos.foto[4].bytes.lesen(), lesen(grau));
         QCOMPARE(q.beginn.quellen.size(), size_t(3));
         QCOMPARE(q.beginn.quellen[0].fotos, 3);
         QCOMPARE(q.beginn.quellen[0].punkte, 3);

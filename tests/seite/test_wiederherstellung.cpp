@@ -201,7 +201,7 @@ private Q_SLOTS:
         QVERIFY(w.fotos.foto[0].bytes);
         QFile bild(s.f.foto[0].datei);
         QVERIFY(bild.open(QIODevice::ReadOnly));
-        QCOMPARE(*w.fotos.foto[0].bytes, bild.readAll());
+        QCOMPARE(w.fotos.foto[0].bytes.lesen(), bild.readAll());
         QCOMPARE(w.fotos.foto[1].pixel, QSize(600, 800));
         QCOMPARE(w.beginn.quellpunkte.size(), size_t(1));
         QCOMPARE(w.beginn.quellpunkte[0].kennung, quint64(1));

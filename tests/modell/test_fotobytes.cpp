@@ -1,0 +1,112 @@
+// The storage of a page's photos: the bytes come back exactly, the folder is the user's alone and
+// goes with the last photo that refers to it, and a storage that is gone or cannot be made says so.
+#include "modell/fotobytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+class test_fotobytes : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+
+    QStringList ablagen() const
+    {
+        return QDir(tmp.path()).entryList({QStringLiteral("klangmal-fotos-*")}, QDir::Dirs | QDir::Hidden);
+    }
+
+    static QByteArray zufall(qsizetype n, quint32 saat)
+    {
+        QByteArray b(n, Qt::Uninitialized);
+        QRandomGenerator r(saat);
+        for (char &c : b)
+            c = char(r.bounded(256));
+        return b;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        qputenv("TMPDIR", tmp.path().toLocal8Bit()); // QDir::tempPath follows it
+    }
+
+    void zurueckUndFort()
+    {
+        const QByteArray a = zufall(3 << 20, 1);
+        const QByteArray leer;
+        const QByteArray b = zufall(1000, 2);
+        std::optional<fotobytes> bleibt;
+        {
+            fotoablageschreiber schreiber;
+            QString fehler;
+            const fotobytes fa = schreiber.ablegen(a, &fehler);
+            const fotobytes fl = schreiber.ablegen(leer, &fehler);
+            const fotobytes fb = schreiber.ablegen(b, &fehler);
+            QVERIFY2(fehler.isEmpty(), qPrintable(fehler));
+            QVERIFY(fa && fl && fb);
+            QCOMPARE(fa.lesen(), a);
+            QCOMPARE(fl.lesen(), leer);
+            QCOMPARE(fb.lesen(&fehler), b);
+            QCOMPARE(fb.groesse(), b.size());
+            QCOMPARE(fa.anfang(4096), a.left(4096));
+            QCOMPARE(fb.anfang(1 << 20), b);
+            QVERIFY(fehler.isEmpty());
+
+            // One folder for all, open to its owner alone.
+            QCOMPARE(ablagen().size(), 1);
+            const QFile::Permissions rechte = QFileInfo(QDir(tmp.path()).filePath(ablagen().front())).permissions();
+            QCOMPARE(rechte & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                     QFile::Permissions());
+            bleibt = fb;
+        }
+        // The writer and all other photos are gone: the last one keeps the storage.
+        QCOMPARE(ablagen().size(), 1);
+        QCOMPARE(bleibt->lesen(), b);
+        bleibt.reset();
+        QVERIFY(ablagen().isEmpty());
+        QVERIFY(!fotobytes());
+        QVERIFY(fotobytes().lesen().isEmpty());
+    }
+
+    void ablageFehlt()
+    {
+        // Removed under the running program, as a cleaner of the temporary folder may do.
+        fotoablageschreiber schreiber;
+        QString fehler;
+        const fotobytes f = schreiber.ablegen(zufall(5000, 3), &fehler);
+        QVERIFY(f);
+        QCOMPARE(ablagen().size(), 1);
+        QVERIFY(QDir(QDir(tmp.path()).filePath(ablagen().front())).removeRecursively());
+        QVERIFY(f.lesen(&fehler).isEmpty());
+        QVERIFY(!fehler.isEmpty());
+        fehler.clear();
+        QVERIFY(!schreiber.ablegen(zufall(10, 4), &fehler));
+        QVERIFY(!fehler.isEmpty());
+    }
+
+    void ordnerUnmoeglich()
+    {
+        // The temporary location is a file: no folder can be made in it.
+        QFile datei(tmp.filePath(QStringLiteral("keinordner")));
+        QVERIFY(datei.open(QIODevice::WriteOnly));
+        datei.close();
+        const QByteArray vorher = qgetenv("TMPDIR");
+        qputenv("TMPDIR", datei.fileName().toLocal8Bit());
+        fotoablageschreiber schreiber;
+        QString fehler;
+        const fotobytes f = schreiber.ablegen("abc", &fehler);
+        qputenv("TMPDIR", vorher);
+        QVERIFY(!f);
+        QVERIFY2(fehler.contains(QStringLiteral("nicht anlegen")), qPrintable(fehler));
+    }
+};
+
+QTEST_GUILESS_MAIN(test_fotobytes)
+#include "test_fotobytes.moc"
