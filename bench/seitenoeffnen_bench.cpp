@@ -233,13 +233,5 @@ int main(int argc, char **argv)
     std::printf("Dieselben Fotos als Dateien öffnen bis dahin: %.3f s\n", median(zeitDateien));
     std::printf("Spitzen-RSS Seite: %.0f MB; Fotos als Dateien: %.0f MB; Grenze Dateien + 2 x Aufnahmen + 50 MB = %.0f MB (%s)\n",
                 median(rssSeite), median(rssDateien), grenze, median(rssSeite) <= grenze ? "eingehalten" : "überschritten");
-    // Photos of picture files are read from their files and not held; a page's photos have no
-    // file and are held in memory once: the bound with those bytes as well.
-    qint64 fotoBytes = 0;
-    for (const QString &pfad : pfade)
-        fotoBytes += QFileInfo(pfad).size();
-    const double mitFotos = grenze + fotoBytes / 1048576.0;
-    std::printf("Fotos der Seite im Speicher: %.0f MB; Grenze Dateien + Fotos + 2 x Aufnahmen + 50 MB = %.0f MB (%s)\n",
-                fotoBytes / 1048576.0, mitFotos, median(rssSeite) <= mitFotos ? "eingehalten" : "überschritten");
     return 0;
 }
