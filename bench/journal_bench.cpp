@@ -2,6 +2,7 @@
 // flushed to the disk by the journal's own thread. Prints the time the window spends handing a
 // record over (what the user could feel), the time until it is on the disk, and as the baseline
 // measured in the same run the same bytes written to a new file with one fsync.
+#include "messen.h"
 #include "seite/journalschreiber.h"
 
 #include <QCoreApplication>
@@ -14,16 +15,6 @@
 #include <vector>
 
 #include <unistd.h>
-
-namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

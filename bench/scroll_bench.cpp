@@ -4,6 +4,7 @@
 // nothing, and how soon the photos in view are sharp once scrolling stops.
 //   scroll_bench            both parts, each in a process of its own
 //   scroll_bench --teil N   one part (50 or 200)
+#include "messen.h"
 #include "benchfotos.h"
 #include "bild/fotoladen.h"
 
@@ -48,12 +49,6 @@ int leerImBild(arbeitsfenster &w)
 #endif
     }
     return leer;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 int fuenfzig()

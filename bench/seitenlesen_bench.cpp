@@ -1,6 +1,7 @@
 // Reads back the page of the save benchmark (about 200 MB of photos, twenty one-minute
 // recordings) and prints its time and peak resident memory against the baseline measured in the
 // same run: reading the whole file into memory and Base64-decoding every data URL in it.
+#include "messen.h"
 #include "benchfotos.h"
 #include "bild/fotoladen.h"
 
@@ -31,50 +32,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-double statusMb(const char *feld)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &zeile : status.readAll().split('\n'))
-        if (zeile.startsWith(feld))
-            return zeile.mid(qsizetype(std::strlen(feld))).trimmed().split(' ').front().toDouble() / 1024.0;
-    return -1;
-}
-
-// The peak resident size while it lives, from the kernel's peak (reset at the start) and from
-// sampling every millisecond, which also sees memory that is given back in between.
-class rssSpitze
-{
-public:
-    rssSpitze()
-    {
-        QFile f(QStringLiteral("/proc/self/clear_refs"));
-        if (f.open(QIODevice::WriteOnly))
-            f.write("5");
-        f.close();
-        leser = std::jthread([this](std::stop_token halt) {
-            while (!halt.stop_requested()) {
-                const double jetzt = statusMb("VmRSS:");
-                double bisher = spitze.load();
-                while (jetzt > bisher && !spitze.compare_exchange_weak(bisher, jetzt)) {
-                }
-                std::this_thread::sleep_for(1ms);
-            }
-        });
-    }
-    double beenden()
-    {
-        leser.request_stop();
-        leser.join();
-        return std::max(spitze.load(), statusMb("VmHWM:"));
-    }
-
-private:
-    std::atomic<double> spitze{0};
-    std::jthread leser;
-};
 
 struct messung
 {
@@ -135,12 +92,6 @@ messung lesen(const QString &pfad, int *fotos, int *punkte, QString *meldung)
     }
     m.spitzeMb = messer.beenden() - vorher;
     return m;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

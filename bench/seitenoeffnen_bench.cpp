@@ -3,8 +3,8 @@
 //  - the time until the window shows the photos in view, against reading the file and
 //    Base64-decoding its data (the baseline, measured in the same run);
 //  - the peak resident memory, against opening the same photos as files plus twice the
-//    recordings' bytes plus 50 MB, and against that plus the photos' bytes, which a page's
-//    photos keep in memory while a picture file's are read from the file.
+//    recordings' bytes plus 50 MB.
+#include "messen.h"
 #include "benchfotos.h"
 #include "bild/bildspeicher.h"
 #include "bild/fotoladen.h"
@@ -37,17 +37,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-double statusMb(const char *feld)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &zeile : status.readAll().split('\n'))
-        if (zeile.startsWith(feld))
-            return zeile.mid(qsizetype(std::strlen(feld))).trimmed().split(' ').front().toDouble() / 1024.0;
-    return -1;
-}
 
 // Child: the whole file into memory, every data URL decoded into bytes of its own.
 int grundlinie(const QString &pfad)
@@ -147,12 +136,6 @@ lauf kind(const QStringList &argumente)
     }
     const QList<QByteArray> teile = p.readAllStandardOutput().trimmed().split(' ');
     return {teile.value(0).toDouble(), teile.value(1).toDouble(), teile.value(2).toInt()};
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Saves a page with 200 MB of photos and twenty one-minute recordings and prints its time against
 // writing the same number of bytes sequentially in the same run, and how much the peak resident
 // memory grows during the save.
+#include "messen.h"
 #include "benchfotos.h"
 #include "bild/fotoladen.h"
 
@@ -35,17 +36,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-double statusMb(const char *feld)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &zeile : status.readAll().split('\n'))
-        if (zeile.startsWith(feld))
-            return zeile.mid(qsizetype(std::strlen(feld))).trimmed().split(' ').front().toDouble() / 1024.0;
-    return -1;
-}
-
 // The kernel's peak of this process starts again from the present size.
 void spitzeZuruecksetzen()
 {
@@ -53,35 +43,6 @@ void spitzeZuruecksetzen()
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
 }
-
-// The kernel's peak misses memory that is mapped and unmapped again in between: a second thread
-// also reads the resident size every millisecond while it lives.
-class rssSpitze
-{
-public:
-    rssSpitze()
-        : leser([this](std::stop_token halt) {
-              while (!halt.stop_requested()) {
-                  const double jetzt = statusMb("VmRSS:");
-                  double bisher = spitze.load();
-                  while (jetzt > bisher && !spitze.compare_exchange_weak(bisher, jetzt)) {
-                  }
-                  std::this_thread::sleep_for(1ms);
-              }
-          })
-    {
-    }
-    double beenden()
-    {
-        leser.request_stop();
-        leser.join();
-        return std::max(spitze.load(), statusMb("VmHWM:"));
-    }
-
-private:
-    std::atomic<double> spitze{0};
-    std::jthread leser;
-};
 
 // The baseline: the same number of bytes from memory to a new file in 1 MiB writes; with
 // fsync at the end when the save syncs as well.
@@ -101,12 +62,6 @@ double sequentiell(const QString &pfad, qint64 bytes, bool sync)
         ::fsync(fd);
     ::close(fd);
     return uhr.nsecsElapsed() / 1e9;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace
