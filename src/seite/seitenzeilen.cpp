@@ -131,6 +131,9 @@ private:
     void zeileLesen();
     bool tonzeile(QByteArrayView kopf);
     bool fotozeile(QByteArrayView kopf);
+    // The Base64 data of a data URL from where the line stands up to its closing `schluss`,
+    // decoded into `ziel` (at most `grenze` bytes; 0 only checks); the rest of the line goes.
+    base64::leser::ergebnis datenLesen(QByteArray &ziel, qint64 grenze, QByteArrayView schluss, bool &abgeschlossen);
     void textzeile(QByteArrayView text);
     void lageLesen(zeiger &z, qint64 i, bool waagrecht);
     void zeileAbschliessen(qint64 hoechstens = datenzeilenGrenze);
@@ -245,17 +248,8 @@ bool zeilenleser::tonzeile(QByteArrayView kopf)
     q.verbrauchen(z.i);
 
     QByteArray mp3;
-    base64::leser b(mp3, doppelt ? 0 : tonGrenze);
-    q.durchreichen([&](const char *d, qsizetype n) { return b.nehmen(d, n); });
-    const base64::leser::ergebnis e = b.beenden();
-    bool ganz = false;
-    const QByteArrayView schlussteil = q.vorschau(64, &ganz);
-    const bool abgeschlossen = ganz && schlussteil == "\"></audio>";
-    if (abgeschlossen) {
-        t.geruest += schlussteil;
-        q.verbrauchen(schlussteil.size());
-    }
-    zeileAbschliessen();
+    bool abgeschlossen = false;
+    const base64::leser::ergebnis e = datenLesen(mp3, doppelt ? 0 : tonGrenze, "\"></audio>", abgeschlossen);
     if (doppelt)
         return true;
     const QString fehler = datenfehler(e, abgeschlossen, true);
@@ -268,6 +262,22 @@ bool zeilenleser::tonzeile(QByteArrayView kopf)
         p.mp3 = std::move(mp3);
     }
     return true;
+}
+
+base64::leser::ergebnis zeilenleser::datenLesen(QByteArray &ziel, qint64 grenze, QByteArrayView schluss, bool &abgeschlossen)
+{
+    base64::leser b(ziel, grenze);
+    q.durchreichen([&](const char *d, qsizetype n) { return b.nehmen(d, n); });
+    const base64::leser::ergebnis e = b.beenden();
+    bool ganz = false;
+    const QByteArrayView schlussteil = q.vorschau(64, &ganz);
+    abgeschlossen = ganz && schlussteil == schluss;
+    if (abgeschlossen) {
+        t.geruest += schlussteil;
+        q.verbrauchen(schlussteil.size());
+    }
+    zeileAbschliessen();
+    return e;
 }
 
 // foto[k].src = "data:image/…;base64,…"
@@ -297,17 +307,8 @@ bool zeilenleser::fotozeile(QByteArrayView kopf)
     q.verbrauchen(datenAnfang);
 
     QByteArray bytes;
-    base64::leser b(bytes, doppelt ? 0 : fotoGrenze);
-    q.durchreichen([&](const char *d, qsizetype n) { return b.nehmen(d, n); });
-    const base64::leser::ergebnis e = b.beenden();
-    bool ganz = false;
-    const QByteArrayView schlussteil = q.vorschau(64, &ganz);
-    const bool abgeschlossen = ganz && schlussteil == "\"";
-    if (abgeschlossen) {
-        t.geruest += schlussteil;
-        q.verbrauchen(schlussteil.size());
-    }
-    zeileAbschliessen();
+    bool abgeschlossen = false;
+    const base64::leser::ergebnis e = datenLesen(bytes, doppelt ? 0 : fotoGrenze, "\"", abgeschlossen);
     if (doppelt)
         return true;
     const QString fehler = datenfehler(e, abgeschlossen, false);
