@@ -1,6 +1,7 @@
 #include "seite/seitenteile.h"
 
 #include "bild/bildbibliothek.h"
+#include "seite/empfaengerteil.h"
 
 #include <QIODevice>
 
@@ -112,11 +113,16 @@ void vergleichen(const QByteArray &geruest, geleseneseite &s, const QString &nam
     std::vector<seitenpunkt> p;
     const auto leer = std::make_shared<const QByteArray>("data:audio/mp3;base64,");
     for (const gelesenerpunkt &g : s.punkte)
-        p.push_back({g.fotonummer, g.horizontal, g.vertikal, g.farbe, leer, g.horizontaltext, g.vertikaltext});
-    vergleich v(geruest);
-    const seitenergebnis e = seiteSchreiben(v, f, p, s.ende);
-    const qint64 ab = e.ok ? v.ende() : 0;
-    if (ab < 0)
+        p.push_back({g.fotonummer, g.horizontal, g.vertikal, g.farbe, leer, g.horizontaltext, g.vertikaltext,
+                     empfaengerSekunden(g.mp3)});
+    // A page written before the receiver's controls is whole without them; written again, it gets them.
+    const auto abweichung = [&](seitenform form) {
+        vergleich v(geruest);
+        const seitenergebnis e = seiteSchreiben(v, f, p, s.ende, form);
+        return e.ok ? v.ende() : 0;
+    };
+    const qint64 ab = abweichung(seitenform::mitEmpfaengerteil);
+    if (ab < 0 || abweichung(seitenform::ohneEmpfaengerteil) < 0)
         return;
     const qint64 zeilennummer = QByteArrayView(geruest).first(std::min<qint64>(ab, geruest.size())).count('\n') + 1;
     s.probleme << QStringLiteral("Ab Zeile %1 weicht die Seite von dem ab, was Klangmal schreibt; was dort anders ist, bleibt unbeachtet.")

@@ -471,9 +471,9 @@ private Q_SLOTS:
                    return s.left(a) + s.mid(b, c - b) + s.mid(a, b - a) + s.mid(c);
                })
             << true << 3 << 4 << QStringList{QStringLiteral("Ab Zeile 9 weicht die Seite von dem ab, was Klangmal schreibt")};
-        QTest::newRow("fremdes Skript eingefügt") << tauschen("<script>\n", "<script src=\"http://example.org/x.js\"></script>\n<script>\n") << true << 3 << 4
+        QTest::newRow("fremdes Skript eingefügt") << tauschen("<script>\n\n", "<script src=\"http://example.org/x.js\"></script>\n<script>\n\n") << true << 3 << 4
                                                   << QStringList{QStringLiteral("Ab Zeile 14 weicht die Seite")};
-        QTest::newRow("Zeilenenden gemischt") << tauschen("<script>\n", "<script>\r\n") << true << 3 << 4 << QStringList{QStringLiteral("Ab Zeile 14 weicht die Seite")};
+        QTest::newRow("Zeilenenden gemischt") << tauschen("<script>\n\n", "<script>\r\n\n") << true << 3 << 4 << QStringList{QStringLiteral("Ab Zeile 14 weicht die Seite")};
         QTest::newRow("überlange Zeile") << tauschen("</canvas></p>\n", "</canvas></p>\n" + QByteArray(3 << 20, 'x') + "\n") << true << 3 << 4
                                          << QStringList{QStringLiteral("Zeile 8 ist länger als jede, die Klangmal schreibt, und wurde übergangen.")};
         QTest::newRow("Binärmüll statt Hintergrund")
@@ -483,7 +483,7 @@ private Q_SLOTS:
                    return s.left(a) + zufall(b - a, 2) + s.mid(b);
                })
             << true << 3 << 4 << QStringList{QStringLiteral("weicht die Seite von dem ab")};
-        QTest::newRow("Fotonummer riesig") << tauschen("<script>\n", "<script>\nfoto[999999999].src = \"data:image/png;base64,AAAA\"\n") << true << 3 << 4
+        QTest::newRow("Fotonummer riesig") << tauschen("<script>\n\n", "<script>\n\nfoto[999999999].src = \"data:image/png;base64,AAAA\"\n") << true << 3 << 4
                                            << QStringList{QStringLiteral("Fotos 4 bis 999999999 fehlen."), QStringLiteral("Foto 1000000000 ist unbrauchbar: seine Größe fehlt.")};
         QTest::newRow("Text nach dem Ende") << umbau([](const QByteArray &s) -> QByteArray { return s + "<script>alert(1)</script>\n"; }) << true << 3 << 4
                                             << QStringList{QStringLiteral("weicht die Seite")};
