@@ -151,8 +151,7 @@ function lage() {
     knopf[i].style.top = py[i] - 22 + "px";
   }
   liste.style.bottom = leiste.offsetHeight + "px";
-  document.body.style.paddingBottom = leiste.offsetHeight + "px";
-  document.documentElement.style.scrollPaddingBottom = innerHeight - frei() + "px";
+  document.body.style.paddingBottom = document.documentElement.style.scrollPaddingBottom = innerHeight - frei() + "px";
 }
 function zeigen(i) {
   scrollTo(scrollX, leinwand.getBoundingClientRect().top + scrollY + py[i] - frei() / 2);
@@ -196,10 +195,26 @@ function punkt(i, sichtbar) {
   if (i !== aktuell) lauf = false;
   spielen(i, sichtbar);
 }
+// Safari lets an element play without a user's gesture only once it has played with one: the
+// gesture that starts „Alle abspielen“ (or a step) starts and stops every other waiting
+// recording, so that each may follow the one before it.
+var freigegeben = [];
+function freigeben(ausser) {
+  freigegeben[ausser] = true;
+  for (var j = 0; j < n; j++) {
+    var a = ton(j);
+    if (freigegeben[j] || !a.paused) continue;
+    freigegeben[j] = true;
+    var p = a.play();
+    a.pause();
+    if (p && p.catch) p.catch(function () {});
+  }
+}
 function schritt(d) {
   var i = aktuell < 0 ? 0 : aktuell + d;
-  if (i < 0 || i >= n) melden(d > 0 ? "Das war der letzte Punkt." : "Das ist der erste Punkt.");
-  else spielen(i, true);
+  if (i < 0 || i >= n) { melden(d > 0 ? "Das war der letzte Punkt." : "Das ist der erste Punkt."); return; }
+  freigeben(i);
+  spielen(i, true);
 }
 var gruppe = document.createDocumentFragment(), ol = document.createDocumentFragment();
 for (var i = 0; i < n; i++) (function (i) {
@@ -238,7 +253,7 @@ $("kmeintraege").appendChild(ol);
 ebene.setAttribute("aria-label", n + (n === 1 ? " Punkt" : " Punkte") + " auf den Fotos");
 $("kmtitel").textContent = "\u00dcbersicht: " + n + (n === 1 ? " Punkt" : " Punkte");
 alle.addEventListener("click", function () {
-  if (!lauf) { lauf = true; spielen(0, true); }
+  if (!lauf) { lauf = true; freigeben(0); spielen(0, true); }
   else if (!ton(aktuell).paused) pausieren();
   else spielen(aktuell, true);
 });
@@ -264,7 +279,10 @@ leinwand.addEventListener("click", function (e) {
   }
   if (beste >= 0) punkt(beste, false);
 });
-if (window.ResizeObserver) new ResizeObserver(lage).observe(leinwand);
+if (window.ResizeObserver) {
+  var beobachter = new ResizeObserver(lage);
+  [leinwand, leiste, liste].forEach(function (e) { beobachter.observe(e); });
+}
 addEventListener("resize", lage);
 addEventListener("load", lage);
 lage();
