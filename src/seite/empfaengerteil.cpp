@@ -52,6 +52,7 @@ void stil(zeilen &z)
 #kmliste ol{list-style:none;margin:0 0 8px;padding:0}
 #kmliste li button{width:100%;margin:2px 0;text-align:left}
 #kmliste button[aria-current]{background:#ffe680}
+.kmleser{position:absolute;width:1px;height:1px;margin:0;overflow:hidden;clip:rect(0 0 0 0);white-space:nowrap}
 .kmfleck{display:inline-block;width:.8em;height:.8em;margin-right:.5em;border:2px solid #000;border-radius:50%;vertical-align:-.1em}
 </style>)");
 }
@@ -104,7 +105,15 @@ void punktdaten(zeilen &z, const std::vector<seitenpunkt> &punkte)
 }
 
 // Builds the controls and plays the points through the page's own audio elements, opacity
-// variables and anpassen(), exactly as a click on the canvas does.
+// variables and anpassen(), exactly as a click on the canvas does. Also:
+// - the page's own lines go into a main landmark under a heading and a hint that only a screen
+//   reader reads; nothing of them moves on the screen;
+// - a finger covers far more than a point: a click or tap beside every point's own circle plays
+//   the nearest point within 22 pixels of its centre;
+// - Safari lets an element play without a gesture only once it has played with one: the gesture
+//   that starts "Alle abspielen" or a step starts and stops every other waiting recording, so that
+//   each may follow the one before it (freigeben).
+// Comments stay here, not in the page: it carries them in every copy.
 void skript(zeilen &z)
 {
     z(R"JS(document.documentElement.lang = "de";
@@ -117,6 +126,13 @@ var leinwand = $("tafel"), ebene = $("kmpunkte"), leiste = $("kmleiste"), liste 
 var knopf = [], eintrag = [], gehoert = [];
 var aktuell = -1, lauf = false;
 var farbname = { r: "rot", g: "gr\u00fcn" }, farbwert = { r: "#a00000", g: "#00a000" };
+var haupt = document.createElement("main"), titel = document.createElement("h1"), hinweis = document.createElement("p");
+titel.className = hinweis.className = "kmleser";
+titel.textContent = "Klangmal-Feedback: " + n + (n === 1 ? " Punkt auf " : " Punkte auf ") + foto.length + (foto.length === 1 ? " Bild" : " Bildern");
+hinweis.textContent = "Die Tabulatortaste f\u00fchrt zur Wiedergabe und zu jedem Punkt; die Eingabetaste spielt ihn und h\u00e4lt ihn an, Escape beendet die Wiedergabe.";
+var satz = leinwand.parentNode.previousElementSibling;
+document.body.insertBefore(haupt, satz);
+[titel, hinweis, satz, leinwand.parentNode].forEach(function (e) { haupt.appendChild(e); });
 if (!n) { leiste.hidden = true; return; }
 function ton(i) { return $(String(i)); }
 function laenge(i) {
@@ -195,9 +211,6 @@ function punkt(i, sichtbar) {
   if (i !== aktuell) lauf = false;
   spielen(i, sichtbar);
 }
-// Safari lets an element play without a user's gesture only once it has played with one: the
-// gesture that starts „Alle abspielen“ (or a step) starts and stops every other waiting
-// recording, so that each may follow the one before it.
 var freigegeben = [];
 function freigeben(ausser) {
   freigegeben[ausser] = true;
@@ -267,8 +280,6 @@ ueber.addEventListener("click", function () {
 document.addEventListener("keydown", function (e) {
   if ((e.key === "Escape" || e.key === "Esc") && (lauf || aktuell >= 0 || [].some.call(document.querySelectorAll("audio"), function (a) { return !a.paused; }))) stoppen();
 });
-// A finger covers far more than a point: a tap beside every point's own circle plays the
-// nearest one within 22 pixels of its centre.
 leinwand.addEventListener("click", function (e) {
   var r = leinwand.getBoundingClientRect(), x = Math.floor(e.clientX - r.left), y = Math.floor(e.clientY - r.top);
   var beste = -1, abstand = 22 * 22 + 1;

@@ -130,8 +130,23 @@ async function fokussieren(selektor) {
   await b.werte((s) => document.querySelector(s).focus(), selektor);
 }
 
+// Where the canvas stands and what it shows, with every point drawn.
+const leinwandStand = () => b.werte(() => {
+  const r = document.getElementById('tafel').getBoundingClientRect();
+  const d = tc.getImageData(0, 0, t.width, t.height).data;
+  let h = 2166136261;
+  for (let k = 0; k < d.length; k += 7) h = Math.imul(h ^ d[k], 16777619);
+  return { ort: [r.left, r.top, r.width, r.height], px, py, radius, bild: h >>> 0 };
+});
+
+let alteLeinwand; // the same page as written before the block, in the same window
+
 before(async () => {
   b = await treiberStarten(browserName);
+  await b.oeffnen(pathToFileURL(path.resolve(ordner, 'arbeit', 'alt.html')).href, { breite: 1280, hoehe: 900 });
+  await bisWahr(() => document.readyState === 'complete' && px.length > 0, undefined, 'alte Seite geladen');
+  await warten(1300);
+  alteLeinwand = await leinwandStand();
   await b.oeffnen(url, { breite: 1280, hoehe: 900 });
   await bisWahr(() => document.readyState === 'complete' && px.length === document.querySelectorAll('#kmpunkte button').length,
                 undefined, 'Seite geladen');
@@ -141,6 +156,10 @@ before(async () => {
 
 after(async () => {
   await b?.schliessen();
+});
+
+test('Die Leinwand steht und zeigt dasselbe wie auf der Seite ohne den Block', async () => {
+  assert.deepEqual(await leinwandStand(), alteLeinwand);
 });
 
 test('Beim Öffnen: Deutsch, ein Titel, das erste Foto zu sehen, die Übersicht zu', async () => {
@@ -345,13 +364,27 @@ test('Auf 390 Pixeln Breite: nichts breiter als der Bildschirm, die Leiste ganz 
   await bisWahr(() => Array.from(document.querySelectorAll('audio')).every((a) => a.paused), undefined, 'Escape');
 });
 
-test('Nichts verlässt die Seite, keine Fehler in der Konsole', async () => {
+test('Nichts verlässt die Seite, keine Fehler', async () => {
+  // The page's text outside its data URLs names no address and no way to fetch one.
+  const text = fs.readFileSync(path.join(ordner, 'feedback.html'), 'latin1').replace(/data:[a-z]+\/[a-z0-9.+-]+;base64,[A-Za-z0-9+/=]*/g, 'data:');
+  for (const muster of [/:\/\//, /url\(/i, /@import/i, /\bfetch\b/, /XMLHttpRequest/, /WebSocket/, /EventSource/, /sendBeacon/,
+                        /\bimport\(/, /<link/i, /<iframe/i, /<object/i, /<embed/i, /<form/i, /\bsrc\s*=\s*"(?!data:)/])
+    assert.ok(!muster.test(text), `die Seite enthält ${muster}`);
+  // As it runs: every address it holds is a data URL, and the engine's own record of what it
+  // loaded holds nothing else.
   const s = await b.werte(() => ({
+    adressen: Array.from(document.querySelectorAll('[src],[href],[poster],[srcset]'), (e) => e.getAttribute('src') ?? e.getAttribute('href') ?? '')
+      .concat(foto.map((f) => f.src)).filter((u) => !u.startsWith('data:')),
     ressourcen: performance.getEntriesByType('resource').map((r) => r.name).filter((u) => !/^(data|file|about|blob):/.test(u)),
     fehler: window.kmFehler,
+    // The block's script ran to its end: its last step places the points' layer.
+    zuEnde: document.getElementById('kmpunkte').style.top !== '',
   }));
+  assert.deepEqual(s.adressen, [], 'Adressen in der Seite');
   assert.deepEqual(s.ressourcen, [], 'Anfragen laut der Seite');
+  if (browserName === 'chromium') assert.ok(b.anfragen.includes(url), `der Browser meldet die Anfragen nicht: ${b.anfragen}`);
   assert.deepEqual(b.anfragen.filter((u) => !/^(data|file|about|blob):/.test(u)), [], 'Anfragen laut dem Browser');
+  assert.ok(s.zuEnde, 'das Skript der Bedienung lief nicht zu Ende');
   assert.deepEqual(s.fehler, [], 'Fehler in der Seite');
   assert.deepEqual(b.fehler, [], 'Fehler in der Konsole');
 });

@@ -1,7 +1,7 @@
 // One way to drive a page in Debian's three engines: chromium (puppeteer-core over CDP),
 // firefox-esr (puppeteer-core over WebDriver BiDi) and WebKit (WebKitWebDriver of
 // webkit2gtk-driver with its MiniBrowser, spoken to over W3C WebDriver with plain HTTP).
-// Each driver collects the page's console errors and the URLs it asked for.
+// The puppeteer drivers collect the page's console errors and the requests the engine reports.
 import { spawn } from 'node:child_process';
 import net from 'node:net';
 import { createRequire } from 'node:module';
@@ -41,6 +41,7 @@ class puppeteerTreiber {
 
   // `mobil`: a phone's screen (a viewport from the page's meta element, touch); chromium only.
   async oeffnen(url, { breite, hoehe, mobil = false }) {
+    await this.page?.close();
     this.page = await this.browser.newPage();
     this.page.on('console', (m) => { if (m.type() === 'error') this.fehler.push(m.text()); });
     this.page.on('pageerror', (e) => this.fehler.push(String(e)));
@@ -104,12 +105,9 @@ class webkitTreiber {
       env: { ...process.env, GST_PLUGIN_FEATURE_RANK: 'pulsesink:NONE,alsasink:MAX' },
     });
     t.dienst.on('error', (e) => { t.ausgabe += `WebKitWebDriver: ${e.message}\n`; });
-    // MiniBrowser writes the page's console to this output: "CONSOLE JS ERROR …".
-    const lesen = (d) => {
-      t.ausgabe += d;
-      for (const zeile of String(d).split('\n'))
-        if (/CONSOLE .*ERROR/i.test(zeile)) t.fehler.push(zeile.trim());
-    };
+    // Kept for a failure's message. The page's console does not come through: classic WebDriver
+    // has no log, and MiniBrowser's view for automation writes none of it (measured).
+    const lesen = (d) => { t.ausgabe = (t.ausgabe + d).slice(-20000); };
     t.dienst.stdout.on('data', lesen);
     t.dienst.stderr.on('data', lesen);
     t.basis = `http://127.0.0.1:${port}`;
@@ -128,8 +126,7 @@ class webkitTreiber {
           browserName: 'MiniBrowser',
           'webkitgtk:browserOptions': {
             binary: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
-            args: ['--automation', '--enable-write-console-messages-to-stdout=true',
-                   '--media-playback-requires-user-gesture=false'],
+            args: ['--automation'],
           },
         },
       },
@@ -152,7 +149,6 @@ class webkitTreiber {
   async oeffnen(url, { breite, hoehe }) {
     await this.groesse(breite, hoehe);
     await this.anfrage('POST', '/url', { url });
-    // Requests are read from the page's own record: WebDriver without BiDi does not report them.
   }
 
   // The window's inner size is what counts; MiniBrowser's own bars take the rest, and its window
