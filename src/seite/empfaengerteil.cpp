@@ -108,8 +108,8 @@ void punktdaten(zeilen &z, const std::vector<seitenpunkt> &punkte)
 // variables and anpassen(), exactly as a click on the canvas does. Also:
 // - the page's own lines go into a main landmark under a heading and a hint that only a screen
 //   reader reads; nothing of them moves on the screen;
-// - a finger covers far more than a point: a click or tap beside every point's own circle plays
-//   the nearest point within 22 pixels of its centre;
+// - a finger covers far more than a point: a tap (touch or pen; a mouse click stays as it was)
+//   beside every point's own circle plays the nearest point within 22 pixels of its centre;
 // - Safari lets an element play without a gesture only once it has played with one: the gesture
 //   that starts "Alle abspielen" or a step starts and stops every other waiting recording, so that
 //   each may follow the one before it (freigeben).
@@ -280,7 +280,11 @@ ueber.addEventListener("click", function () {
 document.addEventListener("keydown", function (e) {
   if ((e.key === "Escape" || e.key === "Esc") && (lauf || aktuell >= 0 || [].some.call(document.querySelectorAll("audio"), function (a) { return !a.paused; }))) stoppen();
 });
+var beruehrt = false;
+leinwand.addEventListener("pointerdown", function (e) { beruehrt = e.pointerType === "touch" || e.pointerType === "pen"; });
+leinwand.addEventListener("touchstart", function () { beruehrt = true; }, { passive: true });
 leinwand.addEventListener("click", function (e) {
+  if (!beruehrt) return;
   var r = leinwand.getBoundingClientRect(), x = Math.floor(e.clientX - r.left), y = Math.floor(e.clientY - r.top);
   var beste = -1, abstand = 22 * 22 + 1;
   for (var i = 0; i < n; i++) {

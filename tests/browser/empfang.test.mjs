@@ -226,8 +226,8 @@ test('Enter spielt und hält an, die Leertaste auch, Escape stoppt', async () =>
   assert.ok(z.every((p) => !p.spielt && !p.aktiv), `nach Escape: ${JSON.stringify(z)}`);
 });
 
-// Touch where the engine has it; WebKitGTK's driver delivers a touch as the mouse.
-async function tippenNeben(i, dx) {
+// A touch, through the engine's driver (in WebKit, the events of one dispatched in the page).
+async function tippenNeben(i, dx, maus = false) {
   const ort = await b.werte(([i, dx]) => {
     const t = document.getElementById('tafel');
     scrollTo(0, scrollY + t.getBoundingClientRect().top + py[i] - innerHeight / 3);
@@ -237,13 +237,16 @@ async function tippenNeben(i, dx) {
   }, [i, dx]);
   assert.ok(ort.naechster > Math.abs(dx) + 2, `ein anderer Punkt liegt näher: ${JSON.stringify(ort)}`);
   assert.ok(ort.radius < Math.abs(dx), 'die Seite selbst träfe den Punkt');
-  await b.tippen(ort.x, ort.y);
+  await (maus ? b.klicken(ort.x, ort.y) : b.tippen(ort.x, ort.y));
 }
 
-test('Ein Tippen 20 px neben einen Punkt spielt ihn, 30 px daneben nichts', async () => {
+test('Ein Tippen 20 px neben einen Punkt spielt ihn, 30 px daneben nichts, ein Mausklick 20 px daneben nichts', async () => {
   await tippenNeben(3, 30);
   await warten(400);
   await allesStill('30 px daneben');
+  await tippenNeben(3, 20, true);
+  await warten(400);
+  await allesStill('Mausklick 20 px daneben');
   await tippenNeben(3, 20);
   await spielt(3);
   await b.taste('Escape');

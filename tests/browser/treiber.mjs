@@ -68,6 +68,10 @@ class puppeteerTreiber {
     return this.page.touchscreen.tap(x, y);
   }
 
+  klicken(x, y) {
+    return this.page.mouse.click(x, y);
+  }
+
   async schliessen() {
     await this.browser?.close();
   }
@@ -183,13 +187,25 @@ class webkitTreiber {
     await this.anfrage('POST', '/actions', { actions: [{ type: 'key', id: 'tastatur', actions: folge }] });
   }
 
-  // A touch contact; WebKitGTK delivers it to the page as a mouse press and click.
-  async tippen(x, y) {
+  // WebKitGTK's driver has no touch: it takes a touch action and delivers a mouse (measured). A
+  // tap is therefore dispatched in the page as the events a touch gives the element under it:
+  // pointerdown of a touch pointer, then click.
+  tippen(x, y) {
+    return this.werte(([x, y]) => {
+      const ziel = document.elementFromPoint(x, y);
+      const art = { bubbles: true, cancelable: true, composed: true, clientX: x, clientY: y, view: window };
+      ziel.dispatchEvent(new PointerEvent('pointerdown', { ...art, pointerType: 'touch', isPrimary: true }));
+      ziel.dispatchEvent(new PointerEvent('pointerup', { ...art, pointerType: 'touch', isPrimary: true }));
+      ziel.dispatchEvent(new MouseEvent('click', { ...art, detail: 1 }));
+    }, [x, y]);
+  }
+
+  async klicken(x, y) {
     await this.anfrage('POST', '/actions', {
       actions: [{
-        type: 'pointer', id: 'finger', parameters: { pointerType: 'touch' },
+        type: 'pointer', id: 'maus', parameters: { pointerType: 'mouse' },
         actions: [{ type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
-                  { type: 'pointerDown', button: 0 }, { type: 'pause', duration: 50 }, { type: 'pointerUp', button: 0 }],
+                  { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }],
       }],
     });
   }
