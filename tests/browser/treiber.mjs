@@ -3,6 +3,7 @@
 // webkit2gtk-driver with its MiniBrowser, spoken to over W3C WebDriver with plain HTTP).
 // The puppeteer drivers collect the page's console errors and the requests the engine reports.
 import { spawn } from 'node:child_process';
+import fs from 'node:fs';
 import net from 'node:net';
 import { createRequire } from 'node:module';
 
@@ -77,6 +78,15 @@ class puppeteerTreiber {
   }
 }
 
+// WebKitGTK's own browser, in the library folder of this machine's architecture.
+function miniBrowser() {
+  for (const ordner of fs.readdirSync('/usr/lib')) {
+    const pfad = `/usr/lib/${ordner}/webkit2gtk-4.1/MiniBrowser`;
+    if (fs.existsSync(pfad)) return pfad;
+  }
+  throw new Error('MiniBrowser fehlt (Debian-Paket libwebkit2gtk-4.1-0, mit webkit2gtk-driver)');
+}
+
 // A free TCP port for the WebDriver server.
 function freierPort() {
   return new Promise((fertig, fehlschlag) => {
@@ -102,8 +112,8 @@ class webkitTreiber {
     const t = new webkitTreiber();
     const port = await freierPort();
     // GStreamer 1.22's pulsesink under WebKitGTK 2.50 (measured here): once one recording has
-    // played to its end, the next element's stream never advances. Through ALSA's PulseAudio
-    // plugin the same server plays every one of them.
+    // played to its end, the next element's stream never advances. Through alsasink and ALSA's
+    // PulseAudio plugin (gstreamer1.0-alsa, libasound2-plugins) the same server plays every one.
     t.dienst = spawn('WebKitWebDriver', [`--port=${port}`], {
       stdio: ['ignore', 'pipe', 'pipe'],
       env: { ...process.env, GST_PLUGIN_FEATURE_RANK: 'pulsesink:NONE,alsasink:MAX' },
@@ -129,7 +139,7 @@ class webkitTreiber {
         alwaysMatch: {
           browserName: 'MiniBrowser',
           'webkitgtk:browserOptions': {
-            binary: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+            binary: miniBrowser(),
             args: ['--automation'],
           },
         },
