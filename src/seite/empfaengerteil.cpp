@@ -117,7 +117,7 @@ void punktdaten(zeilen &z, const std::vector<seitenpunkt> &punkte)
 void skript(zeilen &z)
 {
     z(R"JS(document.documentElement.lang = "de";
-if (!document.title) document.title = "Klangmal: Feedback";
+if (!document.title) document.title = "Klangmal-Feedback";
 (function () {
 "use strict";
 var n = kmFoto.length;
@@ -278,7 +278,9 @@ ueber.addEventListener("click", function () {
   lage();
 });
 document.addEventListener("keydown", function (e) {
-  if ((e.key === "Escape" || e.key === "Esc") && (lauf || aktuell >= 0 || [].some.call(document.querySelectorAll("audio"), function (a) { return !a.paused; }))) stoppen();
+  if (e.key !== "Escape" && e.key !== "Esc") return;
+  if (lauf || [].some.call(document.querySelectorAll("audio"), function (a) { return !a.paused; })) stoppen();
+  else if (!liste.hidden) { ueber.click(); ueber.focus(); }
 });
 var beruehrt = false;
 leinwand.addEventListener("pointerdown", function (e) { beruehrt = e.pointerType === "touch" || e.pointerType === "pen"; });

@@ -61,10 +61,14 @@ const zustand = () => b.werte(() => Array.from(document.querySelectorAll('#kmpun
   return { spielt: !a.paused, zeit: a.currentTime, s: window['s' + i], aktiv: k.classList.contains('kmaktiv') };
 }));
 
-const spielt = (i) => bisWahr((i) => {
-  const a = document.getElementById(String(i));
-  return !a.paused && a.currentTime > 0.05 && window['s' + i] === 0.2 || { paused: a.paused, zeit: a.currentTime };
-}, i, `Punkt ${i + 1} spielt`);
+// Whether point i plays after `handlung`: its recording runs on, with the point pale, as the
+// page's own record of time updates shows (a short recording may have ended by the next look).
+async function spieltNach(i, handlung) {
+  const vorher = await b.werte((i) => window.kmFortschritt[i], i);
+  await handlung();
+  await bisWahr(([i, vorher]) => window.kmFortschritt[i] > vorher || { vorher, jetzt: window.kmFortschritt[i] },
+                [i, vorher], `Punkt ${i + 1} spielt`);
+}
 
 async function allesStill(was) {
   const z = await zustand();
@@ -119,11 +123,17 @@ const mitschreiben = () => b.werte(() => {
   }));
 });
 
-// Errors of the page from now on (the console's own record is the driver's).
-const fehlerMitschreiben = () => b.werte(() => {
+// Errors of the page from now on (the console's own record is the driver's), and for each
+// recording how often its time ran on while it played with its point pale.
+const seiteBeobachten = () => b.werte(() => {
   window.kmFehler = [];
   addEventListener('error', (e) => window.kmFehler.push(String(e.message)));
   addEventListener('unhandledrejection', (e) => window.kmFehler.push(String(e.reason)));
+  window.kmFortschritt = Array.from(document.querySelectorAll('audio'), () => 0);
+  document.querySelectorAll('audio').forEach((a) => a.addEventListener('timeupdate', () => {
+    const i = Number(a.id);
+    if (!a.paused && a.currentTime > 0.05 && window['s' + i] === 0.2) window.kmFortschritt[i] += 1;
+  }));
 });
 
 async function fokussieren(selektor) {
@@ -150,7 +160,7 @@ before(async () => {
   await b.oeffnen(url, { breite: 1280, hoehe: 900 });
   await bisWahr(() => document.readyState === 'complete' && px.length === document.querySelectorAll('#kmpunkte button').length,
                 undefined, 'Seite geladen');
-  await fehlerMitschreiben();
+  await seiteBeobachten();
   await warten(1300); // the page draws once more 1000 ms after loading
 });
 
@@ -207,8 +217,7 @@ test('Tab erreicht jeden Punkt der Reihe nach mit seinem Namen und einer sichtba
 test('Enter spielt und hält an, die Leertaste auch, Escape stoppt', async () => {
   const i = 2; // the longest recording
   await fokussieren(`#kmpunkte button:nth-child(${i + 1})`);
-  await b.taste('Enter');
-  await spielt(i);
+  await spieltNach(i, () => b.taste('Enter'));
   let z = await zustand();
   assert.ok(z[i].aktiv, 'der spielende Punkt ist nicht markiert');
   assert.ok(z.every((p, j) => j === i || !p.spielt), 'andere Punkte spielen mit');
@@ -216,8 +225,7 @@ test('Enter spielt und hält an, die Leertaste auch, Escape stoppt', async () =>
   await bisWahr((i) => document.getElementById(String(i)).paused && window['s' + i] === 1, i, 'Enter hält an');
   const angehalten = (await zustand())[i].zeit;
   assert.ok(angehalten > 0, 'angehalten am Anfang');
-  await b.taste('Space');
-  await spielt(i);
+  await spieltNach(i, () => b.taste('Space'));
   assert.ok((await zustand())[i].zeit >= angehalten, 'die Leertaste spielt nicht dort weiter, wo angehalten wurde');
   await b.taste('Escape');
   await bisWahr((i) => document.getElementById(String(i)).paused && document.getElementById(String(i)).currentTime === 0
@@ -247,8 +255,7 @@ test('Ein Tippen 20 px neben einen Punkt spielt ihn, 30 px daneben nichts, ein M
   await tippenNeben(3, 20, true);
   await warten(400);
   await allesStill('Mausklick 20 px daneben');
-  await tippenNeben(3, 20);
-  await spielt(3);
+  await spieltNach(3, () => tippenNeben(3, 20));
   await b.taste('Escape');
   await bisWahr(() => Array.from(document.querySelectorAll('audio')).every((a) => a.paused), undefined, 'Escape');
 });
@@ -268,9 +275,10 @@ test('„Alle abspielen“ spielt jeden Punkt einmal der Reihe nach, sichtbar un
 });
 
 test('„Alle abspielen“ mit Pause, weiter und zurück, alles mit der Tastatur', async () => {
+  // Slowed to a quarter, so that no short recording ends between two keys.
+  await b.werte(() => document.querySelectorAll('audio').forEach((a) => { a.defaultPlaybackRate = a.playbackRate = 0.25; }));
   await fokussieren('#kmalle');
-  await b.taste('Enter');
-  await spielt(0);
+  await spieltNach(0, () => b.taste('Enter'));
   assert.equal(await b.werte(() => document.getElementById('kmalle').textContent), 'Pause');
   await b.taste('Enter');
   await bisWahr(() => document.getElementById('0').paused && document.getElementById('kmalle').textContent === 'Fortsetzen',
@@ -278,17 +286,16 @@ test('„Alle abspielen“ mit Pause, weiter und zurück, alles mit der Tastatur
   await b.taste('Tab');
   await b.taste('Tab');
   assert.equal((await fokus()).id, 'kmweiter');
-  await b.taste('Enter');
-  await spielt(1);
+  await spieltNach(1, () => b.taste('Enter'));
   await b.taste('Tab', { shift: true });
   assert.equal((await fokus()).id, 'kmzurueck');
-  await b.taste('Enter');
-  await spielt(0);
+  await spieltNach(0, () => b.taste('Enter'));
   assert.ok(await b.werte(() => document.getElementById('1').paused && document.getElementById('1').currentTime === 0),
             'der nächste Punkt spielt nach „zurück“ weiter');
   await b.taste('Escape');
   await bisWahr(() => Array.from(document.querySelectorAll('audio')).every((a) => a.paused)
                       && document.getElementById('kmalle').textContent === 'Alle abspielen', undefined, 'Escape');
+  await b.werte(() => document.querySelectorAll('audio').forEach((a) => { a.defaultPlaybackRate = a.playbackRate = 1; }));
 });
 
 test('Die Übersicht spielt ihren Eintrag und zeigt seine Stelle', async () => {
@@ -304,14 +311,16 @@ test('Die Übersicht spielt ihren Eintrag und zeigt seine Stelle', async () => {
   const i = n - 1;
   for (let k = 0; k < n; ++k) await b.taste('Tab');
   assert.equal(await b.werte(() => document.activeElement.textContent), eintraege[i]);
-  await b.taste('Enter');
-  await spielt(i);
+  await spieltNach(i, () => b.taste('Enter'));
   const g = await b.werte(() => window.kmTest.gespielt);
   assert.deepEqual(g.map((x) => x.i), [i]);
   assert.ok(g[0].markiert && g[0].sichtbar, `Stelle nicht gezeigt: ${JSON.stringify(g)}`);
   assert.ok(await freiBis() > 100, 'die Übersicht verdeckt fast alles');
   await b.taste('Escape');
   await bisWahr(() => Array.from(document.querySelectorAll('audio')).every((a) => a.paused), undefined, 'Escape');
+  // With nothing playing, Escape closes the overview and leaves the focus on its button.
+  await b.taste('Escape');
+  assert.deepEqual(await b.werte(() => [document.getElementById('kmliste').hidden, document.activeElement.id]), [true, 'kmuebersicht']);
 });
 
 test('Die Knöpfe folgen einer neuen Breite und dem Scrollen', async () => {
@@ -343,7 +352,7 @@ test('Auf 390 Pixeln Breite: nichts breiter als der Bildschirm, die Leiste ganz 
   await b.groesse(390, 844, true);
   if (browserName === 'chromium') { // the phone's viewport is read on loading
     await b.page.reload({ waitUntil: 'load' });
-    await fehlerMitschreiben();
+    await seiteBeobachten();
   }
   await warten(1500);
   const s = await b.werte(() => ({
@@ -361,8 +370,7 @@ test('Auf 390 Pixeln Breite: nichts breiter als der Bildschirm, die Leiste ganz 
   assert.ok(s.leistenhoehe <= 844 / 5, `die Leiste ist ${s.leistenhoehe} px hoch`);
   assert.ok(s.schrift >= 16, `Schrift ${s.schrift} px`);
   await knoepfeAufIhrenPunkten('bei 390 px');
-  await tippenNeben(4, -20);
-  await spielt(4);
+  await spieltNach(4, () => tippenNeben(4, -20));
   await b.taste('Escape');
   await bisWahr(() => Array.from(document.querySelectorAll('audio')).every((a) => a.paused), undefined, 'Escape');
 });
