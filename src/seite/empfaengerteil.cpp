@@ -46,7 +46,7 @@ void stil(zeilen &z)
 #kmleiste{position:fixed;z-index:3;left:0;right:0;bottom:0;display:flex;flex-wrap:wrap;justify-content:center;align-items:center;gap:6px;padding:6px;background:#fff;border-top:1px solid #555}
 #kmleiste button,#kmliste button{min-width:44px;min-height:44px;margin:0;padding:0 12px;font:inherit;color:#000;background:#eee;border:1px solid #555;border-radius:6px}
 #kmleiste button:focus-visible,#kmliste button:focus-visible{outline:3px solid #005fcc;outline-offset:2px}
-#kmstand:empty{display:none}
+#kmleiste[hidden],#kmstand:empty{display:none}
 #kmliste{position:fixed;z-index:2;left:0;right:0;max-height:40vh;overflow:auto;padding:0 8px;background:#fff;border-top:1px solid #555}
 #kmliste h2{font-size:1em;margin:8px 0}
 #kmliste ol{list-style:none;margin:0 0 8px;padding:0}

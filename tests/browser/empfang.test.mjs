@@ -333,17 +333,23 @@ test('Die Knöpfe folgen einer neuen Breite und dem Scrollen', async () => {
   await knoepfeAufIhrenPunkten('nach dem Scrollen');
 });
 
-test('axe-core findet nichts Ernstes oder Kritisches', async () => {
-  const axe = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-  await b.werte((quelle) => { (0, eval)(quelle); }, axe);
+// axe-core's serious and critical findings on the page as it stands (WCAG 2.2's target size included).
+async function axeBefunde() {
+  if (!await b.werte(() => typeof axe === 'object')) {
+    const quelle = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+    await b.werte((q) => { (0, eval)(q); }, quelle);
+  }
+  return b.werte(async () => {
+    const e = await axe.run(document, { rules: { 'target-size': { enabled: true } }, resultTypes: ['violations'] });
+    return e.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((k) => k.target.join(' ')).join(', ')}`);
+  });
+}
+
+test('axe-core findet nichts Ernstes oder Kritisches, mit offener und geschlossener Übersicht', async () => {
   for (const offen of [false, true]) {
-    const verstoesse = await b.werte(async (offen) => {
-      document.getElementById('kmliste').hidden = !offen;
-      const e = await axe.run(document, { rules: { 'target-size': { enabled: true } }, resultTypes: ['violations'] });
-      return e.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
-        .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((k) => k.target.join(' ')).join(', ')}`);
-    }, offen);
-    assert.deepEqual(verstoesse, [], `Übersicht ${offen ? 'offen' : 'zu'}`);
+    await b.werte((offen) => { document.getElementById('kmliste').hidden = !offen; }, offen);
+    assert.deepEqual(await axeBefunde(), [], `Übersicht ${offen ? 'offen' : 'zu'}`);
   }
   await b.werte(() => { document.getElementById('kmliste').hidden = true; });
 });
@@ -398,4 +404,16 @@ test('Nichts verlässt die Seite, keine Fehler', async () => {
   assert.ok(s.zuEnde, 'das Skript der Bedienung lief nicht zu Ende');
   assert.deepEqual(s.fehler, [], 'Fehler in der Seite');
   assert.deepEqual(b.fehler, [], 'Fehler in der Konsole');
+});
+
+test('Eine Seite ohne Punkte: keine Leiste, deutsch und mit Titel, axe-core findet nichts', async () => {
+  await b.oeffnen(pathToFileURL(path.resolve(ordner, 'ohne.html')).href, { breite: 1000, hoehe: 800 });
+  await bisWahr(() => document.readyState === 'complete' && typeof radius === 'number', undefined, 'Seite ohne Punkte geladen');
+  const s = await b.werte(() => ({
+    leiste: getComputedStyle(document.getElementById('kmleiste')).display,
+    knoepfe: document.querySelectorAll('#kmpunkte button').length,
+    lang: document.documentElement.lang, titel: document.title,
+  }));
+  assert.deepEqual(s, { leiste: 'none', knoepfe: 0, lang: 'de', titel: 'Klangmal-Feedback' });
+  assert.deepEqual(await axeBefunde(), []);
 });

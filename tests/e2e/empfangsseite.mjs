@@ -3,7 +3,8 @@
 // opened in the real program on the X display and saved again with s. It must come back in the
 // new form, byte for byte the page the writer makes of the same photos and points.
 //   node empfangsseite.mjs PATH/TO/klangmal PATH/TO/seite_erzeugen ZIELORDNER
-// Writes ZIELORDNER/feedback.html and ZIELORDNER/erwartet.json (what each point is).
+// Writes ZIELORDNER/feedback.html, ZIELORDNER/erwartet.json (what each point is) and
+// ZIELORDNER/ohne.html (a page of one photo without points).
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -91,6 +92,8 @@ async function ablauf() {
   assert.ok(fs.readFileSync(geschrieben).equals(seite), 'die alte Seite wurde nicht als die neue geschrieben');
 
   fs.copyFileSync(geschrieben, path.join(ziel, 'feedback.html'));
+  // And a page without points, from the writer.
+  ausfuehren(erzeuger, [path.join(ziel, 'ohne.html'), 'foto=' + fotos[0]]);
   fs.writeFileSync(path.join(ziel, 'erwartet.json'), JSON.stringify({
     punkte: punkte.map((p) => ({ foto: p.k + 1, farbe: p.farbe === '#a00000' ? 'rot' : 'grün', sekunden: p.ton.sekunden })),
   }, null, 1));

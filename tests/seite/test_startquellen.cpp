@@ -186,12 +186,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("was");
         QTest::newRow("wie geschrieben") << QStringLiteral("");
         QTest::newRow("Zahltexte nicht die kürzesten") << QStringLiteral("zahltexte");
+        QTest::newRow("ohne den Block für Empfänger") << QStringLiteral("alt");
         QTest::newRow("entfernt und hinzugefügt") << QStringLiteral("aendern");
     }
     void rundreise()
     {
         QFETCH(QString, was);
         QByteArray vorher = lesen(seite);
+        const QByteArray neueForm = vorher;
+        if (was == u"alt") {
+            // As written before the block: it comes back with the block.
+            const qsizetype von = vorher.indexOf("<!-- Klangmal: Bedienung");
+            QVERIFY(von > 0);
+            vorher.remove(von, vorher.lastIndexOf("</body>") - von);
+        }
         if (was == u"zahltexte") {
             vorher = tauschen("Math.floor(0.25 * t.width)", "Math.floor(0.250 * t.width)")(vorher);
             vorher = tauschen("Math.floor(0.5 * fh[0]", "Math.floor(5e-1 * fh[0]")(vorher);
@@ -218,6 +226,8 @@ private Q_SLOTS:
         const QByteArray nachher = lesen(ziel);
         if (was == u"aendern")
             QVERIFY(nachher == frischeSeite({jpeg, png, grau}, erwartet));
+        else if (was == u"alt")
+            QVERIFY(nachher == neueForm);
         else
             QVERIFY(nachher == vorher);
     }
