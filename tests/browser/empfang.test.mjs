@@ -1,9 +1,9 @@
 // The receiver's controls of a page the real program wrote, in one engine: Tab reaches every point
 // with its German name and a visible mark, Enter and Space play and pause, Escape stops, a tap
-// 20 px beside a point plays it, „Alle abspielen“ plays each point once in order (with pause,
-// previous and next), the overview plays its entry and shows its spot, the controls follow width
-// changes and scrolling, the page works at a phone's width, axe-core finds nothing serious, and
-// nothing leaves the page.
+// 20 px beside a point plays it (the nearer of two in reach), „Alle abspielen“ plays each point
+// once in order (with pause, previous and next), the overview plays its entry and shows its spot,
+// the controls follow width changes and scrolling, the page works at a phone's width, axe-core
+// finds nothing serious, and nothing leaves the page.
 //   node empfang.test.mjs chromium|firefox|webkit ORDNER
 // ORDNER holds feedback.html and erwartet.json from tests/e2e/empfangsseite.mjs.
 import { test, before, after } from 'node:test';
@@ -379,6 +379,26 @@ test('Auf 390 Pixeln Breite: nichts breiter als der Bildschirm, die Leiste ganz 
   await spieltNach(4, () => tippenNeben(4, -20));
   await b.taste('Escape');
   await bisWahr(() => Array.from(document.querySelectorAll('audio')).every((a) => a.paused), undefined, 'Escape');
+});
+
+// At a phone's width the 44-pixel targets of the last two points (close together on the third
+// photo) overlap: a tap in both plays the nearer one.
+test('Wo sich die Ziele zweier Punkte überschneiden, spielt ein Tippen den näheren', async () => {
+  const [i, j] = [n - 2, n - 1];
+  for (const [anteil, naeher, ferner] of [[0.3, i, j], [0.7, j, i]]) {
+    const ort = await b.werte(([i, j, anteil]) => {
+      const t = document.getElementById('tafel');
+      scrollTo(0, scrollY + t.getBoundingClientRect().top + py[i] - innerHeight / 3);
+      const r = t.getBoundingClientRect();
+      const x = px[i] + anteil * (px[j] - px[i]), y = py[i] + anteil * (py[j] - py[i]);
+      return { x: r.left + x + 0.5, y: r.top + y + 0.5, radius, abstaende: [Math.hypot(x - px[i], y - py[i]), Math.hypot(x - px[j], y - py[j])] };
+    }, [i, j, anteil]);
+    assert.ok(ort.abstaende.every((d) => d > ort.radius + 1 && d < 21), `nicht in beiden Zielen: ${JSON.stringify(ort)}`);
+    await spieltNach(naeher, () => b.tippen(ort.x, ort.y));
+    assert.equal((await zustand())[ferner].spielt, false, `Punkt ${ferner + 1} spielt mit`);
+    await b.taste('Escape');
+    await bisWahr(() => Array.from(document.querySelectorAll('audio')).every((a) => a.paused), undefined, 'Escape');
+  }
 });
 
 test('Nichts verlässt die Seite, keine Fehler', async () => {

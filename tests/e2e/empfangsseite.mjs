@@ -60,6 +60,8 @@ async function ablauf() {
     { k: 1, h: 0.5, v: 0.5, farbe: '#a00000', ton: aufnahme('c', 'Hier bitte etwas heller machen, und den Rand gerade.') },
     { k: 2, h: 0.3, v: 0.4, farbe: '#00a000', ton: aufnahme('d', 'drei') },
     { k: 2, h: 0.8, v: 0.7, farbe: '#a00000', ton: aufnahme('e', 'vier') },
+    // Close beside the one before: on a phone's width their targets overlap.
+    { k: 2, h: 0.87, v: 0.7, farbe: '#00a000', ton: aufnahme('f', 'fünf') },
   ];
   const neu = datei('neu.html');
   ausfuehren(erzeuger, [neu, ...fotos.map((f) => 'foto=' + f), ...punkte.map((p) => `punkt=${p.k},${p.h},${p.v},${p.farbe},${p.ton.mp3}`)]);
