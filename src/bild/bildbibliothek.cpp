@@ -294,8 +294,10 @@ ergebnis skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int hoehe, int v
             e.fehler = vipsFehler(f);
         }
     }
+    // Enlarging gives no picture when stopped, or when its memory cannot be had.
     if (e.bild.isNull() && e.fehler.isEmpty())
-        e.fehler = QStringLiteral("abgebrochen"); // while enlarging
+        e.fehler = abbruch && abbruch->load() ? QStringLiteral("abgebrochen")
+                                              : QStringLiteral("zu wenig Speicher für das vergrößerte Bild");
     return e;
 }
 
