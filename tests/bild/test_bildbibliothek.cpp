@@ -86,6 +86,41 @@ private Q_SLOTS:
         QVERIFY2(db >= 40.0, qPrintable(QStringLiteral("PSNR %1 dB").arg(db)));
     }
 
+    // A picture with transparency comes out premultiplied, as the painter draws it: enlarged, its
+    // colour and its coverage each match a Lanczos3 resample of the premultiplied picture, hard
+    // transparent holes included.
+    void durchsichtigVergroessert()
+    {
+        const QSize ziel(1344, 896);
+        const vips::VImage x = vips::VImage::xyz(300, 200);
+        const vips::VImage deckung = ((x[0] % 60) < 12).ifthenelse(0, x[1] * (255.0 / 199)).cast(VIPS_FORMAT_UCHAR);
+        const QByteArray png = alsPng(fotoAehnlich(300, 200).bandjoin(deckung));
+        const bildbibliothek::ergebnis e = bildbibliothek::skalieren(png, ziel.width(), ziel.height());
+        QVERIFY2(!e.bild.isNull(), qPrintable(e.fehler));
+        QCOMPARE(e.bild.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(e.bild.size(), ziel);
+
+        // The bytes as they are, 0xAARRGGBB premultiplied, split into colour and coverage.
+        QImage farbe(ziel, QImage::Format_RGB888), abdeckung(ziel, QImage::Format_RGB888);
+        for (int y = 0; y < ziel.height(); ++y) {
+            const QRgb *p = reinterpret_cast<const QRgb *>(e.bild.constScanLine(y));
+            uchar *f = farbe.scanLine(y), *a = abdeckung.scanLine(y);
+            for (int i = 0; i < ziel.width(); ++i) {
+                f[3 * i] = uchar(qRed(p[i]));
+                f[3 * i + 1] = uchar(qGreen(p[i]));
+                f[3 * i + 2] = uchar(qBlue(p[i]));
+                a[3 * i] = a[3 * i + 1] = a[3 * i + 2] = uchar(qAlpha(p[i]));
+            }
+        }
+        const vips::VImage geladen = vips::VImage::new_from_buffer(png.constData(), size_t(png.size()), "");
+        const vips::VImage a = geladen[3];
+        const double dbFarbe = pruefbild::psnr(farbe, pruefbild::lanczos3(geladen.premultiply().cast(VIPS_FORMAT_UCHAR)
+                                                                              .extract_band(0, vips::VImage::option()->set("n", 3)), ziel));
+        const double dbDeckung = pruefbild::psnr(abdeckung, pruefbild::lanczos3(a.bandjoin(a).bandjoin(a), ziel));
+        qInfo("PSNR against a full Lanczos3: colour %.1f dB, coverage %.1f dB", dbFarbe, dbDeckung);
+        QVERIFY2(dbFarbe >= 40 && dbDeckung >= 40, qPrintable(QStringLiteral("%1 dB, %2 dB").arg(dbFarbe).arg(dbDeckung)));
+    }
+
     // Orientation 6: stored lying on its side, shown upright; the red left edge ends up on top.
     void exifAufrecht()
     {
