@@ -146,10 +146,12 @@ private Q_SLOTS:
         jpeg.truncate(jpeg.size() / 2);
         const bildbibliothek::kopf kopf = bildbibliothek::kopfLesen(jpeg);
         QCOMPARE(kopf.groesse, QSize(800, 600));
-        const bildbibliothek::ergebnis e = bildbibliothek::skalieren(jpeg, 400, 300);
-        QVERIFY2(!e.bild.isNull(), qPrintable(e.fehler));
-        QVERIFY(e.unvollstaendig);
-        QCOMPARE(e.bild.size(), QSize(400, 300));
+        for (const QSize ziel : {QSize(400, 300), QSize(1600, 1200)}) { // reduced and enlarged
+            const bildbibliothek::ergebnis e = bildbibliothek::skalieren(jpeg, ziel.width(), ziel.height());
+            QVERIFY2(!e.bild.isNull(), qPrintable(e.fehler));
+            QVERIFY(e.unvollstaendig);
+            QCOMPARE(e.bild.size(), ziel);
+        }
         QVERIFY(!bildbibliothek::skalieren(alsJpeg(fotoAehnlich(80, 60)), 40, 30).unvollstaendig);
     }
 
