@@ -3,7 +3,7 @@
 // record over (what the user could feel), the time until it is on the disk, and as the baseline
 // measured in the same run the same bytes written to a new file with one fsync.
 #include "messen.h"
-#include "seite/journalschreiber.h"
+#include "erhalt/journalschreiber.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,12 +5,12 @@
 #include "benchfotos.h"
 #include "bild/fotoladen.h"
 
+#include "ablauf/speichern.h"
 #include "modell/fotoliste.h"
 #include "modell/punkteliste.h"
 #include "seite/base64lesen.h"
 #include "seite/fotoformat.h"
 #include "seite/seitenleser.h"
-#include "seite/speichern.h"
 #include "ton/klang.h"
 #include "ton/konverter.h"
 

@@ -9,13 +9,13 @@
 #include "bild/bildspeicher.h"
 #include "bild/fotoladen.h"
 
+#include "ablauf/speichern.h"
+#include "ablauf/startquellen.h"
 #include "fenster/arbeitsfenster.h"
 #include "fenster/leinwand.h"
 #include "modell/punkteliste.h"
 #include "seite/base64lesen.h"
 #include "seite/fotoformat.h"
-#include "seite/speichern.h"
-#include "seite/startquellen.h"
 #include "ton/klang.h"
 #include "ton/konverter.h"
 

@@ -5,12 +5,12 @@
 #include "benchfotos.h"
 #include "bild/fotoladen.h"
 
+#include "ablauf/speichern.h"
+#include "ablauf/toene.h"
 #include "modell/fotoliste.h"
 #include "modell/punkteliste.h"
 #include "seite/base64.h"
 #include "seite/fotoformat.h"
-#include "seite/speichern.h"
-#include "seite/toene.h"
 #include "ton/aufnahme.h"
 #include "ton/konverter.h"
 
@@ -90,7 +90,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "MP3: %s\n", qPrintable(mp3.fehler));
         return 1;
     }
-    std::vector<punktton> toene(20);
+    std::vector<aufnahmestand> toene(20);
     std::vector<QString> namen;
     punkteliste p;
     for (int i = 0; i < 20; ++i) {

@@ -1,10 +1,10 @@
 #include "modell/punkteliste.h"
 
-#include "ton/aufnahme.h"
+#include "modell/aufnahmegriff.h"
 
 #include <algorithm>
 
-quint64 punkteliste::anhaengen(int foto, double h, double v, const QString &dunkel, kreis k, std::shared_ptr<::aufnahme> a,
+quint64 punkteliste::anhaengen(int foto, double h, double v, const QString &dunkel, kreis k, std::shared_ptr<aufnahmegriff> a,
                                QByteArray htext, QByteArray vtext)
 {
     fotonummer.push_back(foto);

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-class aufnahme;
+class aufnahmegriff;
 
 inline const QString rotDunkel = QStringLiteral("#a00000");
 inline const QString rotHell = QStringLiteral("#ff0000");
@@ -28,7 +28,7 @@ struct punkteliste
     std::vector<double> vertikal;
     std::vector<QString> farbe;
     std::vector<kreis> punkte;
-    std::vector<std::shared_ptr<::aufnahme>> aufnahme;
+    std::vector<std::shared_ptr<aufnahmegriff>> aufnahme; // null: a point without a recording
     // A number of each point that stays while others come and go: the recovery journal names
     // points by it. Given in the order the points were added, from 0.
     std::vector<quint64> kennung;
@@ -46,10 +46,10 @@ struct punkteliste
     int anzahl() const { return int(fotonummer.size()); }
 
     // Appends a point to every column and returns its kennung.
-    quint64 anhaengen(int foto, double h, double v, const QString &dunkel, kreis k, std::shared_ptr<::aufnahme> a,
+    quint64 anhaengen(int foto, double h, double v, const QString &dunkel, kreis k, std::shared_ptr<aufnahmegriff> a,
                       QByteArray htext = {}, QByteArray vtext = {});
 
-    // Removes point i; later points move down by one. Its worker is dropped, not stopped:
+    // Removes point i; later points move down by one. Its recording is dropped, not stopped:
     // it finishes on its own and never touches this list.
     void loeschen(int i);
 

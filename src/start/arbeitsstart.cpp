@@ -1,13 +1,13 @@
 #include "start/arbeitsstart.h"
 
+#include "ablauf/startquellen.h"
 #include "basis/meldung.h"
+#include "erhalt/wiederherstellung.h"
 #include "fenster/anleitungsfenster.h"
 #include "fenster/arbeitsfenster.h"
 #include "fenster/dialoge.h"
 #include "fenster/leinwand.h"
-#include "seite/startquellen.h"
 #include "start/endeanfrage.h"
-#include "seite/wiederherstellung.h"
 #include "ton/audiosystem.h"
 
 #include <QApplication>
@@ -69,7 +69,7 @@ int arbeitsfensterAusfuehren(QApplication &app, const endeanfrage &ende, const Q
         // The test recording and the width watcher wait for the first frame: the window never
         // waits for them.
         QObject::connect(&w.flaeche(), &leinwand::erstesBild, &w, [&w] {
-            w.probeaufnahme();
+            w.ablauf().probeaufnahme();
             w.waechterStarten();
         }, Qt::SingleShotConnection);
         w.show();

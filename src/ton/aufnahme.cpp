@@ -244,6 +244,12 @@ std::shared_ptr<const QByteArray> aufnahme::dataurl() const
     return d->url;
 }
 
+aufnahmestand aufnahme::stand() const
+{
+    std::lock_guard sperre(d->m);
+    return {d->url, d->ton, d->fertig.load()};
+}
+
 bool aufnahme::fertig() const
 {
     return d->fertig;

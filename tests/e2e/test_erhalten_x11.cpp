@@ -6,7 +6,7 @@
 #include "sitzungsverwalter.h"
 #include "xprogramm.h"
 
-#include "seite/journal.h"
+#include "erhalt/journal.h"
 
 #include <QDir>
 #include <QElapsedTimer>

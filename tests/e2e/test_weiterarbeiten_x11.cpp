@@ -6,11 +6,11 @@
 #include "audiotest.h"
 #include "xprogramm.h"
 
+#include "ablauf/speichern.h"
 #include "bild/fotoladen.h"
 #include "modell/punkteliste.h"
 #include "seite/fotoformat.h"
 #include "seite/seitenleser.h"
-#include "seite/speichern.h"
 #include "ton/konverter.h"
 
 #include <QDir>

@@ -2,10 +2,10 @@
 //   seite_erzeugen ZIEL foto=PFAD... punkt=FOTONUMMER,HORIZONTAL,VERTIKAL,FARBE,MP3PFAD...
 // The photos go through the same loading and format choice as in the program, the page through
 // the same writer and QSaveFile; only the recordings come from files instead of workers.
+#include "ablauf/speichern.h"
 #include "bild/fotoladen.h"
 #include "modell/fotoliste.h"
 #include "seite/fotoformat.h"
-#include "seite/speichern.h"
 #include "ton/konverter.h"
 
 #include <QCoreApplication>

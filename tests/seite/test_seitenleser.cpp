@@ -3,11 +3,11 @@
 // reader hold more than it holds.
 #include "audiotest.h"
 
+#include "ablauf/speichern.h"
 #include "bild/bildbibliothek.h"
 #include "modell/punkteliste.h"
 #include "seite/base64lesen.h"
 #include "seite/seitenleser.h"
-#include "seite/speichern.h"
 #include "seite/zahltext.h"
 #include "ton/konverter.h"
 

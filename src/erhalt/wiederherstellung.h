@@ -1,8 +1,8 @@
 #pragma once
 
+#include "erhalt/journal.h"
+#include "erhalt/sitzungsjournal.h"
 #include "modell/fotoliste.h"
-#include "seite/journal.h"
-#include "seite/sitzungsjournal.h"
 
 #include <QString>
 

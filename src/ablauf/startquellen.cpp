@@ -1,4 +1,4 @@
-#include "seite/startquellen.h"
+#include "ablauf/startquellen.h"
 
 #include "seite/seitenleser.h"
 

@@ -1,7 +1,7 @@
 // The recovery journal: what a session writes comes back, a journal cut anywhere in its last
 // record gives every record before it, and only journals of sessions that are gone are offered.
-#include "seite/journal.h"
-#include "seite/journalschreiber.h"
+#include "erhalt/journal.h"
+#include "erhalt/journalschreiber.h"
 #include "ton/klang.h"
 
 #include <QDir>

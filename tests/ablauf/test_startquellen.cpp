@@ -5,15 +5,17 @@
 // opens. Real picture files, real MP3s from the real ffmpeg, the real page writer and reader.
 #include "audiotest.h"
 
+#include "ablauf/speichern.h"
+#include "ablauf/tonaufnahme.h"
+#include "ablauf/tonwiedergabe.h"
+#include "ablauf/startquellen.h"
 #include "bild/fotoladen.h"
+#include "erhalt/sitzungsjournal.h"
 #include "modell/geometrie.h"
 #include "modell/kommentartasten.h"
 #include "modell/sitzung.h"
 #include "seite/fotoformat.h"
 #include "seite/seitenleser.h"
-#include "seite/sitzungsjournal.h"
-#include "seite/speichern.h"
-#include "seite/startquellen.h"
 #include "ton/aufnahmestelle.h"
 #include "ton/konverter.h"
 
@@ -93,7 +95,7 @@ class test_startquellen : public QObject
         s->f = std::move(q.fotos);
         for (foto &f : s->f.foto)
             f.anzeigen(1344);
-        j.beginnen(*s, std::move(q.beginn), {}, [this](const journalpunkt &p) { return stelle->seitenaufnahme(p.mp3); });
+        j.beginnen(*s, std::move(q.beginn), {}, [this](const journalpunkt &p) { return griff(stelle->seitenaufnahme(p.mp3)); });
         return s;
     }
 
@@ -201,7 +203,7 @@ private Q_SLOTS:
         startquellen q = quellenOeffnen({pfad});
         QVERIFY(q.fehler.empty());
         QTemporaryDir journale;
-        sitzungsjournal j(journale.path());
+        sitzungsjournal j(journale.path(), &aufnahmeLesen);
         std::unique_ptr<sitzung> s = sitzungAus(std::move(q), j);
         QCOMPARE(s->p.anzahl(), 3);
 
@@ -209,7 +211,7 @@ private Q_SLOTS:
         if (was == u"aendern") {
             s->p.loeschen(0);
             j.entfernt(0);
-            s->p.anhaengen(0, 0.625, 0.75, gruenDunkel, {gruenDunkel}, stelle->seitenaufnahme(mp3[0]));
+            s->p.anhaengen(0, 0.625, 0.75, gruenDunkel, {gruenDunkel}, griff(stelle->seitenaufnahme(mp3[0])));
             erwartet.push_back({0, 0.625, 0.75, gruenDunkel, url(mp3[0])});
         }
         const QString ziel = ordner.filePath(QStringLiteral("neu.html"));
@@ -227,14 +229,14 @@ private Q_SLOTS:
     {
         startquellen q = quellenOeffnen({seite});
         QTemporaryDir journale;
-        sitzungsjournal j(journale.path());
+        sitzungsjournal j(journale.path(), &aufnahmeLesen);
         std::atomic<int> gemeldet{0};
         stelle->beobachten([&](const std::shared_ptr<aufnahme> &, aufnahme::stufe st) {
             if (st == aufnahme::stufe::normalisiert)
                 ++gemeldet;
         });
         std::unique_ptr<sitzung> s = sitzungAus(std::move(q), j);
-        const std::shared_ptr<aufnahme> a = s->p.aufnahme[1];
+        const std::shared_ptr<aufnahme> a = arbeiterVon(s->p.aufnahme[1]);
         QVERIFY(a->fertig() && a->wiederhergestellt());
         QCOMPARE(*a->dataurl(), mp3DataUrl(mp3[1]));
         QVERIFY(!a->normalizedsound());
@@ -243,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(a->normalizedsound());
         QVERIFY(std::abs(audiotest::frequenz(a->normalizedsound()->samples) - 660) < 20);
         QVERIFY(!a->klangAnfordern()); // it is there
-        QVERIFY(!s->p.aufnahme[0]->normalizedsound());
+        QVERIFY(!arbeiterVon(s->p.aufnahme[0])->normalizedsound());
     }
 
     // w on a restored point plays it once its sound has arrived; another w meanwhile, or the
@@ -261,7 +263,7 @@ private Q_SLOTS:
         QFETCH(QString, dazwischen);
         QFETCH(double, hz);
         QTemporaryDir journale;
-        sitzungsjournal j(journale.path());
+        sitzungsjournal j(journale.path(), &aufnahmeLesen);
         std::mutex m;
         std::vector<std::shared_ptr<aufnahme>> angekommen;
         stelle->beobachten([&](const std::shared_ptr<aufnahme> &a, aufnahme::stufe st) {
@@ -272,7 +274,8 @@ private Q_SLOTS:
         });
         std::unique_ptr<sitzung> s = sitzungAus(quellenOeffnen({seite}), j);
         std::vector<std::shared_ptr<const klang>> gespielt;
-        s->abspielen = [&](std::shared_ptr<const klang> k) { gespielt.push_back(std::move(k)); };
+        tonwiedergabe spieler([&](std::shared_ptr<const klang> k) { gespielt.push_back(std::move(k)); });
+        s->abspielen = [&](const std::shared_ptr<aufnahmegriff> &g) { spieler.abspielen(g); };
         const auto w = [&](int i) { ::wiedergabe(*s, l2ax(*s, i), l2ay(*s, i)); };
         w(1);
         QVERIFY(gespielt.empty());
@@ -284,7 +287,7 @@ private Q_SLOTS:
         const std::size_t erwartet = dazwischen == u"w" ? 2 : 1;
         QVERIFY(QTest::qWaitFor([&] { std::lock_guard sperre(m); return angekommen.size() == erwartet; }, 20000));
         for (const std::shared_ptr<aufnahme> &a : angekommen)
-            klangDa(*s, a);
+            spieler.klangDa(*s, a);
         if (hz == 0) {
             QVERIFY(gespielt.empty());
             return;

@@ -1,4 +1,4 @@
-#include "seite/journalschreiber.h"
+#include "erhalt/journalschreiber.h"
 
 #include "basis/meldung.h"
 #include "basis/plattform.h"

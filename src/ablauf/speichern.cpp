@@ -1,12 +1,12 @@
-#include "seite/speichern.h"
+#include "ablauf/speichern.h"
 
+#include "ablauf/toene.h"
+#include "ablauf/tonaufnahme.h"
 #include "basis/plattform.h"
 #include "modell/punkteliste.h"
 #include "modell/sitzung.h"
 #include "seite/dateistrom.h"
 #include "seite/fotoformat.h"
-#include "seite/toene.h"
-#include "ton/aufnahme.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -104,14 +104,13 @@ speicherergebnis speichern(const sitzung &s, const QString &zielpfad, const QStr
                            kindabbruch *abbruch)
 {
     const QDeadlineTimer ablauf(wartefrist);
-    std::vector<punktton> toene;
+    std::vector<aufnahmestand> toene;
     std::vector<QString> namen;
     for (int i = 0; i < s.p.anzahl(); ++i) {
-        punktton t;
-        if (const std::shared_ptr<::aufnahme> &a = s.p.aufnahme[std::size_t(i)]) {
-            t.fertig = a->abwarten(std::chrono::milliseconds(ablauf.remainingTime()));
-            t.dataurl = a->dataurl();
-            t.ton = a->normalizedsound();
+        aufnahmestand t;
+        if (const std::shared_ptr<aufnahme> a = arbeiterVon(s.p.aufnahme[std::size_t(i)])) {
+            a->abwarten(std::chrono::milliseconds(ablauf.remainingTime()));
+            t = a->stand();
         }
         toene.push_back(std::move(t));
         namen.push_back(punktname(s, i));

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ablauf/speichern.h"
 #include "basis/kindprozess.h"
-#include "seite/speichern.h"
 
 #include <QFutureWatcher>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "seite/wiederherstellung.h"
+#include "erhalt/wiederherstellung.h"
 
 #include "bild/fotoladen.h"
 #include "seite/seitenleser.h"

@@ -1,4 +1,4 @@
-#include "seite/speicherlauf.h"
+#include "ablauf/speicherlauf.h"
 
 #include "modell/sitzung.h"
 

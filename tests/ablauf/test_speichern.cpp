@@ -1,13 +1,14 @@
 // Saving the page for real: the sounds of every point through the real ffmpeg, QSaveFile in
 // folders that refuse the file, and points recorded by real workers.
 #include "audiotest.h"
+#include "ablauf/tonaufnahme.h"
 #include "bild/fotoladen.h"
 
+#include "ablauf/speichern.h"
+#include "ablauf/toene.h"
 #include "bild/bildbibliothek.h"
 #include "modell/punkteliste.h"
 #include "modell/sitzung.h"
-#include "seite/speichern.h"
-#include "seite/toene.h"
 #include "ton/aufnahme.h"
 #include "ton/aufnahmestelle.h"
 
@@ -37,9 +38,9 @@ std::shared_ptr<const QByteArray> eigeneUrl()
     return url;
 }
 
-punktton machen(ton t)
+aufnahmestand machen(ton t)
 {
-    punktton p;
+    aufnahmestand p;
     switch (t) {
     case ton::fertig:
         p.dataurl = eigeneUrl();
@@ -142,7 +143,7 @@ private Q_SLOTS:
         QFETCH(QString, konverter);
         QFETCH(QString, fehler);
         QFETCH(QString, hinweis);
-        std::vector<punktton> eingabe;
+        std::vector<aufnahmestand> eingabe;
         std::vector<QString> namen;
         const QStringList fotos = {QStringLiteral("Foto 1 (a.jpg)"), QStringLiteral("Foto 1 (a.jpg)"), QStringLiteral("Foto 2 (b.tif)")};
         for (int i = 0; i < punkte.size(); ++i) {
@@ -325,7 +326,7 @@ private Q_SLOTS:
         s.p.vertikal = {0.5, 0.5};
         s.p.farbe = {rotDunkel, gruenDunkel};
         s.p.punkte.resize(2);
-        s.p.aufnahme = {gut, kodierFehler};
+        s.p.aufnahme = {griff(gut), griff(kodierFehler)};
         const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
         const speicherergebnis e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
         QVERIFY2(e.geschrieben, qPrintable(e.meldung));
@@ -424,7 +425,7 @@ private Q_SLOTS:
         s.p.vertikal = {0.5};
         s.p.farbe = {rotDunkel};
         s.p.punkte.resize(1);
-        s.p.aufnahme = {a};
+        s.p.aufnahme = {griff(a)};
         const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
         QElapsedTimer uhr;
         uhr.start();

@@ -1,4 +1,4 @@
-#include "seite/toene.h"
+#include "ablauf/toene.h"
 
 #include "ton/aufnahme.h"
 #include "ton/konverter.h"
@@ -27,7 +27,7 @@ klang stille()
     return k;
 }
 
-toeneergebnis toeneBeschaffen(const std::vector<punktton> &toene, const std::vector<QString> &namen,
+toeneergebnis toeneBeschaffen(const std::vector<aufnahmestand> &toene, const std::vector<QString> &namen,
                               const QString &konverter, std::chrono::milliseconds frist, kindabbruch *abbruch)
 {
     toeneergebnis e;
@@ -36,7 +36,7 @@ toeneergebnis toeneBeschaffen(const std::vector<punktton> &toene, const std::vec
     QStringList stumm;
 
     for (std::size_t i = 0; i < toene.size(); ++i) {
-        const punktton &t = toene[i];
+        const aufnahmestand &t = toene[i];
         const QString name = i < namen.size() ? namen[i] : QStringLiteral("Punkt %1").arg(i + 1);
         if (!t.fertig) {
             e.fehler = QStringLiteral("Die Aufnahme von %1 ist noch nicht fertig. Die Seite wurde nicht gespeichert.").arg(name);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "erhalt/sitzungsjournal.h"
+#include "erhalt/wiederherstellung.h"
 #include "modell/fotoliste.h"
-#include "seite/sitzungsjournal.h"
-#include "seite/wiederherstellung.h"
 
 #include <QString>
 #include <QStringList>
