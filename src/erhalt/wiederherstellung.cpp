@@ -65,14 +65,23 @@ geoeffnetequelle quelleOeffnen(const QString &pfad)
 
 namespace {
 
-// Why a source cannot come back as it was; empty when it can.
-QString warumNicht(const journalquelle &q, const geoeffnetequelle &o)
+// Why the file is no longer the source the journal named (what the list of them says of it);
+// empty while it is: there, of the same size and time of the last change.
+QString veraendert(const journalquelle &q)
 {
     const QFileInfo info(q.pfad);
     if (!info.exists())
         return QStringLiteral("gibt es nicht mehr");
     if (info.size() != q.groesse || info.lastModified().toMSecsSinceEpoch() != q.geaendert)
         return QStringLiteral("wurde seither verändert");
+    return {};
+}
+
+// Why a source cannot come back as it was; empty when it can.
+QString warumNicht(const journalquelle &q, const geoeffnetequelle &o)
+{
+    if (const QString was = veraendert(q); !was.isEmpty())
+        return was;
     if (!o.fehler.isEmpty())
         return o.fehler.endsWith(u'.') ? o.fehler.chopped(1) : o.fehler;
     if (o.fotos.size() != std::size_t(q.fotos) || o.punkte.size() != std::size_t(q.punkte))
@@ -97,8 +106,7 @@ wiederherstellung wiederherstellen(const std::vector<journalinhalt> &journale,
     const QList<geoeffnetequelle> geoeffnet = QtConcurrent::blockingMapped<QList<geoeffnetequelle>>(
         alle, [&oeffnen](const journalquelle *q) {
             // A source that has changed is not read at all: it is named, not opened.
-            const QFileInfo info(q->pfad);
-            if (!info.exists() || info.size() != q->groesse || info.lastModified().toMSecsSinceEpoch() != q->geaendert)
+            if (!veraendert(*q).isEmpty())
                 return geoeffnetequelle{};
             return oeffnen(q->pfad);
         });
