@@ -235,7 +235,7 @@ private Q_SLOTS:
         QFETCH(QString, fall);
         QFETCH(bool, oeffnet);
         QFETCH(QStringList, texte);
-        const ergebnis<QByteArray> mp3 = alsMp3(klang{audiotest::sinus(440, 0.5)}, QString(), 30s);
+        const ::ergebnis<QByteArray> mp3 = alsMp3(klang{audiotest::sinus(440, 0.5)}, QString(), 30s);
         QVERIFY(mp3);
         const fotoliste fotos = fotolisteLaden({ordner->filePath(QStringLiteral("foto.png"))}, nullptr);
         const QString gut = ordner->filePath(QStringLiteral("gut.html"));
