@@ -5,6 +5,7 @@
 #include "bild/bildspeicher.h"
 #include "bild/fotoladen.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -177,7 +178,9 @@ private Q_SLOTS:
         bildspeicher s(quellen(f));
         int gelesen = 0;
         connect(&s, &bildspeicher::gelesen, &s, [&] { ++gelesen; });
+        QSignalSpy bereit(&s, &bildspeicher::bereit);
         s.sofort(spalte(f, 1344, 0, 756));
+        QVERIFY(bereit.count() == 1 || bereit.wait(30000));
         QVERIFY(s.scharf(0));
         s.anzeigen(spalte(f, 1344, -50000, 756));
         QTRY_VERIFY_WITH_TIMEOUT(s.ruhig(), 60000);
