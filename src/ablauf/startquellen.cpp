@@ -25,12 +25,8 @@ QString genauerGrund(const QString &pfad)
     return {};
 }
 
-} // namespace
-
-startquellen quellenOeffnen(const QStringList &pfade, const std::function<geoeffnetequelle(const QString &)> &oeffnen)
+startquellen zusammenstellen(const QStringList &pfade, const QList<geoeffnetequelle> &geoeffnet)
 {
-    const QList<geoeffnetequelle> geoeffnet =
-        QtConcurrent::blockingMapped<QList<geoeffnetequelle>>(pfade, [&oeffnen](const QString &pfad) { return oeffnen(pfad); });
     startquellen q;
     quint64 punktnummer = 0;
     for (qsizetype n = 0; n < pfade.size(); ++n) {
@@ -56,6 +52,15 @@ startquellen quellenOeffnen(const QStringList &pfade, const std::function<geoeff
         q.beginn.quellen.push_back(quelleVon(pfad, int(o.fotos.size()), int(o.punkte.size())));
     }
     return q;
+}
+
+} // namespace
+
+QFuture<startquellen> quellenOeffnen(const QStringList &pfade, std::function<geoeffnetequelle(const QString &)> oeffnen)
+{
+    return QtConcurrent::mapped(pfade, std::move(oeffnen)).then([pfade](QFuture<geoeffnetequelle> f) {
+        return zusammenstellen(pfade, f.results());
+    });
 }
 
 void anfuegen(fotoliste &fotos, sitzungsbeginn &b, startquellen &&neu)

@@ -89,27 +89,12 @@ QString warumNicht(const journalquelle &q, const geoeffnetequelle &o)
     return {};
 }
 
-} // namespace
-
-wiederherstellung wiederherstellen(const std::vector<journalinhalt> &journale,
-                                   const std::function<geoeffnetequelle(const QString &)> &oeffnen)
+// Places what the journals hold on the sources opened again, `geoeffnet` in the journals' order.
+wiederherstellung platzieren(const std::vector<journalinhalt> &journale, const QList<geoeffnetequelle> &geoeffnet)
 {
     wiederherstellung w;
     sitzungsbeginn &b = w.beginn;
     b.ungespeichert = true;
-
-    // Every source is read before anything is placed; the files are read in parallel.
-    std::vector<const journalquelle *> alle;
-    for (const journalinhalt &j : journale)
-        for (const journalquelle &q : j.quellen)
-            alle.push_back(&q);
-    const QList<geoeffnetequelle> geoeffnet = QtConcurrent::blockingMapped<QList<geoeffnetequelle>>(
-        alle, [&oeffnen](const journalquelle *q) {
-            // A source that has changed is not read at all: it is named, not opened.
-            if (!veraendert(*q).isEmpty())
-                return geoeffnetequelle{};
-            return oeffnen(q->pfad);
-        });
 
     QStringList fehlend;
     int verloren = 0;
@@ -174,4 +159,25 @@ wiederherstellung wiederherstellen(const std::vector<journalinhalt> &journale,
             w.meldung += QStringLiteral(" Ihre Bilder fehlen im Fenster; Kommentare gingen dabei nicht verloren.");
     }
     return w;
+}
+
+} // namespace
+
+QFuture<wiederherstellung> wiederherstellen(std::vector<journalinhalt> journale,
+                                            std::function<geoeffnetequelle(const QString &)> oeffnen)
+{
+    // Every source is read before anything is placed; the files are read in parallel.
+    auto alle = std::make_shared<const std::vector<journalinhalt>>(std::move(journale));
+    QList<const journalquelle *> quellen;
+    for (const journalinhalt &j : *alle)
+        for (const journalquelle &q : j.quellen)
+            quellen.push_back(&q);
+    return QtConcurrent::mapped(quellen,
+                                [oeffnen = std::move(oeffnen)](const journalquelle *q) {
+                                    // A source that has changed is not read at all: it is named, not opened.
+                                    if (!veraendert(*q).isEmpty())
+                                        return geoeffnetequelle{};
+                                    return oeffnen(q->pfad);
+                                })
+        .then([alle](QFuture<geoeffnetequelle> f) { return platzieren(*alle, f.results()); });
 }

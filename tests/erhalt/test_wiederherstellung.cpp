@@ -142,7 +142,7 @@ private Q_SLOTS:
         j.schreiber().abwarten();
         QVERIFY2(j.schreiber().fehler().isEmpty(), qPrintable(j.schreiber().fehler()));
 
-        const wiederherstellung w = wiederherstellen({einJournal(journale.path())});
+        const wiederherstellung w = wiederherstellen({einJournal(journale.path())}).result();
         QVERIFY2(w.meldung.isEmpty(), qPrintable(w.meldung));
         QCOMPARE(w.fotos.foto.size(), size_t(2));
         // Pictures come back as their files, read again when shown or saved.
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(inhalt.punkte.size(), size_t(1));
         QCOMPARE(inhalt.punkte[0].kennung, quint64(2 + 2)); // above the page's points, by its place in the session
 
-        wiederherstellung w = wiederherstellen({inhalt});
+        wiederherstellung w = wiederherstellen({inhalt}).result();
         QVERIFY2(w.meldung.isEmpty(), qPrintable(w.meldung));
         QCOMPARE(w.fotos.foto.size(), size_t(2));
         // The page's photos are held in memory, byte for byte the files that were saved.
@@ -271,7 +271,7 @@ private Q_SLOTS:
         else
             bild(bilder, QStringLiteral("c.png"), {400, 301}, Qt::green);
 
-        const wiederherstellung w = wiederherstellen({einJournal(journale.path())});
+        const wiederherstellung w = wiederherstellen({einJournal(journale.path())}).result();
         QCOMPARE(w.fotos.foto.size(), size_t(1));
         QCOMPARE(w.fotos.argumente, QStringList{QFileInfo(d).absoluteFilePath()});
         QCOMPARE(w.beginn.quellen.size(), size_t(1));
