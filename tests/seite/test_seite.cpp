@@ -1,5 +1,7 @@
 // The page writer against pages derived by hand, its Base64 pieces, its failures, and the
 // photos a browser cannot draw.
+#include "vipsbild.h"
+
 #include "bild/bildbibliothek.h"
 #include "bild/fotodatei.h"
 #include "bild/fotoladen.h"
@@ -125,12 +127,7 @@ vips::VImage zweifarbig()
 
 QByteArray kodiert(vips::VImage bild, const char *endung)
 {
-    void *speicher = nullptr;
-    size_t laenge = 0;
-    bild.write_to_buffer(endung, &speicher, &laenge);
-    QByteArray bytes(static_cast<const char *>(speicher), qsizetype(laenge));
-    g_free(speicher);
-    return bytes;
+    return vipsKodiert(bild, endung);
 }
 
 QByteArray alsBmp()

@@ -1,6 +1,7 @@
 // Reading a feedback page back: whole pages give the same page when written again, byte for
 // byte; damaged and crafted pages give one message and what is still whole; no page makes the
 // reader hold more than it holds.
+#include "vipsbild.h"
 #include "audiotest.h"
 #include "datei.h"
 
@@ -30,12 +31,7 @@ using umbau = std::function<QByteArray(const QByteArray &)>;
 
 QByteArray kodiert(const vips::VImage &bild, const char *endung)
 {
-    void *speicher = nullptr;
-    size_t laenge = 0;
-    bild.write_to_buffer(endung, &speicher, &laenge);
-    QByteArray bytes(static_cast<const char *>(speicher), qsizetype(laenge));
-    g_free(speicher);
-    return bytes;
+    return vipsKodiert(bild, endung);
 }
 
 vips::VImage farbbild(int breite, int hoehe, double r, double g, double b)
