@@ -41,8 +41,7 @@ void sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, const holen &zuruec
     journal.neuBeginnen(b.quellen);
 
     auto hinzu = [&](const journalpunkt &p, const holen &wie) {
-        return s.p.anhaengen(p.fotonummer, p.horizontal, p.vertikal, p.farbe, {p.farbe}, wie ? wie(p) : nullptr,
-                             p.horizontaltext, p.vertikaltext);
+        return s.p.anhaengen(p, {p.farbe}, wie ? wie(p) : nullptr);
     };
     for (const journalpunkt &p : b.quellpunkte) {
         const quint64 k = hinzu(p, quellpunkt ? quellpunkt : zurueckholen);
@@ -75,12 +74,7 @@ void sitzungsjournal::schreiben(const sitzung &s, int i)
     auto it = nummer.find(k);
     if (it == nummer.end())
         it = nummer.emplace(k, basis + k).first;
-    journalpunkt ort;
-    ort.kennung = it->second;
-    ort.fotonummer = s.p.fotonummer[n];
-    ort.horizontal = s.p.horizontal[n];
-    ort.vertikal = s.p.vertikal[n];
-    ort.farbe = s.p.farbe[n];
+    journalpunkt ort{s.p.wert(i), it->second};
     const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme[n];
     const aufnahmestand t = a ? lesen(*a) : aufnahmestand{};
     journal.aufnahme(std::move(ort), t.dataurl, t.ton);

@@ -35,11 +35,11 @@ geoeffnetequelle quelleOeffnen(const QString &pfad)
 {
     geoeffnetequelle q;
     if (!seiteErkennen(pfad)) {
-        fotoergebnis e = fotoLaden(pfad);
-        if (!e.fehler.isEmpty())
-            q.fehler = e.fehler;
+        ergebnis<foto> e = fotoLaden(pfad);
+        if (!e)
+            q.fehler = e.satz();
         else
-            q.fotos.push_back(std::move(e.f));
+            q.fotos.push_back(*std::move(e));
         return q;
     }
     // A damaged page gives what is still whole, besides its message.
@@ -49,17 +49,8 @@ geoeffnetequelle quelleOeffnen(const QString &pfad)
     q.seite = s.istSeite;
     for (const gelesenesfoto &g : s.fotos)
         q.fotos.push_back(fotoAusSpeicher(pfad, g.bytes, QString::fromLatin1(g.medientyp), g.pixel));
-    for (const gelesenerpunkt &g : s.punkte) {
-        journalpunkt p;
-        p.fotonummer = g.fotonummer;
-        p.horizontal = g.horizontal;
-        p.vertikal = g.vertikal;
-        p.farbe = g.farbe;
-        p.mp3 = g.mp3;
-        p.horizontaltext = g.horizontaltext;
-        p.vertikaltext = g.vertikaltext;
-        q.punkte.push_back(std::move(p));
-    }
+    for (const gelesenerpunkt &g : s.punkte)
+        q.punkte.push_back({g, 0, g.mp3});
     return q;
 }
 

@@ -1,5 +1,6 @@
 // The decoder as the window uses it: shrink-on-load must look like a full Lanczos3 resample,
 // pictures come out upright, and a truncated file shows what can be decoded.
+#include "vipsbild.h"
 #include "bilddatei.h"
 
 #include "bild/bildbibliothek.h"
@@ -31,12 +32,7 @@ vips::VImage fotoAehnlich(int breite, int hoehe)
 
 QByteArray alsJpeg(vips::VImage bild)
 {
-    void *speicher = nullptr;
-    size_t laenge = 0;
-    bild.write_to_buffer(".jpg", &speicher, &laenge, vips::VImage::option()->set("Q", 90));
-    QByteArray bytes(static_cast<const char *>(speicher), qsizetype(laenge));
-    g_free(speicher);
-    return bytes;
+    return vipsKodiert(bild, ".jpg", vips::VImage::option()->set("Q", 90));
 }
 
 } // namespace

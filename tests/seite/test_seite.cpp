@@ -1,5 +1,7 @@
 // The page writer against pages derived by hand, its Base64 pieces, its failures, and the
 // photos a browser cannot draw.
+#include "vipsbild.h"
+
 #include "bild/bildbibliothek.h"
 #include "bild/fotodatei.h"
 #include "bild/fotoladen.h"
@@ -51,14 +53,14 @@ QByteArray goldenLesen(const QString &name)
     return datei.readAll();
 }
 
-QByteArray schreiben(const eingabe &e, seitenergebnis *ergebnis = nullptr)
+QByteArray schreiben(const eingabe &e, ergebnis<void> *aus = nullptr)
 {
     QByteArray seite;
     QBuffer puffer(&seite);
     puffer.open(QIODevice::WriteOnly);
-    const seitenergebnis r = seiteSchreiben(puffer, e.fotos, e.punkte, e.ende);
-    if (ergebnis)
-        *ergebnis = r;
+    const ergebnis<void> r = seiteSchreiben(puffer, e.fotos, e.punkte, e.ende);
+    if (aus)
+        *aus = r;
     return seite;
 }
 
@@ -125,12 +127,7 @@ vips::VImage zweifarbig()
 
 QByteArray kodiert(vips::VImage bild, const char *endung)
 {
-    void *speicher = nullptr;
-    size_t laenge = 0;
-    bild.write_to_buffer(endung, &speicher, &laenge);
-    QByteArray bytes(static_cast<const char *>(speicher), qsizetype(laenge));
-    g_free(speicher);
-    return bytes;
+    return vipsKodiert(bild, endung);
 }
 
 QByteArray alsBmp()
@@ -182,29 +179,28 @@ private Q_SLOTS:
         eingabe drei;
         drei.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600), bildEintrag("Foto1", "image/png", 600, 800),
                       bildEintrag("Foto2", "image/gif", 1000, 500)};
-        drei.punkte = {{0, 0.0, 19.0 / 42.0, rotDunkel, mp3("TVAzLUE=")},
-                       {2, 5e-05, 0.0001, gruenDunkel, mp3("TVAzLUI=")},
-                       {1, -0.125, 1.0, rotDunkel, mp3("TVAzLUM=")}};
+        drei.punkte = {{{0, 0.0, 19.0 / 42.0, rotDunkel}, mp3("TVAzLUE=")},
+                       {{2, 5e-05, 0.0001, gruenDunkel}, mp3("TVAzLUI=")},
+                       {{1, -0.125, 1.0, rotDunkel}, mp3("TVAzLUM=")}};
         QTest::newRow("drei Fotos, Punkte auf 0, 2 und 1") << drei << "drei_fotos.html";
 
         // Removing the middle of three points: the page numbers the rest from 0 without a gap.
         punkteliste p;
-        p.anhaengen(1, 0.25, 0.5, gruenDunkel, {}, nullptr);
-        p.anhaengen(0, 0.5, 0.5, rotDunkel, {}, nullptr);
-        p.anhaengen(0, 0.75, 0.125, rotDunkel, {}, nullptr);
+        p.anhaengen({1, 0.25, 0.5, gruenDunkel}, {}, nullptr);
+        p.anhaengen({0, 0.5, 0.5, rotDunkel}, {}, nullptr);
+        p.anhaengen({0, 0.75, 0.125, rotDunkel}, {}, nullptr);
         std::vector<std::shared_ptr<const QByteArray>> urls = {mp3("TVAzLUE="), mp3("TVAzLUI="), mp3("TVAzLUM=")};
         p.loeschen(1);
         urls.erase(urls.begin() + 1);
         eingabe entfernt;
         entfernt.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600), bildEintrag("Foto1", "image/png", 600, 800)};
         for (int i = 0; i < p.anzahl(); ++i)
-            entfernt.punkte.push_back({p.fotonummer[std::size_t(i)], p.horizontal[std::size_t(i)],
-                                       p.vertikal[std::size_t(i)], p.farbe[std::size_t(i)], urls[std::size_t(i)]});
+            entfernt.punkte.push_back({p.wert(i), urls[std::size_t(i)]});
         QTest::newRow("nach dem Entfernen") << entfernt << "entfernt.html";
 
         eingabe windows;
         windows.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600)};
-        windows.punkte = {{0, 0.5, 0.25, gruenDunkel, mp3("TVAzLUE=")}};
+        windows.punkte = {{{0, 0.5, 0.25, gruenDunkel}, mp3("TVAzLUE=")}};
         windows.ende = zeilenende::crlf;
         QTest::newRow("Windows-Zeilenenden") << windows << "windows.html";
     }
@@ -213,9 +209,9 @@ private Q_SLOTS:
     {
         QFETCH(eingabe, e);
         QFETCH(QString, datei);
-        seitenergebnis r;
+        ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
-        QVERIFY2(r.ok, qPrintable(r.fehler));
+        QVERIFY2(r.ok(), qPrintable(r.satz()));
         const QByteArray erwartet = goldenLesen(datei);
         if (seite != erwartet) {
             qsizetype i = 0;
@@ -269,11 +265,11 @@ private Q_SLOTS:
         eingabe e;
         e.fotos = {bildEintrag("", "image/jpeg", 4, 3)};
         e.fotos[0].bytes = zufallsbytes(2 * 65536, 7);
-        e.punkte = {{0, 0.5, 0.5, rotDunkel, mp3("TVAzLUE=")}};
+        e.punkte = {{{0, 0.5, 0.5, rotDunkel}, mp3("TVAzLUE=")}};
         begrenzt geraet(grenze);
-        const seitenergebnis r = seiteSchreiben(geraet, e.fotos, e.punkte, zeilenende::lf);
-        QVERIFY(!r.ok);
-        QVERIFY(r.fehler.contains(QStringLiteral("Gerät voll")));
+        const ergebnis<void> r = seiteSchreiben(geraet, e.fotos, e.punkte, zeilenende::lf);
+        QVERIFY(!r.ok());
+        QVERIFY(r.satz().contains(QStringLiteral("Gerät voll")));
         QCOMPARE(geraet.versucheDanach, 1);
     }
 
@@ -295,11 +291,11 @@ private Q_SLOTS:
         QFETCH(QString, grund);
         eingabe e;
         e.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600)};
-        e.punkte = {{fotonummer, 0.5, 0.5, rotDunkel, mitAufnahme ? mp3("TVAzLUE=") : nullptr}};
-        seitenergebnis r;
+        e.punkte = {{{fotonummer, 0.5, 0.5, rotDunkel}, mitAufnahme ? mp3("TVAzLUE=") : nullptr}};
+        ergebnis<void> r;
         QVERIFY(schreiben(e, &r).isEmpty());
-        QVERIFY(!r.ok);
-        QVERIFY2(r.fehler.contains(grund), qPrintable(r.fehler));
+        QVERIFY(!r.ok());
+        QVERIFY2(r.satz().contains(grund), qPrintable(r.satz()));
     }
 
     // Which formats stay as they are: told by the decoder that reads them, not by the name.
@@ -401,9 +397,9 @@ private Q_SLOTS:
         eingabe e;
         e.fotos = seitenfotos(f);
         QVERIFY(e.fotos[0].bytes.isEmpty() && e.fotos[1].bytes.isEmpty()); // nothing held in memory
-        seitenergebnis r;
+        ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
-        QVERIFY2(r.ok, qPrintable(r.fehler));
+        QVERIFY2(r.ok(), qPrintable(r.satz()));
         QCOMPARE(fotoUrl(seite, 0), QByteArray("data:image/png;base64,"
                                                "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR42mP4zwAE/wEHAAH/PX2MSQAAAABJRU5ErkJggg=="));
         QCOMPARE(fotoUrl(seite, 1), "data:image/jpeg;base64," + QByteArray(kodiert(zweifarbig(), ".jpg") + gross).toBase64());
@@ -432,9 +428,9 @@ private Q_SLOTS:
         QCOMPARE(e.fotos.size(), std::size_t(3));
         QVERIFY(e.fotos[1].datei.isEmpty() && e.fotos[2].datei.isEmpty());
         QVERIFY(!e.fotos[1].alsPng && e.fotos[2].alsPng);
-        seitenergebnis r;
+        ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
-        QVERIFY2(r.ok, qPrintable(r.fehler));
+        QVERIFY2(r.ok(), qPrintable(r.satz()));
         QCOMPARE(fotoUrl(seite, 0), "data:image/png;base64," + datei.toBase64());
         QCOMPARE(fotoUrl(seite, 1), "data:image/jpeg;base64," + jpeg.toBase64());
         QVERIFY(fotoUrl(seite, 2).startsWith("data:image/png;base64,iVBORw0KGgo"));
@@ -511,18 +507,18 @@ private Q_SLOTS:
         } else {
             e.fotos[1].pruefsumme = 12345; // read after opening: the bytes then were others
         }
-        seitenergebnis r;
+        ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
         if (grund.isEmpty()) {
-            QVERIFY2(r.ok, qPrintable(r.fehler));
+            QVERIFY2(r.ok(), qPrintable(r.satz()));
             QCOMPARE(fotoUrl(seite, 1), "data:image/jpeg;base64," + kodiert(zweifarbig(), ".jpg").toBase64());
             return;
         }
-        QVERIFY(!r.ok);
-        QVERIFY2(r.fehler.startsWith(grund), qPrintable(r.fehler));
+        QVERIFY(!r.ok());
+        QVERIFY2(r.satz().startsWith(grund), qPrintable(r.satz()));
         if (was != u"Prüfsumme")
-            QVERIFY2(r.fehler.endsWith(QStringLiteral("Bitte legen Sie die Datei wieder so ab, wie sie beim Öffnen war, und speichern Sie erneut.")),
-                     qPrintable(r.fehler));
+            QVERIFY2(r.satz().endsWith(QStringLiteral("Bitte legen Sie die Datei wieder so ab, wie sie beim Öffnen war, und speichern Sie erneut.")),
+                     qPrintable(r.satz()));
     }
 
     // A format the browser cannot draw becomes a PNG no larger than the page can ever show,
@@ -549,9 +545,9 @@ private Q_SLOTS:
         e.fotos = seitenfotos(fotolisteLaden({svg}, &fehler));
         QVERIFY(fehler.empty());
         QVERIFY(e.fotos[0].alsPng);
-        seitenergebnis r;
+        ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
-        QVERIFY2(r.ok, qPrintable(r.fehler));
+        QVERIFY2(r.ok(), qPrintable(r.satz()));
         const QByteArray url = fotoUrl(seite, 0);
         QVERIFY(url.startsWith("data:image/png;base64,"));
         QByteArray bytes = QByteArray::fromBase64(url.mid(url.indexOf(',') + 1));

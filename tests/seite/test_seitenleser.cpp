@@ -1,6 +1,7 @@
 // Reading a feedback page back: whole pages give the same page when written again, byte for
 // byte; damaged and crafted pages give one message and what is still whole; no page makes the
 // reader hold more than it holds.
+#include "vipsbild.h"
 #include "audiotest.h"
 #include "datei.h"
 
@@ -30,12 +31,7 @@ using umbau = std::function<QByteArray(const QByteArray &)>;
 
 QByteArray kodiert(const vips::VImage &bild, const char *endung)
 {
-    void *speicher = nullptr;
-    size_t laenge = 0;
-    bild.write_to_buffer(endung, &speicher, &laenge);
-    QByteArray bytes(static_cast<const char *>(speicher), qsizetype(laenge));
-    g_free(speicher);
-    return bytes;
+    return vipsKodiert(bild, endung);
 }
 
 vips::VImage farbbild(int breite, int hoehe, double r, double g, double b)
@@ -60,10 +56,10 @@ QByteArray schreiben(const std::vector<seitenfoto> &fotos, const std::vector<sei
     QByteArray seite;
     QBuffer puffer(&seite);
     puffer.open(QIODevice::WriteOnly);
-    const seitenergebnis r = seiteSchreiben(puffer, fotos, punkte, ende);
-    if (!r.ok)
-        qWarning("Seite nicht geschrieben: %s", qPrintable(r.fehler));
-    return r.ok ? seite : QByteArray();
+    const ergebnis<void> r = seiteSchreiben(puffer, fotos, punkte, ende);
+    if (!r.ok())
+        qWarning("Seite nicht geschrieben: %s", qPrintable(r.satz()));
+    return r.ok() ? seite : QByteArray();
 }
 
 geleseneseite lesen(const QByteArray &seite)
@@ -169,10 +165,10 @@ private Q_SLOTS:
                  bildEintrag(kodiert(farbbild(30, 40, 20, 120, 240), ".png"), "image/png", 30, 40),
                  bildEintrag(kodiert(farbbild(50, 20, 90, 200, 90), ".tif"), "image/tiff", 50, 20, true)};
         const auto url = [&](int i) { return std::make_shared<const QByteArray>(mp3DataUrl(mp3s[std::size_t(i)])); };
-        punkte = {{0, 0.0, 1.0, rotDunkel, url(0)},
-                  {2, 19.0 / 42.0, 0.0001, gruenDunkel, url(1)},
-                  {1, 0.875, 0.5, rotDunkel, url(2)},
-                  {2, 5e-05, 0.25, gruenDunkel, url(3)}};
+        punkte = {{{0, 0.0, 1.0, rotDunkel}, url(0)},
+                  {{2, 19.0 / 42.0, 0.0001, gruenDunkel}, url(1)},
+                  {{1, 0.875, 0.5, rotDunkel}, url(2)},
+                  {{2, 5e-05, 0.25, gruenDunkel}, url(3)}};
         seite = schreiben(fotos, punkte, zeilenende::lf);
         QVERIFY(!seite.isEmpty());
         heil = lesen(seite);
@@ -268,9 +264,9 @@ private Q_SLOTS:
         QByteArray ziel;
         QBuffer puffer(&ziel);
         puffer.open(QIODevice::WriteOnly);
-        const seitenergebnis r = seiteSchreiben(puffer, fotos, p, zeilenende::lf);
-        QVERIFY(!r.ok);
-        QCOMPARE(r.fehler, QStringLiteral("Punkt 1 hat keine gültige Lage."));
+        const ergebnis<void> r = seiteSchreiben(puffer, fotos, p, zeilenende::lf);
+        QVERIFY(!r.ok());
+        QCOMPARE(r.satz(), QStringLiteral("Punkt 1 hat keine gültige Lage."));
         QVERIFY(ziel.isEmpty());
     }
 
@@ -625,7 +621,7 @@ private Q_SLOTS:
                 gross.push_back(bildEintrag(fotos[1].bytes + zufall(groesse, quint32(k) + 100), "image/png", 30, 40));
             QFile datei(pfad);
             QVERIFY(datei.open(QIODevice::WriteOnly));
-            QVERIFY(seiteSchreiben(datei, gross, {}, zeilenende::lf).ok);
+            QVERIFY(seiteSchreiben(datei, gross, {}, zeilenende::lf));
         }
 
         const double vorher = double(statusKb("VmRSS")) / 1024.0;
