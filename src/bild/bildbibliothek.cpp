@@ -248,10 +248,10 @@ eigenmass massLesen(const vips::VImage &kopf)
 // decoded, as browsers do. libvips enlarges with a bicubic interpolator whatever the kernel: an
 // axis that grows is loaded at the picture's own size and enlarged with Lanczos3 here.
 template <class Oeffnen, class Laden>
-ergebnis skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+skaliert skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     sicherstellen();
-    ergebnis e;
+    skaliert e;
     if (breite <= 0 || hoehe <= 0) {
         e.fehler = QStringLiteral("leere Zielgröße");
         return e;
@@ -303,7 +303,7 @@ ergebnis skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int hoehe, int v
 
 } // namespace
 
-ergebnis skalieren(const QString &pfad, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+skaliert skalieren(const QString &pfad, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     const QByteArray name = QFile::encodeName(pfad);
     // A source, not a file name: vips would read options out of a name that ends in brackets.
@@ -315,12 +315,12 @@ ergebnis skalieren(const QString &pfad, int breite, int hoehe, int von, int bis,
         breite, hoehe, von, bis, abbruch);
 }
 
-ergebnis skalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+skaliert skalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     sicherstellen();
     // The blob refers to the bytes without copying them; the QByteArray outlives the call.
     VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
-    ergebnis e = skalierenMit(
+    skaliert e = skalierenMit(
         [&] { return vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), ""); },
         [&](int b, vips::VOption *optionen) { return vips::VImage::thumbnail_buffer(blob, b, optionen); },
         breite, hoehe, von, bis, abbruch);
@@ -340,11 +340,11 @@ double dekodierMegapixel(const QString &lader, QSize pixel, QSize ziel)
     return double(pixel.width()) * pixel.height() / (teiler * teiler) / 1e6;
 }
 
-QByteArray alsPng(const QByteArray &bytes, QSize hoechstens, QString *fehler)
+ergebnis<QByteArray> alsPng(const QByteArray &bytes, QSize hoechstens)
 {
     sicherstellen();
     VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
-    QByteArray png;
+    ergebnis<QByteArray> png = QByteArray();
     try {
         vips::VImage bild = vips::VImage::thumbnail_buffer(blob, hoechstens.width(), vips::VImage::option()
             ->set("height", hoechstens.height())->set("size", VIPS_SIZE_DOWN));
@@ -356,8 +356,9 @@ QByteArray alsPng(const QByteArray &bytes, QSize hoechstens, QString *fehler)
         png = QByteArray(static_cast<const char *>(speicher), qsizetype(laenge));
         g_free(speicher);
     } catch (const vips::VError &f) {
-        if (fehler)
-            *fehler = vipsFehler(f);
+        const QString grund = vipsFehler(f);
+        png = fehlschlagen(grund.isEmpty() ? QStringLiteral("Die Bildbibliothek nennt keinen Grund.")
+                                           : QStringLiteral("Die Bildbibliothek meldet „%1“.").arg(grund));
     }
     vips_area_unref(VIPS_AREA(blob));
     return png;

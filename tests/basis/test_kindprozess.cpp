@@ -1,5 +1,7 @@
 // The one runner of child processes, with real processes run through sh: input in, output out
 // up to its bound, error output kept up to its own, one deadline, and an owner that cancels.
+#include "datei.h"
+
 #include "basis/kindprozess.h"
 
 #include <QElapsedTimer>
@@ -15,17 +17,6 @@ using ende = kindergebnis::ende;
 Q_DECLARE_METATYPE(kindergebnis::ende)
 
 namespace {
-
-// Whether the process runs: it exists and is no zombie waiting for a parent to collect it.
-bool lebt(const QByteArray &pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray stat = f.readAll();
-    const qsizetype klammer = stat.lastIndexOf(')');
-    return klammer > 0 && stat.size() > klammer + 2 && stat[klammer + 2] != 'Z';
-}
 
 kindauftrag shell(const QByteArray &befehl)
 {
@@ -107,6 +98,12 @@ private Q_SLOTS:
         QCOMPARE(e.ok(), art == ende::fertig && status == 0);
         QCOMPARE(e.fehler.isEmpty(), satz.isEmpty());
         QVERIFY2(e.fehler.contains(satz), qPrintable(e.fehler));
+        // As a result: the output of a run with status 0, else the same sentence.
+        const ergebnis<QByteArray> r = kindergebnis(e).alsErgebnis();
+        QCOMPARE(r.ok(), e.ok());
+        QCOMPARE(r ? *r : QByteArray(), e.ok() ? ausgabe : QByteArray());
+        QCOMPARE(r.satz(), e.fehler);
+        QCOMPARE(r.art(), fehlschlag::art::allgemein);
     }
 
     // The owner cancels from another thread: the process and the one it started die at once, and
@@ -132,10 +129,11 @@ private Q_SLOTS:
         QVERIFY2(uhr.elapsed() < 10000, qPrintable(QString::number(uhr.elapsed())));
         QCOMPARE(e.art, ende::abgebrochen);
         QCOMPARE(e.fehler, QStringLiteral("Der Konverter „sh“ wurde abgebrochen."));
+        QCOMPARE(kindergebnis(e).alsErgebnis().art(), fehlschlag::art::abgebrochen);
         QFile f(pids);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray kind = f.readAll().trimmed();
-        QVERIFY(QTest::qWaitFor([&] { return !lebt(kind); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !lebt(kind.toInt()); }, 3000));
 
         QVERIFY(abbruch.abgebrochen());
         QVERIFY(QFile::remove(pids));

@@ -1,7 +1,9 @@
 // The decoder as the window uses it: shrink-on-load and enlargement must look like a full Lanczos3
 // resample, pictures come out upright, and a truncated file shows what can be decoded.
 #include "bild/bildbibliothek.h"
+#include "bilddatei.h"
 #include "lanczos3.h"
+#include "vipsbild.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,24 +30,14 @@ vips::VImage fotoAehnlich(int breite, int hoehe)
         .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 
-QByteArray speichern(const vips::VImage &bild, const char *art, vips::VOption *optionen = nullptr)
-{
-    void *speicher = nullptr;
-    size_t laenge = 0;
-    bild.write_to_buffer(art, &speicher, &laenge, optionen);
-    QByteArray bytes(static_cast<const char *>(speicher), qsizetype(laenge));
-    g_free(speicher);
-    return bytes;
-}
-
 QByteArray alsJpeg(const vips::VImage &bild)
 {
-    return speichern(bild, ".jpg", vips::VImage::option()->set("Q", 90));
+    return vipsKodiert(bild, ".jpg", vips::VImage::option()->set("Q", 90));
 }
 
 QByteArray alsPng(const vips::VImage &bild)
 {
-    return speichern(bild, ".png");
+    return vipsKodiert(bild, ".png");
 }
 
 } // namespace
@@ -77,11 +69,11 @@ private Q_SLOTS:
         QFETCH(bool, png);
         const vips::VImage bild = fotoAehnlich(quelle.width(), quelle.height());
         const QByteArray bytes = png ? alsPng(bild) : alsJpeg(bild);
-        const bildbibliothek::ergebnis e = bildbibliothek::skalieren(bytes, ziel.width(), ziel.height());
+        const bildbibliothek::skaliert e = bildbibliothek::skalieren(bytes, ziel.width(), ziel.height());
         QVERIFY2(!e.bild.isNull(), qPrintable(e.fehler));
         QCOMPARE(e.bild.size(), ziel);
         const QImage referenz = pruefbild::lanczos3(vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), ""), ziel);
-        const double db = pruefbild::psnr(e.bild, referenz);
+        const double db = psnr(e.bild, referenz);
         qInfo("PSNR against a full Lanczos3: %.1f dB", db);
         QVERIFY2(db >= 40.0, qPrintable(QStringLiteral("PSNR %1 dB").arg(db)));
     }
@@ -95,7 +87,7 @@ private Q_SLOTS:
         const vips::VImage x = vips::VImage::xyz(300, 200);
         const vips::VImage deckung = ((x[0] % 60) < 12).ifthenelse(0, x[1] * (255.0 / 199)).cast(VIPS_FORMAT_UCHAR);
         const QByteArray png = alsPng(fotoAehnlich(300, 200).bandjoin(deckung));
-        const bildbibliothek::ergebnis e = bildbibliothek::skalieren(png, ziel.width(), ziel.height());
+        const bildbibliothek::skaliert e = bildbibliothek::skalieren(png, ziel.width(), ziel.height());
         QVERIFY2(!e.bild.isNull(), qPrintable(e.fehler));
         QCOMPARE(e.bild.format(), QImage::Format_ARGB32_Premultiplied);
         QCOMPARE(e.bild.size(), ziel);
@@ -114,9 +106,9 @@ private Q_SLOTS:
         }
         const vips::VImage geladen = vips::VImage::new_from_buffer(png.constData(), size_t(png.size()), "");
         const vips::VImage a = geladen[3];
-        const double dbFarbe = pruefbild::psnr(farbe, pruefbild::lanczos3(geladen.premultiply().cast(VIPS_FORMAT_UCHAR)
+        const double dbFarbe = psnr(farbe, pruefbild::lanczos3(geladen.premultiply().cast(VIPS_FORMAT_UCHAR)
                                                                               .extract_band(0, vips::VImage::option()->set("n", 3)), ziel));
-        const double dbDeckung = pruefbild::psnr(abdeckung, pruefbild::lanczos3(a.bandjoin(a).bandjoin(a), ziel));
+        const double dbDeckung = psnr(abdeckung, pruefbild::lanczos3(a.bandjoin(a).bandjoin(a), ziel));
         qInfo("PSNR against a full Lanczos3: colour %.1f dB, coverage %.1f dB", dbFarbe, dbDeckung);
         QVERIFY2(dbFarbe >= 40 && dbDeckung >= 40, qPrintable(QStringLiteral("%1 dB, %2 dB").arg(dbFarbe).arg(dbDeckung)));
     }
@@ -147,7 +139,7 @@ private Q_SLOTS:
         const bildbibliothek::kopf kopf = bildbibliothek::kopfLesen(jpeg);
         QCOMPARE(kopf.groesse, QSize(800, 600));
         for (const QSize ziel : {QSize(400, 300), QSize(1600, 1200)}) { // reduced and enlarged
-            const bildbibliothek::ergebnis e = bildbibliothek::skalieren(jpeg, ziel.width(), ziel.height());
+            const bildbibliothek::skaliert e = bildbibliothek::skalieren(jpeg, ziel.width(), ziel.height());
             QVERIFY2(!e.bild.isNull(), qPrintable(e.fehler));
             QVERIFY(e.unvollstaendig);
             QCOMPARE(e.bild.size(), ziel);
@@ -182,7 +174,7 @@ private Q_SLOTS:
         datei.write(jpeg);
         datei.close();
         const QImage ganz = bildbibliothek::skalieren(jpeg, 400, 600).bild;
-        const bildbibliothek::ergebnis band = bildbibliothek::skalieren(pfad, 400, 600, von, bis);
+        const bildbibliothek::skaliert band = bildbibliothek::skalieren(pfad, 400, 600, von, bis);
         QVERIFY2(!band.bild.isNull(), qPrintable(band.fehler));
         QCOMPARE(band.bild.size(), QSize(400, bis - von));
         QCOMPARE(band.bild, ganz.copy(0, von, 400, bis - von));
@@ -213,7 +205,7 @@ private Q_SLOTS:
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             halt = true;
         });
-        const bildbibliothek::ergebnis e = bildbibliothek::skalieren(pfad, ziel, ziel, 0, -1, &halt);
+        const bildbibliothek::skaliert e = bildbibliothek::skalieren(pfad, ziel, ziel, 0, -1, &halt);
         anhalten.join();
         QVERIFY(e.bild.isNull());
         QCOMPARE(e.fehler, QStringLiteral("abgebrochen"));

@@ -3,6 +3,8 @@
 // while loading and small photos enlarged to the column, when the window opens, after a change of
 // width and scrolled up past the top of the column. Run with QT_SCALE_FACTOR=1, =1.5 and =2, and
 // on two screens of different ratios (the window moves across).
+#include "bilddatei.h"
+
 #include "bild/bildbibliothek.h"
 #include "bild/bildspeicher.h"
 #include "bild/fotoladen.h"
@@ -82,8 +84,8 @@ class test_geraetepixel : public QObject
             if (zeilen < 100)
                 return 0;
             const QImage gezeigt = bildschirm.copy(0, oben + versatz + erste, spalten, zeilen);
-            db = std::max(db, pruefbild::psnr(gezeigt, ref.copy(0, erste, spalten, zeilen)));
-            dbLogisch = std::max(dbLogisch, pruefbild::psnr(logisch.copy(0, erste, spalten, zeilen), ref.copy(0, erste, spalten, zeilen)));
+            db = std::max(db, psnr(gezeigt, ref.copy(0, erste, spalten, zeilen)));
+            dbLogisch = std::max(dbLogisch, psnr(logisch.copy(0, erste, spalten, zeilen), ref.copy(0, erste, spalten, zeilen)));
         }
         qInfo("Verhältnis %.2f, Foto %d × %d auf %d × %d Gerätepixeln, oben bei %d: %.1f dB gegen Lanczos3 "
               "(in logischer Breite vergrößert: %.1f dB)", dpr, f.pixel.width(), f.pixel.height(), geraet.width(),

@@ -5,6 +5,8 @@
 // reducing and the edge sample repeated beyond the edge. (libvips's resize is no reference for
 // enlargements: it enlarges with a bicubic interpolator whatever kernel it is given.)
 
+#include "bilddatei.h"
+
 #include <QImage>
 #include <QSize>
 
@@ -77,20 +79,6 @@ inline QImage lanczos3(vips::VImage bild, QSize ziel)
         }
     }
     return aus;
-}
-
-// Peak signal-to-noise ratio of two pictures of one size over their colour channels; 99 when equal.
-inline double psnr(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB888), y = b.convertToFormat(QImage::Format_RGB888);
-    double summe = 0;
-    for (int zeile = 0; zeile < x.height(); ++zeile) {
-        const uchar *p = x.constScanLine(zeile), *q = y.constScanLine(zeile);
-        for (int i = 0; i < x.width() * 3; ++i)
-            summe += double(p[i] - q[i]) * double(p[i] - q[i]);
-    }
-    const double mse = summe / (double(x.width()) * x.height() * 3);
-    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 } // namespace pruefbild

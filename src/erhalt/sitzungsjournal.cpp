@@ -1,8 +1,8 @@
-#include "seite/sitzungsjournal.h"
+#include "erhalt/sitzungsjournal.h"
 
+#include "modell/aufnahmegriff.h"
 #include "modell/fotoliste.h"
 #include "modell/sitzung.h"
-#include "seite/speichern.h"
 #include "ton/aufnahme.h"
 
 #include <QDateTime>
@@ -28,7 +28,7 @@ journalquelle quelleVon(const QString &pfad, int fotos, int punkte)
     return {ziel, info.size(), info.lastModified().toMSecsSinceEpoch(), fotos, punkte};
 }
 
-sitzungsjournal::sitzungsjournal(const QString &ordner) : journal(ordner, {})
+sitzungsjournal::sitzungsjournal(const QString &ordner, leser l) : journal(ordner, {}), lesen(std::move(l))
 {
 }
 
@@ -41,8 +41,7 @@ void sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, const holen &zuruec
     journal.neuBeginnen(b.quellen);
 
     auto hinzu = [&](const journalpunkt &p, const holen &wie) {
-        return s.p.anhaengen(p.fotonummer, p.horizontal, p.vertikal, p.farbe, {p.farbe}, wie ? wie(p) : nullptr,
-                             p.horizontaltext, p.vertikaltext);
+        return s.p.anhaengen(p, {p.farbe}, wie ? wie(p) : nullptr);
     };
     for (const journalpunkt &p : b.quellpunkte) {
         const quint64 k = hinzu(p, quellpunkt ? quellpunkt : zurueckholen);
@@ -75,18 +74,14 @@ void sitzungsjournal::schreiben(const sitzung &s, int i)
     auto it = nummer.find(k);
     if (it == nummer.end())
         it = nummer.emplace(k, basis + k).first;
-    journalpunkt ort;
-    ort.kennung = it->second;
-    ort.fotonummer = s.p.fotonummer[n];
-    ort.horizontal = s.p.horizontal[n];
-    ort.vertikal = s.p.vertikal[n];
-    ort.farbe = s.p.farbe[n];
-    const std::shared_ptr<aufnahme> &a = s.p.aufnahme[n];
-    journal.aufnahme(std::move(ort), a ? a->dataurl() : nullptr, a ? a->normalizedsound() : nullptr);
+    journalpunkt ort{s.p.wert(i), it->second};
+    const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme[n];
+    const aufnahmestand t = a ? lesen(*a) : aufnahmestand{};
+    journal.aufnahme(std::move(ort), t.dataurl, t.ton);
     imJournal.insert(k);
 }
 
-void sitzungsjournal::aufnahmeFertig(const sitzung &s, const aufnahme *a)
+void sitzungsjournal::aufnahmeFertig(const sitzung &s, const aufnahmegriff *a)
 {
     for (int i = 0; i < s.p.anzahl(); ++i)
         if (s.p.aufnahme[std::size_t(i)].get() == a) {
@@ -105,15 +100,15 @@ void sitzungsjournal::entfernt(quint64 kennung)
     nummer.erase(it);
 }
 
-void sitzungsjournal::gespeichert(const sitzung &s, const speicherergebnis &e)
+void sitzungsjournal::gespeichert(const sitzung &s, const QString &zielpfad, const std::vector<quint64> &kennungen)
 {
     // The page holds the points of the moment s was pressed: they are its points 0 … n−1 now.
-    journal.neuBeginnen({quelleVon(e.zielpfad, int(s.f.foto.size()), int(e.kennungen.size()))});
+    journal.neuBeginnen({quelleVon(zielpfad, int(s.f.foto.size()), int(kennungen.size()))});
     nummer.clear();
     imJournal.clear();
-    basis = e.kennungen.size();
-    for (std::size_t i = 0; i < e.kennungen.size(); ++i) {
-        const quint64 k = e.kennungen[i];
+    basis = kennungen.size();
+    for (std::size_t i = 0; i < kennungen.size(); ++i) {
+        const quint64 k = kennungen[i];
         if (s.p.nummerVon(k) < 0) {
             journal.entfernt(i); // removed while the page was written
             continue;
@@ -123,18 +118,14 @@ void sitzungsjournal::gespeichert(const sitzung &s, const speicherergebnis &e)
     }
     // Points placed meanwhile: those whose recording has finished go into the new journal now,
     // the others when they finish.
-    for (int i = 0; i < s.p.anzahl(); ++i) {
-        const std::shared_ptr<aufnahme> &a = s.p.aufnahme[std::size_t(i)];
-        if (!a || a->fertig())
-            schreiben(s, i);
-    }
+    nachtragen(s);
 }
 
 void sitzungsjournal::nachtragen(const sitzung &s)
 {
     for (int i = 0; i < s.p.anzahl(); ++i) {
-        const std::shared_ptr<aufnahme> &a = s.p.aufnahme[std::size_t(i)];
-        if (!a || a->fertig())
+        const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme[std::size_t(i)];
+        if (!a || lesen(*a).fertig)
             schreiben(s, i);
     }
 }

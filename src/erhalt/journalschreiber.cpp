@@ -1,4 +1,4 @@
-#include "seite/journalschreiber.h"
+#include "erhalt/journalschreiber.h"
 
 #include "basis/meldung.h"
 #include "basis/plattform.h"
@@ -33,37 +33,22 @@ journalschreiber::journalschreiber(const QString &ordner, std::vector<journalque
     sperre->setStaleLockTime(0);
     if (!sperre->tryLock(0))
         scheitern(QStringLiteral("Die Sperre der Wiederherstellungsdatei ließ sich nicht anlegen."));
-    faden = std::thread([this] { arbeiten(); });
 }
 
 journalschreiber::~journalschreiber()
 {
-    {
-        std::lock_guard l(m);
-        aufhoeren = true;
-    }
-    cv.notify_all();
-    faden.join();
+    faden.beenden();
     schliessen();
-}
-
-void journalschreiber::auftrag(std::function<void()> a)
-{
-    {
-        std::lock_guard l(m);
-        warteschlange.push_back(std::move(a));
-    }
-    cv.notify_all();
 }
 
 void journalschreiber::punkt(journalpunkt p)
 {
-    auftrag([this, p = std::move(p)] { anhaengen(journalsatz::punkt(p)); });
+    faden.auftrag([this, p = std::move(p)] { anhaengen(journalsatz::punkt(p)); });
 }
 
 void journalschreiber::aufnahme(journalpunkt ort, std::shared_ptr<const QByteArray> dataurl, std::shared_ptr<const klang> ton)
 {
-    auftrag([this, p = std::move(ort), dataurl = std::move(dataurl), ton = std::move(ton)]() mutable {
+    faden.auftrag([this, p = std::move(ort), dataurl = std::move(dataurl), ton = std::move(ton)]() mutable {
         if (dataurl) {
             const qsizetype komma = dataurl->indexOf(',');
             p.mp3 = QByteArray::fromBase64(dataurl->mid(komma + 1));
@@ -77,7 +62,7 @@ void journalschreiber::aufnahme(journalpunkt ort, std::shared_ptr<const QByteArr
 
 void journalschreiber::altesEntfernen(QString pfad, std::shared_ptr<QLockFile> sperre)
 {
-    auftrag([this, pfad = std::move(pfad), sperre = std::move(sperre)]() mutable {
+    faden.auftrag([this, pfad = std::move(pfad), sperre = std::move(sperre)]() mutable {
         if (!fehler().isEmpty())
             return;
         QFile::remove(pfad);
@@ -94,12 +79,12 @@ void journalschreiber::beimScheitern(std::function<void(const QString &)> f)
 
 void journalschreiber::entfernt(quint64 kennung)
 {
-    auftrag([this, kennung] { anhaengen(journalsatz::entfernt(kennung)); });
+    faden.auftrag([this, kennung] { anhaengen(journalsatz::entfernt(kennung)); });
 }
 
 void journalschreiber::neuBeginnen(std::vector<journalquelle> quellen)
 {
-    auftrag([this, quellen = std::move(quellen)]() mutable {
+    faden.auftrag([this, quellen = std::move(quellen)]() mutable {
         schliessen();
         QFile::remove(datei);
         kopfquellen = std::move(quellen);
@@ -108,7 +93,7 @@ void journalschreiber::neuBeginnen(std::vector<journalquelle> quellen)
 
 void journalschreiber::verwerfen()
 {
-    auftrag([this] {
+    faden.auftrag([this] {
         schliessen();
         QFile::remove(datei);
     });
@@ -116,32 +101,13 @@ void journalschreiber::verwerfen()
 
 void journalschreiber::abwarten()
 {
-    std::unique_lock l(m);
-    cv.wait(l, [this] { return warteschlange.empty() && !beschaeftigt; });
+    faden.abwarten();
 }
 
 QString journalschreiber::fehler() const
 {
     std::lock_guard l(m);
     return ersterFehler;
-}
-
-void journalschreiber::arbeiten()
-{
-    std::unique_lock l(m);
-    for (;;) {
-        cv.wait(l, [this] { return aufhoeren || !warteschlange.empty(); });
-        if (warteschlange.empty())
-            return; // aufhoeren, and everything written
-        std::function<void()> a = std::move(warteschlange.front());
-        warteschlange.pop_front();
-        beschaeftigt = true;
-        l.unlock();
-        a();
-        l.lock();
-        beschaeftigt = false;
-        cv.notify_all();
-    }
 }
 
 void journalschreiber::anhaengen(const QByteArray &satz)

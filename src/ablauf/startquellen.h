@@ -1,9 +1,10 @@
 #pragma once
 
+#include "erhalt/sitzungsjournal.h"
+#include "erhalt/wiederherstellung.h"
 #include "modell/fotoliste.h"
-#include "seite/sitzungsjournal.h"
-#include "seite/wiederherstellung.h"
 
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
@@ -20,9 +21,10 @@ struct startquellen
     bool seitenfehler = false; // one of them is (or looks like) a page: the message speaks of files
 };
 
-// The words are read in parallel; one that gives nothing is left out with its reason.
-startquellen quellenOeffnen(const QStringList &pfade,
-                            const std::function<geoeffnetequelle(const QString &)> &oeffnen = quelleOeffnen);
+// The words are read in parallel on Qt's pool; one that gives nothing is left out with its
+// reason. The future comes home through QFuture::then with a context object.
+QFuture<startquellen> quellenOeffnen(const QStringList &pfade,
+                                     std::function<geoeffnetequelle(const QString &)> oeffnen = quelleOeffnen);
 
 // Puts the sources of `neu` after those already in `fotos` and `b` (a restored session's): the
 // photo numbers and the numbers of the sources' points go on from there.

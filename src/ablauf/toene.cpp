@@ -1,4 +1,4 @@
-#include "seite/toene.h"
+#include "ablauf/toene.h"
 
 #include "ton/aufnahme.h"
 #include "ton/konverter.h"
@@ -27,7 +27,7 @@ klang stille()
     return k;
 }
 
-toeneergebnis toeneBeschaffen(const std::vector<punktton> &toene, const std::vector<QString> &namen,
+toeneergebnis toeneBeschaffen(const std::vector<aufnahmestand> &toene, const std::vector<QString> &namen,
                               const QString &konverter, std::chrono::milliseconds frist, kindabbruch *abbruch)
 {
     toeneergebnis e;
@@ -36,7 +36,7 @@ toeneergebnis toeneBeschaffen(const std::vector<punktton> &toene, const std::vec
     QStringList stumm;
 
     for (std::size_t i = 0; i < toene.size(); ++i) {
-        const punktton &t = toene[i];
+        const aufnahmestand &t = toene[i];
         const QString name = i < namen.size() ? namen[i] : QStringLiteral("Punkt %1").arg(i + 1);
         if (!t.fertig) {
             e.fehler = QStringLiteral("Die Aufnahme von %1 ist noch nicht fertig. Die Seite wurde nicht gespeichert.").arg(name);
@@ -47,23 +47,23 @@ toeneergebnis toeneBeschaffen(const std::vector<punktton> &toene, const std::vec
             continue;
         }
         if (t.ton && !t.ton->samples.empty()) {
-            const kodierergebnis k = alsMp3(*t.ton, konverter, frist, abbruch);
-            if (k.mp3.isEmpty()) {
+            const ergebnis<QByteArray> k = alsMp3(*t.ton, konverter, frist, abbruch);
+            if (!k) {
                 e.fehler = QStringLiteral("Die Aufnahme von %1 ließ sich nicht in MP3 umwandeln: %2 Die Seite wurde nicht gespeichert.")
-                               .arg(name, satz(k.fehler));
+                               .arg(name, satz(k.satz()));
                 break;
             }
-            e.dataurls.push_back(std::make_shared<const QByteArray>(mp3DataUrl(k.mp3)));
+            e.dataurls.push_back(std::make_shared<const QByteArray>(mp3DataUrl(*k)));
             continue;
         }
         if (!still) {
-            const kodierergebnis k = alsMp3(stille(), konverter, frist, abbruch);
-            if (k.mp3.isEmpty()) {
+            const ergebnis<QByteArray> k = alsMp3(stille(), konverter, frist, abbruch);
+            if (!k) {
                 e.fehler = QStringLiteral("Für %1 gibt es keine Aufnahme, und eine stille Ersatzaufnahme ließ sich nicht erzeugen: %2 Die Seite wurde nicht gespeichert.")
-                               .arg(name, satz(k.fehler));
+                               .arg(name, satz(k.satz()));
                 break;
             }
-            still = std::make_shared<const QByteArray>(mp3DataUrl(k.mp3));
+            still = std::make_shared<const QByteArray>(mp3DataUrl(*k));
         }
         e.dataurls.push_back(still);
         stumm << name;

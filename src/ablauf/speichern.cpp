@@ -1,12 +1,12 @@
-#include "seite/speichern.h"
+#include "ablauf/speichern.h"
 
+#include "ablauf/toene.h"
+#include "ablauf/tonaufnahme.h"
 #include "basis/plattform.h"
 #include "modell/punkteliste.h"
 #include "modell/sitzung.h"
 #include "seite/dateistrom.h"
 #include "seite/fotoformat.h"
-#include "seite/toene.h"
-#include "ton/aufnahme.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -22,7 +22,8 @@ QString dateiname(const QString &zielpfad)
     return QFileInfo(zielpfad).fileName();
 }
 
-// Why the file could not be created, written or put in place, in words the user can act on.
+// Why the file could not be created, written or put in place, in words the user can act on: one
+// sentence.
 QString grund(const QSaveFile &datei, const QString &zielpfad)
 {
     const QFileInfo ziel(zielpfad);
@@ -42,12 +43,13 @@ QString grund(const QSaveFile &datei, const QString &zielpfad)
         text = QStringLiteral("Die Datei ließ sich nicht anlegen");
     if (!datei.errorString().isEmpty() && datei.error() != QFileDevice::NoError)
         text += QStringLiteral(" (%1)").arg(datei.errorString());
-    return text;
+    return text + u'.';
 }
 
+// `warum` is a whole sentence.
 speicherergebnis fehlgeschlagen(const QString &zielpfad, const QString &warum, bool ordnerSchuld)
 {
-    return {false, QStringLiteral("„%1“ wurde nicht gespeichert: %2. Die Punkte bleiben erhalten.")
+    return {false, QStringLiteral("„%1“ wurde nicht gespeichert: %2 Die Punkte bleiben erhalten.")
                        .arg(dateiname(zielpfad), warum), ordnerSchuld};
 }
 
@@ -65,10 +67,7 @@ std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<st
     std::vector<seitenpunkt> ergebnis;
     ergebnis.reserve(std::size_t(p.anzahl()));
     for (std::size_t i = 0; i < std::size_t(p.anzahl()); ++i)
-        ergebnis.push_back({p.fotonummer[i], p.horizontal[i], p.vertikal[i], p.farbe[i],
-                            i < dataurls.size() ? dataurls[i] : nullptr,
-                            i < p.horizontaltext.size() ? p.horizontaltext[i] : QByteArray(),
-                            i < p.vertikaltext.size() ? p.vertikaltext[i] : QByteArray()});
+        ergebnis.push_back({p.wert(int(i)), i < dataurls.size() ? dataurls[i] : nullptr});
     return ergebnis;
 }
 
@@ -79,20 +78,20 @@ speicherergebnis seiteSpeichern(const QString &zielpfad, const std::vector<seite
     if (plattform::fremdeVerknuepfung(zielpfad))
         return fehlgeschlagen(zielpfad,
                               QStringLiteral("„%1“ ist eine Verknüpfung, die einem anderen Benutzer gehört; "
-                                             "Klangmal schreibt nicht durch sie hindurch")
+                                             "Klangmal schreibt nicht durch sie hindurch.")
                                   .arg(QDir::toNativeSeparators(QFileInfo(zielpfad).absoluteFilePath())),
                               true);
     QSaveFile datei(zielpfad);
     if (!datei.open(QIODevice::WriteOnly))
         return fehlgeschlagen(zielpfad, grund(datei, zielpfad), true);
     dateistrom strom(datei);
-    const seitenergebnis e = seiteSchreiben(strom, fotos, punkte, ende);
-    if (!e.ok) {
+    const ergebnis<void> e = seiteSchreiben(strom, fotos, punkte, ende);
+    if (!e) {
         // A refused write is the file's fault and reads better in its words; any other is the page's.
         const bool dateifehler = datei.error() != QFileDevice::NoError;
-        const QString warum = dateifehler ? grund(datei, zielpfad) : e.fehler;
+        const QString warum = dateifehler ? grund(datei, zielpfad) : e.satz();
         datei.cancelWriting();
-        return fehlgeschlagen(zielpfad, warum.endsWith(u'.') ? warum.chopped(1) : warum, dateifehler);
+        return fehlgeschlagen(zielpfad, warum, dateifehler);
     }
     if (!datei.commit())
         return fehlgeschlagen(zielpfad, grund(datei, zielpfad), true);
@@ -104,14 +103,13 @@ speicherergebnis speichern(const sitzung &s, const QString &zielpfad, const QStr
                            kindabbruch *abbruch)
 {
     const QDeadlineTimer ablauf(wartefrist);
-    std::vector<punktton> toene;
+    std::vector<aufnahmestand> toene;
     std::vector<QString> namen;
     for (int i = 0; i < s.p.anzahl(); ++i) {
-        punktton t;
-        if (const std::shared_ptr<::aufnahme> &a = s.p.aufnahme[std::size_t(i)]) {
-            t.fertig = a->abwarten(std::chrono::milliseconds(ablauf.remainingTime()));
-            t.dataurl = a->dataurl();
-            t.ton = a->normalizedsound();
+        aufnahmestand t;
+        if (const std::shared_ptr<aufnahme> a = arbeiterVon(s.p.aufnahme[std::size_t(i)])) {
+            a->abwarten(std::chrono::milliseconds(ablauf.remainingTime()));
+            t = a->stand();
         }
         toene.push_back(std::move(t));
         namen.push_back(punktname(s, i));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "seite/journal.h"
-#include "seite/journalschreiber.h"
+#include "erhalt/journal.h"
+#include "erhalt/journalschreiber.h"
 
 #include <QString>
 
@@ -11,10 +11,10 @@
 #include <set>
 #include <vector>
 
-class aufnahme;
+class aufnahmegriff;
+struct aufnahmestand;
 struct fotoliste;
 struct sitzung;
-struct speicherergebnis;
 
 // How a working window's session begins, beyond its photos: where the photos came from, the points
 // those sources brought, and, after a crash, the recordings a journal kept.
@@ -42,17 +42,21 @@ journalquelle quelleVon(const QString &pfad, int fotos, int punkte);
 class sitzungsjournal
 {
 public:
-    explicit sitzungsjournal(const QString &ordner);
+    // How the journal reads what a point's recording has left: the session room knows what
+    // stands behind a handle.
+    using leser = std::function<aufnahmestand(const aufnahmegriff &)>;
+    sitzungsjournal(const QString &ordner, leser lesen);
 
-    // Places the points of `b` in `s.p` (each with the worker `zurueckholen` makes for it, the
+    // Places the points of `b` in `s.p` (each with the recording `zurueckholen` makes for it, the
     // sources' points with the one `quellpunkt` makes when given) and writes what the journal must
     // hold from the start: the removals and the recordings restored.
-    using holen = std::function<std::shared_ptr<aufnahme>(const journalpunkt &)>;
+    using holen = std::function<std::shared_ptr<aufnahmegriff>(const journalpunkt &)>;
     void beginnen(sitzung &s, sitzungsbeginn b, const holen &zurueckholen, const holen &quellpunkt = {});
 
-    void aufnahmeFertig(const sitzung &s, const aufnahme *a); // writes its point if it is still there
+    void aufnahmeFertig(const sitzung &s, const aufnahmegriff *a); // writes its point if it is still there
     void entfernt(quint64 kennung);
-    void gespeichert(const sitzung &s, const speicherergebnis &e); // e.geschrieben
+    // A page was written to `zielpfad` with the points of these kennungen, in page order.
+    void gespeichert(const sitzung &s, const QString &zielpfad, const std::vector<quint64> &kennungen);
     // The session ends with unsaved work: every point whose worker has ended and that the journal
     // lacks is written, with what the worker left.
     void nachtragen(const sitzung &s);
@@ -64,6 +68,7 @@ private:
     void schreiben(const sitzung &s, int i);
 
     journalschreiber journal;
+    leser lesen;
     std::map<quint64, quint64> nummer; // kennung in the point list → number in the journal
     std::set<quint64> imJournal;       // kennungen the journal or the page holds
     quint64 basis = 0; // a recording's number in the journal is basis + its kennung: above the sources' points

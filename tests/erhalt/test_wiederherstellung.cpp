@@ -4,12 +4,13 @@
 // MP3s from the real ffmpeg, the real page writer and reader.
 #include "audiotest.h"
 
+#include "ablauf/tonaufnahme.h"
+#include "ablauf/speichern.h"
 #include "bild/fotoladen.h"
+#include "erhalt/journal.h"
+#include "erhalt/sitzungsjournal.h"
+#include "erhalt/wiederherstellung.h"
 #include "modell/sitzung.h"
-#include "seite/journal.h"
-#include "seite/sitzungsjournal.h"
-#include "seite/speichern.h"
-#include "seite/wiederherstellung.h"
 #include "ton/aufnahmestelle.h"
 #include "ton/konverter.h"
 
@@ -64,10 +65,10 @@ class test_wiederherstellung : public QObject
     quint64 aufgenommen(sitzung &s, sitzungsjournal &j, int foto, double h, int t)
     {
         std::shared_ptr<aufnahme> w = stelle->wiederhergestellt(mp3[std::size_t(t)], {});
-        const quint64 k = s.p.anhaengen(foto, h, 1.0 / 3.0, rotDunkel, {rotDunkel}, w);
+        const quint64 k = s.p.anhaengen({foto, h, 1.0 / 3.0, rotDunkel}, {rotDunkel}, griff(w));
         if (!w->abwarten(20s))
             return ~quint64(0);
-        j.aufnahmeFertig(s, w.get());
+        j.aufnahmeFertig(s, s.p.aufnahme.back().get());
         return k;
     }
 
@@ -84,9 +85,9 @@ private Q_SLOTS:
         a = bild(ordner, QStringLiteral("a.png"), {800, 600}, QColor(200, 30, 30));
         b = bild(ordner, QStringLiteral("b.png"), {600, 800}, QColor(30, 30, 200));
         for (double hz : {440.0, 660.0, 990.0}) {
-            const kodierergebnis k = alsMp3(klang{audiotest::sinus(hz, 0.8)}, QString(), 30s);
-            QVERIFY2(!k.mp3.isEmpty(), qPrintable(k.fehler));
-            mp3.push_back(k.mp3);
+            const ergebnis<QByteArray> k = alsMp3(klang{audiotest::sinus(hz, 0.8)}, QString(), 30s);
+            QVERIFY2(k, qPrintable(k.satz()));
+            mp3.push_back(*k);
         }
     }
     void init() { stelle = std::make_unique<aufnahmestelle>(); }
@@ -127,21 +128,21 @@ private Q_SLOTS:
     {
         QTemporaryDir journale;
         sitzung s = mitFotos({a, b});
-        sitzungsjournal j(journale.path());
+        sitzungsjournal j(journale.path(), &aufnahmeLesen);
         j.beginnen(s, {}, {});
         const std::vector<std::pair<int, double>> orte{{0, 0.25}, {1, 0.5}, {0, 0.1 + 0.2}};
         for (int t = 0; t < 3; ++t)
-            s.p.anhaengen(orte[std::size_t(t)].first, orte[std::size_t(t)].second, 1.0 / 3.0, rotDunkel, {rotDunkel},
-                          stelle->wiederhergestellt(mp3[std::size_t(t)], {}));
+            s.p.anhaengen({orte[std::size_t(t)].first, orte[std::size_t(t)].second, 1.0 / 3.0, rotDunkel}, {rotDunkel},
+                          griff(stelle->wiederhergestellt(mp3[std::size_t(t)], {})));
         for (const auto &w : s.p.aufnahme)
-            QVERIFY(w->abwarten(20s));
+            QVERIFY(arbeiterVon(w)->abwarten(20s));
         for (int i : {2, 0, 1})
             j.aufnahmeFertig(s, s.p.aufnahme[std::size_t(i)].get());
         entfernen(s, j, s.p.kennung[1]);
         j.schreiber().abwarten();
         QVERIFY2(j.schreiber().fehler().isEmpty(), qPrintable(j.schreiber().fehler()));
 
-        const wiederherstellung w = wiederherstellen({einJournal(journale.path())});
+        const wiederherstellung w = wiederherstellen({einJournal(journale.path())}).result();
         QVERIFY2(w.meldung.isEmpty(), qPrintable(w.meldung));
         QCOMPARE(w.fotos.foto.size(), size_t(2));
         // Pictures come back as their files, read again when shown or saved.
@@ -167,18 +168,15 @@ private Q_SLOTS:
     {
         QTemporaryDir journale;
         sitzung s = mitFotos({a, b});
-        sitzungsjournal j(journale.path());
+        sitzungsjournal j(journale.path(), &aufnahmeLesen);
         j.beginnen(s, {}, {});
         const quint64 k0 = aufgenommen(s, j, 0, 0.25, 0);
         aufgenommen(s, j, 1, 0.5, 2);
         const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
         speicherergebnis e = speichern(s, seite, QString());
         QVERIFY2(e.geschrieben, qPrintable(e.meldung));
-        // As speicherlauf tells the window what it wrote.
-        e.zielpfad = seite;
-        e.stand = s.p.stand;
-        e.kennungen = s.p.kennung;
-        j.gespeichert(s, e);
+        // As speicherlauf tells the session what it wrote.
+        j.gespeichert(s, seite, s.p.kennung);
         j.schreiber().abwarten();
         QVERIFY(QDir(journale.path()).entryList({QStringLiteral("*.journal")}, QDir::Files).isEmpty());
 
@@ -194,14 +192,14 @@ private Q_SLOTS:
         QCOMPARE(inhalt.punkte.size(), size_t(1));
         QCOMPARE(inhalt.punkte[0].kennung, quint64(2 + 2)); // above the page's points, by its place in the session
 
-        wiederherstellung w = wiederherstellen({inhalt});
+        wiederherstellung w = wiederherstellen({inhalt}).result();
         QVERIFY2(w.meldung.isEmpty(), qPrintable(w.meldung));
         QCOMPARE(w.fotos.foto.size(), size_t(2));
         // The page's photos are held in memory, byte for byte the files that were saved.
         QVERIFY(w.fotos.foto[0].bytes);
         QFile bild(s.f.foto[0].datei);
         QVERIFY(bild.open(QIODevice::ReadOnly));
-        QCOMPARE(w.fotos.foto[0].bytes.lesen(), bild.readAll());
+        QCOMPARE(*w.fotos.foto[0].bytes.lesen(), bild.readAll());
         QCOMPARE(w.fotos.foto[1].pixel, QSize(600, 800));
         QCOMPARE(w.beginn.quellpunkte.size(), size_t(1));
         QCOMPARE(w.beginn.quellpunkte[0].kennung, quint64(1));
@@ -220,8 +218,8 @@ private Q_SLOTS:
         s2.f = w.fotos;
         for (foto &f : s2.f.foto)
             f.anzeigen(1000);
-        sitzungsjournal j2(neu.path());
-        j2.beginnen(s2, std::move(w.beginn), [this](const journalpunkt &p) { return stelle->wiederhergestellt(p.mp3, p.pcm); });
+        sitzungsjournal j2(neu.path(), &aufnahmeLesen);
+        j2.beginnen(s2, std::move(w.beginn), [this](const journalpunkt &p) { return griff(stelle->wiederhergestellt(p.mp3, p.pcm)); });
         j2.schreiber().abwarten();
         QVERIFY(!QFile::exists(altesJournal));
         QCOMPARE(s2.p.anzahl(), 2);
@@ -230,15 +228,16 @@ private Q_SLOTS:
         QCOMPARE(zwei.entfernteQuellpunkte, std::set<quint64>{0});
         QCOMPARE(zwei.punkte.size(), size_t(1));
         QCOMPARE(zwei.punkte[0].mp3, mp3[1]);
-        for (const std::shared_ptr<aufnahme> &wa : s2.p.aufnahme) {
+        for (const std::shared_ptr<aufnahmegriff> &g : s2.p.aufnahme) {
+            const std::shared_ptr<aufnahme> wa = arbeiterVon(g);
             QVERIFY(wa->abwarten(20s));
             QVERIFY(wa->wiederhergestellt());
             QVERIFY(wa->normalizedsound());
         }
         // Played back, each is its own tone; on the page, its own MP3.
-        QVERIFY(std::abs(audiotest::frequenz(s2.p.aufnahme[0]->normalizedsound()->samples) - 990) < 30);
-        QVERIFY(std::abs(audiotest::frequenz(s2.p.aufnahme[1]->normalizedsound()->samples) - 660) < 20);
-        QCOMPARE(*s2.p.aufnahme[1]->dataurl(), mp3DataUrl(mp3[1]));
+        QVERIFY(std::abs(audiotest::frequenz(arbeiterVon(s2.p.aufnahme[0])->normalizedsound()->samples) - 990) < 30);
+        QVERIFY(std::abs(audiotest::frequenz(arbeiterVon(s2.p.aufnahme[1])->normalizedsound()->samples) - 660) < 20);
+        QCOMPARE(*arbeiterVon(s2.p.aufnahme[1])->dataurl(), mp3DataUrl(mp3[1]));
         // Nothing new is written for points the journal has from the start.
         j2.aufnahmeFertig(s2, s2.p.aufnahme[1].get());
         j2.schreiber().abwarten();
@@ -261,7 +260,7 @@ private Q_SLOTS:
         const QString c = bild(bilder, QStringLiteral("c.png"), {400, 300}, Qt::green);
         const QString d = bild(bilder, QStringLiteral("d.png"), {300, 400}, Qt::yellow);
         sitzung s = mitFotos({c, d});
-        sitzungsjournal j(journale.path());
+        sitzungsjournal j(journale.path(), &aufnahmeLesen);
         j.beginnen(s, {}, {});
         aufgenommen(s, j, 0, 0.25, 0);
         aufgenommen(s, j, 1, 0.5, 1);
@@ -272,7 +271,7 @@ private Q_SLOTS:
         else
             bild(bilder, QStringLiteral("c.png"), {400, 301}, Qt::green);
 
-        const wiederherstellung w = wiederherstellen({einJournal(journale.path())});
+        const wiederherstellung w = wiederherstellen({einJournal(journale.path())}).result();
         QCOMPARE(w.fotos.foto.size(), size_t(1));
         QCOMPARE(w.fotos.argumente, QStringList{QFileInfo(d).absoluteFilePath()});
         QCOMPARE(w.beginn.quellen.size(), size_t(1));

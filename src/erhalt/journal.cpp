@@ -1,4 +1,4 @@
-#include "seite/journal.h"
+#include "erhalt/journal.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>

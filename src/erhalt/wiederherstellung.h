@@ -1,9 +1,10 @@
 #pragma once
 
+#include "erhalt/journal.h"
+#include "erhalt/sitzungsjournal.h"
 #include "modell/fotoliste.h"
-#include "seite/journal.h"
-#include "seite/sitzungsjournal.h"
 
+#include <QFuture>
 #include <QString>
 
 #include <functional>
@@ -45,8 +46,9 @@ struct wiederherstellung
     QString meldung;        // German: the sources gone or changed since, and how many comments went with them
 };
 
-// Opens the sources of the journals, in order, and places their points. A source that is gone,
-// changed since it was read (size or time of the last change), or no longer opens is left out with
-// its photos and every point on them; the message names it.
-wiederherstellung wiederherstellen(const std::vector<journalinhalt> &journale,
-                                   const std::function<geoeffnetequelle(const QString &)> &oeffnen = quelleOeffnen);
+// Opens the sources of the journals, in order, on Qt's pool, and places their points. A source
+// that is gone, changed since it was read (size or time of the last change), or no longer opens is
+// left out with its photos and every point on them; the message names it. The future comes home
+// through QFuture::then with a context object.
+QFuture<wiederherstellung> wiederherstellen(std::vector<journalinhalt> journale,
+                                            std::function<geoeffnetequelle(const QString &)> oeffnen = quelleOeffnen);

@@ -1,4 +1,4 @@
-#include "seite/wiederherstellung.h"
+#include "erhalt/wiederherstellung.h"
 
 #include "bild/fotoladen.h"
 #include "seite/seitenleser.h"
@@ -35,11 +35,11 @@ geoeffnetequelle quelleOeffnen(const QString &pfad)
 {
     geoeffnetequelle q;
     if (!seiteErkennen(pfad)) {
-        fotoergebnis e = fotoLaden(pfad);
-        if (!e.fehler.isEmpty())
-            q.fehler = e.fehler;
+        ergebnis<foto> e = fotoLaden(pfad);
+        if (!e)
+            q.fehler = e.satz();
         else
-            q.fotos.push_back(std::move(e.f));
+            q.fotos.push_back(*std::move(e));
         return q;
     }
     // A damaged page gives what is still whole, besides its message.
@@ -49,30 +49,30 @@ geoeffnetequelle quelleOeffnen(const QString &pfad)
     q.seite = s.istSeite;
     for (const gelesenesfoto &g : s.fotos)
         q.fotos.push_back(fotoAusSpeicher(pfad, g.bytes, QString::fromLatin1(g.medientyp), g.pixel));
-    for (const gelesenerpunkt &g : s.punkte) {
-        journalpunkt p;
-        p.fotonummer = g.fotonummer;
-        p.horizontal = g.horizontal;
-        p.vertikal = g.vertikal;
-        p.farbe = g.farbe;
-        p.mp3 = g.mp3;
-        p.horizontaltext = g.horizontaltext;
-        p.vertikaltext = g.vertikaltext;
-        q.punkte.push_back(std::move(p));
-    }
+    for (const gelesenerpunkt &g : s.punkte)
+        q.punkte.push_back({g, 0, g.mp3});
     return q;
 }
 
 namespace {
 
-// Why a source cannot come back as it was; empty when it can.
-QString warumNicht(const journalquelle &q, const geoeffnetequelle &o)
+// Why the file is no longer the source the journal named (what the list of them says of it);
+// empty while it is: there, of the same size and time of the last change.
+QString veraendert(const journalquelle &q)
 {
     const QFileInfo info(q.pfad);
     if (!info.exists())
         return QStringLiteral("gibt es nicht mehr");
     if (info.size() != q.groesse || info.lastModified().toMSecsSinceEpoch() != q.geaendert)
         return QStringLiteral("wurde seither verändert");
+    return {};
+}
+
+// Why a source cannot come back as it was; empty when it can.
+QString warumNicht(const journalquelle &q, const geoeffnetequelle &o)
+{
+    if (const QString was = veraendert(q); !was.isEmpty())
+        return was;
     if (!o.fehler.isEmpty())
         return o.fehler.endsWith(u'.') ? o.fehler.chopped(1) : o.fehler;
     if (o.fotos.size() != std::size_t(q.fotos) || o.punkte.size() != std::size_t(q.punkte))
@@ -80,28 +80,12 @@ QString warumNicht(const journalquelle &q, const geoeffnetequelle &o)
     return {};
 }
 
-} // namespace
-
-wiederherstellung wiederherstellen(const std::vector<journalinhalt> &journale,
-                                   const std::function<geoeffnetequelle(const QString &)> &oeffnen)
+// Places what the journals hold on the sources opened again, `geoeffnet` in the journals' order.
+wiederherstellung platzieren(const std::vector<journalinhalt> &journale, const QList<geoeffnetequelle> &geoeffnet)
 {
     wiederherstellung w;
     sitzungsbeginn &b = w.beginn;
     b.ungespeichert = true;
-
-    // Every source is read before anything is placed; the files are read in parallel.
-    std::vector<const journalquelle *> alle;
-    for (const journalinhalt &j : journale)
-        for (const journalquelle &q : j.quellen)
-            alle.push_back(&q);
-    const QList<geoeffnetequelle> geoeffnet = QtConcurrent::blockingMapped<QList<geoeffnetequelle>>(
-        alle, [&oeffnen](const journalquelle *q) {
-            // A source that has changed is not read at all: it is named, not opened.
-            const QFileInfo info(q->pfad);
-            if (!info.exists() || info.size() != q->groesse || info.lastModified().toMSecsSinceEpoch() != q->geaendert)
-                return geoeffnetequelle{};
-            return oeffnen(q->pfad);
-        });
 
     QStringList fehlend;
     int verloren = 0;
@@ -166,4 +150,25 @@ wiederherstellung wiederherstellen(const std::vector<journalinhalt> &journale,
             w.meldung += QStringLiteral(" Ihre Bilder fehlen im Fenster; Kommentare gingen dabei nicht verloren.");
     }
     return w;
+}
+
+} // namespace
+
+QFuture<wiederherstellung> wiederherstellen(std::vector<journalinhalt> journale,
+                                            std::function<geoeffnetequelle(const QString &)> oeffnen)
+{
+    // Every source is read before anything is placed; the files are read in parallel.
+    auto alle = std::make_shared<const std::vector<journalinhalt>>(std::move(journale));
+    QList<const journalquelle *> quellen;
+    for (const journalinhalt &j : *alle)
+        for (const journalquelle &q : j.quellen)
+            quellen.push_back(&q);
+    return QtConcurrent::mapped(quellen,
+                                [oeffnen = std::move(oeffnen)](const journalquelle *q) {
+                                    // A source that has changed is not read at all: it is named, not opened.
+                                    if (!veraendert(*q).isEmpty())
+                                        return geoeffnetequelle{};
+                                    return oeffnen(q->pfad);
+                                })
+        .then([alle](QFuture<geoeffnetequelle> f) { return platzieren(*alle, f.results()); });
 }

@@ -1,13 +1,15 @@
 // Saving the page for real: the sounds of every point through the real ffmpeg, QSaveFile in
 // folders that refuse the file, and points recorded by real workers.
+#include "vipsbild.h"
 #include "audiotest.h"
+#include "ablauf/tonaufnahme.h"
 #include "bild/fotoladen.h"
 
+#include "ablauf/speichern.h"
+#include "ablauf/toene.h"
 #include "bild/bildbibliothek.h"
 #include "modell/punkteliste.h"
 #include "modell/sitzung.h"
-#include "seite/speichern.h"
-#include "seite/toene.h"
 #include "ton/aufnahme.h"
 #include "ton/aufnahmestelle.h"
 
@@ -37,9 +39,9 @@ std::shared_ptr<const QByteArray> eigeneUrl()
     return url;
 }
 
-punktton machen(ton t)
+aufnahmestand machen(ton t)
 {
-    punktton p;
+    aufnahmestand p;
     switch (t) {
     case ton::fertig:
         p.dataurl = eigeneUrl();
@@ -72,13 +74,7 @@ std::vector<qint16> abspielen(const QByteArray &url)
 
 QByteArray bild(const char *endung)
 {
-    vips::VImage b = vips::VImage::black(64, 48).new_from_image(std::vector<double>{200, 120, 40}).cast(VIPS_FORMAT_UCHAR);
-    void *speicher = nullptr;
-    size_t laenge = 0;
-    b.write_to_buffer(endung, &speicher, &laenge);
-    QByteArray bytes(static_cast<const char *>(speicher), qsizetype(laenge));
-    g_free(speicher);
-    return bytes;
+    return vipsKodiert(vips::VImage::black(64, 48).new_from_image(std::vector<double>{200, 120, 40}).cast(VIPS_FORMAT_UCHAR), endung);
 }
 
 void dateiSchreiben(const QString &pfad, const QByteArray &bytes)
@@ -142,7 +138,7 @@ private Q_SLOTS:
         QFETCH(QString, konverter);
         QFETCH(QString, fehler);
         QFETCH(QString, hinweis);
-        std::vector<punktton> eingabe;
+        std::vector<aufnahmestand> eingabe;
         std::vector<QString> namen;
         const QStringList fotos = {QStringLiteral("Foto 1 (a.jpg)"), QStringLiteral("Foto 1 (a.jpg)"), QStringLiteral("Foto 2 (b.tif)")};
         for (int i = 0; i < punkte.size(); ++i) {
@@ -199,12 +195,7 @@ private Q_SLOTS:
         std::vector<fotoliste::unbrauchbar> fehler;
         s.f = fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg")), ordner.filePath(QStringLiteral("b.tif"))}, &fehler);
         QVERIFY(fehler.empty());
-        s.p.fotonummer = {1};
-        s.p.horizontal = {0.5};
-        s.p.vertikal = {0.25};
-        s.p.farbe = {rotDunkel};
-        s.p.punkte.resize(1);
-        s.p.aufnahme.resize(1);
+        s.p.anhaengen({1, 0.5, 0.25, rotDunkel}, {}, nullptr);
 
         const speicherergebnis e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
         QVERIFY2(e.geschrieben, qPrintable(e.meldung));
@@ -270,7 +261,7 @@ private Q_SLOTS:
         f.pixel = QSize(64, 48);
         f.bytes = QByteArray(h == hindernis::voll ? 1 << 20 : 300, 'x'); // a megabyte does not fit in 256 KiB
         f.alsPng = h == hindernis::fotoKaputt;
-        const std::vector<seitenpunkt> punkte = {{0, 0.5, 0.5, rotDunkel, eigeneUrl()}};
+        const std::vector<seitenpunkt> punkte = {{{0, 0.5, 0.5, rotDunkel}, eigeneUrl()}};
 
         const speicherergebnis e = seiteSpeichern(ziel, {f}, punkte, zeilenende::lf);
         QVERIFY(!e.geschrieben);
@@ -320,12 +311,8 @@ private Q_SLOTS:
 
         sitzung s;
         s.f = fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg"))}, nullptr);
-        s.p.fotonummer = {0, 0};
-        s.p.horizontal = {0.25, 0.5};
-        s.p.vertikal = {0.5, 0.5};
-        s.p.farbe = {rotDunkel, gruenDunkel};
-        s.p.punkte.resize(2);
-        s.p.aufnahme = {gut, kodierFehler};
+        s.p.anhaengen({0, 0.25, 0.5, rotDunkel}, {}, griff(gut));
+        s.p.anhaengen({0, 0.5, 0.5, gruenDunkel}, {}, griff(kodierFehler));
         const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
         const speicherergebnis e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
         QVERIFY2(e.geschrieben, qPrintable(e.meldung));
@@ -374,7 +361,7 @@ private Q_SLOTS:
         f.medientyp = "image/jpeg";
         f.pixel = QSize(64, 48);
         f.bytes = bild(".jpg");
-        const speicherergebnis e = seiteSpeichern(link, {f}, {{0, 0.5, 0.5, rotDunkel, eigeneUrl()}}, zeilenende::lf);
+        const speicherergebnis e = seiteSpeichern(link, {f}, {{{0, 0.5, 0.5, rotDunkel}, eigeneUrl()}}, zeilenende::lf);
         QCOMPARE(e.geschrieben, !fremd);
         QVERIFY(QFileInfo(link).isSymLink());
         if (!fremd) {
@@ -419,12 +406,7 @@ private Q_SLOTS:
 
         sitzung s;
         s.f = fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg"))}, nullptr);
-        s.p.fotonummer = {0};
-        s.p.horizontal = {0.5};
-        s.p.vertikal = {0.5};
-        s.p.farbe = {rotDunkel};
-        s.p.punkte.resize(1);
-        s.p.aufnahme = {a};
+        s.p.anhaengen({0, 0.5, 0.5, rotDunkel}, {}, griff(a));
         const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
         QElapsedTimer uhr;
         uhr.start();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ton/aufnahme.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -8,15 +10,6 @@
 #include <vector>
 
 class kindabbruch;
-struct klang;
-
-// What a point's recording worker has left, read once on the GUI thread before saving.
-struct punktton
-{
-    std::shared_ptr<const QByteArray> dataurl; // the MP3 as a data URL; null when the encoding failed
-    std::shared_ptr<const klang> ton;          // the normalised sound; null when nothing was captured
-    bool fertig = true;                        // the worker has ended
-};
 
 struct toeneergebnis
 {
@@ -29,7 +22,7 @@ struct toeneergebnis
 // when the worker's encoding failed; a short silent MP3 when there is no sound at all.
 // `namen` describe the points for the user ("Punkt 2 auf Foto 1 (bild.jpg)"). `abbruch` ends
 // those encodings early; the points then count as not encoded.
-toeneergebnis toeneBeschaffen(const std::vector<punktton> &toene, const std::vector<QString> &namen,
+toeneergebnis toeneBeschaffen(const std::vector<aufnahmestand> &toene, const std::vector<QString> &namen,
                               const QString &konverter, std::chrono::milliseconds frist,
                               kindabbruch *abbruch = nullptr);
 

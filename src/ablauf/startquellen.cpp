@@ -1,4 +1,4 @@
-#include "seite/startquellen.h"
+#include "ablauf/startquellen.h"
 
 #include "seite/seitenleser.h"
 
@@ -25,12 +25,8 @@ QString genauerGrund(const QString &pfad)
     return {};
 }
 
-} // namespace
-
-startquellen quellenOeffnen(const QStringList &pfade, const std::function<geoeffnetequelle(const QString &)> &oeffnen)
+startquellen zusammenstellen(const QStringList &pfade, const QList<geoeffnetequelle> &geoeffnet)
 {
-    const QList<geoeffnetequelle> geoeffnet =
-        QtConcurrent::blockingMapped<QList<geoeffnetequelle>>(pfade, [&oeffnen](const QString &pfad) { return oeffnen(pfad); });
     startquellen q;
     quint64 punktnummer = 0;
     for (qsizetype n = 0; n < pfade.size(); ++n) {
@@ -58,6 +54,15 @@ startquellen quellenOeffnen(const QStringList &pfade, const std::function<geoeff
     return q;
 }
 
+} // namespace
+
+QFuture<startquellen> quellenOeffnen(const QStringList &pfade, std::function<geoeffnetequelle(const QString &)> oeffnen)
+{
+    return QtConcurrent::mapped(pfade, std::move(oeffnen)).then([pfade](QFuture<geoeffnetequelle> f) {
+        return zusammenstellen(pfade, f.results());
+    });
+}
+
 void anfuegen(fotoliste &fotos, sitzungsbeginn &b, startquellen &&neu)
 {
     const int basis = int(fotos.foto.size());
@@ -80,8 +85,7 @@ QString startmeldung(const startquellen &q, bool keinesUebrig)
         return fotoliste::meldung(q.fehler, keinesUebrig);
     QString text = q.fehler.size() == 1 ? QStringLiteral("Diese Datei lässt sich nicht oder nicht ganz öffnen:\n")
                                         : QStringLiteral("Diese Dateien lassen sich nicht oder nicht ganz öffnen:\n");
-    for (const fotoliste::unbrauchbar &u : q.fehler)
-        text += QStringLiteral("\n• %1: %2").arg(u.datei, u.grund);
+    text += fotoliste::liste(q.fehler);
     text += keinesUebrig ? QStringLiteral("\n\nEs bleibt kein Bild übrig. Bitte starten Sie Klangmal mit Bilddateien (zum Beispiel "
                                           "JPEG oder PNG) oder mit einer Feedback-Seite, die Klangmal gespeichert hat.")
                          : QStringLiteral("\n\nAlles Übrige wird geöffnet.");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modell/punkt.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,20 +25,14 @@ struct journalquelle
     int punkte = 0;       // the points it brought (a page), in order
 };
 
-// A point recorded in the session. Points a source brought have the numbers 0 … m−1 in source
-// order (m = all their points); recorded ones go on from m.
-struct journalpunkt
+// A point recorded in the session, with its number and its recording. Points a source brought
+// have the numbers 0 … m−1 in source order (m = all their points); recorded ones go on from m.
+// The number texts of a page's point are never written to the journal.
+struct journalpunkt : punkt
 {
     quint64 kennung = 0;
-    int fotonummer = 0;
-    double horizontal = 0;
-    double vertikal = 0;
-    QString farbe;
-    QByteArray mp3; // the recording as MP3; empty when the converter failed
-    QByteArray pcm; // then the normalised samples, signed 16-bit mono
-    // A page's point only, never in the journal: the number texts of its place as the page held them.
-    QByteArray horizontaltext{};
-    QByteArray vertikaltext{};
+    QByteArray mp3{}; // the recording as MP3; empty when the converter failed
+    QByteArray pcm{}; // then the normalised samples, signed 16-bit mono
 };
 
 struct journalinhalt

@@ -4,16 +4,19 @@
 // points writes. Damaged, cut, crafted and foreign files are named with what is wrong, the rest
 // opens. Real picture files, real MP3s from the real ffmpeg, the real page writer and reader.
 #include "audiotest.h"
+#include "datei.h"
 
+#include "ablauf/speichern.h"
+#include "ablauf/tonaufnahme.h"
+#include "ablauf/tonwiedergabe.h"
+#include "ablauf/startquellen.h"
 #include "bild/fotoladen.h"
+#include "erhalt/sitzungsjournal.h"
 #include "modell/geometrie.h"
 #include "modell/kommentartasten.h"
 #include "modell/sitzung.h"
 #include "seite/fotoformat.h"
 #include "seite/seitenleser.h"
-#include "seite/sitzungsjournal.h"
-#include "seite/speichern.h"
-#include "seite/startquellen.h"
 #include "ton/aufnahmestelle.h"
 #include "ton/konverter.h"
 
@@ -30,12 +33,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray lesen(const QString &pfad)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool schreibenNach(const QString &pfad, const QByteArray &bytes)
 {
@@ -93,7 +90,7 @@ class test_startquellen : public QObject
         s->f = std::move(q.fotos);
         for (foto &f : s->f.foto)
             f.anzeigen(1344);
-        j.beginnen(*s, std::move(q.beginn), {}, [this](const journalpunkt &p) { return stelle->seitenaufnahme(p.mp3); });
+        j.beginnen(*s, std::move(q.beginn), {}, [this](const journalpunkt &p) { return griff(stelle->seitenaufnahme(p.mp3)); });
         return s;
     }
 
@@ -118,14 +115,14 @@ private Q_SLOTS:
         grau = bild(QStringLiteral("c.png"), {400, 300}, QColor(90, 90, 90));
         QVERIFY(!jpeg.isEmpty() && !png.isEmpty() && !grau.isEmpty());
         for (double hz : {440.0, 660.0, 990.0}) {
-            const kodierergebnis k = alsMp3(klang{audiotest::sinus(hz, 0.6)}, QString(), 30s);
-            QVERIFY2(!k.mp3.isEmpty(), qPrintable(k.fehler));
-            mp3.push_back(k.mp3);
+            const ergebnis<QByteArray> k = alsMp3(klang{audiotest::sinus(hz, 0.6)}, QString(), 30s);
+            QVERIFY2(k, qPrintable(k.satz()));
+            mp3.push_back(*k);
         }
         seite = ordner.filePath(QStringLiteral("alt.html"));
-        const QByteArray text = frischeSeite({jpeg, png, grau}, {{0, 0.25, 0.5, rotDunkel, url(mp3[0])},
-                                                                 {1, 19.0 / 42, 1.0, gruenDunkel, url(mp3[1])},
-                                                                 {2, 0.0, 1.0 / 3, rotDunkel, url(mp3[2])}});
+        const QByteArray text = frischeSeite({jpeg, png, grau}, {{{0, 0.25, 0.5, rotDunkel}, url(mp3[0])},
+                                                                 {{1, 19.0 / 42, 1.0, gruenDunkel}, url(mp3[1])},
+                                                                 {{2, 0.0, 1.0 / 3, rotDunkel}, url(mp3[2])}});
         QVERIFY(schreibenNach(seite, text));
     }
     void init() { stelle = std::make_unique<aufnahmestelle>(); }
@@ -136,20 +133,20 @@ private Q_SLOTS:
     void mischen()
     {
         const QString zweite = ordner.filePath(QStringLiteral("zwei.seite"));
-        QVERIFY(schreibenNach(zweite, frischeSeite({grau}, {{0, 0.75, 0.125, gruenDunkel, url(mp3[2])}})));
-        startquellen q = quellenOeffnen({seite, png, zweite});
+        QVERIFY(schreibenNach(zweite, frischeSeite({grau}, {{{0, 0.75, 0.125, gruenDunkel}, url(mp3[2])}})));
+        startquellen q = quellenOeffnen({seite, png, zweite}).result();
         QVERIFY(q.fehler.empty());
         QCOMPARE(q.fotos.foto.size(), size_t(5));
         QCOMPARE(q.fotos.argumente, (QStringList{seite, seite, seite, png, zweite}));
         QCOMPARE(q.fotos.foto[0].medientyp, QStringLiteral("image/jpeg"));
         QVERIFY(q.fotos.foto[0].bytes); // a page's photo is held in memory
-        QCOMPARE(q.fotos.foto[0].bytes.lesen(), lesen(jpeg));
+        QCOMPARE(*q.fotos.foto[0].bytes.lesen(), lesen(jpeg));
         QCOMPARE(q.fotos.foto[1].medientyp, QStringLiteral("image/png"));
         QCOMPARE(q.fotos.foto[1].pixel, QSize(600, 800));
         QVERIFY(!q.fotos.foto[3].bytes); // a picture file's photo is read from its file
         QCOMPARE(q.fotos.foto[3].datei, png);
         QVERIFY(q.fotos.foto[4].bytes);
-        QCOMPARE(q.fotos.foto[4].bytes.lesen(), lesen(grau));
+        QCOMPARE(*q.fotos.foto[4].bytes.lesen(), lesen(grau));
         QCOMPARE(q.beginn.quellen.size(), size_t(3));
         QCOMPARE(q.beginn.quellen[0].fotos, 3);
         QCOMPARE(q.beginn.quellen[0].punkte, 3);
@@ -206,19 +203,19 @@ private Q_SLOTS:
         }
         const QString pfad = ordner.filePath(QStringLiteral("rund.html"));
         QVERIFY(schreibenNach(pfad, vorher));
-        startquellen q = quellenOeffnen({pfad});
+        startquellen q = quellenOeffnen({pfad}).result();
         QVERIFY(q.fehler.empty());
         QTemporaryDir journale;
-        sitzungsjournal j(journale.path());
+        sitzungsjournal j(journale.path(), &aufnahmeLesen);
         std::unique_ptr<sitzung> s = sitzungAus(std::move(q), j);
         QCOMPARE(s->p.anzahl(), 3);
 
-        std::vector<seitenpunkt> erwartet{{1, 19.0 / 42, 1.0, gruenDunkel, url(mp3[1])}, {2, 0.0, 1.0 / 3, rotDunkel, url(mp3[2])}};
+        std::vector<seitenpunkt> erwartet{{{1, 19.0 / 42, 1.0, gruenDunkel}, url(mp3[1])}, {{2, 0.0, 1.0 / 3, rotDunkel}, url(mp3[2])}};
         if (was == u"aendern") {
             s->p.loeschen(0);
             j.entfernt(0);
-            s->p.anhaengen(0, 0.625, 0.75, gruenDunkel, {gruenDunkel}, stelle->seitenaufnahme(mp3[0]));
-            erwartet.push_back({0, 0.625, 0.75, gruenDunkel, url(mp3[0])});
+            s->p.anhaengen({0, 0.625, 0.75, gruenDunkel}, {gruenDunkel}, griff(stelle->seitenaufnahme(mp3[0])));
+            erwartet.push_back({{0, 0.625, 0.75, gruenDunkel}, url(mp3[0])});
         }
         const QString ziel = ordner.filePath(QStringLiteral("neu.html"));
         const speicherergebnis e = speichern(*s, ziel, QString(), 60s, zeilenende::lf);
@@ -235,16 +232,16 @@ private Q_SLOTS:
     // A recording of a page is held as MP3 only: its sound comes when asked for, and is the tone.
     void klangAufAnfrage()
     {
-        startquellen q = quellenOeffnen({seite});
+        startquellen q = quellenOeffnen({seite}).result();
         QTemporaryDir journale;
-        sitzungsjournal j(journale.path());
+        sitzungsjournal j(journale.path(), &aufnahmeLesen);
         std::atomic<int> gemeldet{0};
         stelle->beobachten([&](const std::shared_ptr<aufnahme> &, aufnahme::stufe st) {
             if (st == aufnahme::stufe::normalisiert)
                 ++gemeldet;
         });
         std::unique_ptr<sitzung> s = sitzungAus(std::move(q), j);
-        const std::shared_ptr<aufnahme> a = s->p.aufnahme[1];
+        const std::shared_ptr<aufnahme> a = arbeiterVon(s->p.aufnahme[1]);
         QVERIFY(a->fertig() && a->wiederhergestellt());
         QCOMPARE(*a->dataurl(), mp3DataUrl(mp3[1]));
         QVERIFY(!a->normalizedsound());
@@ -253,7 +250,7 @@ private Q_SLOTS:
         QVERIFY(a->normalizedsound());
         QVERIFY(std::abs(audiotest::frequenz(a->normalizedsound()->samples) - 660) < 20);
         QVERIFY(!a->klangAnfordern()); // it is there
-        QVERIFY(!s->p.aufnahme[0]->normalizedsound());
+        QVERIFY(!arbeiterVon(s->p.aufnahme[0])->normalizedsound());
     }
 
     // w on a restored point plays it once its sound has arrived; another w meanwhile, or the
@@ -271,7 +268,7 @@ private Q_SLOTS:
         QFETCH(QString, dazwischen);
         QFETCH(double, hz);
         QTemporaryDir journale;
-        sitzungsjournal j(journale.path());
+        sitzungsjournal j(journale.path(), &aufnahmeLesen);
         std::mutex m;
         std::vector<std::shared_ptr<aufnahme>> angekommen;
         stelle->beobachten([&](const std::shared_ptr<aufnahme> &a, aufnahme::stufe st) {
@@ -280,9 +277,10 @@ private Q_SLOTS:
             std::lock_guard sperre(m);
             angekommen.push_back(a);
         });
-        std::unique_ptr<sitzung> s = sitzungAus(quellenOeffnen({seite}), j);
+        std::unique_ptr<sitzung> s = sitzungAus(quellenOeffnen({seite}).result(), j);
         std::vector<std::shared_ptr<const klang>> gespielt;
-        s->abspielen = [&](std::shared_ptr<const klang> k) { gespielt.push_back(std::move(k)); };
+        tonwiedergabe spieler([&](std::shared_ptr<const klang> k) { gespielt.push_back(std::move(k)); });
+        s->abspielen = [&](const std::shared_ptr<aufnahmegriff> &g) { spieler.abspielen(g); };
         const auto w = [&](int i) { ::wiedergabe(*s, l2ax(*s, i), l2ay(*s, i)); };
         w(1);
         QVERIFY(gespielt.empty());
@@ -294,7 +292,7 @@ private Q_SLOTS:
         const std::size_t erwartet = dazwischen == u"w" ? 2 : 1;
         QVERIFY(QTest::qWaitFor([&] { std::lock_guard sperre(m); return angekommen.size() == erwartet; }, 20000));
         for (const std::shared_ptr<aufnahme> &a : angekommen)
-            klangDa(*s, a);
+            spieler.klangDa(*s, a);
         if (hz == 0) {
             QVERIFY(gespielt.empty());
             return;
@@ -350,7 +348,7 @@ private Q_SLOTS:
         const QString kaputt = ordner.filePath(QStringLiteral("kaputt.html"));
         const QByteArray inhalt = machen(lesen(seite));
         QVERIFY(schreibenNach(kaputt, inhalt));
-        startquellen q = quellenOeffnen({png, kaputt});
+        startquellen q = quellenOeffnen({png, kaputt}).result();
         QCOMPARE(q.fehler.size(), size_t(1));
         QCOMPARE(q.fehler[0].datei, kaputt);
         QVERIFY2(q.fehler[0].grund.contains(grund), qPrintable(q.fehler[0].grund));
@@ -376,7 +374,7 @@ private Q_SLOTS:
         QVERIFY(schreibenNach(gross, text.left(text.indexOf("<script>")) + "foto[0].src = \"data:image/jpeg;base64,"));
         QFile f(gross);
         QVERIFY(f.resize(qint64(3) << 30)); // sparse: zeros without disk
-        startquellen q = quellenOeffnen({gross, ordner.filePath(QStringLiteral("gibt-es-nicht.jpg"))});
+        startquellen q = quellenOeffnen({gross, ordner.filePath(QStringLiteral("gibt-es-nicht.jpg"))}).result();
         QCOMPARE(q.fehler.size(), size_t(2));
         QVERIFY2(q.fehler[0].grund.startsWith(QStringLiteral("Die Seite ist beschädigt.")), qPrintable(q.fehler[0].grund));
         QCOMPARE(q.fehler[1].grund, QStringLiteral("Die Datei gibt es nicht."));
