@@ -93,6 +93,13 @@ speicherergebnis seiteSpeichern(const QString &zielpfad, const std::vector<seite
         datei.cancelWriting();
         return fehlgeschlagen(zielpfad, warum, dateifehler);
     }
+    // The last buffered bytes are written here, not left to commit: commit does not fail when they
+    // find no room, and would put an empty or cut page in place of the old one.
+    if (!datei.flush()) {
+        const QString warum = grund(datei, zielpfad);
+        datei.cancelWriting();
+        return fehlgeschlagen(zielpfad, warum, true);
+    }
     if (!datei.commit())
         return fehlgeschlagen(zielpfad, grund(datei, zielpfad), true);
     return {true, {}};
