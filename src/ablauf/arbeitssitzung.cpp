@@ -37,9 +37,7 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, QSize 
 
     // What the workers report comes back to this thread: a silent recording is told, a finished
     // one goes into the recovery journal.
-    aufnahmen.beobachten([this](const std::shared_ptr<aufnahme> &a, aufnahme::stufe st) {
-        QMetaObject::invokeMethod(this, [this, a, st] { aufnahmeGemeldet(a, st); }, Qt::QueuedConnection);
-    });
+    connect(&aufnahmen, &aufnahmestelle::gemeldet, this, &arbeitssitzung::aufnahmeGemeldet);
     journal = std::make_unique<sitzungsjournal>(journalordner(), &aufnahmeLesen);
     journal->schreiber().beimScheitern([this](const QString &text) {
         QMetaObject::invokeMethod(this, [this, text] { Q_EMIT meldung(meldungsart::warnung, text); }, Qt::QueuedConnection);
@@ -58,7 +56,7 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, QSize 
 arbeitssitzung::~arbeitssitzung()
 {
     journal->schreiber().beimScheitern({});
-    aufnahmen.beobachten({});
+    disconnect(&aufnahmen, nullptr, this, nullptr);
     if (!verworfen && s.p.stand != gespeicherterStand) {
         // The journal keeps the work, with every recording that has a sound by now.
         aufnahmen.beenden();
