@@ -99,7 +99,7 @@ class test_startquellen : public QObject
     {
         const QString ziel = ordner.filePath(QStringLiteral("frisch.html"));
         const fotoliste f = fotolisteLaden(bilder, nullptr);
-        if (!seiteSpeichern(ziel, seitenfotos(f), punkte, zeilenende::lf).geschrieben)
+        if (!seiteSpeichern(ziel, seitenfotos(f), punkte, zeilenende::lf))
             return {};
         return lesen(ziel);
     }
@@ -218,8 +218,8 @@ private Q_SLOTS:
             erwartet.push_back({{0, 0.625, 0.75, gruenDunkel}, url(mp3[0])});
         }
         const QString ziel = ordner.filePath(QStringLiteral("neu.html"));
-        const speicherergebnis e = speichern(*s, ziel, QString(), 60s, zeilenende::lf);
-        QVERIFY2(e.geschrieben, qPrintable(e.meldung));
+        const ergebnis<seitegespeichert> e = speichern(*s, ziel, QString(), 60s, zeilenende::lf);
+        QVERIFY2(e, qPrintable(e.satz()));
         const QByteArray nachher = lesen(ziel);
         if (was == u"aendern")
             QVERIFY(nachher == frischeSeite({jpeg, png, grau}, erwartet));
