@@ -107,12 +107,7 @@ private Q_SLOTS:
     {
         X_NOETIG();
         SENKE_NOETIG();
-        ordner = std::make_unique<QTemporaryDir>();
-        daten = std::make_unique<QTemporaryDir>();
-        QVERIFY(ordner->isValid() && daten->isValid());
-        QImage blau(800, 600, QImage::Format_RGB32);
-        blau.fill(QColor(0x30, 0x70, 0xc0));
-        QVERIFY(blau.save(ordner->filePath(QStringLiteral("foto.png"))));
+        QVERIFY(ordnerAnlegen(ordner, daten));
         QImage gruen(600, 800, QImage::Format_RGB32);
         gruen.fill(QColor(0x40, 0x90, 0x40));
         for (int y = 0; y < 800; y += 9)
@@ -155,7 +150,7 @@ private Q_SLOTS:
         const QImage schirm = QGuiApplication::primaryScreen()->grabWindow(0, ort.x(), ort.y(), ort.width(), ort.height()).toImage();
         for (const QPoint mitte : {QPoint(300, 300), QPoint(700, 500)}) {
             QCOMPARE(schirm.pixelColor(mitte), QColor(0xa0, 0, 0));
-            QCOMPARE(schirm.pixelColor(mitte + QPoint(40, 0)), QColor(0x30, 0x70, 0xc0));
+            QCOMPARE(schirm.pixelColor(mitte + QPoint(40, 0)), fotoblau);
         }
         QVERIFY2(speichern() == lesen(alt), "ohne Änderung nicht dieselbe Seite");
 
