@@ -37,9 +37,7 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, QSize 
 
     // What the workers report comes back to this thread: a silent recording is told, a finished
     // one goes into the recovery journal.
-    aufnahmen.beobachten([this](const std::shared_ptr<aufnahme> &a, aufnahme::stufe st) {
-        QMetaObject::invokeMethod(this, [this, a, st] { aufnahmeGemeldet(a, st); }, Qt::QueuedConnection);
-    });
+    connect(&aufnahmen, &aufnahmestelle::gemeldet, this, &arbeitssitzung::aufnahmeGemeldet);
     journal = std::make_unique<sitzungsjournal>(journalordner(), &aufnahmeLesen);
     journal->schreiber().beimScheitern([this](const QString &text) {
         QMetaObject::invokeMethod(this, [this, text] { Q_EMIT meldung(meldungsart::warnung, text); }, Qt::QueuedConnection);
@@ -58,7 +56,7 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, QSize 
 arbeitssitzung::~arbeitssitzung()
 {
     journal->schreiber().beimScheitern({});
-    aufnahmen.beobachten({});
+    disconnect(&aufnahmen, nullptr, this, nullptr);
     if (!verworfen && s.p.stand != gespeicherterStand) {
         // The journal keeps the work, with every recording that has a sound by now.
         aufnahmen.beenden();
@@ -241,11 +239,11 @@ void arbeitssitzung::speichern()
     speicherer.anfordern(s, zielpfad());
 }
 
-void arbeitssitzung::gespeichert(const speicherergebnis &e)
+void arbeitssitzung::gespeichert(const speicherende &e)
 {
-    if (!e.meldung.isEmpty())
-        fehlerMelden(e.meldung);
-    if (e.geschrieben) {
+    if (const QString &text = e.seite ? e.seite->hinweis : e.seite.satz(); !text.isEmpty())
+        fehlerMelden(text);
+    if (e.seite) {
         gespeicherterStand = e.stand;
         journal->gespeichert(s, e.zielpfad, e.kennungen);
     }
@@ -256,24 +254,27 @@ void arbeitssitzung::gespeichert(const speicherergebnis &e)
     if (schliessenNachSpeichern) {
         schliessenNachSpeichern = false;
         // Not written: the window comes back with its points and the message, instead of the end.
-        if (!e.geschrieben) {
+        if (!e.seite) {
             Q_EMIT wiederZeigen();
-            meldungNachSpeichern(e);
+            meldungNachSpeichern(e.seite);
         } else if (!ungespeichert()) {
             journal->verwerfen();
         }
     } else {
-        meldungNachSpeichern(e);
+        meldungNachSpeichern(e.seite);
     }
     programmHalten.reset(); // the program ends here if the window was closed meanwhile
 }
 
-void arbeitssitzung::meldungNachSpeichern(const speicherergebnis &e)
+void arbeitssitzung::meldungNachSpeichern(const ergebnis<seitegespeichert> &e)
 {
-    if (e.meldung.isEmpty())
-        return;
-    if (!e.geschrieben && e.anderenOrdnerAnbieten)
-        Q_EMIT ordnerAnbieten(e.meldung);
-    else
-        Q_EMIT meldung(e.geschrieben ? meldungsart::hinweis : meldungsart::warnung, e.meldung);
+    if (!e) {
+        // The folder refused the page: another may take it.
+        if (e.art() == fehlschlag::art::ort)
+            Q_EMIT ordnerAnbieten(e.satz());
+        else
+            Q_EMIT meldung(meldungsart::warnung, e.satz());
+    } else if (!e->hinweis.isEmpty()) {
+        Q_EMIT meldung(meldungsart::hinweis, e->hinweis);
+    }
 }

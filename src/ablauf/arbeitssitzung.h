@@ -78,8 +78,8 @@ Q_SIGNALS:
 
 private:
     void aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnahme::stufe st);
-    void gespeichert(const speicherergebnis &e);
-    void meldungNachSpeichern(const speicherergebnis &e);
+    void gespeichert(const speicherende &e);
+    void meldungNachSpeichern(const ergebnis<seitegespeichert> &e);
     QString zielpfad();
     int nummerVon(const std::shared_ptr<aufnahme> &a) const;
 

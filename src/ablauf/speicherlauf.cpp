@@ -12,6 +12,24 @@ struct speicherlauf::auftrag
     QString zielpfad;
 };
 
+namespace {
+
+ergebnis<seitegespeichert> seiteSchreiben(const sitzung &s, const QString &zielpfad, const QString &konverter,
+                                          std::chrono::milliseconds konverterfrist,
+                                          std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
+{
+    // Nothing thrown may cross into the GUI thread: it would end the program with the points.
+    try {
+        return speichern(s, zielpfad, konverter, konverterfrist, plattformZeilenende(), wartefrist, abbruch);
+    } catch (const std::exception &fehler) {
+        return fehlschlagen(QStringLiteral("Die Seite wurde nicht gespeichert: Beim Speichern trat ein unerwarteter Fehler auf (%1). "
+                                           "Die Punkte bleiben erhalten.")
+                                .arg(QString::fromLocal8Bit(fehler.what())));
+    }
+}
+
+} // namespace
+
 speicherlauf::speicherlauf(QString konverter, QObject *eltern) : QObject(eltern), konverter(std::move(konverter))
 {
     connect(&waechter, &QFutureWatcherBase::finished, this, &speicherlauf::beendet);
@@ -47,21 +65,8 @@ void speicherlauf::starten(std::unique_ptr<auftrag> a)
 {
     aktiv = true;
     waechter.setFuture(faden.ausfuehren([a = std::shared_ptr<auftrag>(std::move(a)), k = konverter, kf = konverterfrist,
-                                         wf = wartefrist, ab = abbruch]() -> speicherergebnis {
-        // Nothing thrown may cross into the GUI thread: it would end the program with the points.
-        speicherergebnis e;
-        try {
-            e = speichern(a->stand, a->zielpfad, k, kf, plattformZeilenende(), wf, ab.get());
-        } catch (const std::exception &fehler) {
-            e = {false,
-                 QStringLiteral("Die Seite wurde nicht gespeichert: Beim Speichern trat ein unerwarteter Fehler auf (%1). "
-                                "Die Punkte bleiben erhalten.")
-                     .arg(QString::fromLocal8Bit(fehler.what()))};
-        }
-        e.zielpfad = a->zielpfad;
-        e.stand = a->stand.p.stand;
-        e.kennungen = a->stand.p.kennung;
-        return e;
+                                         wf = wartefrist, ab = abbruch]() -> speicherende {
+        return {seiteSchreiben(a->stand, a->zielpfad, k, kf, wf, ab.get()), a->zielpfad, a->stand.p.stand, a->stand.p.kennung};
     }));
 }
 
@@ -76,7 +81,7 @@ void speicherlauf::abwarten()
 
 void speicherlauf::beendet()
 {
-    const speicherergebnis e = waechter.result();
+    const speicherende e = waechter.result();
     aktiv = false;
     if (wartend)
         starten(std::move(wartend));

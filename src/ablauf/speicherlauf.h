@@ -10,8 +10,18 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 struct sitzung;
+
+// A save that has ended: what became of the page, and the points of the moment it was asked for.
+struct speicherende
+{
+    ergebnis<seitegespeichert> seite;
+    QString zielpfad;
+    quint64 stand = 0;                // punkteliste::stand of the points written
+    std::vector<quint64> kennungen{}; // their kennungen, in page order
+};
 
 // Key s in the background. A save works on the photos and points of the moment it was asked for
 // (photos share their bytes, points their workers), waits for the recordings still being encoded
@@ -38,7 +48,7 @@ public:
 
 Q_SIGNALS:
     // After each save, on the thread of this object; laeuft() already tells whether another follows.
-    void fertig(const speicherergebnis &e);
+    void fertig(const speicherende &e);
 
 private:
     struct auftrag;
@@ -49,7 +59,7 @@ private:
     std::chrono::milliseconds wartefrist{75000};
     std::chrono::milliseconds konverterfrist{60000};
     std::shared_ptr<kindabbruch> abbruch = std::make_shared<kindabbruch>();
-    QFutureWatcher<speicherergebnis> waechter;
+    QFutureWatcher<speicherende> waechter;
     bool aktiv = false;
     std::unique_ptr<auftrag> wartend;
     auftragsfaden faden; // the saves' thread, one after the other

@@ -47,11 +47,11 @@ QString grund(const QSaveFile &datei, const QString &zielpfad)
     return text + u'.';
 }
 
-// `warum` is a whole sentence.
-speicherergebnis fehlgeschlagen(const QString &zielpfad, const QString &warum, bool ordnerSchuld)
+// `warum` is a whole sentence. A failure of the folder's may be mended by another folder.
+fehlschlag fehlgeschlagen(const QString &zielpfad, const QString &warum, bool ordnerSchuld)
 {
-    return {false, QStringLiteral("„%1“ wurde nicht gespeichert: %2 Die Punkte bleiben erhalten.")
-                       .arg(dateiname(zielpfad), warum), ordnerSchuld};
+    return fehlschlagen(QStringLiteral("„%1“ wurde nicht gespeichert: %2 Die Punkte bleiben erhalten.").arg(dateiname(zielpfad), warum),
+                        ordnerSchuld ? fehlschlag::art::ort : fehlschlag::art::allgemein);
 }
 
 QString punktname(const sitzung &s, int i)
@@ -72,8 +72,8 @@ std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<st
     return ergebnis;
 }
 
-speicherergebnis seiteSpeichern(const QString &zielpfad, const std::vector<seitenfoto> &fotos,
-                                const std::vector<seitenpunkt> &punkte, zeilenende ende)
+ergebnis<void> seiteSpeichern(const QString &zielpfad, const std::vector<seitenfoto> &fotos,
+                              const std::vector<seitenpunkt> &punkte, zeilenende ende)
 {
     // QSaveFile would replace the file another user's link points at; the user's own links are followed.
     if (plattform::fremdeVerknuepfung(zielpfad))
@@ -96,12 +96,12 @@ speicherergebnis seiteSpeichern(const QString &zielpfad, const std::vector<seite
     }
     if (!festschreiben(datei))
         return fehlgeschlagen(zielpfad, grund(datei, zielpfad), true);
-    return {true, {}};
+    return {};
 }
 
-speicherergebnis speichern(const sitzung &s, const QString &zielpfad, const QString &konverter,
-                           std::chrono::milliseconds frist, zeilenende ende, std::chrono::milliseconds wartefrist,
-                           kindabbruch *abbruch)
+ergebnis<seitegespeichert> speichern(const sitzung &s, const QString &zielpfad, const QString &konverter,
+                                     std::chrono::milliseconds frist, zeilenende ende,
+                                     std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
 {
     const QDeadlineTimer ablauf(wartefrist);
     std::vector<aufnahmestand> toene;
@@ -115,12 +115,10 @@ speicherergebnis speichern(const sitzung &s, const QString &zielpfad, const QStr
         toene.push_back(std::move(t));
         namen.push_back(punktname(s, i));
     }
-    const toeneergebnis t = toeneBeschaffen(toene, namen, konverter, frist, abbruch);
-    if (!t.fehler.isEmpty())
-        return {false, t.fehler};
-
-    speicherergebnis e = seiteSpeichern(zielpfad, seitenfotos(s.f), seitenpunkte(s.p, t.dataurls), ende);
-    if (e.geschrieben)
-        e.meldung = t.hinweis;
-    return e;
+    const ergebnis<seitentoene> t = toeneBeschaffen(toene, namen, konverter, frist, abbruch);
+    if (!t)
+        return t.fehler();
+    if (const ergebnis<void> e = seiteSpeichern(zielpfad, seitenfotos(s.f), seitenpunkte(s.p, t->dataurls), ende); !e)
+        return e.fehler();
+    return seitegespeichert{t->hinweis};
 }

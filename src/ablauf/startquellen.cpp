@@ -1,9 +1,9 @@
 #include "ablauf/startquellen.h"
 
+#include "basis/dateiart.h"
 #include "seite/seitenleser.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentMap>
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 QString genauerGrund(const QString &pfad)
 {
     QFile datei(pfad);
-    if (!QFileInfo(pfad).isFile() || !datei.open(QIODevice::ReadOnly))
+    if (dateiartVon(pfad) != dateiart::gewoehnlich || !datei.open(QIODevice::ReadOnly))
         return {};
     const QByteArray anfang = datei.read(4096);
     if (datei.atEnd() && istAbgeschnittenerSeitenanfang(anfang))

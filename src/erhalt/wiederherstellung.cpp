@@ -43,13 +43,17 @@ geoeffnetequelle quelleOeffnen(const QString &pfad)
         return q;
     }
     // A damaged page gives what is still whole, besides its message.
-    const geleseneseite s = seiteLesen(pfad);
-    q.fehler = s.meldung;
-    q.grund = s.grund;
-    q.seite = s.istSeite;
-    for (const gelesenesfoto &g : s.fotos)
+    const ergebnis<geleseneseite> s = seiteLesen(pfad);
+    if (!s) {
+        q.fehler = s.satz();
+        return q;
+    }
+    q.fehler = s->schaden;
+    q.grund = s->schadenOhneNamen;
+    q.seite = true;
+    for (const gelesenesfoto &g : s->fotos)
         q.fotos.push_back(fotoAusSpeicher(pfad, g.bytes, QString::fromLatin1(g.medientyp), g.pixel));
-    for (const gelesenerpunkt &g : s.punkte)
+    for (const gelesenerpunkt &g : s->punkte)
         q.punkte.push_back({g, 0, g.mp3});
     return q;
 }

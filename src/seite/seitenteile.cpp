@@ -154,7 +154,6 @@ QString befund(const geleseneseite &s)
 geleseneseite zusammensetzen(seitenteile &&t, const QString &name)
 {
     geleseneseite s;
-    s.istSeite = true;
     s.ende = t.ende;
     teileBeurteilen(t, s);
     s.probleme = t.allgemein + s.probleme;
@@ -162,8 +161,8 @@ geleseneseite zusammensetzen(seitenteile &&t, const QString &name)
         vergleichen(t.geruest, s, name);
     const QString b = befund(s);
     if (!b.isEmpty()) {
-        s.meldung = QStringLiteral("„%1“ ist beschädigt. %2").arg(name, b);
-        s.grund = QStringLiteral("Die Seite ist beschädigt. ") + b;
+        s.schaden = QStringLiteral("„%1“ ist beschädigt. %2").arg(name, b);
+        s.schadenOhneNamen = QStringLiteral("Die Seite ist beschädigt. ") + b;
     }
     return s;
 }

@@ -50,7 +50,7 @@ public:
         int puffer = 0;               // buffers captured
     };
 
-    // What a worker reports to its stelle's observer (aufnahmestelle::beobachten), on its own thread.
+    // What a worker reports through its stelle's signal (aufnahmestelle::gemeldet), on its own thread.
     enum class stufe {
         normalisiert, // normalizedsound() exists (or the capture failed): stumm() tells
         fertig,       // the run has ended; fertig() is true
@@ -79,7 +79,7 @@ public:
 
     // For a recording whose sound is decoded only when it is asked for (a page's, see
     // aufnahmestelle::seitenaufnahme): starts the decoding unless it runs already. True while the
-    // sound is on its way; it arrives with stufe::normalisiert at the stelle's observer. False
+    // sound is on its way; it arrives with stufe::normalisiert through the stelle's signal. False
     // when it is there already or cannot come (decoding failed before, the stelle has closed).
     bool klangAnfordern();
     zeitpunkte messung() const;

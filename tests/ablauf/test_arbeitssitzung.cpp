@@ -161,8 +161,8 @@ private Q_SLOTS:
         int gespielt = 0;
         s.abspielen = [&](const std::shared_ptr<aufnahmegriff> &) { ++gespielt; };
         std::vector<QByteArray> seiten;
-        connect(&w->speicherung(), &speicherlauf::fertig, this, [&](const speicherergebnis &e) {
-            QVERIFY2(e.geschrieben, qPrintable(e.meldung));
+        connect(&w->speicherung(), &speicherlauf::fertig, this, [&](const speicherende &e) {
+            QVERIFY2(e.seite, qPrintable(e.seite.satz()));
             seiten.push_back(lesen(ziel.filePath(QStringLiteral("feedback.html"))));
         });
 
@@ -257,6 +257,42 @@ private Q_SLOTS:
         const QString text = angeboten.at(0).at(0).toString();
         QVERIFY2(text.contains(QStringLiteral("Den Ordner „%1“ gibt es nicht").arg(ziel)), qPrintable(text));
         QCOMPARE(w->zustand().p.anzahl(), 1);
+    }
+
+    // After a save the user hears what matters: a note for a point that went with a silent
+    // recording; a warning, and no other folder offered, for a page that the folder did not refuse.
+    void meldungNachSpeichern_data()
+    {
+        QTest::addColumn<QString>("konverter");
+        QTest::addColumn<bool>("geschrieben");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("stille Aufnahme") << QStringLiteral("ffmpeg") << true
+                                         << "Für Punkt 1 auf Foto 1 (a.png) gab es keine Aufnahme; er wurde mit einer stillen Aufnahme gespeichert.";
+        QTest::newRow("kein Konverter") << QStringLiteral("/gibt/es/nicht/ffmpeg") << false
+                                        << "Für Punkt 1 auf Foto 1 (a.png) gibt es keine Aufnahme, und eine stille Ersatzaufnahme ließ sich nicht erzeugen: ";
+    }
+    void meldungNachSpeichern()
+    {
+        QFETCH(QString, konverter);
+        QFETCH(bool, geschrieben);
+        QFETCH(QString, text);
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        auto w = oeffnen(konverter);
+        w->zustand().neueAufnahme = [] { return std::shared_ptr<aufnahmegriff>(); };
+        punktSetzen(*w, 400, 300);
+        std::vector<std::pair<meldungsart, QString>> meldungen;
+        connect(w.get(), &arbeitssitzung::meldung, this, [&](meldungsart art, const QString &t) { meldungen.emplace_back(art, t); });
+        QSignalSpy angeboten(w.get(), &arbeitssitzung::ordnerAnbieten);
+        w->speichern();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->speicherung().laeuft(), 20000);
+        QCOMPARE(meldungen.size(), std::size_t(1));
+        QVERIFY(meldungen[0].first == (geschrieben ? meldungsart::hinweis : meldungsart::warnung));
+        QVERIFY2(meldungen[0].second.startsWith(text), qPrintable(meldungen[0].second));
+        QCOMPARE(angeboten.size(), 0);
+        QCOMPARE(QFileInfo::exists(ziel.filePath(QStringLiteral("feedback.html"))), geschrieben);
+        QCOMPARE(w->ungespeichert(), !geschrieben);
     }
 
     // The answers to the close question and to the desktop session's end, and what each leaves.

@@ -145,15 +145,16 @@ private Q_SLOTS:
             eingabe.push_back(machen(punkte[i]));
             namen.push_back(QStringLiteral("Punkt %1 auf %2").arg(i + 1).arg(fotos[i]));
         }
-        const toeneergebnis e = toeneBeschaffen(eingabe, namen, konverter, 20s);
+        const ergebnis<seitentoene> t = toeneBeschaffen(eingabe, namen, konverter, 20s);
 
         if (!fehler.isEmpty()) {
-            QVERIFY2(e.fehler.startsWith(fehler), qPrintable(e.fehler));
-            QVERIFY(e.fehler.endsWith(QStringLiteral("Die Seite wurde nicht gespeichert.")));
-            QVERIFY(e.dataurls.empty());
+            QVERIFY(!t);
+            QVERIFY2(t.satz().startsWith(fehler), qPrintable(t.satz()));
+            QVERIFY(t.satz().endsWith(QStringLiteral("Die Seite wurde nicht gespeichert.")));
             return;
         }
-        QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
+        QVERIFY2(t, qPrintable(t.satz()));
+        const seitentoene &e = *t;
         QVERIFY2(hinweis.isEmpty() ? e.hinweis.isEmpty() : e.hinweis.contains(hinweis), qPrintable(e.hinweis));
         QCOMPARE(e.dataurls.size(), std::size_t(punkte.size()));
         for (int i = 0; i < punkte.size(); ++i) {
@@ -197,9 +198,9 @@ private Q_SLOTS:
         QVERIFY(fehler.empty());
         s.p.anhaengen({1, 0.5, 0.25, rotDunkel}, {}, nullptr);
 
-        const speicherergebnis e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
-        QVERIFY2(e.geschrieben, qPrintable(e.meldung));
-        QCOMPARE(e.meldung, QStringLiteral("Für Punkt 1 auf Foto 2 (b.tif) gab es keine Aufnahme; er wurde mit einer stillen Aufnahme gespeichert."));
+        const ergebnis<seitegespeichert> e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
+        QVERIFY2(e, qPrintable(e.satz()));
+        QCOMPARE(e->hinweis, QStringLiteral("Für Punkt 1 auf Foto 2 (b.tif) gab es keine Aufnahme; er wurde mit einer stillen Aufnahme gespeichert."));
         const QByteArray seite = dateiLesen(ziel);
         QVERIFY(seite.startsWith("<!DOCTYPE html>\n\n<html>\n"));
         QVERIFY(seite.endsWith("</body>\n</html>\n"));
@@ -211,8 +212,8 @@ private Q_SLOTS:
             QVERIFY(uchar(c) < 0x80);
         QCOMPARE(QDir(ordner.path()).entryList(QDir::Files).size(), 3); // no leftover temporary file
 
-        const speicherergebnis nochmal = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
-        QVERIFY(nochmal.geschrieben);
+        const ergebnis<seitegespeichert> nochmal = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
+        QVERIFY(nochmal);
         QCOMPARE(dateiLesen(ziel), seite);
     }
 
@@ -276,12 +277,13 @@ private Q_SLOTS:
         f.alsPng = h == hindernis::fotoKaputt;
         const std::vector<seitenpunkt> punkte = {{{0, 0.5, 0.5, rotDunkel}, eigeneUrl()}};
 
-        const speicherergebnis e = seiteSpeichern(ziel, {f}, punkte, zeilenende::lf);
-        QVERIFY(!e.geschrieben);
-        QVERIFY2(e.meldung.startsWith(QStringLiteral("„feedback.html“ wurde nicht gespeichert: ")), qPrintable(e.meldung));
-        QVERIFY2(e.meldung.contains(meldung), qPrintable(e.meldung));
-        QVERIFY(e.meldung.endsWith(QStringLiteral("Die Punkte bleiben erhalten.")));
-        QCOMPARE(e.anderenOrdnerAnbieten, h != hindernis::fotoKaputt); // another folder helps unless the photo is at fault
+        const ergebnis<void> e = seiteSpeichern(ziel, {f}, punkte, zeilenende::lf);
+        QVERIFY(!e);
+        QVERIFY2(e.satz().startsWith(QStringLiteral("„feedback.html“ wurde nicht gespeichert: ")), qPrintable(e.satz()));
+        QVERIFY2(e.satz().contains(meldung), qPrintable(e.satz()));
+        QVERIFY(e.satz().endsWith(QStringLiteral("Die Punkte bleiben erhalten.")));
+        // Another folder helps unless the photo is at fault.
+        QCOMPARE(e.art(), h != hindernis::fotoKaputt ? fehlschlag::art::ort : fehlschlag::art::allgemein);
         if (h != hindernis::ordnerFehlt) {
             QCOMPARE(dateiLesen(ziel), alt);
             QCOMPARE(QDir(QFileInfo(ziel).path()).entryList(QDir::Files), dateien);
@@ -327,9 +329,9 @@ private Q_SLOTS:
         s.p.anhaengen({0, 0.25, 0.5, rotDunkel}, {}, griff(gut));
         s.p.anhaengen({0, 0.5, 0.5, gruenDunkel}, {}, griff(kodierFehler));
         const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
-        const speicherergebnis e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
-        QVERIFY2(e.geschrieben, qPrintable(e.meldung));
-        QVERIFY2(e.meldung.isEmpty(), qPrintable(e.meldung));
+        const ergebnis<seitegespeichert> e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
+        QVERIFY2(e, qPrintable(e.satz()));
+        QVERIFY2(e->hinweis.isEmpty(), qPrintable(e->hinweis));
 
         const QByteArray seite = dateiLesen(ziel);
         auto quelle = [&](int i) {
@@ -374,15 +376,15 @@ private Q_SLOTS:
         f.medientyp = "image/jpeg";
         f.pixel = QSize(64, 48);
         f.bytes = bild(".jpg");
-        const speicherergebnis e = seiteSpeichern(link, {f}, {{{0, 0.5, 0.5, rotDunkel}, eigeneUrl()}}, zeilenende::lf);
-        QCOMPARE(e.geschrieben, !fremd);
+        const ergebnis<void> e = seiteSpeichern(link, {f}, {{{0, 0.5, 0.5, rotDunkel}, eigeneUrl()}}, zeilenende::lf);
+        QCOMPARE(e.ok(), !fremd);
         QVERIFY(QFileInfo(link).isSymLink());
         if (!fremd) {
             QVERIFY(dateiLesen(ziel).startsWith("<!DOCTYPE html>"));
             return;
         }
-        QVERIFY2(e.meldung.contains(QStringLiteral("ist eine Verknüpfung, die einem anderen Benutzer gehört")), qPrintable(e.meldung));
-        QVERIFY(e.anderenOrdnerAnbieten);
+        QVERIFY2(e.satz().contains(QStringLiteral("ist eine Verknüpfung, die einem anderen Benutzer gehört")), qPrintable(e.satz()));
+        QCOMPARE(e.art(), fehlschlag::art::ort);
         QCOMPARE(dateiLesen(ziel), alt);
         QCOMPARE(QDir(ordner.path()).entryList(QDir::Files | QDir::System).size(), 2); // no leftover temporary file
     }
@@ -423,16 +425,16 @@ private Q_SLOTS:
         const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
         QElapsedTimer uhr;
         uhr.start();
-        const speicherergebnis e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf, endet ? 20s : 800ms);
+        const ergebnis<seitegespeichert> e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf, endet ? 20s : 800ms);
         const qint64 dauer = uhr.elapsed();
         if (endet) {
-            QVERIFY2(e.geschrieben, qPrintable(e.meldung));
+            QVERIFY2(e, qPrintable(e.satz()));
             QVERIFY(a->fertig());
             QVERIFY(dateiLesen(ziel).contains(QByteArray("src=\"" + *a->dataurl() + "\"></audio>")));
             return;
         }
-        QVERIFY(!e.geschrieben);
-        QVERIFY2(e.meldung.startsWith(QStringLiteral("Die Aufnahme von Punkt 1 auf Foto 1 (a.jpg) ist noch nicht fertig.")), qPrintable(e.meldung));
+        QVERIFY(!e);
+        QVERIFY2(e.satz().startsWith(QStringLiteral("Die Aufnahme von Punkt 1 auf Foto 1 (a.jpg) ist noch nicht fertig.")), qPrintable(e.satz()));
         QVERIFY2(dauer >= 700 && dauer < 5000, qPrintable(QString::number(dauer)));
         QVERIFY(!QFileInfo::exists(ziel));
     }

@@ -99,7 +99,7 @@ class test_startquellen : public QObject
     {
         const QString ziel = ordner.filePath(QStringLiteral("frisch.html"));
         const fotoliste f = fotolisteLaden(bilder, nullptr);
-        if (!seiteSpeichern(ziel, seitenfotos(f), punkte, zeilenende::lf).geschrieben)
+        if (!seiteSpeichern(ziel, seitenfotos(f), punkte, zeilenende::lf))
             return {};
         return lesen(ziel);
     }
@@ -218,8 +218,8 @@ private Q_SLOTS:
             erwartet.push_back({{0, 0.625, 0.75, gruenDunkel}, url(mp3[0])});
         }
         const QString ziel = ordner.filePath(QStringLiteral("neu.html"));
-        const speicherergebnis e = speichern(*s, ziel, QString(), 60s, zeilenende::lf);
-        QVERIFY2(e.geschrieben, qPrintable(e.meldung));
+        const ergebnis<seitegespeichert> e = speichern(*s, ziel, QString(), 60s, zeilenende::lf);
+        QVERIFY2(e, qPrintable(e.satz()));
         const QByteArray nachher = lesen(ziel);
         if (was == u"aendern")
             QVERIFY(nachher == frischeSeite({jpeg, png, grau}, erwartet));
@@ -236,10 +236,11 @@ private Q_SLOTS:
         QTemporaryDir journale;
         sitzungsjournal j(journale.path(), &aufnahmeLesen);
         std::atomic<int> gemeldet{0};
-        stelle->beobachten([&](const std::shared_ptr<aufnahme> &, aufnahme::stufe st) {
+        QObject ohr; // the connection ends with this function
+        connect(stelle.get(), &aufnahmestelle::gemeldet, &ohr, [&](const std::shared_ptr<aufnahme> &, aufnahme::stufe st) {
             if (st == aufnahme::stufe::normalisiert)
                 ++gemeldet;
-        });
+        }, Qt::DirectConnection);
         std::unique_ptr<sitzung> s = sitzungAus(std::move(q), j);
         const std::shared_ptr<aufnahme> a = arbeiterVon(s->p.aufnahme[1]);
         QVERIFY(a->fertig() && a->wiederhergestellt());
@@ -271,12 +272,13 @@ private Q_SLOTS:
         sitzungsjournal j(journale.path(), &aufnahmeLesen);
         std::mutex m;
         std::vector<std::shared_ptr<aufnahme>> angekommen;
-        stelle->beobachten([&](const std::shared_ptr<aufnahme> &a, aufnahme::stufe st) {
+        QObject ohr; // the connection ends with this function
+        connect(stelle.get(), &aufnahmestelle::gemeldet, &ohr, [&](const std::shared_ptr<aufnahme> &a, aufnahme::stufe st) {
             if (st != aufnahme::stufe::normalisiert)
                 return;
             std::lock_guard sperre(m);
             angekommen.push_back(a);
-        });
+        }, Qt::DirectConnection);
         std::unique_ptr<sitzung> s = sitzungAus(quellenOeffnen({seite}).result(), j);
         std::vector<std::shared_ptr<const klang>> gespielt;
         tonwiedergabe spieler([&](std::shared_ptr<const klang> k) { gespielt.push_back(std::move(k)); });

@@ -96,14 +96,18 @@ private Q_SLOTS:
         QCOMPARE(e.ausgabe, ausgabe);
         QCOMPARE(e.fehlerausgabe.size(), fehlerbytes);
         QCOMPARE(e.ok(), art == ende::fertig && status == 0);
-        QCOMPARE(e.fehler.isEmpty(), satz.isEmpty());
-        QVERIFY2(e.fehler.contains(satz), qPrintable(e.fehler));
-        // As a result: the output of a run with status 0, else the same sentence.
+        // As a result: the output of a run with status 0, else the sentence.
         const ergebnis<QByteArray> r = kindergebnis(e).alsErgebnis();
         QCOMPARE(r.ok(), e.ok());
+        QCOMPARE(r.ok(), satz.isEmpty());
+        QVERIFY2(r.satz().contains(satz), qPrintable(r.satz()));
         QCOMPARE(r ? *r : QByteArray(), e.ok() ? ausgabe : QByteArray());
-        QCOMPARE(r.satz(), e.fehler);
         QCOMPARE(r.art(), fehlschlag::art::allgemein);
+        // As a status: whatever a run that ended returned, else the same sentence.
+        const ergebnis<int> st = e.alsStatus();
+        QCOMPARE(st.ok(), art == ende::fertig);
+        QCOMPARE(st ? *st : -1, status);
+        QCOMPARE(st.satz(), st ? QString() : r.satz());
     }
 
     // The owner cancels from another thread: the process and the one it started die at once, and
@@ -128,8 +132,9 @@ private Q_SLOTS:
         abbrecher.join();
         QVERIFY2(uhr.elapsed() < 10000, qPrintable(QString::number(uhr.elapsed())));
         QCOMPARE(e.art, ende::abgebrochen);
-        QCOMPARE(e.fehler, QStringLiteral("Der Konverter „sh“ wurde abgebrochen."));
-        QCOMPARE(kindergebnis(e).alsErgebnis().art(), fehlschlag::art::abgebrochen);
+        const ergebnis<QByteArray> r = kindergebnis(e).alsErgebnis();
+        QCOMPARE(r.satz(), QStringLiteral("Der Konverter „sh“ wurde abgebrochen."));
+        QCOMPARE(r.art(), fehlschlag::art::abgebrochen);
         QFile f(pids);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray kind = f.readAll().trimmed();

@@ -21,14 +21,14 @@ std::vector<journalquelle> zweiBilder()
     return {{QStringLiteral("/bilder/a.jpg"), 1000, 17, 1, 0}, {QStringLiteral("/bilder/alt.html"), 5000, 18, 2, 3}};
 }
 
-journalpunkt eintrag(quint64 kennung, int foto, double h, const char *farbe, QByteArray mp3)
+journalpunkt eintrag(quint64 kennung, int foto, double h, const QString &farbe, QByteArray mp3)
 {
     journalpunkt p;
     p.kennung = kennung;
     p.fotonummer = foto;
     p.horizontal = h;
     p.vertikal = 1.0 / 3.0;
-    p.farbe = QString::fromLatin1(farbe);
+    p.farbe = farbe;
     p.mp3 = std::move(mp3);
     return p;
 }
@@ -55,16 +55,16 @@ private Q_SLOTS:
         {
             journalschreiber j(ordner.path(), zweiBilder());
             QVERIFY(!QFile::exists(j.pfad())); // nothing recorded yet, no file
-            j.punkt(eintrag(4, 2, 0.1, "#00a000", "zwei"));
-            j.punkt(eintrag(3, 0, 0.45238095238095238, "#a00000", QByteArray(300000, 'x')));
+            j.punkt(eintrag(4, 2, 0.1, gruenDunkel, "zwei"));
+            j.punkt(eintrag(3, 0, 0.45238095238095238, rotDunkel, QByteArray(300000, 'x')));
             j.entfernt(1); // a point the page brought
-            journalpunkt ohneMp3 = eintrag(5, 1, -0.0, "#a00000", {});
+            journalpunkt ohneMp3 = eintrag(5, 1, -0.0, rotDunkel, {});
             ohneMp3.pcm = QByteArray("\x01\x00\xff\x7f", 4);
             j.punkt(ohneMp3);
-            j.punkt(eintrag(6, 1, 0.9, "#a00000", "weg"));
+            j.punkt(eintrag(6, 1, 0.9, rotDunkel, "weg"));
             j.entfernt(6);
             j.entfernt(7); // removed while it was still encoding: its recording never arrives …
-            j.punkt(eintrag(7, 1, 0.8, "#a00000", "spät")); // … or arrives after the removal
+            j.punkt(eintrag(7, 1, 0.8, rotDunkel, "spät")); // … or arrives after the removal
             j.abwarten();
             QVERIFY2(j.fehler().isEmpty(), qPrintable(j.fehler()));
             pfad = j.pfad();
@@ -85,7 +85,7 @@ private Q_SLOTS:
         QCOMPARE(i.punkte[0].vertikal, 1.0 / 3.0);
         QCOMPARE(i.punkte[0].mp3, QByteArray(300000, 'x'));
         QCOMPARE(i.punkte[1].kennung, quint64(4));
-        QCOMPARE(i.punkte[1].farbe, QStringLiteral("#00a000"));
+        QCOMPARE(i.punkte[1].farbe, gruenDunkel);
         QCOMPARE(i.punkte[1].fotonummer, 2);
         QCOMPARE(i.punkte[2].kennung, quint64(5));
         QVERIFY(std::signbit(i.punkte[2].horizontal));
@@ -98,9 +98,9 @@ private Q_SLOTS:
     {
         QTemporaryDir ordner;
         const QByteArray vorher = journalsatz::anfang() + journalsatz::kopf(zweiBilder())
-                                  + journalsatz::punkt(eintrag(3, 0, 0.25, "#a00000", "eins"))
+                                  + journalsatz::punkt(eintrag(3, 0, 0.25, rotDunkel, "eins"))
                                   + journalsatz::entfernt(0);
-        const QByteArray letzter = journalsatz::punkt(eintrag(4, 1, 0.75, "#00a000", QByteArray(1000, 'z')));
+        const QByteArray letzter = journalsatz::punkt(eintrag(4, 1, 0.75, gruenDunkel, QByteArray(1000, 'z')));
         const QString pfad = ordner.filePath(QStringLiteral("x.journal"));
         for (qsizetype n = 0; n < letzter.size(); ++n) {
             schreiben(pfad, vorher + letzter.left(n));
@@ -131,7 +131,7 @@ private Q_SLOTS:
     {
         QTemporaryDir ordner;
         journalschreiber j(ordner.path(), zweiBilder());
-        j.punkt(eintrag(3, 0, 0.25, "#a00000", "eins"));
+        j.punkt(eintrag(3, 0, 0.25, rotDunkel, "eins"));
         j.abwarten();
         QVERIFY(QFile::exists(j.pfad()));
         j.neuBeginnen({{QStringLiteral("/arbeit/feedback.html"), 9000, 20, 3, 4}});
@@ -156,10 +156,10 @@ private Q_SLOTS:
         QTemporaryDir ordner;
         journalschreiber j(ordner.path(), zweiBilder());
         const QByteArray mp3("\xff\xfb\x90\x00 sonst beliebig", 20);
-        j.aufnahme(eintrag(3, 0, 0.25, "#a00000", {}), std::make_shared<const QByteArray>("data:audio/mp3;base64," + mp3.toBase64()),
+        j.aufnahme(eintrag(3, 0, 0.25, rotDunkel, {}), std::make_shared<const QByteArray>("data:audio/mp3;base64," + mp3.toBase64()),
                    std::make_shared<const klang>(klang{{1, 2, 3}}));
-        j.aufnahme(eintrag(4, 1, 0.5, "#00a000", {}), nullptr, std::make_shared<const klang>(klang{{-32768, 0, 32767}}));
-        j.aufnahme(eintrag(5, 1, 0.75, "#a00000", {}), nullptr, nullptr);
+        j.aufnahme(eintrag(4, 1, 0.5, gruenDunkel, {}), nullptr, std::make_shared<const klang>(klang{{-32768, 0, 32767}}));
+        j.aufnahme(eintrag(5, 1, 0.75, rotDunkel, {}), nullptr, nullptr);
         j.abwarten();
         const journalinhalt i = journalLesen(j.pfad());
         QCOMPARE(i.punkte.size(), size_t(3));
@@ -176,12 +176,12 @@ private Q_SLOTS:
     {
         QTemporaryDir ordner;
         const QString alt = QDir(ordner.path()).filePath(QStringLiteral("1-1.journal"));
-        schreiben(alt, journalsatz::anfang() + journalsatz::kopf(zweiBilder()) + journalsatz::punkt(eintrag(3, 0, 0.25, "#a00000", "alt")));
+        schreiben(alt, journalsatz::anfang() + journalsatz::kopf(zweiBilder()) + journalsatz::punkt(eintrag(3, 0, 0.25, rotDunkel, "alt")));
         std::vector<verwaistesjournal> w = verwaisteJournale(ordner.path());
         QCOMPARE(w.size(), size_t(1));
         std::weak_ptr<QLockFile> sperre = w[0].sperre;
         journalschreiber j(ordner.path(), zweiBilder());
-        j.punkt(eintrag(3, 0, 0.25, "#a00000", "neu"));
+        j.punkt(eintrag(3, 0, 0.25, rotDunkel, "neu"));
         j.altesEntfernen(w[0].pfad, std::move(w[0].sperre));
         j.abwarten();
         QVERIFY(!QFile::exists(alt));
@@ -196,14 +196,14 @@ private Q_SLOTS:
     {
         QTemporaryDir ordner;
         journalschreiber laufend(ordner.path(), zweiBilder());
-        laufend.punkt(eintrag(3, 0, 0.25, "#a00000", "läuft"));
+        laufend.punkt(eintrag(3, 0, 0.25, rotDunkel, "läuft"));
         laufend.abwarten();
 
         // A second session in a process that is then killed, with one record and one still queued.
         const pid_t kind = fork();
         if (kind == 0) {
             journalschreiber j(ordner.path(), zweiBilder());
-            j.punkt(eintrag(3, 1, 0.5, "#00a000", "verloren geglaubt"));
+            j.punkt(eintrag(3, 1, 0.5, gruenDunkel, "verloren geglaubt"));
             j.abwarten();
             ::raise(SIGKILL);
             ::_exit(1);

@@ -173,8 +173,8 @@ private Q_SLOTS:
         const quint64 k0 = aufgenommen(s, j, 0, 0.25, 0);
         aufgenommen(s, j, 1, 0.5, 2);
         const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
-        speicherergebnis e = speichern(s, seite, QString());
-        QVERIFY2(e.geschrieben, qPrintable(e.meldung));
+        const ergebnis<seitegespeichert> e = speichern(s, seite, QString());
+        QVERIFY2(e, qPrintable(e.satz()));
         // As speicherlauf tells the session what it wrote.
         j.gespeichert(s, seite, s.p.kennung);
         j.schreiber().abwarten();
