@@ -78,8 +78,9 @@ void arbeitssitzung::probeaufnahme()
 
 void arbeitssitzung::pruefsummeGelesen(int foto, quint64 summe)
 {
-    // The page checks each photo's file against it.
+    // The page checks each photo's file against it; the journal keeps it with the file's name.
     s.f.foto[std::size_t(foto)].pruefsumme = summe;
+    journal->pruefsummeGelesen(foto, summe);
 }
 
 bool arbeitssitzung::ungespeichert() const
@@ -247,7 +248,7 @@ void arbeitssitzung::gespeichert(const speicherergebnis &e)
         fehlerMelden(e.meldung);
     if (e.geschrieben) {
         gespeicherterStand = e.stand;
-        journal->gespeichert(s, e.zielpfad, e.kennungen);
+        journal->gespeichert(e.seite, e.kennungen);
     }
     if (speicherer.laeuft())
         return; // the save that follows is the one the user sees

@@ -96,7 +96,11 @@ speicherergebnis seiteSpeichern(const QString &zielpfad, const std::vector<seite
     }
     if (!datei.commit())
         return fehlgeschlagen(zielpfad, grund(datei, zielpfad), true);
-    return {true, {}};
+    speicherergebnis fertig{true, {}};
+    const QFileInfo info(zielpfad);
+    fertig.seite = {info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch(), int(fotos.size()),
+                    int(punkte.size()), strom.pruefsummeGeschrieben()};
+    return fertig;
 }
 
 speicherergebnis speichern(const sitzung &s, const QString &zielpfad, const QString &konverter,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "erhalt/journal.h"
 #include "seite/seite.h"
 
 #include <QString>
@@ -17,6 +18,7 @@ struct speicherergebnis
     bool geschrieben = false;
     QString meldung; // German text for the user: the error, or a note such as silent MP3s written; empty when there is nothing to say
     bool anderenOrdnerAnbieten = false; // the folder refused the page; another folder may take it
+    journalquelle seite{};              // the page as written: its size, time and checksum
 
     // Set by speicherlauf: what the page holds and where it went.
     QString zielpfad{};

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentMap>
 
 namespace {
@@ -53,9 +54,23 @@ startquellen quellenOeffnen(const QStringList &pfade, const std::function<geoeff
             p.fotonummer += basis;
             q.beginn.quellpunkte.push_back(std::move(p));
         }
-        q.beginn.quellen.push_back(quelleVon(pfad, int(o.fotos.size()), int(o.punkte.size())));
+        q.beginn.quellen.push_back(quelleVon(pfad, int(o.fotos.size()), int(o.punkte.size()), o.pruefsumme));
     }
     return q;
+}
+
+QStringList ohneWiederhergestellte(const QStringList &woerter, const std::vector<journalquelle> &quellen)
+{
+    QSet<QString> da;
+    for (const journalquelle &q : quellen)
+        da.insert(QFileInfo(q.pfad).canonicalFilePath());
+    QStringList uebrig;
+    for (const QString &w : woerter) {
+        const QString ziel = QFileInfo(w).canonicalFilePath();
+        if (ziel.isEmpty() || !da.contains(ziel))
+            uebrig << w;
+    }
+    return uebrig;
 }
 
 void anfuegen(fotoliste &fotos, sitzungsbeginn &b, startquellen &&neu)

@@ -24,6 +24,10 @@ struct startquellen
 startquellen quellenOeffnen(const QStringList &pfade,
                             const std::function<geoeffnetequelle(const QString &)> &oeffnen = quelleOeffnen);
 
+// The words without those a restored session has opened already: after a crash the program is
+// started again as before, and each file opens once.
+QStringList ohneWiederhergestellte(const QStringList &woerter, const std::vector<journalquelle> &quellen);
+
 // Puts the sources of `neu` after those already in `fotos` and `b` (a restored session's): the
 // photo numbers and the numbers of the sources' points go on from there.
 void anfuegen(fotoliste &fotos, sitzungsbeginn &b, startquellen &&neu);

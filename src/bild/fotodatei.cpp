@@ -1,10 +1,10 @@
 #include "bild/fotodatei.h"
 
 #include "basis/plattform.h"
+#include "basis/pruefsumme.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QHash>
 #include <QLocale>
 
 namespace fotodatei {
@@ -55,7 +55,7 @@ QString veraenderung(const dateistand &alt, const dateistand &neu)
         .arg(wann.toString(QStringLiteral("dd.MM.yyyy")), wann.toString(QStringLiteral("HH:mm:ss")));
 }
 
-leseergebnis lesen(const QString &pfad, const dateistand &erwartet, std::optional<quint64> summe,
+leseergebnis lesen(const QString &pfad, const dateistand &erwartet, std::optional<quint64> erwartetSumme,
                    const std::function<bool(QByteArrayView)> &stueck, const std::atomic<bool> *abbruch)
 {
     leseergebnis e;
@@ -76,10 +76,10 @@ leseergebnis lesen(const QString &pfad, const dateistand &erwartet, std::optiona
     // opened: with its checksum known, the bytes decide. Without it, its state does.
     const dateistand vorher = standLesen(datei);
     const QString was = veraenderung(erwartet, vorher);
-    if (!was.isEmpty() && (!summe || vorher.groesse != erwartet.groesse))
+    if (!was.isEmpty() && (!erwartetSumme || vorher.groesse != erwartet.groesse))
         return veraendert(was);
     QByteArray puffer(stueckgroesse, Qt::Uninitialized);
-    quint64 pruefsumme = 0;
+    pruefsumme summe;
     qint64 gelesen = 0;
     for (;;) {
         if (abbruch && abbruch->load()) {
@@ -101,9 +101,7 @@ leseergebnis lesen(const QString &pfad, const dateistand &erwartet, std::optiona
         if (n == 0)
             break;
         gelesen += n;
-        // Chained over the pieces: qHashBits is fast (GB/s) and catches any change of the bytes
-        // that is not made on purpose to collide.
-        pruefsumme = qHashBits(puffer.constData(), size_t(n), size_t(pruefsumme) ^ size_t(n));
+        summe.hinzu(QByteArrayView(puffer.constData(), n));
         if (stueck && !stueck(QByteArrayView(puffer.constData(), n))) {
             e.fehler = QStringLiteral("ließ sich nicht weitergeben");
             return e;
@@ -115,10 +113,11 @@ leseergebnis lesen(const QString &pfad, const dateistand &erwartet, std::optiona
     const QString waehrend = veraenderung(vorher, standLesen(datei));
     if (!waehrend.isEmpty())
         return veraendert(waehrend);
-    if (gelesen != erwartet.groesse || (summe && *summe != pruefsumme))
+    const quint64 pruefsummeGelesen = summe.wert();
+    if (gelesen != erwartet.groesse || (erwartetSumme && *erwartetSumme != pruefsummeGelesen))
         return veraendert(was.isEmpty() ? QStringLiteral("wurde seit dem Öffnen verändert: Ihr Inhalt ist ein anderer") : was);
     e.ok = true;
-    e.pruefsumme = pruefsumme;
+    e.pruefsumme = pruefsummeGelesen;
     return e;
 }
 

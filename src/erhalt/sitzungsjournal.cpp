@@ -19,13 +19,13 @@ std::vector<journalquelle> bildquellen(const fotoliste &f)
     return q;
 }
 
-journalquelle quelleVon(const QString &pfad, int fotos, int punkte)
+journalquelle quelleVon(const QString &pfad, int fotos, int punkte, std::optional<quint64> pruefsumme)
 {
     const QFileInfo info(pfad);
     // A word reached through a link of this run's own (a name that is no UTF-8) is kept as what
     // the link leads to: the link goes when the run ends.
     const QString ziel = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
-    return {ziel, info.size(), info.lastModified().toMSecsSinceEpoch(), fotos, punkte};
+    return {ziel, info.size(), info.lastModified().toMSecsSinceEpoch(), fotos, punkte, pruefsumme};
 }
 
 sitzungsjournal::sitzungsjournal(const QString &ordner, leser l) : journal(ordner, {}), lesen(std::move(l))
@@ -36,6 +36,7 @@ void sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, const holen &zuruec
 {
     if (b.quellen.empty())
         b.quellen = bildquellen(s.f);
+    quellen = b.quellen;
     basis = std::accumulate(b.quellen.begin(), b.quellen.end(), quint64(0),
                             [](quint64 n, const journalquelle &q) { return n + quint64(std::max(0, q.punkte)); });
     journal.neuBeginnen(b.quellen);
@@ -61,7 +62,17 @@ void sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, const holen &zuruec
         journal.punkt(std::move(p));
     }
     for (verwaistesjournal &alt : b.alte)
-        journal.altesEntfernen(alt.pfad, std::move(alt.sperre));
+        journal.altesErsetzen(std::move(alt));
+}
+
+quint64 sitzungsjournal::nummerVon(quint64 kennung)
+{
+    // Recordings are numbered in the order they were placed, whatever order they finish in: the
+    // journal gives them back in that order.
+    auto it = nummer.find(kennung);
+    if (it == nummer.end())
+        it = nummer.emplace(kennung, basis + kennung).first;
+    return it->second;
 }
 
 void sitzungsjournal::schreiben(const sitzung &s, int i)
@@ -70,13 +81,8 @@ void sitzungsjournal::schreiben(const sitzung &s, int i)
     const quint64 k = s.p.kennung[n];
     if (imJournal.count(k))
         return;
-    // Recordings are numbered in the order they were placed, whatever order they finish in: the
-    // journal gives them back in that order.
-    auto it = nummer.find(k);
-    if (it == nummer.end())
-        it = nummer.emplace(k, basis + k).first;
     journalpunkt ort;
-    ort.kennung = it->second;
+    ort.kennung = nummerVon(k);
     ort.fotonummer = s.p.fotonummer[n];
     ort.horizontal = s.p.horizontal[n];
     ort.vertikal = s.p.vertikal[n];
@@ -98,33 +104,35 @@ void sitzungsjournal::aufnahmeFertig(const sitzung &s, const aufnahmegriff *a)
 
 void sitzungsjournal::entfernt(quint64 kennung)
 {
+    // Written whether or not its recording reached the journal: a page written meanwhile may hold it.
+    journal.entfernt(nummerVon(kennung));
     imJournal.erase(kennung);
-    const auto it = nummer.find(kennung);
-    if (it == nummer.end())
-        return; // its recording never reached the journal
-    journal.entfernt(it->second);
-    nummer.erase(it);
+    nummer.erase(kennung);
 }
 
-void sitzungsjournal::gespeichert(const sitzung &s, const QString &zielpfad, const std::vector<quint64> &kennungen)
+void sitzungsjournal::pruefsummeGelesen(int foto, quint64 summe)
 {
-    // The page holds the points of the moment s was pressed: they are its points 0 … n−1 now.
-    journal.neuBeginnen({quelleVon(zielpfad, int(s.f.foto.size()), int(kennungen.size()))});
-    nummer.clear();
-    imJournal.clear();
-    basis = kennungen.size();
-    for (std::size_t i = 0; i < kennungen.size(); ++i) {
-        const quint64 k = kennungen[i];
-        if (s.p.nummerVon(k) < 0) {
-            journal.entfernt(i); // removed while the page was written
-            continue;
+    // The photo's source: a picture file gives one photo, a page as many as it holds.
+    int erstes = 0;
+    for (std::size_t i = 0; i < quellen.size(); ++i) {
+        if (foto < erstes + quellen[i].fotos) {
+            if (quellen[i].fotos == 1 && quellen[i].punkte == 0 && !quellen[i].pruefsumme) {
+                quellen[i].pruefsumme = summe;
+                journal.quellsumme(int(i), summe);
+            }
+            return;
         }
-        nummer[k] = i;
-        imJournal.insert(k);
+        erstes += quellen[i].fotos;
     }
-    // Points placed meanwhile: those whose recording has finished go into the new journal now,
-    // the others when they finish.
-    nachtragen(s);
+}
+
+void sitzungsjournal::gespeichert(const journalquelle &seite, const std::vector<quint64> &kennungen)
+{
+    journalseite g{seite, {}};
+    g.datei.punkte = int(kennungen.size());
+    for (quint64 k : kennungen)
+        g.kennungen.push_back(nummerVon(k));
+    journal.seite(std::move(g));
 }
 
 void sitzungsjournal::nachtragen(const sitzung &s)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -33,12 +34,13 @@ struct sitzungsbeginn
 // The picture files of a session's photos as journal sources: one photo each, no points.
 std::vector<journalquelle> bildquellen(const fotoliste &f);
 // A file as the journal names a source: its absolute path, size and time of the last change.
-journalquelle quelleVon(const QString &pfad, int fotos, int punkte);
+journalquelle quelleVon(const QString &pfad, int fotos, int punkte, std::optional<quint64> pruefsumme = {});
 
 // The recovery journal of one working window: which points it holds under which numbers, what a
 // removal and a save change there. Runs on the GUI thread; the writing happens on the writer's.
-// A point is written once its recording has finished; points of a page that was written are in
-// the page, and the journal starts anew from it.
+// A point is written once its recording has finished; a page written is noted with the numbers of
+// its points, and the journal goes on: whatever becomes of that page later, the journal still
+// holds every recording and where its photos came from.
 class sitzungsjournal
 {
 public:
@@ -55,8 +57,10 @@ public:
 
     void aufnahmeFertig(const sitzung &s, const aufnahmegriff *a); // writes its point if it is still there
     void entfernt(quint64 kennung);
-    // A page was written to `zielpfad` with the points of these kennungen, in page order.
-    void gespeichert(const sitzung &s, const QString &zielpfad, const std::vector<quint64> &kennungen);
+    // The checksum of photo k's file, read after opening: the journal keeps it with the file.
+    void pruefsummeGelesen(int foto, quint64 summe);
+    // A page was written to `seite.pfad` with the points of these kennungen, in page order.
+    void gespeichert(const journalquelle &seite, const std::vector<quint64> &kennungen);
     // The session ends with unsaved work: every point whose worker has ended and that the journal
     // lacks is written, with what the worker left.
     void nachtragen(const sitzung &s);
@@ -66,10 +70,12 @@ public:
 
 private:
     void schreiben(const sitzung &s, int i);
+    quint64 nummerVon(quint64 kennung);
 
     journalschreiber journal;
     leser lesen;
+    std::vector<journalquelle> quellen;
     std::map<quint64, quint64> nummer; // kennung in the point list → number in the journal
-    std::set<quint64> imJournal;       // kennungen the journal or the page holds
+    std::set<quint64> imJournal;       // kennungen whose recording the journal holds
     quint64 basis = 0; // a recording's number in the journal is basis + its kennung: above the sources' points
 };

@@ -10,11 +10,36 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <map>
+
+namespace {
+
+// The page the journal can come back from, if any: the last one written that is still as written.
+const journalseite *letzteSeite(const journalinhalt &j, const std::map<const journalquelle *, QString> &stand)
+{
+    for (auto it = j.seiten.rbegin(); it != j.seiten.rend(); ++it)
+        if (stand.at(&it->datei).isEmpty())
+            return &*it;
+    return nullptr;
+}
+
+} // namespace
 
 journalumfang umfang(const std::vector<journalinhalt> &journale)
 {
     journalumfang u;
     for (const journalinhalt &j : journale) {
+        if (!j.seiten.empty()) {
+            // What the last page holds, and the recordings since.
+            const journalseite &s = j.seiten.back();
+            const std::set<quint64> drin(s.kennungen.begin(), s.kennungen.end());
+            u.bilder += std::max(0, s.datei.fotos);
+            for (quint64 k : s.kennungen)
+                u.kommentare += j.entfernt.count(k) ? 0 : 1;
+            for (const journalpunkt &p : j.punkte)
+                u.kommentare += drin.count(p.kennung) ? 0 : 1;
+            continue;
+        }
         for (const journalquelle &q : j.quellen) {
             u.bilder += std::max(0, q.fotos);
             u.kommentare += std::max(0, q.punkte);
@@ -47,6 +72,7 @@ geoeffnetequelle quelleOeffnen(const QString &pfad)
     q.fehler = s.meldung;
     q.grund = s.grund;
     q.seite = s.istSeite;
+    q.pruefsumme = s.pruefsumme;
     for (const gelesenesfoto &g : s.fotos)
         q.fotos.push_back(fotoAusSpeicher(pfad, g.bytes, QString::fromLatin1(g.medientyp), g.pixel));
     for (const gelesenerpunkt &g : s.punkte) {
@@ -65,20 +91,23 @@ geoeffnetequelle quelleOeffnen(const QString &pfad)
 
 namespace {
 
-// Why a source cannot come back as it was; empty when it can.
+// Why an opened source cannot come back as the journal knew it; empty when it can.
 QString warumNicht(const journalquelle &q, const geoeffnetequelle &o)
 {
-    const QFileInfo info(q.pfad);
-    if (!info.exists())
-        return QStringLiteral("gibt es nicht mehr");
-    if (info.size() != q.groesse || info.lastModified().toMSecsSinceEpoch() != q.geaendert)
-        return QStringLiteral("wurde seither verändert");
     if (!o.fehler.isEmpty())
         return o.fehler.endsWith(u'.') ? o.fehler.chopped(1) : o.fehler;
     if (o.fotos.size() != std::size_t(q.fotos) || o.punkte.size() != std::size_t(q.punkte))
         return QStringLiteral("enthält nicht mehr dieselben Bilder und Punkte");
     return {};
 }
+
+// One journal on its way back.
+struct rueckweg
+{
+    const journalinhalt *j = nullptr;
+    const journalseite *seite = nullptr; // come back from this page; null: from the sources
+    std::vector<const journalquelle *> oeffnen;
+};
 
 } // namespace
 
@@ -89,47 +118,91 @@ wiederherstellung wiederherstellen(const std::vector<journalinhalt> &journale,
     sitzungsbeginn &b = w.beginn;
     b.ungespeichert = true;
 
-    // Every source is read before anything is placed; the files are read in parallel.
-    std::vector<const journalquelle *> alle;
-    for (const journalinhalt &j : journale)
+    // First which files are still as the journals knew them (a touched one is read for its
+    // checksum), all of them at once.
+    std::vector<const journalquelle *> pruefen;
+    for (const journalinhalt &j : journale) {
         for (const journalquelle &q : j.quellen)
-            alle.push_back(&q);
-    const QList<geoeffnetequelle> geoeffnet = QtConcurrent::blockingMapped<QList<geoeffnetequelle>>(
-        alle, [&oeffnen](const journalquelle *q) {
-            // A source that has changed is not read at all: it is named, not opened.
-            const QFileInfo info(q->pfad);
-            if (!info.exists() || info.size() != q->groesse || info.lastModified().toMSecsSinceEpoch() != q->geaendert)
-                return geoeffnetequelle{};
-            return oeffnen(q->pfad);
-        });
+            pruefen.push_back(&q);
+        for (const journalseite &s : j.seiten)
+            pruefen.push_back(&s.datei);
+    }
+    const QList<QString> staende = QtConcurrent::blockingMapped<QList<QString>>(pruefen, [](const journalquelle *q) { return quelleVeraendert(*q); });
+    std::map<const journalquelle *, QString> stand;
+    for (std::size_t i = 0; i < pruefen.size(); ++i)
+        stand[pruefen[i]] = staende[qsizetype(i)];
+
+    // Then where each comes back from: its sources when they are all there and give everything
+    // the last page held, else that page, else what is left of the sources.
+    std::vector<rueckweg> wege;
+    for (const journalinhalt &j : journale) {
+        rueckweg r;
+        r.j = &j;
+        const bool alleQuellen = std::all_of(j.quellen.begin(), j.quellen.end(), [&](const journalquelle &q) { return stand[&q].isEmpty(); });
+        const journalseite *seite = letzteSeite(j, stand);
+        bool seiteBringtMehr = false;
+        if (seite) {
+            std::set<quint64> aufnahmen;
+            for (const journalpunkt &p : j.punkte)
+                aufnahmen.insert(p.kennung);
+            const quint64 m = j.quellpunkte();
+            for (quint64 k : seite->kennungen)
+                seiteBringtMehr = seiteBringtMehr || (k >= m && !aufnahmen.count(k) && !j.entfernt.count(k));
+        }
+        if (seite && (!alleQuellen || seiteBringtMehr)) {
+            r.seite = seite;
+            r.oeffnen.push_back(&seite->datei);
+        } else {
+            for (const journalquelle &q : j.quellen)
+                if (stand[&q].isEmpty())
+                    r.oeffnen.push_back(&q);
+        }
+        wege.push_back(std::move(r));
+    }
+
+    // Every file to open, read in parallel.
+    std::vector<const journalquelle *> alle;
+    for (const rueckweg &r : wege)
+        alle.insert(alle.end(), r.oeffnen.begin(), r.oeffnen.end());
+    std::map<const journalquelle *, geoeffnetequelle> offen;
+    const auto lesen = [&](const std::vector<const journalquelle *> &dateien) {
+        const QList<geoeffnetequelle> geoeffnet = QtConcurrent::blockingMapped<QList<geoeffnetequelle>>(
+            dateien, [&oeffnen](const journalquelle *q) { return oeffnen(q->pfad); });
+        for (std::size_t i = 0; i < dateien.size(); ++i)
+            offen[dateien[i]] = geoeffnet[qsizetype(i)];
+    };
+    lesen(alle);
+    // A page that does not open as it was written after all: the sources that are left, then.
+    std::vector<const journalquelle *> nachtrag;
+    for (rueckweg &r : wege) {
+        if (!r.seite || warumNicht(r.seite->datei, offen[&r.seite->datei]).isEmpty())
+            continue;
+        r.seite = nullptr;
+        for (const journalquelle &q : r.j->quellen)
+            if (stand[&q].isEmpty())
+                nachtrag.push_back(&q);
+    }
+    if (!nachtrag.empty())
+        lesen(nachtrag);
 
     QStringList fehlend;
-    int verloren = 0;
+    int aufbewahrt = 0;
     quint64 quellpunkte = 0; // the points of the sources placed so far
-    qsizetype n = 0;
-    for (const journalinhalt &j : journale) {
-        std::vector<int> fotoNeu; // photo number in the journal → in the restored session, or -1
-        quint64 alteNummer = 0;   // the first number of the source's points in the journal
-        for (const journalquelle &q : j.quellen) {
-            const geoeffnetequelle &o = geoeffnet[n++];
-            const QString warum = warumNicht(q, o);
-            if (!warum.isEmpty()) {
-                fehlend << QStringLiteral("„%1“ %2").arg(QDir::toNativeSeparators(q.pfad), warum);
-                fotoNeu.insert(fotoNeu.end(), std::size_t(std::max(0, q.fotos)), -1);
-                for (int i = 0; i < q.punkte; ++i)
-                    verloren += j.entfernteQuellpunkte.count(alteNummer + quint64(i)) ? 0 : 1;
-                alteNummer += quint64(std::max(0, q.punkte));
-                continue;
-            }
+    for (rueckweg &r : wege) {
+        const journalinhalt &j = *r.j;
+        QByteArray rest;
+        if (r.seite) {
+            // From the page: its photos are the session's, its points those of the page's numbers.
+            const geoeffnetequelle &o = offen[&r.seite->datei];
             const int fotoBasis = int(w.fotos.foto.size());
-            for (std::size_t i = 0; i < o.fotos.size(); ++i) {
-                fotoNeu.push_back(fotoBasis + int(i));
-                w.fotos.argumente.push_back(q.pfad);
-                w.fotos.foto.push_back(o.fotos[i]);
+            for (const foto &f : o.fotos) {
+                w.fotos.argumente.push_back(r.seite->datei.pfad);
+                w.fotos.foto.push_back(f);
             }
+            const std::set<quint64> drin(r.seite->kennungen.begin(), r.seite->kennungen.end());
             for (std::size_t i = 0; i < o.punkte.size(); ++i) {
                 const quint64 neu = quellpunkte + i;
-                if (j.entfernteQuellpunkte.count(alteNummer + i)) {
+                if (j.entfernt.count(r.seite->kennungen[i])) {
                     b.entfernt.push_back(neu);
                     continue;
                 }
@@ -138,32 +211,106 @@ wiederherstellung wiederherstellen(const std::vector<journalinhalt> &journale,
                 p.fotonummer += fotoBasis;
                 b.quellpunkte.push_back(std::move(p));
             }
-            b.quellen.push_back(q);
+            b.quellen.push_back(r.seite->datei);
+            quellpunkte += o.punkte.size();
+            for (const journalpunkt &p : j.punkte) {
+                if (drin.count(p.kennung))
+                    continue;
+                journalpunkt neu = p;
+                neu.fotonummer += fotoBasis;
+                b.aufnahmen.push_back(std::move(neu));
+            }
+            w.reste.push_back({});
+            continue;
+        }
+
+        // From the sources that are still as they were; the rest stays in a journal of its own.
+        std::vector<int> fotoNeu; // photo number in the journal → in the restored session, or -1
+        std::vector<journalquelle> restquellen;
+        std::map<int, int> restfoto;       // photo number in the journal → in the rest
+        std::map<quint64, quint64> restnummer; // a missing source's point numbers → in the rest
+        quint64 alteNummer = 0;                // the first number of the source's points in the journal
+        int restfotos = 0;
+        quint64 restpunkte = 0;
+        for (const journalquelle &q : j.quellen) {
+            QString warum = stand[&q];
+            if (warum.isEmpty())
+                warum = warumNicht(q, offen[&q]);
+            if (!warum.isEmpty()) {
+                fehlend << QStringLiteral("„%1“ %2").arg(QDir::toNativeSeparators(q.pfad), warum);
+                for (int i = 0; i < q.fotos; ++i) {
+                    restfoto[int(fotoNeu.size())] = restfotos++;
+                    fotoNeu.push_back(-1);
+                }
+                for (int i = 0; i < q.punkte; ++i)
+                    restnummer[alteNummer + quint64(i)] = restpunkte++;
+                restquellen.push_back(q);
+                alteNummer += quint64(std::max(0, q.punkte));
+                continue;
+            }
+            const geoeffnetequelle &o = offen[&q];
+            const int fotoBasis = int(w.fotos.foto.size());
+            for (std::size_t i = 0; i < o.fotos.size(); ++i) {
+                fotoNeu.push_back(fotoBasis + int(i));
+                w.fotos.argumente.push_back(q.pfad);
+                w.fotos.foto.push_back(o.fotos[i]);
+            }
+            for (std::size_t i = 0; i < o.punkte.size(); ++i) {
+                const quint64 neu = quellpunkte + i;
+                if (j.entfernt.count(alteNummer + i)) {
+                    b.entfernt.push_back(neu);
+                    continue;
+                }
+                journalpunkt p = o.punkte[i];
+                p.kennung = neu;
+                p.fotonummer += fotoBasis;
+                b.quellpunkte.push_back(std::move(p));
+            }
+            journalquelle gelesen = q;
+            if (o.pruefsumme)
+                gelesen.pruefsumme = o.pruefsumme;
+            b.quellen.push_back(gelesen);
             quellpunkte += o.punkte.size();
             alteNummer += quint64(q.punkte);
         }
+        std::vector<journalpunkt> restaufnahmen;
         for (const journalpunkt &p : j.punkte) {
             const int foto = p.fotonummer >= 0 && std::size_t(p.fotonummer) < fotoNeu.size() ? fotoNeu[std::size_t(p.fotonummer)] : -1;
-            if (foto < 0) {
-                ++verloren;
-                continue;
+            if (foto >= 0) {
+                journalpunkt neu = p;
+                neu.fotonummer = foto;
+                b.aufnahmen.push_back(std::move(neu));
+            } else if (restfoto.count(p.fotonummer)) {
+                journalpunkt neu = p;
+                neu.fotonummer = restfoto[p.fotonummer];
+                neu.kennung = restpunkte + restaufnahmen.size();
+                restaufnahmen.push_back(std::move(neu));
             }
-            journalpunkt neu = p;
-            neu.fotonummer = foto;
-            b.aufnahmen.push_back(std::move(neu));
         }
+        std::set<quint64> restentfernt;
+        for (quint64 e : j.entfernteQuellpunkte)
+            if (restnummer.count(e))
+                restentfernt.insert(restnummer[e]);
+        aufbewahrt += int(restaufnahmen.size());
+        if (!restaufnahmen.empty() || !restentfernt.empty())
+            rest = journalBytes(restquellen, restaufnahmen, restentfernt);
+        w.reste.push_back(rest);
     }
 
     if (!fehlend.isEmpty()) {
         w.meldung = fehlend.size() == 1 ? QStringLiteral("Eine Datei der unterbrochenen Sitzung ließ sich nicht wieder öffnen: ")
                                         : QStringLiteral("Diese Dateien der unterbrochenen Sitzung ließen sich nicht wieder öffnen: ");
         w.meldung += fehlend.join(QStringLiteral(", ")) + u'.';
-        if (verloren == 1)
-            w.meldung += QStringLiteral(" Ihre Bilder fehlen im Fenster, und 1 Kommentar dazu ließ sich nicht wiederherstellen.");
-        else if (verloren > 1)
-            w.meldung += QStringLiteral(" Ihre Bilder fehlen im Fenster, und %1 Kommentare dazu ließen sich nicht wiederherstellen.").arg(verloren);
-        else
+        const QString datei = fehlend.size() == 1 ? QStringLiteral("die Datei") : QStringLiteral("die Dateien");
+        if (aufbewahrt == 0)
             w.meldung += QStringLiteral(" Ihre Bilder fehlen im Fenster; Kommentare gingen dabei nicht verloren.");
+        else
+            w.meldung += QStringLiteral(" Ihre Bilder fehlen im Fenster. %1 dazu %2 aufbewahrt, nicht verloren: Sobald %3 wieder "
+                                        "unverändert an ihrem Platz %4 und Sie Klangmal erneut starten, bietet es %5 wieder an.")
+                             .arg(aufbewahrt == 1 ? QStringLiteral("1 Kommentar") : QStringLiteral("%1 Kommentare").arg(aufbewahrt),
+                                  aufbewahrt == 1 ? QStringLiteral("ist") : QStringLiteral("sind"), datei,
+                                  fehlend.size() == 1 ? QStringLiteral("liegt") : QStringLiteral("liegen"),
+                                  aufbewahrt == 1 ? QStringLiteral("ihn") : QStringLiteral("sie"));
     }
     return w;
 }

@@ -84,7 +84,9 @@ geleseneseite seiteLesen(QIODevice &quelle, const QString &name)
                       : QStringLiteral("Die Datei lässt sich nicht lesen (%1).").arg(q.lesefehler());
         return s;
     }
-    return zusammensetzen(seitenteileLesen(q, *e), name);
+    geleseneseite s = zusammensetzen(seitenteileLesen(q, *e), name);
+    s.pruefsumme = q.ganzeSumme();
+    return s;
 }
 
 geleseneseite seiteLesen(const QString &pfad)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -45,6 +46,7 @@ struct geleseneseite
     QStringList probleme;       // German, one sentence per damage, in page order; empty for an intact page
     QString meldung;            // one German message naming the file and what is wrong; empty when nothing is
     QString grund;              // the same without the file's name, for a list that names it
+    std::optional<quint64> pruefsumme; // of the file's bytes (basis/pruefsumme), when it was read to its end
 
     bool brauchbar() const { return !fotos.empty(); }
 };

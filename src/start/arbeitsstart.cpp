@@ -11,7 +11,6 @@
 #include "ton/audiosystem.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QScreen>
 
 #include <cstdio>
@@ -25,6 +24,8 @@ int arbeitsfensterAusfuehren(QApplication &app, const endeanfrage &ende, const Q
     sitzungsbeginn beginn;
     if (!wieder.journale.empty()) {
         wiederherstellung w = wiederherstellen(wieder.inhalte);
+        for (std::size_t i = 0; i < wieder.journale.size(); ++i)
+            wieder.journale[i].rest = std::move(w.reste[i]);
         if (!w.meldung.isEmpty()) {
             fehlerMelden(w.meldung);
             meldungZeigen(meldungsart::warnung, w.meldung);
@@ -37,8 +38,8 @@ int arbeitsfensterAusfuehren(QApplication &app, const endeanfrage &ende, const Q
     }
 
     // Pictures and pages alike: each word opens as what its content is, in order after the
-    // photos restored.
-    startquellen woerter = quellenOeffnen(bilder);
+    // photos restored; a file restored already opens once.
+    startquellen woerter = quellenOeffnen(ohneWiederhergestellte(bilder, beginn.quellen));
     if (anzeigename) {
         for (fotoliste::unbrauchbar &u : woerter.fehler)
             u.datei = anzeigename(u.datei);
@@ -53,9 +54,13 @@ int arbeitsfensterAusfuehren(QApplication &app, const endeanfrage &ende, const Q
             return ende.status();
     }
     if (fotos.foto.empty()) {
-        // Nothing of the journals could be opened: the message named why, and they go.
-        for (const verwaistesjournal &j : beginn.alte)
-            QFile::remove(j.pfad);
+        // Nothing of the journals could be opened: the message named why, and they stay for a
+        // start that finds their photos again.
+        for (verwaistesjournal &j : beginn.alte) {
+            if (!j.rest.isEmpty())
+                altesJournalErsetzen(j);
+            j.sperre.reset();
+        }
         beginn.alte.clear();
         if (bilder.isEmpty())
             return anleitungsfensterAusfuehren(app);

@@ -321,7 +321,7 @@ private Q_SLOTS:
     }
 
     // Every finished recording and every removal reaches the journal in the data folder; a save
-    // starts it anew with the page as its source.
+    // is noted there with the page's points, and the journal goes on.
     void journalDerSitzung()
     {
         AUDIO_NOETIG();
@@ -348,21 +348,24 @@ private Q_SLOTS:
         w->speichern();
         QTRY_COMPARE_WITH_TIMEOUT(gespeichert.size(), 1, 20000);
         QVERIFY(!w->ungespeichert());
-        QTRY_VERIFY(journale().isEmpty());
+        QTRY_VERIFY(einJournal().seiten.size() == 1);
+        j = einJournal();
+        QCOMPARE(j.seiten[0].datei.pfad, ziel.filePath(QStringLiteral("feedback.html")));
+        QCOMPARE(j.seiten[0].datei.fotos, 2);
+        QCOMPARE(j.seiten[0].kennungen, std::vector<quint64>{1}); // the second point's number
+        QVERIFY(!j.nachLetzterSeite);
 
         punktSetzen(*w, 600, 500);
         QVERIFY(w->ungespeichert());
-        QTRY_VERIFY_WITH_TIMEOUT(einJournal().punkte.size() == 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(einJournal().punkte.size() == 2, 20000);
         j = einJournal();
-        QCOMPARE(j.quellen.size(), size_t(1));
-        QCOMPARE(j.quellen[0].pfad, ziel.filePath(QStringLiteral("feedback.html")));
-        QCOMPARE(j.quellen[0].fotos, 2);
-        QCOMPARE(j.quellen[0].punkte, 1);
-        QCOMPARE(j.punkte[0].kennung, quint64(1 + 2)); // above the page's point, by its place in the session
+        QCOMPARE(j.quellen.size(), size_t(2)); // still the pictures the session began with
+        QCOMPARE(j.punkte[1].kennung, quint64(2)); // by its place in the session
+        QVERIFY(j.nachLetzterSeite);
 
         // Ended by a signal rather than closed: the journal keeps the work.
         w.reset();
-        QCOMPARE(einJournal().punkte.size(), size_t(1));
+        QCOMPARE(einJournal().punkte.size(), size_t(2));
     }
 
     // A restored session opens as unsaved work; its recordings play and go into the page, the one

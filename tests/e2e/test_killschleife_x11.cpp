@@ -217,7 +217,7 @@ private Q_SLOTS:
             const moment m = moment(zufall.bounded(5));
             QElapsedTimer losgelassen;
             std::optional<ort> kurzOrt;
-            ++zahl[QStringLiteral("Moment: ") + QString::fromLatin1(name(m))];
+            ++zahl[QStringLiteral("Moment: ") + QString::fromUtf8(name(m))];
             switch (m) {
             case moment::tasteGehalten: {
                 const ort o = frei.back();
