@@ -95,8 +95,7 @@ QString startmeldung(const startquellen &q, bool keinesUebrig)
         return fotoliste::meldung(q.fehler, keinesUebrig);
     QString text = q.fehler.size() == 1 ? QStringLiteral("Diese Datei lässt sich nicht oder nicht ganz öffnen:\n")
                                         : QStringLiteral("Diese Dateien lassen sich nicht oder nicht ganz öffnen:\n");
-    for (const fotoliste::unbrauchbar &u : q.fehler)
-        text += QStringLiteral("\n• %1: %2").arg(u.datei, u.grund);
+    text += fotoliste::liste(q.fehler);
     text += keinesUebrig ? QStringLiteral("\n\nEs bleibt kein Bild übrig. Bitte starten Sie Klangmal mit Bilddateien (zum Beispiel "
                                           "JPEG oder PNG) oder mit einer Feedback-Seite, die Klangmal gespeichert hat.")
                          : QStringLiteral("\n\nAlles Übrige wird geöffnet.");

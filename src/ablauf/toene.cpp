@@ -47,23 +47,23 @@ toeneergebnis toeneBeschaffen(const std::vector<aufnahmestand> &toene, const std
             continue;
         }
         if (t.ton && !t.ton->samples.empty()) {
-            const kodierergebnis k = alsMp3(*t.ton, konverter, frist, abbruch);
-            if (k.mp3.isEmpty()) {
+            const ergebnis<QByteArray> k = alsMp3(*t.ton, konverter, frist, abbruch);
+            if (!k) {
                 e.fehler = QStringLiteral("Die Aufnahme von %1 ließ sich nicht in MP3 umwandeln: %2 Die Seite wurde nicht gespeichert.")
-                               .arg(name, satz(k.fehler));
+                               .arg(name, satz(k.satz()));
                 break;
             }
-            e.dataurls.push_back(std::make_shared<const QByteArray>(mp3DataUrl(k.mp3)));
+            e.dataurls.push_back(std::make_shared<const QByteArray>(mp3DataUrl(*k)));
             continue;
         }
         if (!still) {
-            const kodierergebnis k = alsMp3(stille(), konverter, frist, abbruch);
-            if (k.mp3.isEmpty()) {
+            const ergebnis<QByteArray> k = alsMp3(stille(), konverter, frist, abbruch);
+            if (!k) {
                 e.fehler = QStringLiteral("Für %1 gibt es keine Aufnahme, und eine stille Ersatzaufnahme ließ sich nicht erzeugen: %2 Die Seite wurde nicht gespeichert.")
-                               .arg(name, satz(k.fehler));
+                               .arg(name, satz(k.satz()));
                 break;
             }
-            still = std::make_shared<const QByteArray>(mp3DataUrl(k.mp3));
+            still = std::make_shared<const QByteArray>(mp3DataUrl(*k));
         }
         e.dataurls.push_back(still);
         stumm << name;

@@ -229,10 +229,10 @@ namespace {
 // truncated size of the layout instead of vips' own rounding. A truncated file shows what can be
 // decoded, as browsers do.
 template <class Laden>
-ergebnis skalierenMit(Laden laden, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+skaliert skalierenMit(Laden laden, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     sicherstellen();
-    ergebnis e;
+    skaliert e;
     if (breite <= 0 || hoehe <= 0) {
         e.fehler = QStringLiteral("leere Zielgröße");
         return e;
@@ -271,7 +271,7 @@ ergebnis skalierenMit(Laden laden, int breite, int hoehe, int von, int bis, cons
 
 } // namespace
 
-ergebnis skalieren(const QString &pfad, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+skaliert skalieren(const QString &pfad, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     const QByteArray name = QFile::encodeName(pfad);
     // A source, not a file name: vips would read options out of a name that ends in brackets.
@@ -280,12 +280,12 @@ ergebnis skalieren(const QString &pfad, int breite, int hoehe, int von, int bis,
     }, breite, hoehe, von, bis, abbruch);
 }
 
-ergebnis skalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+skaliert skalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     sicherstellen();
     // The blob refers to the bytes without copying them; the QByteArray outlives the call.
     VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
-    ergebnis e = skalierenMit([&](vips::VOption *optionen) { return vips::VImage::thumbnail_buffer(blob, breite, optionen); },
+    skaliert e = skalierenMit([&](vips::VOption *optionen) { return vips::VImage::thumbnail_buffer(blob, breite, optionen); },
                               breite, hoehe, von, bis, abbruch);
     vips_area_unref(VIPS_AREA(blob));
     return e;
@@ -303,11 +303,11 @@ double dekodierMegapixel(const QString &lader, QSize pixel, QSize ziel)
     return double(pixel.width()) * pixel.height() / (teiler * teiler) / 1e6;
 }
 
-QByteArray alsPng(const QByteArray &bytes, QSize hoechstens, QString *fehler)
+ergebnis<QByteArray> alsPng(const QByteArray &bytes, QSize hoechstens)
 {
     sicherstellen();
     VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
-    QByteArray png;
+    ergebnis<QByteArray> png = QByteArray();
     try {
         vips::VImage bild = vips::VImage::thumbnail_buffer(blob, hoechstens.width(), vips::VImage::option()
             ->set("height", hoechstens.height())->set("size", VIPS_SIZE_DOWN));
@@ -319,8 +319,9 @@ QByteArray alsPng(const QByteArray &bytes, QSize hoechstens, QString *fehler)
         png = QByteArray(static_cast<const char *>(speicher), qsizetype(laenge));
         g_free(speicher);
     } catch (const vips::VError &f) {
-        if (fehler)
-            *fehler = vipsFehler(f);
+        const QString grund = vipsFehler(f);
+        png = fehlschlagen(grund.isEmpty() ? QStringLiteral("Die Bildbibliothek nennt keinen Grund.")
+                                           : QStringLiteral("Die Bildbibliothek meldet „%1“.").arg(grund));
     }
     vips_area_unref(VIPS_AREA(blob));
     return png;

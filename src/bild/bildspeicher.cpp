@@ -347,9 +347,12 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
     // A page's photo is decoded from its stored bytes, read for this job alone; a file's photo from its file.
     QByteArray gespeichert;
     if (imSpeicher) {
-        gespeichert = a.quelle.bytes.lesen(&r.fehler);
-        if (!r.fehler.isEmpty())
+        ergebnis<QByteArray> bytes = a.quelle.bytes.lesen();
+        if (!bytes) {
+            r.fehler = bytes.satz();
             return r;
+        }
+        gespeichert = std::move(*bytes);
     }
     auto skalieren = [&](QSize g, int von, int bis) {
         return imSpeicher ? bildbibliothek::skalieren(gespeichert, g.width(), g.height(), von, bis, a.abbruch.get())
@@ -359,19 +362,19 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
         // The checksum is taken once; later the file's state is enough, and only when it changed
         // do its bytes decide whether it is still the photo that was opened. Bytes in memory
         // cannot change.
-        if (!imSpeicher && (a.pruefen || !fotodatei::veraenderung(a.quelle.stand, fotodatei::standLesen(datei)).isEmpty())) {
-            const fotodatei::leseergebnis l = fotodatei::lesen(datei, a.quelle.stand, a.summe, {}, a.abbruch.get());
-            if (!l.ok) {
-                r.fehler = l.fehler;
-                r.veraendert = l.veraendert;
+        if (!imSpeicher && (a.pruefen || fotodatei::standLesen(datei) != a.quelle.stand)) {
+            const ergebnis<quint64> l = fotodatei::lesen(datei, a.quelle.stand, a.summe, {}, a.abbruch.get());
+            if (!l) {
+                r.fehler = l.satz();
+                r.veraendert = l.art() == fehlschlag::art::veraendert;
                 r.abgebrochen = a.abbruch->load();
                 return r;
             }
             if (a.pruefen)
-                r.pruefsumme = l.pruefsumme;
+                r.pruefsumme = *l;
         }
         if (!a.groesse.isEmpty()) {
-            bildbibliothek::ergebnis e = skalieren(a.groesse, a.von, a.bis);
+            bildbibliothek::skaliert e = skalieren(a.groesse, a.von, a.bis);
             if (e.bild.isNull()) {
                 r.abgebrochen = a.abbruch->load();
                 r.fehler = e.fehler;
@@ -383,7 +386,7 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
                 r.vorschau = r.scharf.scaled(a.vorschau, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
         if (r.vorschau.isNull() && !a.vorschau.isEmpty()) {
-            bildbibliothek::ergebnis e = skalieren(a.vorschau, 0, -1);
+            bildbibliothek::skaliert e = skalieren(a.vorschau, 0, -1);
             if (e.bild.isNull()) {
                 r.abgebrochen = a.abbruch->load();
                 r.fehler = e.fehler;
@@ -422,8 +425,7 @@ bool bildspeicher::uebernehmen(fertig r)
     }
     if (r.veraendert) {
         s.aufgegeben = true;
-        fehlerMelden(datei + QStringLiteral(": Die Datei ") + r.fehler
-                     + QStringLiteral("; Klangmal zeigt weiter, was es schon davon hatte."));
+        fehlerMelden(datei + QStringLiteral(": ") + r.fehler + QStringLiteral(" Klangmal zeigt weiter, was es schon davon hatte."));
     } else if (!r.fehler.isEmpty() && !r.abgebrochen) {
         s.aufgegeben = true;
         fehlerMelden(datei + QStringLiteral(": ") + r.fehler);

@@ -81,7 +81,9 @@ foto fotoAusSpeicher(const QString &datei, const fotobytes &bytes, const QString
     foto f;
     f.datei = datei;
     f.bytes = bytes;
-    f.lader = bildbibliothek::laderErkennen(bytes.anfang(bildbibliothek::anfangsbytes));
+    // Storage that cannot be read now gives no loader; decoding the photo says why.
+    const ergebnis<QByteArray> anfang = bytes.anfang(bildbibliothek::anfangsbytes);
+    f.lader = bildbibliothek::laderErkennen(anfang ? *anfang : QByteArray());
     f.medientyp = medientyp;
     f.pixel = pixel;
     return f;

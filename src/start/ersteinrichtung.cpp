@@ -11,11 +11,11 @@ int ersteinrichtungAusfuehren(const QString &arbeitsverzeichnis)
     const QString antwort = ersteinrichtungFragen(arbeitsverzeichnis);
     if (antwort.isEmpty())
         return 0;
-    const QString fehler = pfadangabeSchreiben(QDir(arbeitsverzeichnis).absoluteFilePath(pfadangabeName), antwort);
-    if (fehler.isEmpty())
+    const ergebnis<void> geschrieben = pfadangabeSchreiben(QDir(arbeitsverzeichnis).absoluteFilePath(pfadangabeName), antwort);
+    if (geschrieben)
         return 0;
     // Otherwise the next start would ask again with no word why.
-    fehlerMelden(fehler);
-    meldungZeigen(meldungsart::fehler, fehler);
+    fehlerMelden(geschrieben.satz());
+    meldungZeigen(meldungsart::fehler, geschrieben.satz());
     return 1;
 }

@@ -62,13 +62,13 @@ konverterfund ffmpegsuchen(const suchumgebung &u)
     if (a == 0 && eintraege.contains(QStringLiteral("ffmpeg.exe"), Qt::CaseSensitive))
         fund.konverter = verzeichnis.absoluteFilePath(QStringLiteral("ffmpeg.exe"));
     if (a == 1 && eintraege.contains(pfadangabeName, Qt::CaseSensitive)) {
-        const pfadangabeInhalt inhalt = pfadangabeLesen(verzeichnis.absoluteFilePath(pfadangabeName));
-        if (inhalt.ok) {
-            fund.konverter = inhalt.pfad;
+        const ergebnis<QString> inhalt = pfadangabeLesen(verzeichnis.absoluteFilePath(pfadangabeName));
+        if (inhalt) {
+            fund.konverter = *inhalt;
             a = 0;
         } else {
             // Unreadable: counts as no path file, so the set-up asks again and rewrites it.
-            fund.hinweis = inhalt.fehler;
+            fund.hinweis = inhalt.satz();
         }
     }
     fund.suchergebnis = a;

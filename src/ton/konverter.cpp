@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
-kodierergebnis alsMp3(const klang &ton, const QString &konverter, std::chrono::milliseconds frist, kindabbruch *abbruch)
+ergebnis<QByteArray> alsMp3(const klang &ton, const QString &konverter, std::chrono::milliseconds frist, kindabbruch *abbruch)
 {
     if (ton.samples.empty())
-        return {{}, QStringLiteral("Eine leere Aufnahme ergibt keine MP3-Datei.")};
+        return fehlschlagen(QStringLiteral("Eine leere Aufnahme ergibt keine MP3-Datei."));
     kindauftrag a;
     a.wer = QStringLiteral("Der Konverter");
     a.programm = konverter.isEmpty() ? QStringLiteral("ffmpeg") : konverter;
@@ -29,19 +29,19 @@ kodierergebnis alsMp3(const klang &ton, const QString &konverter, std::chrono::m
 
     kindergebnis e = kindprozessAusfuehren(a, abbruch);
     if (!e.ok())
-        return {{}, e.fehler};
+        return fehlschlagen(e.fehler, e.art == kindergebnis::ende::abgebrochen ? fehlschlag::art::abgebrochen : fehlschlag::art::allgemein);
     if (e.ausgabe.isEmpty())
-        return {{}, QStringLiteral("Der Konverter „%1“ lieferte keine Daten.").arg(a.programm)};
+        return fehlschlagen(QStringLiteral("Der Konverter „%1“ lieferte keine Daten.").arg(a.programm));
     if (!istMp3(e.ausgabe))
-        return {{}, QStringLiteral("Der Konverter „%1“ lieferte keine MP3-Datei.").arg(a.programm)};
-    return {std::move(e.ausgabe), {}};
+        return fehlschlagen(QStringLiteral("Der Konverter „%1“ lieferte keine MP3-Datei.").arg(a.programm));
+    return std::move(e.ausgabe);
 }
 
-dekodierergebnis ausMp3(const QByteArray &mp3, const QString &konverter, std::chrono::milliseconds frist,
-                        kindabbruch *abbruch)
+ergebnis<klang> ausMp3(const QByteArray &mp3, const QString &konverter, std::chrono::milliseconds frist,
+                       kindabbruch *abbruch)
 {
     if (mp3.isEmpty())
-        return {{}, QStringLiteral("Eine leere MP3-Datei ergibt keine Aufnahme.")};
+        return fehlschlagen(QStringLiteral("Eine leere MP3-Datei ergibt keine Aufnahme."));
     kindauftrag a;
     a.wer = QStringLiteral("Der Konverter");
     a.programm = konverter.isEmpty() ? QStringLiteral("ffmpeg") : konverter;
@@ -58,13 +58,13 @@ dekodierergebnis ausMp3(const QByteArray &mp3, const QString &konverter, std::ch
 
     const kindergebnis e = kindprozessAusfuehren(a, abbruch);
     if (!e.ok())
-        return {{}, e.fehler};
+        return fehlschlagen(e.fehler, e.art == kindergebnis::ende::abgebrochen ? fehlschlag::art::abgebrochen : fehlschlag::art::allgemein);
     if (e.ausgabe.size() < qsizetype(sizeof(qint16)))
-        return {{}, QStringLiteral("Der Konverter „%1“ lieferte keine Daten.").arg(a.programm)};
+        return fehlschlagen(QStringLiteral("Der Konverter „%1“ lieferte keine Daten.").arg(a.programm));
     klang k;
     k.samples.resize(std::size_t(e.ausgabe.size()) / sizeof(qint16));
     std::memcpy(k.samples.data(), e.ausgabe.constData(), k.samples.size() * sizeof(qint16));
-    return {std::move(k), {}};
+    return k;
 }
 
 QByteArray mp3DataUrl(const QByteArray &mp3)

@@ -3,6 +3,7 @@
 #include "audiotest.h"
 #include "datei.h"
 #include "journale.h"
+#include "sitzungsumgebung.h"
 
 #include "ablauf/arbeitssitzung.h"
 #include "ablauf/tonaufnahme.h"
@@ -43,10 +44,10 @@ std::shared_ptr<aufnahme> arbeiter(arbeitssitzung &a, int i)
 class test_arbeitssitzung : public QObject
 {
     Q_OBJECT
-    QTemporaryDir ordner;
-    QStringList bilder;
+    sitzungsumgebung umgebung;
+    QTemporaryDir &ordner = umgebung.ordner;
+    const QStringList &bilder = umgebung.bilder;
     std::unique_ptr<audiosystem> audio;
-    std::unique_ptr<QTemporaryDir> daten; // each test's own data folder, for the recovery journals
 
     std::unique_ptr<arbeitssitzung> oeffnen(const QString &konverter = {}, sitzungsbeginn beginn = {})
     {
@@ -64,18 +65,11 @@ class test_arbeitssitzung : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(ordner.isValid());
-        bilder << bildSchreiben(ordner, QStringLiteral("a.png"), {800, 600}, QColor(200, 30, 30))
-               << bildSchreiben(ordner, QStringLiteral("b.png"), {600, 800}, QColor(30, 30, 200));
+        QVERIFY(umgebung.fotosAnlegen());
         audio = std::make_unique<audiosystem>();
     }
 
-    void init()
-    {
-        daten = std::make_unique<QTemporaryDir>();
-        QVERIFY(daten->isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(daten->path()));
-    }
+    void init() { QVERIFY(umgebung.neueDaten()); }
 
     // The photos laid out at the width of a window on the screen, before any window exists.
     void spalte()
@@ -375,12 +369,12 @@ private Q_SLOTS:
         QTemporaryDir ziel;
         QVERIFY(ziel.isValid());
         QVERIFY(QDir::setCurrent(ziel.path()));
-        const kodierergebnis mp3 = alsMp3(klang{audiotest::sinus(440, 0.5)}, QString(), std::chrono::seconds(30));
-        QVERIFY(!mp3.mp3.isEmpty());
+        const ergebnis<QByteArray> mp3 = alsMp3(klang{audiotest::sinus(440, 0.5)}, QString(), std::chrono::seconds(30));
+        QVERIFY(mp3);
         const std::vector<qint16> samples = audiotest::sinus(660, 0.5);
         sitzungsbeginn b;
         b.ungespeichert = true;
-        b.aufnahmen = {{0, 1, 0.5, 0.25, gruenDunkel, mp3.mp3, {}},
+        b.aufnahmen = {{0, 1, 0.5, 0.25, gruenDunkel, *mp3, {}},
                        {0, 0, 0.25, 0.5, rotDunkel, {}, QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2))}};
         auto w = oeffnen({}, std::move(b));
         QVERIFY(w->ungespeichert());
@@ -391,13 +385,13 @@ private Q_SLOTS:
         QVERIFY(std::abs(audiotest::frequenz(arbeiter(*w, 0)->normalizedsound()->samples) - 440) < 15);
         QCOMPARE(arbeiter(*w, 1)->normalizedsound()->samples, samples);
         QTRY_VERIFY(einJournal().punkte.size() == 2);
-        QCOMPARE(einJournal().punkte[0].mp3, mp3.mp3);
+        QCOMPARE(einJournal().punkte[0].mp3, *mp3);
 
         QSignalSpy gespeichert(&w->speicherung(), &speicherlauf::fertig);
         w->speichern();
         QTRY_COMPARE_WITH_TIMEOUT(gespeichert.size(), 1, 20000);
         const QByteArray text = lesen(ziel.filePath(QStringLiteral("feedback.html")));
-        QVERIFY(text.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + mp3DataUrl(mp3.mp3) + "\"></audio>")));
+        QVERIFY(text.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + mp3DataUrl(*mp3) + "\"></audio>")));
         QCOMPARE(text.count("<audio id="), 2);
         QVERIFY(!w->ungespeichert());
         QCOMPARE(w->schliessen(), schliessweg::schliessen);

@@ -4,6 +4,7 @@
 // points writes. Damaged, cut, crafted and foreign files are named with what is wrong, the rest
 // opens. Real picture files, real MP3s from the real ffmpeg, the real page writer and reader.
 #include "audiotest.h"
+#include "datei.h"
 
 #include "ablauf/speichern.h"
 #include "ablauf/tonaufnahme.h"
@@ -32,12 +33,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray lesen(const QString &pfad)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool schreibenNach(const QString &pfad, const QByteArray &bytes)
 {
@@ -120,9 +115,9 @@ private Q_SLOTS:
         grau = bild(QStringLiteral("c.png"), {400, 300}, QColor(90, 90, 90));
         QVERIFY(!jpeg.isEmpty() && !png.isEmpty() && !grau.isEmpty());
         for (double hz : {440.0, 660.0, 990.0}) {
-            const kodierergebnis k = alsMp3(klang{audiotest::sinus(hz, 0.6)}, QString(), 30s);
-            QVERIFY2(!k.mp3.isEmpty(), qPrintable(k.fehler));
-            mp3.push_back(k.mp3);
+            const ergebnis<QByteArray> k = alsMp3(klang{audiotest::sinus(hz, 0.6)}, QString(), 30s);
+            QVERIFY2(k, qPrintable(k.satz()));
+            mp3.push_back(*k);
         }
         seite = ordner.filePath(QStringLiteral("alt.html"));
         const QByteArray text = frischeSeite({jpeg, png, grau}, {{0, 0.25, 0.5, rotDunkel, url(mp3[0])},
@@ -145,13 +140,13 @@ private Q_SLOTS:
         QCOMPARE(q.fotos.argumente, (QStringList{seite, seite, seite, png, zweite}));
         QCOMPARE(q.fotos.foto[0].medientyp, QStringLiteral("image/jpeg"));
         QVERIFY(q.fotos.foto[0].bytes); // a page's photo is held in memory
-        QCOMPARE(q.fotos.foto[0].bytes.lesen(), lesen(jpeg));
+        QCOMPARE(*q.fotos.foto[0].bytes.lesen(), lesen(jpeg));
         QCOMPARE(q.fotos.foto[1].medientyp, QStringLiteral("image/png"));
         QCOMPARE(q.fotos.foto[1].pixel, QSize(600, 800));
         QVERIFY(!q.fotos.foto[3].bytes); // a picture file's photo is read from its file
         QCOMPARE(q.fotos.foto[3].datei, png);
         QVERIFY(q.fotos.foto[4].bytes);
-        QCOMPARE(q.fotos.foto[4].bytes.lesen(), lesen(grau));
+        QCOMPARE(*q.fotos.foto[4].bytes.lesen(), lesen(grau));
         QCOMPARE(q.beginn.quellen.size(), size_t(3));
         QCOMPARE(q.beginn.quellen[0].fotos, 3);
         QCOMPARE(q.beginn.quellen[0].punkte, 3);

@@ -1,5 +1,7 @@
 // The one runner of child processes, with real processes run through sh: input in, output out
 // up to its bound, error output kept up to its own, one deadline, and an owner that cancels.
+#include "datei.h"
+
 #include "basis/kindprozess.h"
 
 #include <QElapsedTimer>
@@ -15,17 +17,6 @@ using ende = kindergebnis::ende;
 Q_DECLARE_METATYPE(kindergebnis::ende)
 
 namespace {
-
-// Whether the process runs: it exists and is no zombie waiting for a parent to collect it.
-bool lebt(const QByteArray &pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray stat = f.readAll();
-    const qsizetype klammer = stat.lastIndexOf(')');
-    return klammer > 0 && stat.size() > klammer + 2 && stat[klammer + 2] != 'Z';
-}
 
 kindauftrag shell(const QByteArray &befehl)
 {
@@ -135,7 +126,7 @@ private Q_SLOTS:
         QFile f(pids);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray kind = f.readAll().trimmed();
-        QVERIFY(QTest::qWaitFor([&] { return !lebt(kind); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !lebt(kind.toInt()); }, 3000));
 
         QVERIFY(abbruch.abgebrochen());
         QVERIFY(QFile::remove(pids));

@@ -1,5 +1,7 @@
 // The decoder as the window uses it: shrink-on-load must look like a full Lanczos3 resample,
 // pictures come out upright, and a truncated file shows what can be decoded.
+#include "bilddatei.h"
+
 #include "bild/bildbibliothek.h"
 
 #include <QFile>
@@ -37,19 +39,6 @@ QByteArray alsJpeg(vips::VImage bild)
     return bytes;
 }
 
-double psnr(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB888), y = b.convertToFormat(QImage::Format_RGB888);
-    double summe = 0;
-    for (int zeile = 0; zeile < x.height(); ++zeile) {
-        const uchar *p = x.constScanLine(zeile), *q = y.constScanLine(zeile);
-        for (int i = 0; i < x.width() * 3; ++i)
-            summe += double(p[i] - q[i]) * double(p[i] - q[i]);
-    }
-    const double mse = summe / (double(x.width()) * x.height() * 3);
-    return 10 * std::log10(255.0 * 255.0 / mse);
-}
-
 } // namespace
 
 class test_bildbibliothek : public QObject
@@ -63,7 +52,7 @@ private Q_SLOTS:
         // Large enough that the decoder shrinks while loading (by 2 here) before Lanczos3 does the rest.
         const QByteArray jpeg = alsJpeg(fotoAehnlich(6000, 4000));
         const int breite = 1344, hoehe = 896;
-        const bildbibliothek::ergebnis schnell = bildbibliothek::skalieren(jpeg, breite, hoehe);
+        const bildbibliothek::skaliert schnell = bildbibliothek::skalieren(jpeg, breite, hoehe);
         QVERIFY2(!schnell.bild.isNull(), qPrintable(schnell.fehler));
         QCOMPARE(schnell.bild.size(), QSize(breite, hoehe));
 
@@ -102,7 +91,7 @@ private Q_SLOTS:
         jpeg.truncate(jpeg.size() / 2);
         const bildbibliothek::kopf kopf = bildbibliothek::kopfLesen(jpeg);
         QCOMPARE(kopf.groesse, QSize(800, 600));
-        const bildbibliothek::ergebnis e = bildbibliothek::skalieren(jpeg, 400, 300);
+        const bildbibliothek::skaliert e = bildbibliothek::skalieren(jpeg, 400, 300);
         QVERIFY2(!e.bild.isNull(), qPrintable(e.fehler));
         QVERIFY(e.unvollstaendig);
         QCOMPARE(e.bild.size(), QSize(400, 300));
@@ -121,7 +110,7 @@ private Q_SLOTS:
         datei.write(jpeg);
         datei.close();
         const QImage ganz = bildbibliothek::skalieren(jpeg, 400, 600).bild;
-        const bildbibliothek::ergebnis band = bildbibliothek::skalieren(pfad, 400, 600, 200, 400);
+        const bildbibliothek::skaliert band = bildbibliothek::skalieren(pfad, 400, 600, 200, 400);
         QVERIFY2(!band.bild.isNull(), qPrintable(band.fehler));
         QCOMPARE(band.bild.size(), QSize(400, 200));
         QCOMPARE(band.bild, ganz.copy(0, 200, 400, 200));
@@ -141,7 +130,7 @@ private Q_SLOTS:
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             halt = true;
         });
-        const bildbibliothek::ergebnis e = bildbibliothek::skalieren(pfad, 1344, 1344, 0, -1, &halt);
+        const bildbibliothek::skaliert e = bildbibliothek::skalieren(pfad, 1344, 1344, 0, -1, &halt);
         anhalten.join();
         QVERIFY(e.bild.isNull());
         QCOMPARE(e.fehler, QStringLiteral("abgebrochen"));

@@ -167,9 +167,9 @@ private Q_SLOTS:
         text.close();
 
         fotoablageschreiber ablage;
-        QString fehler;
-        const fotobytes bytes = ablage.ablegen(png, &fehler);
-        QVERIFY2(bytes, qPrintable(fehler));
+        const ergebnis<fotobytes> abgelegt = ablage.ablegen(png);
+        QVERIFY2(abgelegt, qPrintable(abgelegt ? QString() : abgelegt.satz()));
+        const fotobytes bytes = *abgelegt;
         fotoliste f;
         f.foto.push_back(fotoAusSpeicher(seite, bytes, QStringLiteral("image/png"), QSize(200, 20000)));
         QVERIFY(f.foto[0].bytes);

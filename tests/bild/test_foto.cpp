@@ -138,25 +138,25 @@ private Q_SLOTS:
         const dateistand stand = fotodatei::standLesen(pfad("gross.png"));
         QByteArray gelesen;
         QList<qsizetype> stuecke;
-        const fotodatei::leseergebnis e = fotodatei::lesen(pfad("gross.png"), stand, std::nullopt, [&](QByteArrayView s) {
+        const ergebnis<quint64> e = fotodatei::lesen(pfad("gross.png"), stand, std::nullopt, [&](QByteArrayView s) {
             gelesen.append(s);
             stuecke.push_back(s.size());
             return true;
         });
-        QVERIFY2(e.ok, qPrintable(e.fehler));
+        QVERIFY2(e, qPrintable(e ? QString() : e.satz()));
         QCOMPARE(gelesen, bytes);
         QVERIFY(stuecke.size() >= 2);
         // Every piece but the last is whole, a multiple of 3 bytes: their Base64 texts join up.
         for (qsizetype i = 0; i + 1 < stuecke.size(); ++i)
             QCOMPARE(stuecke[i], fotodatei::stueckgroesse);
         QCOMPARE(fotodatei::stueckgroesse % 3, 0);
-        const fotodatei::leseergebnis nochmal = fotodatei::lesen(pfad("gross.png"), stand, e.pruefsumme);
-        QVERIFY2(nochmal.ok, qPrintable(nochmal.fehler));
-        QCOMPARE(nochmal.pruefsumme, e.pruefsumme);
+        const ergebnis<quint64> nochmal = fotodatei::lesen(pfad("gross.png"), stand, *e);
+        QVERIFY2(nochmal, qPrintable(nochmal ? QString() : nochmal.satz()));
+        QCOMPARE(*nochmal, *e);
         // Another checksum than the one read after opening: the content is not the same.
-        const fotodatei::leseergebnis anders = fotodatei::lesen(pfad("gross.png"), stand, e.pruefsumme + 1);
-        QVERIFY(!anders.ok && anders.veraendert);
-        QCOMPARE(anders.fehler, QStringLiteral("wurde seit dem Öffnen verändert: Ihr Inhalt ist ein anderer"));
+        const ergebnis<quint64> anders = fotodatei::lesen(pfad("gross.png"), stand, *e + 1);
+        QVERIFY(!anders && anders.art() == fehlschlag::art::veraendert);
+        QCOMPARE(anders.satz(), QStringLiteral("Die Datei wurde seit dem Öffnen verändert: Ihr Inhalt ist ein anderer."));
     }
 
     // What became of a file since it was opened, in the words the page's message uses.
@@ -165,10 +165,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("was");
         QTest::addColumn<QString>("anfang");
         QTest::newRow("unverändert") << "nichts" << "";
-        QTest::newRow("gelöscht") << "löschen" << "wurde seit dem Öffnen gelöscht oder umbenannt";
-        QTest::newRow("ersetzt") << "ersetzen" << "wurde seit dem Öffnen durch eine andere Datei ersetzt";
-        QTest::newRow("länger") << "anhängen" << "wurde seit dem Öffnen verändert: Sie ist jetzt ";
-        QTest::newRow("gleich lang") << "überschreiben" << "wurde seit dem Öffnen verändert (am ";
+        QTest::newRow("gelöscht") << "löschen" << "Die Datei wurde seit dem Öffnen gelöscht oder umbenannt.";
+        QTest::newRow("ersetzt") << "ersetzen" << "Die Datei wurde seit dem Öffnen durch eine andere Datei ersetzt.";
+        QTest::newRow("länger") << "anhängen" << "Die Datei wurde seit dem Öffnen verändert: Sie ist jetzt ";
+        QTest::newRow("gleich lang") << "überschreiben" << "Die Datei wurde seit dem Öffnen verändert (am ";
     }
     void veraenderung()
     {
@@ -193,9 +193,9 @@ private Q_SLOTS:
         }
         const QString text = fotodatei::veraenderung(e.f.stand, fotodatei::standLesen(name));
         QVERIFY2(anfang.isEmpty() ? text.isEmpty() : text.startsWith(anfang), qPrintable(text));
-        const fotodatei::leseergebnis l = fotodatei::lesen(name, e.f.stand, std::nullopt);
-        QCOMPARE(l.ok, anfang.isEmpty());
-        QCOMPARE(l.veraendert, !anfang.isEmpty());
+        const ergebnis<quint64> l = fotodatei::lesen(name, e.f.stand, std::nullopt);
+        QCOMPARE(bool(l), anfang.isEmpty());
+        QCOMPARE(!l && l.art() == fehlschlag::art::veraendert, !anfang.isEmpty());
     }
 
     // A TIFF whose directory lies behind the first bytes (libtiff writes it after the pixels).
@@ -234,8 +234,8 @@ private Q_SLOTS:
         schreiben(name, kleinesPng);
         const fotoergebnis e = fotoLaden(name);
         QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
-        const fotodatei::leseergebnis erst = fotodatei::lesen(name, e.f.stand, std::nullopt);
-        QVERIFY(erst.ok);
+        const ergebnis<quint64> erst = fotodatei::lesen(name, e.f.stand, std::nullopt);
+        QVERIFY(erst);
         QTest::qWait(20);
         if (was == u"berühren") {
             QFile datei(name);
@@ -249,11 +249,11 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(name));
             QVERIFY(QFile::rename(pfad(QStringLiteral("kopie.png")), name));
         }
-        const fotodatei::leseergebnis l = fotodatei::lesen(name, e.f.stand, mitSumme ? std::optional(erst.pruefsumme) : std::nullopt);
-        QCOMPARE(l.ok, ok);
-        QCOMPARE(l.veraendert, !ok);
+        const ergebnis<quint64> l = fotodatei::lesen(name, e.f.stand, mitSumme ? std::optional(*erst) : std::nullopt);
+        QCOMPARE(bool(l), ok);
+        QCOMPARE(!l && l.art() == fehlschlag::art::veraendert, !ok);
         if (ok)
-            QCOMPARE(l.pruefsumme, erst.pruefsumme);
+            QCOMPARE(*l, *erst);
     }
 
     // A file is told from its first bytes: a video of 30 GB (sparse here) among the photos is

@@ -4,6 +4,7 @@
 // added it is what a session of the same photos and points writes; w plays a restored point's
 // recording into the sink; damaged, cut and crafted pages give their message and no crash.
 #include "audiotest.h"
+#include "datei.h"
 #include "xprogramm.h"
 
 #include "ablauf/speichern.h"
@@ -22,12 +23,6 @@ using namespace xprogramm;
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray lesen(const QString &pfad)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool schreibenNach(const QString &pfad, const QByteArray &bytes)
 {
@@ -240,11 +235,11 @@ private Q_SLOTS:
         QFETCH(QString, fall);
         QFETCH(bool, oeffnet);
         QFETCH(QStringList, texte);
-        const kodierergebnis mp3 = alsMp3(klang{audiotest::sinus(440, 0.5)}, QString(), 30s);
-        QVERIFY(!mp3.mp3.isEmpty());
+        const ::ergebnis<QByteArray> mp3 = alsMp3(klang{audiotest::sinus(440, 0.5)}, QString(), 30s);
+        QVERIFY(mp3);
         const fotoliste fotos = fotolisteLaden({ordner->filePath(QStringLiteral("foto.png"))}, nullptr);
         const QString gut = ordner->filePath(QStringLiteral("gut.html"));
-        QVERIFY(seiteSpeichern(gut, seitenfotos(fotos), {{0, 0.5, 0.5, rotDunkel, std::make_shared<const QByteArray>(mp3DataUrl(mp3.mp3))}},
+        QVERIFY(seiteSpeichern(gut, seitenfotos(fotos), {{0, 0.5, 0.5, rotDunkel, std::make_shared<const QByteArray>(mp3DataUrl(*mp3))}},
                                zeilenende::lf).geschrieben);
         QByteArray seite = lesen(gut);
         QStringList argumente{QStringLiteral("kaputt.html")};

@@ -88,9 +88,9 @@ private Q_SLOTS:
         a = bild(ordner, QStringLiteral("a.png"), {800, 600}, QColor(200, 30, 30));
         b = bild(ordner, QStringLiteral("b.png"), {600, 800}, QColor(30, 30, 200));
         for (double hz : {440.0, 660.0, 990.0}) {
-            const kodierergebnis k = alsMp3(klang{audiotest::sinus(hz, 0.8)}, QString(), 30s);
-            QVERIFY2(!k.mp3.isEmpty(), qPrintable(k.fehler));
-            mp3.push_back(k.mp3);
+            const ergebnis<QByteArray> k = alsMp3(klang{audiotest::sinus(hz, 0.8)}, QString(), 30s);
+            QVERIFY2(k, qPrintable(k.satz()));
+            mp3.push_back(*k);
         }
     }
     void init() { stelle = std::make_unique<aufnahmestelle>(); }
@@ -236,7 +236,7 @@ private Q_SLOTS:
         }
         // From the page: its photos byte for byte the files that were saved, its removed point noted.
         QVERIFY(w.fotos.foto[0].bytes);
-        QCOMPARE(w.fotos.foto[0].bytes.lesen(), bytesC);
+        QCOMPARE(*w.fotos.foto[0].bytes.lesen(), bytesC);
         QCOMPARE(w.beginn.quellen.size(), size_t(1));
         QCOMPARE(w.beginn.quellen[0].pfad, seite);
         QCOMPARE(w.beginn.quellpunkte.size(), size_t(1));

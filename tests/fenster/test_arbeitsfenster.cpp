@@ -5,6 +5,7 @@
 #include "audiotest.h"
 #include "datei.h"
 #include "journale.h"
+#include "sitzungsumgebung.h"
 
 #include "ablauf/tonaufnahme.h"
 #include "bild/bildspeicher.h"
@@ -79,11 +80,11 @@ enum class ordnerfall { geloescht, schreibgeschuetzt, fremdeVerknuepfung };
 class test_arbeitsfenster : public QObject
 {
     Q_OBJECT
-    QTemporaryDir ordner;
-    QStringList bilder;
+    sitzungsumgebung umgebung;
+    QTemporaryDir &ordner = umgebung.ordner;
+    const QStringList &bilder = umgebung.bilder;
     std::unique_ptr<audiosystem> audio;
     bool eigeneMounts = false; // a read-only folder needs a mount namespace of the test's own
-    std::unique_ptr<QTemporaryDir> daten; // each test's own data folder, for the recovery journals
 
     std::unique_ptr<arbeitsfenster> oeffnen(const QString &konverter = {}, const QStringList &dateien = {})
     {
@@ -100,18 +101,11 @@ private Q_SLOTS:
     {
         // Before any thread of ours exists: a process with several threads cannot leave its mount namespace.
         eigeneMounts = unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-        QVERIFY(ordner.isValid());
-        bilder << bildSchreiben(ordner, QStringLiteral("a.png"), {800, 600}, QColor(200, 30, 30))
-               << bildSchreiben(ordner, QStringLiteral("b.png"), {600, 800}, QColor(30, 30, 200));
+        QVERIFY(umgebung.fotosAnlegen());
         audio = std::make_unique<audiosystem>();
     }
 
-    void init()
-    {
-        daten = std::make_unique<QTemporaryDir>();
-        QVERIFY(daten->isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(daten->path()));
-    }
+    void init() { QVERIFY(umgebung.neueDaten()); }
 
     void startgeometrieUndLeinwand()
     {

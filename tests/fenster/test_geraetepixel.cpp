@@ -2,6 +2,8 @@
 // loading), read back in device pixels, against a full Lanczos3 resample of the same photo at the
 // device width. Run with QT_SCALE_FACTOR=2 and =1.5, and on two screens of different ratios (the
 // window moves across).
+#include "bilddatei.h"
+
 #include "bild/bildbibliothek.h"
 #include "bild/bildspeicher.h"
 #include "bild/fotoladen.h"
@@ -47,19 +49,6 @@ QImage referenz(const QString &pfad, int breite, int hoehe)
     bild = bild.copy();
     g_free(speicher);
     return bild;
-}
-
-double psnr(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB888), y = b.convertToFormat(QImage::Format_RGB888);
-    double summe = 0;
-    for (int zeile = 0; zeile < x.height(); ++zeile) {
-        const uchar *p = x.constScanLine(zeile), *q = y.constScanLine(zeile);
-        for (int i = 0; i < x.width() * 3; ++i)
-            summe += double(p[i] - q[i]) * double(p[i] - q[i]);
-    }
-    const double mse = summe / (double(x.width()) * x.height() * 3);
-    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 } // namespace

@@ -1,14 +1,10 @@
 #pragma once
 
-// Files as the tests read and make them.
+// Files and processes as the tests look at them.
 
 #include <QByteArray>
-#include <QColor>
 #include <QFile>
-#include <QImage>
-#include <QSize>
 #include <QString>
-#include <QTemporaryDir>
 
 // The whole file; empty when it cannot be read.
 inline QByteArray lesen(const QString &pfad)
@@ -17,12 +13,20 @@ inline QByteArray lesen(const QString &pfad)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A picture of one colour in `ordner`, in the format its name ends with; its path.
-inline QString bildSchreiben(const QTemporaryDir &ordner, const QString &name, QSize groesse, QColor farbe)
+// Whether the process runs: it exists and is no zombie waiting for a parent to collect it.
+inline bool lebt(qint64 pid)
 {
-    QImage bild(groesse, QImage::Format_RGB32);
-    bild.fill(farbe);
-    const QString pfad = ordner.filePath(name);
-    bild.save(pfad);
-    return pfad;
+    const QByteArray stat = lesen(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype klammer = stat.lastIndexOf(')');
+    return klammer > 0 && stat.size() > klammer + 2 && stat[klammer + 2] != 'Z';
+}
+
+// A line of /proc/self/status in kB ("VmRSS" now, "VmHWM" the peak since the last reset); −1
+// when there is none.
+inline qint64 statusKb(const char *feld)
+{
+    for (const QByteArray &zeile : lesen(QStringLiteral("/proc/self/status")).split('\n'))
+        if (zeile.startsWith(QByteArray(feld).append(':')))
+            return zeile.mid(qstrlen(feld) + 1).trimmed().split(' ').front().toLongLong();
+    return -1;
 }

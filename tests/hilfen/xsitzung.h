@@ -67,13 +67,13 @@ inline seiteninhalt seiteLesen(const QByteArray &seite, int breite = 1344)
 class lauf
 {
 public:
-    // Starts the program; `tmp` (optional) becomes its temporary folder.
+    // Starts the program; `tmp` (optional) becomes its temporary folder unless `mehr` names one.
     lauf(const QStringList &argumente, const QString &ordner, const QString &daten, const QString &tmp = {},
          const QProcessEnvironment &mehr = {})
         : arbeitsordner(ordner)
     {
         QProcessEnvironment umgebung = mehr;
-        if (!tmp.isEmpty())
+        if (!tmp.isEmpty() && !umgebung.contains(QStringLiteral("TMPDIR")))
             umgebung.insert(QStringLiteral("TMPDIR"), tmp);
         // Another build of the program may be tried with the same test (KLANGMAL_PROGRAMM).
         const QString programm = qEnvironmentVariable("KLANGMAL_PROGRAMM", QStringLiteral(KLANGMAL_PROGRAMM));

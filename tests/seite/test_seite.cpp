@@ -422,10 +422,11 @@ private Q_SLOTS:
         const QByteArray jpeg = kodiert(zweifarbig(), ".jpg") + zufallsbytes(3 * 65536 + 1, 5);
         const QString weg = ordner.filePath(QStringLiteral("weg.html"));
         fotoablageschreiber ablage;
-        QString fehler;
-        f.foto.push_back(fotoAusSpeicher(weg, ablage.ablegen(jpeg, &fehler), QStringLiteral("image/jpeg"), QSize(2, 1)));
-        f.foto.push_back(fotoAusSpeicher(weg, ablage.ablegen(kodiert(zweifarbig(), ".tif"), &fehler), QStringLiteral("image/tiff"), QSize(2, 1)));
-        QVERIFY2(fehler.isEmpty(), qPrintable(fehler));
+        const ergebnis<fotobytes> a = ablage.ablegen(jpeg);
+        const ergebnis<fotobytes> b = ablage.ablegen(kodiert(zweifarbig(), ".tif"));
+        QVERIFY(a && b);
+        f.foto.push_back(fotoAusSpeicher(weg, *a, QStringLiteral("image/jpeg"), QSize(2, 1)));
+        f.foto.push_back(fotoAusSpeicher(weg, *b, QStringLiteral("image/tiff"), QSize(2, 1)));
         eingabe e;
         e.fotos = seitenfotos(f);
         QCOMPARE(e.fotos.size(), std::size_t(3));
@@ -501,9 +502,9 @@ private Q_SLOTS:
             QVERIFY(datei.open(QIODevice::Append));
             datei.write("mehr");
         } else if (was == u"zurückkopieren") {
-            const fotodatei::leseergebnis gelesen = fotodatei::lesen(b, e.fotos[1].stand, std::nullopt);
-            QVERIFY(gelesen.ok);
-            e.fotos[1].pruefsumme = gelesen.pruefsumme;
+            const ergebnis<quint64> gelesen = fotodatei::lesen(b, e.fotos[1].stand, std::nullopt);
+            QVERIFY(gelesen);
+            e.fotos[1].pruefsumme = *gelesen;
             QVERIFY(QFile::copy(b, b + QStringLiteral(".kopie")));
             QVERIFY(QFile::remove(b));
             QVERIFY(QFile::rename(b + QStringLiteral(".kopie"), b));

@@ -2,6 +2,7 @@
 // byte; damaged and crafted pages give one message and what is still whole; no page makes the
 // reader hold more than it holds.
 #include "audiotest.h"
+#include "datei.h"
 
 #include "ablauf/speichern.h"
 #include "bild/bildbibliothek.h"
@@ -122,20 +123,9 @@ QByteArray zufall(qsizetype n, quint32 saat)
     return b;
 }
 
-double statusMb(const char *feld)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &zeile : status.readAll().split('\n'))
-        if (zeile.startsWith(feld))
-            return zeile.mid(qsizetype(std::strlen(feld))).trimmed().split(' ').front().toDouble() / 1024.0;
-    return -1;
-}
-
 bool gleich(const gelesenesfoto &a, const gelesenesfoto &b)
 {
-    return a.medientyp == b.medientyp && a.pixel == b.pixel && a.bytes.lesen() == b.bytes.lesen();
+    return a.medientyp == b.medientyp && a.pixel == b.pixel && *a.bytes.lesen() == *b.bytes.lesen();
 }
 
 bool gleich(const gelesenerpunkt &a, const gelesenerpunkt &b)
@@ -165,12 +155,12 @@ private Q_SLOTS:
         bildbibliothek::sicherstellen();
         klang ton;
         ton.samples = audiotest::sinus(440, 0.15);
-        const kodierergebnis mp3 = alsMp3(ton, QString(), 30s);
-        QVERIFY2(!mp3.mp3.isEmpty(), qPrintable(mp3.fehler));
+        const ergebnis<QByteArray> mp3 = alsMp3(ton, QString(), 30s);
+        QVERIFY2(mp3, qPrintable(mp3.satz()));
         // Lengths 1, 2 and 0 modulo 3: "==", "=" and no padding.
         std::vector<QByteArray> mp3s;
         for (int rest : {1, 2, 0, 1}) {
-            QByteArray m = mp3.mp3 + QByteArray(int(mp3s.size()), char(mp3s.size()));
+            QByteArray m = *mp3 + QByteArray(int(mp3s.size()), char(mp3s.size()));
             while (m.size() % 3 != rest)
                 m += char(0x55);
             mp3s.push_back(m);
@@ -239,10 +229,10 @@ private Q_SLOTS:
             QCOMPARE(s.fotos[k].pixel, f[k].pixel);
             if (f[k].alsPng) {
                 QCOMPARE(s.fotos[k].medientyp, QByteArray("image/png"));
-                QCOMPARE(bildbibliothek::kopfLesen(s.fotos[k].bytes.lesen()).lader, QStringLiteral("pngload_buffer"));
+                QCOMPARE(bildbibliothek::kopfLesen(*s.fotos[k].bytes.lesen()).lader, QStringLiteral("pngload_buffer"));
             } else {
                 QCOMPARE(s.fotos[k].medientyp, f[k].medientyp);
-                QCOMPARE(s.fotos[k].bytes.lesen(), f[k].bytes);
+                QCOMPARE(*s.fotos[k].bytes.lesen(), f[k].bytes);
             }
         }
         QCOMPARE(s.punkte.size(), p.size());
@@ -607,13 +597,13 @@ private Q_SLOTS:
         QVERIFY(datei.resize(groesse)); // the rest are zeros that take no room
         datei.close();
 
-        const double vorher = statusMb("VmRSS:");
+        const double vorher = double(statusKb("VmRSS")) / 1024.0;
         QFile f(QStringLiteral("/proc/self/clear_refs"));
         if (f.open(QIODevice::WriteOnly))
             f.write("5");
         f.close();
         const geleseneseite s = seiteLesen(datei.fileName());
-        const double zuwachs = statusMb("VmHWM:") - vorher;
+        const double zuwachs = double(statusKb("VmHWM")) / 1024.0 - vorher;
         qInfo("%s; Spitzen-RSS-Zuwachs %.1f MB", qPrintable(s.meldung), zuwachs);
         QVERIFY(s.istSeite);
         QVERIFY(s.fotos.empty());
@@ -638,19 +628,19 @@ private Q_SLOTS:
             QVERIFY(seiteSchreiben(datei, gross, {}, zeilenende::lf).ok);
         }
 
-        const double vorher = statusMb("VmRSS:");
+        const double vorher = double(statusKb("VmRSS")) / 1024.0;
         QFile f(QStringLiteral("/proc/self/clear_refs"));
         if (f.open(QIODevice::WriteOnly))
             f.write("5");
         f.close();
         const geleseneseite s = seiteLesen(pfad);
-        const double zuwachs = statusMb("VmHWM:") - vorher;
+        const double zuwachs = double(statusKb("VmHWM")) / 1024.0 - vorher;
         qInfo("Spitzen-RSS-Zuwachs %.1f MB bei Fotos von %lld MB", zuwachs, qint64(groesse >> 20));
         QVERIFY2(s.meldung.isEmpty(), qPrintable(s.meldung));
         QCOMPARE(s.fotos.size(), std::size_t(5));
         QVERIFY(zuwachs < 3 * (groesse >> 20));
         for (int k = 0; k < 5; ++k)
-            QCOMPARE(s.fotos[std::size_t(k)].bytes.lesen(), fotos[1].bytes + zufall(groesse, quint32(k) + 100));
+            QCOMPARE(*s.fotos[std::size_t(k)].bytes.lesen(), fotos[1].bytes + zufall(groesse, quint32(k) + 100));
     }
 
     // The Base64 reader against Qt's decoder: every length, split anywhere, and what is not canonical.
