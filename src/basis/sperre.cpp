@@ -19,15 +19,18 @@ stand uebernehmen(const QString &pfad, std::shared_ptr<QLockFile> &ergebnis, boo
     }
     if (s->error() != QLockFile::LockFailedError)
         return stand::unmoeglich;
+    // On this computer the holder's own lock on the file tells whether it lives, whatever the file
+    // says: removeStaleLockFile takes that lock first, and a process that still holds it keeps it.
+    // (QLockFile gives up on a lock whose process is gone when it cannot write its helper lock, as
+    // on a full disk.) For another computer that lock may not reach us: there the age decides.
     const qint64 alter = QFileInfo(pfad).lastModified().msecsTo(QDateTime::currentDateTime());
     qint64 pid = 0;
     QString rechner, programm;
-    bool verlassen = false;
+    bool verlassen = true;
     if (!s->getLockInfo(&pid, &rechner, &programm))
         verlassen = alter > std::chrono::milliseconds(unlesbarNach).count();
     else if (!rechner.isEmpty() && rechner != QSysInfo::machineHostName())
         verlassen = andereRechner && alter > std::chrono::milliseconds(verlassenNach).count();
-    // removeStaleLockFile takes the file's own lock first: a process that still holds it keeps it.
     if (!verlassen || !s->removeStaleLockFile())
         return stand::gehalten;
     if (s->tryLock(0)) {

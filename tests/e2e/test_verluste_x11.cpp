@@ -157,9 +157,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         for (double hz : {440.0, 660.0, 990.0}) {
-            const kodierergebnis k = alsMp3(klang{audiotest::sinus(hz, 0.4)}, QString(), 30s);
-            QVERIFY2(!k.mp3.isEmpty(), qPrintable(k.fehler));
-            toene.push_back(k.mp3);
+            const ergebnis<QByteArray> k = alsMp3(klang{audiotest::sinus(hz, 0.4)}, QString(), 30s);
+            QVERIFY2(k.ok(), qPrintable(k.satz()));
+            toene.push_back(*k);
         }
     }
 
@@ -392,12 +392,16 @@ private Q_SLOTS:
         const QStringList sperren = QDir(journalordner()).entryList({QStringLiteral("*.lock")}, QDir::Files);
         QCOMPARE(sperren.size(), 1);
         const QString sperre = QDir(journalordner()).filePath(sperren.front());
+        // What a power cut leaves is some time old by the next start.
+        const utimbuf vorhin{time(nullptr) - 120, time(nullptr) - 120};
         switch (fall) {
         case sperrfall::leer:
             QVERIFY(schreibenNach(sperre, {}));
+            QCOMPARE(::utime(QFile::encodeName(sperre).constData(), &vorhin), 0);
             break;
         case sperrfall::unsinn:
             QVERIFY(schreibenNach(sperre, QByteArray("\x93\x01zzz\n\n\xff", 8)));
+            QCOMPARE(::utime(QFile::encodeName(sperre).constData(), &vorhin), 0);
             break;
         case sperrfall::andererRechner: {
             QVERIFY(schreibenNach(sperre, "4242\nklangmal\nanderer-rechner.example\n"));
