@@ -65,10 +65,7 @@ std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<st
     std::vector<seitenpunkt> ergebnis;
     ergebnis.reserve(std::size_t(p.anzahl()));
     for (std::size_t i = 0; i < std::size_t(p.anzahl()); ++i)
-        ergebnis.push_back({p.fotonummer[i], p.horizontal[i], p.vertikal[i], p.farbe[i],
-                            i < dataurls.size() ? dataurls[i] : nullptr,
-                            i < p.horizontaltext.size() ? p.horizontaltext[i] : QByteArray(),
-                            i < p.vertikaltext.size() ? p.vertikaltext[i] : QByteArray()});
+        ergebnis.push_back({p.wert(int(i)), i < dataurls.size() ? dataurls[i] : nullptr});
     return ergebnis;
 }
 

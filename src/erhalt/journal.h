@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modell/punkt.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -29,19 +31,13 @@ struct journalquelle
     std::optional<quint64> pruefsumme{};
 };
 
-// A point recorded in the session.
-struct journalpunkt
+// A point with its number and its recording: one recorded in the session, or one a source
+// brought. The number texts of a page's point are never written to the journal.
+struct journalpunkt : punkt
 {
     quint64 kennung = 0;
-    int fotonummer = 0;
-    double horizontal = 0;
-    double vertikal = 0;
-    QString farbe;
-    QByteArray mp3; // the recording as MP3; empty when the converter failed
-    QByteArray pcm; // then the normalised samples, signed 16-bit mono
-    // A page's point only, never in the journal: the number texts of its place as the page held them.
-    QByteArray horizontaltext{};
-    QByteArray vertikaltext{};
+    QByteArray mp3{}; // the recording as MP3; empty when the converter failed
+    QByteArray pcm{}; // then the normalised samples, signed 16-bit mono
 };
 
 // A page the session wrote: it holds all the session's photos and the points of these numbers,

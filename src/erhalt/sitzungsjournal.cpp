@@ -42,8 +42,7 @@ void sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, const holen &zuruec
     journal.neuBeginnen(b.quellen);
 
     auto hinzu = [&](const journalpunkt &p, const holen &wie) {
-        return s.p.anhaengen(p.fotonummer, p.horizontal, p.vertikal, p.farbe, {p.farbe}, wie ? wie(p) : nullptr,
-                             p.horizontaltext, p.vertikaltext);
+        return s.p.anhaengen(p, {p.farbe}, wie ? wie(p) : nullptr);
     };
     for (const journalpunkt &p : b.quellpunkte) {
         const quint64 k = hinzu(p, quellpunkt ? quellpunkt : zurueckholen);
@@ -81,12 +80,7 @@ void sitzungsjournal::schreiben(const sitzung &s, int i)
     const quint64 k = s.p.kennung[n];
     if (imJournal.count(k))
         return;
-    journalpunkt ort;
-    ort.kennung = nummerVon(k);
-    ort.fotonummer = s.p.fotonummer[n];
-    ort.horizontal = s.p.horizontal[n];
-    ort.vertikal = s.p.vertikal[n];
-    ort.farbe = s.p.farbe[n];
+    journalpunkt ort{s.p.wert(i), nummerVon(k)};
     const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme[n];
     const aufnahmestand t = a ? lesen(*a) : aufnahmestand{};
     journal.aufnahme(std::move(ort), t.dataurl, t.ton);

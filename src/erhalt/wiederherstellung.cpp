@@ -75,17 +75,8 @@ geoeffnetequelle quelleOeffnen(const QString &pfad)
     q.pruefsumme = s.pruefsumme;
     for (const gelesenesfoto &g : s.fotos)
         q.fotos.push_back(fotoAusSpeicher(pfad, g.bytes, QString::fromLatin1(g.medientyp), g.pixel));
-    for (const gelesenerpunkt &g : s.punkte) {
-        journalpunkt p;
-        p.fotonummer = g.fotonummer;
-        p.horizontal = g.horizontal;
-        p.vertikal = g.vertikal;
-        p.farbe = g.farbe;
-        p.mp3 = g.mp3;
-        p.horizontaltext = g.horizontaltext;
-        p.vertikaltext = g.vertikaltext;
-        q.punkte.push_back(std::move(p));
-    }
+    for (const gelesenerpunkt &g : s.punkte)
+        q.punkte.push_back({g, 0, g.mp3});
     return q;
 }
 

@@ -19,7 +19,7 @@ void druecken(sitzung &s, long long x, long long y, const QString &hell, const Q
         return;
     // The recording runs from here; its point follows at once, on this thread.
     std::shared_ptr<aufnahmegriff> a = s.neueAufnahme ? s.neueAufnahme() : nullptr;
-    s.p.anhaengen(a2lp(s, y), a2lh(s, x), a2lv(s, y), dunkel, {hell}, std::move(a));
+    s.p.anhaengen({a2lp(s, y), a2lh(s, x), a2lv(s, y), dunkel}, {hell}, std::move(a));
     s.p.hell = true;
 }
 

@@ -4,20 +4,27 @@
 
 #include <algorithm>
 
-quint64 punkteliste::anhaengen(int foto, double h, double v, const QString &dunkel, kreis k, std::shared_ptr<aufnahmegriff> a,
-                               QByteArray htext, QByteArray vtext)
+quint64 punkteliste::anhaengen(punkt p, kreis k, std::shared_ptr<aufnahmegriff> a)
 {
-    fotonummer.push_back(foto);
-    horizontal.push_back(h);
-    vertikal.push_back(v);
-    farbe.push_back(dunkel);
+    fotonummer.push_back(p.fotonummer);
+    horizontal.push_back(p.horizontal);
+    vertikal.push_back(p.vertikal);
+    farbe.push_back(std::move(p.farbe));
     punkte.push_back(std::move(k));
     aufnahme.push_back(std::move(a));
     kennung.push_back(naechsteKennung);
-    horizontaltext.push_back(std::move(htext));
-    vertikaltext.push_back(std::move(vtext));
+    horizontaltext.push_back(std::move(p.horizontaltext));
+    vertikaltext.push_back(std::move(p.vertikaltext));
     ++stand;
     return naechsteKennung++;
+}
+
+punkt punkteliste::wert(int i) const
+{
+    const std::size_t n = std::size_t(i);
+    // Columns a list built by hand may lack are empty.
+    return {fotonummer[n], horizontal[n], vertikal[n], farbe[n], n < horizontaltext.size() ? horizontaltext[n] : QByteArray(),
+            n < vertikaltext.size() ? vertikaltext[n] : QByteArray()};
 }
 
 int punkteliste::nummerVon(quint64 k) const

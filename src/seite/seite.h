@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modell/foto.h"
+#include "modell/punkt.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -31,17 +32,11 @@ struct seitenfoto
     bool alsPng = false;   // a browser cannot draw the format: embed a PNG made while writing
 };
 
-// One point as the page plays it.
-struct seitenpunkt
+// One point as the page plays it; the number texts of a page read back are written instead of the
+// shortest form when set.
+struct seitenpunkt : punkt
 {
-    int fotonummer = 0;
-    double horizontal = 0;
-    double vertikal = 0;
-    QString farbe;
     std::shared_ptr<const QByteArray> dataurl; // "data:audio/mp3;base64,…"
-    // The exact texts of a page that was read back, written instead of the shortest form when set.
-    QByteArray horizontaltext{};
-    QByteArray vertikaltext{};
 };
 
 struct seitenergebnis

@@ -90,13 +90,15 @@ void teileBeurteilen(seitenteile &t, geleseneseite &s)
             if (!p.farbe)
                 p.fehler << QStringLiteral("seine Farbe fehlt");
         }
-        if (p.fehler.isEmpty() && !nummer.contains(p.foto))
-            p.fehler << (t.fotos.contains(p.foto) ? QStringLiteral("sein Foto %1 ist unbrauchbar") : QStringLiteral("sein Foto %1 fehlt")).arg(p.foto + 1);
+        const qint64 foto = p.wert.fotonummer;
+        if (p.fehler.isEmpty() && !nummer.contains(foto))
+            p.fehler << (t.fotos.contains(foto) ? QStringLiteral("sein Foto %1 ist unbrauchbar") : QStringLiteral("sein Foto %1 fehlt")).arg(foto + 1);
         if (!p.fehler.isEmpty()) {
             s.probleme << QStringLiteral("Punkt %1 ist unbrauchbar: %2.").arg(i + 1).arg(p.fehler.join(QStringLiteral("; ")));
             continue;
         }
-        s.punkte.push_back({nummer[p.foto], std::move(p.htext), std::move(p.vtext), p.hwert, p.vwert, p.farbtext, std::move(p.mp3)});
+        p.wert.fotonummer = nummer[foto];
+        s.punkte.push_back({std::move(p.wert), std::move(p.mp3)});
     }
     if (s.fotos.empty() && t.allgemein.isEmpty() && s.probleme.isEmpty())
         s.probleme << QStringLiteral("Die Seite enthält kein Foto.");
@@ -112,7 +114,7 @@ void vergleichen(const QByteArray &geruest, geleseneseite &s, const QString &nam
     std::vector<seitenpunkt> p;
     const auto leer = std::make_shared<const QByteArray>("data:audio/mp3;base64,");
     for (const gelesenerpunkt &g : s.punkte)
-        p.push_back({g.fotonummer, g.horizontal, g.vertikal, g.farbe, leer, g.horizontaltext, g.vertikaltext});
+        p.push_back({g, leer});
     vergleich v(geruest);
     const seitenergebnis e = seiteSchreiben(v, f, p, s.ende);
     const qint64 ab = e.ok ? v.ende() : 0;

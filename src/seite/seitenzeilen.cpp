@@ -356,13 +356,13 @@ void zeilenleser::lageLesen(zeiger &z, qint64 i, bool waagrecht)
     }
     if (waagrecht) {
         p.h = true;
-        p.hwert = *wert;
-        p.htext = text.toByteArray();
+        p.wert.horizontal = *wert;
+        p.wert.horizontaltext = text.toByteArray();
     } else {
         p.v = true;
-        p.vwert = *wert;
-        p.vtext = text.toByteArray();
-        p.foto = k;
+        p.wert.vertikal = *wert;
+        p.wert.vertikaltext = text.toByteArray();
+        p.wert.fotonummer = int(k); // below nummerGrenze
     }
 }
 
@@ -411,7 +411,7 @@ void zeilenleser::textzeile(QByteArrayView text)
             melden(p.fehler, QStringLiteral("seine Farbe „%1“ ist keine von Klangmal").arg(zitat(farbe)));
         else {
             p.farbe = true;
-            p.farbtext = QString::fromLatin1(farbe);
+            p.wert.farbe = QString::fromLatin1(farbe);
         }
     }
 }

@@ -374,8 +374,8 @@ private Q_SLOTS:
         const std::vector<qint16> samples = audiotest::sinus(660, 0.5);
         sitzungsbeginn b;
         b.ungespeichert = true;
-        b.aufnahmen = {{0, 1, 0.5, 0.25, gruenDunkel, *mp3, {}},
-                       {0, 0, 0.25, 0.5, rotDunkel, {}, QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2))}};
+        b.aufnahmen = {{{1, 0.5, 0.25, gruenDunkel}, 0, *mp3, {}},
+                       {{0, 0.25, 0.5, rotDunkel}, 0, {}, QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2))}};
         auto w = oeffnen({}, std::move(b));
         QVERIFY(w->ungespeichert());
         sitzung &s = w->zustand();

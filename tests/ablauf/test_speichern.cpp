@@ -271,7 +271,7 @@ private Q_SLOTS:
         f.pixel = QSize(64, 48);
         f.bytes = QByteArray(h == hindernis::voll ? 1 << 20 : 300, 'x'); // a megabyte does not fit in 256 KiB
         f.alsPng = h == hindernis::fotoKaputt;
-        const std::vector<seitenpunkt> punkte = {{0, 0.5, 0.5, rotDunkel, eigeneUrl()}};
+        const std::vector<seitenpunkt> punkte = {{{0, 0.5, 0.5, rotDunkel}, eigeneUrl()}};
 
         const speicherergebnis e = seiteSpeichern(ziel, {f}, punkte, zeilenende::lf);
         QVERIFY(!e.geschrieben);
@@ -375,7 +375,7 @@ private Q_SLOTS:
         f.medientyp = "image/jpeg";
         f.pixel = QSize(64, 48);
         f.bytes = bild(".jpg");
-        const speicherergebnis e = seiteSpeichern(link, {f}, {{0, 0.5, 0.5, rotDunkel, eigeneUrl()}}, zeilenende::lf);
+        const speicherergebnis e = seiteSpeichern(link, {f}, {{{0, 0.5, 0.5, rotDunkel}, eigeneUrl()}}, zeilenende::lf);
         QCOMPARE(e.geschrieben, !fremd);
         QVERIFY(QFileInfo(link).isSymLink());
         if (!fremd) {

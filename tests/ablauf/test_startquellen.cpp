@@ -120,9 +120,9 @@ private Q_SLOTS:
             mp3.push_back(*k);
         }
         seite = ordner.filePath(QStringLiteral("alt.html"));
-        const QByteArray text = frischeSeite({jpeg, png, grau}, {{0, 0.25, 0.5, rotDunkel, url(mp3[0])},
-                                                                 {1, 19.0 / 42, 1.0, gruenDunkel, url(mp3[1])},
-                                                                 {2, 0.0, 1.0 / 3, rotDunkel, url(mp3[2])}});
+        const QByteArray text = frischeSeite({jpeg, png, grau}, {{{0, 0.25, 0.5, rotDunkel}, url(mp3[0])},
+                                                                 {{1, 19.0 / 42, 1.0, gruenDunkel}, url(mp3[1])},
+                                                                 {{2, 0.0, 1.0 / 3, rotDunkel}, url(mp3[2])}});
         QVERIFY(schreibenNach(seite, text));
     }
     void init() { stelle = std::make_unique<aufnahmestelle>(); }
@@ -133,7 +133,7 @@ private Q_SLOTS:
     void mischen()
     {
         const QString zweite = ordner.filePath(QStringLiteral("zwei.seite"));
-        QVERIFY(schreibenNach(zweite, frischeSeite({grau}, {{0, 0.75, 0.125, gruenDunkel, url(mp3[2])}})));
+        QVERIFY(schreibenNach(zweite, frischeSeite({grau}, {{{0, 0.75, 0.125, gruenDunkel}, url(mp3[2])}})));
         startquellen q = quellenOeffnen({seite, png, zweite});
         QVERIFY(q.fehler.empty());
         QCOMPARE(q.fotos.foto.size(), size_t(5));
@@ -202,12 +202,12 @@ private Q_SLOTS:
         std::unique_ptr<sitzung> s = sitzungAus(std::move(q), j);
         QCOMPARE(s->p.anzahl(), 3);
 
-        std::vector<seitenpunkt> erwartet{{1, 19.0 / 42, 1.0, gruenDunkel, url(mp3[1])}, {2, 0.0, 1.0 / 3, rotDunkel, url(mp3[2])}};
+        std::vector<seitenpunkt> erwartet{{{1, 19.0 / 42, 1.0, gruenDunkel}, url(mp3[1])}, {{2, 0.0, 1.0 / 3, rotDunkel}, url(mp3[2])}};
         if (was == u"aendern") {
             s->p.loeschen(0);
             j.entfernt(0);
-            s->p.anhaengen(0, 0.625, 0.75, gruenDunkel, {gruenDunkel}, griff(stelle->seitenaufnahme(mp3[0])));
-            erwartet.push_back({0, 0.625, 0.75, gruenDunkel, url(mp3[0])});
+            s->p.anhaengen({0, 0.625, 0.75, gruenDunkel}, {gruenDunkel}, griff(stelle->seitenaufnahme(mp3[0])));
+            erwartet.push_back({{0, 0.625, 0.75, gruenDunkel}, url(mp3[0])});
         }
         const QString ziel = ordner.filePath(QStringLiteral("neu.html"));
         const speicherergebnis e = speichern(*s, ziel, QString(), 60s, zeilenende::lf);

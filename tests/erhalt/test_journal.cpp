@@ -26,7 +26,7 @@ std::vector<journalquelle> zweiBilder()
     return {{QStringLiteral("/bilder/a.jpg"), 1000, 17, 1, 0}, {QStringLiteral("/bilder/alt.html"), 5000, 18, 2, 3}};
 }
 
-journalpunkt punkt(quint64 kennung, int foto, double h, const char *farbe, QByteArray mp3)
+journalpunkt eintrag(quint64 kennung, int foto, double h, const char *farbe, QByteArray mp3)
 {
     journalpunkt p;
     p.kennung = kennung;
@@ -87,16 +87,16 @@ private Q_SLOTS:
         {
             journalschreiber j(ordner.path(), zweiBilder());
             QVERIFY(!QFile::exists(j.pfad())); // nothing recorded yet, no file
-            j.punkt(punkt(4, 2, 0.1, "#00a000", "zwei"));
-            j.punkt(punkt(3, 0, 0.45238095238095238, "#a00000", QByteArray(300000, 'x')));
+            j.punkt(eintrag(4, 2, 0.1, "#00a000", "zwei"));
+            j.punkt(eintrag(3, 0, 0.45238095238095238, "#a00000", QByteArray(300000, 'x')));
             j.entfernt(1); // a point the page brought
-            journalpunkt ohneMp3 = punkt(5, 1, -0.0, "#a00000", {});
+            journalpunkt ohneMp3 = eintrag(5, 1, -0.0, "#a00000", {});
             ohneMp3.pcm = QByteArray("\x01\x00\xff\x7f", 4);
             j.punkt(ohneMp3);
-            j.punkt(punkt(6, 1, 0.9, "#a00000", "weg"));
+            j.punkt(eintrag(6, 1, 0.9, "#a00000", "weg"));
             j.entfernt(6);
             j.entfernt(7); // removed while it was still encoding: its recording never arrives …
-            j.punkt(punkt(7, 1, 0.8, "#a00000", "spät")); // … or arrives after the removal
+            j.punkt(eintrag(7, 1, 0.8, "#a00000", "spät")); // … or arrives after the removal
             j.abwarten();
             QVERIFY2(j.fehler().isEmpty(), qPrintable(j.fehler()));
             pfad = j.pfad();
@@ -130,9 +130,9 @@ private Q_SLOTS:
     {
         QTemporaryDir ordner;
         const QByteArray vorher = journalsatz::anfang() + journalsatz::kopf(zweiBilder())
-                                  + journalsatz::punkt(punkt(3, 0, 0.25, "#a00000", "eins"))
+                                  + journalsatz::punkt(eintrag(3, 0, 0.25, "#a00000", "eins"))
                                   + journalsatz::entfernt(0);
-        const QByteArray letzter = journalsatz::punkt(punkt(4, 1, 0.75, "#00a000", QByteArray(1000, 'z')));
+        const QByteArray letzter = journalsatz::punkt(eintrag(4, 1, 0.75, "#00a000", QByteArray(1000, 'z')));
         const QString pfad = ordner.filePath(QStringLiteral("x.journal"));
         for (qsizetype n = 0; n < letzter.size(); ++n) {
             schreiben(pfad, vorher + letzter.left(n));
@@ -183,8 +183,8 @@ private Q_SLOTS:
         QString pfad;
         {
             journalschreiber j(ordner.path(), zweiBilder());
-            j.punkt(punkt(3, 0, 0.25, "#a00000", "eins"));
-            j.punkt(punkt(4, 2, 0.75, "#00a000", "zwei"));
+            j.punkt(eintrag(3, 0, 0.25, "#a00000", "eins"));
+            j.punkt(eintrag(4, 2, 0.75, "#00a000", "zwei"));
             j.abwarten();
             pfad = j.pfad();
         }
@@ -245,7 +245,7 @@ private Q_SLOTS:
     {
         QTemporaryDir ordner;
         const QString pfad = ordner.filePath(QStringLiteral("1-1.journal"));
-        schreiben(pfad, ersteVersion(zweiBilder(), punkt(3, 1, 0.5, "#a00000", "alt")));
+        schreiben(pfad, ersteVersion(zweiBilder(), eintrag(3, 1, 0.5, "#a00000", "alt")));
         const journalinhalt i = journalLesen(pfad);
         QVERIFY2(i.fehler.isEmpty(), qPrintable(i.fehler));
         QCOMPARE(i.beschaedigt, 0);
@@ -263,7 +263,7 @@ private Q_SLOTS:
         QTemporaryDir ordner;
         journalschreiber j(ordner.path(), zweiBilder());
         j.quellsumme(0, 11); // before the first record: into the sources written with it
-        j.punkt(punkt(3, 0, 0.25, "#a00000", "eins"));
+        j.punkt(eintrag(3, 0, 0.25, "#a00000", "eins"));
         j.quellsumme(1, 0x1234567890abcdefull);
         const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
         schreiben(seite, "eine Seite");
@@ -323,7 +323,7 @@ private Q_SLOTS:
         QFETCH(bool, angeboten);
         QTemporaryDir ordner;
         schreiben(ordner.filePath(QStringLiteral("7-7.journal")),
-                  journalsatz::anfang() + journalsatz::kopf(zweiBilder()) + journalsatz::punkt(punkt(3, 0, 0.25, "#a00000", "eins")));
+                  journalsatz::anfang() + journalsatz::kopf(zweiBilder()) + journalsatz::punkt(eintrag(3, 0, 0.25, "#a00000", "eins")));
         const QString sperre = ordner.filePath(QStringLiteral("7-7.lock"));
         schreiben(sperre, inhalt);
         alt(sperre, alter);
@@ -352,7 +352,7 @@ private Q_SLOTS:
     {
         QTemporaryDir ordner;
         journalschreiber j(ordner.path(), zweiBilder());
-        j.punkt(punkt(3, 0, 0.25, "#a00000", "eins"));
+        j.punkt(eintrag(3, 0, 0.25, "#a00000", "eins"));
         j.abwarten();
         QVERIFY(QFile::exists(j.pfad()));
         j.neuBeginnen({{QStringLiteral("/arbeit/feedback.html"), 9000, 20, 3, 4}});
@@ -377,10 +377,10 @@ private Q_SLOTS:
         QTemporaryDir ordner;
         journalschreiber j(ordner.path(), zweiBilder());
         const QByteArray mp3("\xff\xfb\x90\x00 sonst beliebig", 20);
-        j.aufnahme(punkt(3, 0, 0.25, "#a00000", {}), std::make_shared<const QByteArray>("data:audio/mp3;base64," + mp3.toBase64()),
+        j.aufnahme(eintrag(3, 0, 0.25, "#a00000", {}), std::make_shared<const QByteArray>("data:audio/mp3;base64," + mp3.toBase64()),
                    std::make_shared<const klang>(klang{{1, 2, 3}}));
-        j.aufnahme(punkt(4, 1, 0.5, "#00a000", {}), nullptr, std::make_shared<const klang>(klang{{-32768, 0, 32767}}));
-        j.aufnahme(punkt(5, 1, 0.75, "#a00000", {}), nullptr, nullptr);
+        j.aufnahme(eintrag(4, 1, 0.5, "#00a000", {}), nullptr, std::make_shared<const klang>(klang{{-32768, 0, 32767}}));
+        j.aufnahme(eintrag(5, 1, 0.75, "#a00000", {}), nullptr, nullptr);
         j.abwarten();
         const journalinhalt i = journalLesen(j.pfad());
         QCOMPARE(i.punkte.size(), size_t(3));
@@ -398,12 +398,12 @@ private Q_SLOTS:
     {
         QTemporaryDir ordner;
         const QString alt = QDir(ordner.path()).filePath(QStringLiteral("1-1.journal"));
-        schreiben(alt, journalsatz::anfang() + journalsatz::kopf(zweiBilder()) + journalsatz::punkt(punkt(3, 0, 0.25, "#a00000", "alt")));
+        schreiben(alt, journalsatz::anfang() + journalsatz::kopf(zweiBilder()) + journalsatz::punkt(eintrag(3, 0, 0.25, "#a00000", "alt")));
         std::vector<verwaistesjournal> w = verwaisteJournale(ordner.path());
         QCOMPARE(w.size(), size_t(1));
         std::weak_ptr<QLockFile> sperre = w[0].sperre;
         journalschreiber j(ordner.path(), zweiBilder());
-        j.punkt(punkt(3, 0, 0.25, "#a00000", "neu"));
+        j.punkt(eintrag(3, 0, 0.25, "#a00000", "neu"));
         j.altesErsetzen(std::move(w[0]));
         j.abwarten();
         QVERIFY(!QFile::exists(alt));
@@ -411,10 +411,10 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(QDir(ordner.path()).filePath(QStringLiteral("1-1.lock"))));
         QCOMPARE(journalLesen(j.pfad()).punkte.front().mp3, QByteArray("neu"));
 
-        schreiben(alt, journalsatz::anfang() + journalsatz::kopf(zweiBilder()) + journalsatz::punkt(punkt(3, 0, 0.25, "#a00000", "alt")));
+        schreiben(alt, journalsatz::anfang() + journalsatz::kopf(zweiBilder()) + journalsatz::punkt(eintrag(3, 0, 0.25, "#a00000", "alt")));
         w = verwaisteJournale(ordner.path());
         QCOMPARE(w.size(), size_t(1));
-        w[0].rest = journalBytes({zweiBilder()[1]}, {punkt(3, 1, 0.5, "#00a000", "rest")}, {1});
+        w[0].rest = journalBytes({zweiBilder()[1]}, {eintrag(3, 1, 0.5, "#00a000", "rest")}, {1});
         j.altesErsetzen(std::move(w[0]));
         j.abwarten();
         const journalinhalt rest = journalLesen(alt);
@@ -431,14 +431,14 @@ private Q_SLOTS:
     {
         QTemporaryDir ordner;
         journalschreiber laufend(ordner.path(), zweiBilder());
-        laufend.punkt(punkt(3, 0, 0.25, "#a00000", "läuft"));
+        laufend.punkt(eintrag(3, 0, 0.25, "#a00000", "läuft"));
         laufend.abwarten();
 
         // A second session in a process that is then killed, with one record and one still queued.
         const pid_t kind = fork();
         if (kind == 0) {
             journalschreiber j(ordner.path(), zweiBilder());
-            j.punkt(punkt(3, 1, 0.5, "#00a000", "verloren geglaubt"));
+            j.punkt(eintrag(3, 1, 0.5, "#00a000", "verloren geglaubt"));
             j.abwarten();
             ::raise(SIGKILL);
             ::_exit(1);

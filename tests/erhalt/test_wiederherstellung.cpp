@@ -68,7 +68,7 @@ class test_wiederherstellung : public QObject
     quint64 aufgenommen(sitzung &s, sitzungsjournal &j, int foto, double h, int t)
     {
         std::shared_ptr<aufnahme> w = stelle->wiederhergestellt(mp3[std::size_t(t)], {});
-        const quint64 k = s.p.anhaengen(foto, h, 1.0 / 3.0, rotDunkel, {rotDunkel}, griff(w));
+        const quint64 k = s.p.anhaengen({foto, h, 1.0 / 3.0, rotDunkel}, {rotDunkel}, griff(w));
         if (!w->abwarten(20s))
             return ~quint64(0);
         j.aufnahmeFertig(s, s.p.aufnahme.back().get());
@@ -135,7 +135,7 @@ private Q_SLOTS:
         j.beginnen(s, {}, {});
         const std::vector<std::pair<int, double>> orte{{0, 0.25}, {1, 0.5}, {0, 0.1 + 0.2}};
         for (int t = 0; t < 3; ++t)
-            s.p.anhaengen(orte[std::size_t(t)].first, orte[std::size_t(t)].second, 1.0 / 3.0, rotDunkel, {rotDunkel},
+            s.p.anhaengen({orte[std::size_t(t)].first, orte[std::size_t(t)].second, 1.0 / 3.0, rotDunkel}, {rotDunkel},
                           griff(stelle->wiederhergestellt(mp3[std::size_t(t)], {})));
         for (const auto &w : s.p.aufnahme)
             QVERIFY(arbeiterVon(w)->abwarten(20s));

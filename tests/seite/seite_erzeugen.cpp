@@ -38,7 +38,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s: %s\n", qPrintable(teile[4]), qPrintable(mp3.errorString()));
             return 1;
         }
-        punkte.push_back({teile[0].toInt(), teile[1].toDouble(), teile[2].toDouble(), teile[3],
+        punkte.push_back({{teile[0].toInt(), teile[1].toDouble(), teile[2].toDouble(), teile[3]},
                           std::make_shared<const QByteArray>(mp3DataUrl(mp3.readAll()))});
     }
     std::vector<fotoliste::unbrauchbar> fehler;

@@ -182,29 +182,28 @@ private Q_SLOTS:
         eingabe drei;
         drei.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600), bildEintrag("Foto1", "image/png", 600, 800),
                       bildEintrag("Foto2", "image/gif", 1000, 500)};
-        drei.punkte = {{0, 0.0, 19.0 / 42.0, rotDunkel, mp3("TVAzLUE=")},
-                       {2, 5e-05, 0.0001, gruenDunkel, mp3("TVAzLUI=")},
-                       {1, -0.125, 1.0, rotDunkel, mp3("TVAzLUM=")}};
+        drei.punkte = {{{0, 0.0, 19.0 / 42.0, rotDunkel}, mp3("TVAzLUE=")},
+                       {{2, 5e-05, 0.0001, gruenDunkel}, mp3("TVAzLUI=")},
+                       {{1, -0.125, 1.0, rotDunkel}, mp3("TVAzLUM=")}};
         QTest::newRow("drei Fotos, Punkte auf 0, 2 und 1") << drei << "drei_fotos.html";
 
         // Removing the middle of three points: the page numbers the rest from 0 without a gap.
         punkteliste p;
-        p.anhaengen(1, 0.25, 0.5, gruenDunkel, {}, nullptr);
-        p.anhaengen(0, 0.5, 0.5, rotDunkel, {}, nullptr);
-        p.anhaengen(0, 0.75, 0.125, rotDunkel, {}, nullptr);
+        p.anhaengen({1, 0.25, 0.5, gruenDunkel}, {}, nullptr);
+        p.anhaengen({0, 0.5, 0.5, rotDunkel}, {}, nullptr);
+        p.anhaengen({0, 0.75, 0.125, rotDunkel}, {}, nullptr);
         std::vector<std::shared_ptr<const QByteArray>> urls = {mp3("TVAzLUE="), mp3("TVAzLUI="), mp3("TVAzLUM=")};
         p.loeschen(1);
         urls.erase(urls.begin() + 1);
         eingabe entfernt;
         entfernt.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600), bildEintrag("Foto1", "image/png", 600, 800)};
         for (int i = 0; i < p.anzahl(); ++i)
-            entfernt.punkte.push_back({p.fotonummer[std::size_t(i)], p.horizontal[std::size_t(i)],
-                                       p.vertikal[std::size_t(i)], p.farbe[std::size_t(i)], urls[std::size_t(i)]});
+            entfernt.punkte.push_back({p.wert(i), urls[std::size_t(i)]});
         QTest::newRow("nach dem Entfernen") << entfernt << "entfernt.html";
 
         eingabe windows;
         windows.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600)};
-        windows.punkte = {{0, 0.5, 0.25, gruenDunkel, mp3("TVAzLUE=")}};
+        windows.punkte = {{{0, 0.5, 0.25, gruenDunkel}, mp3("TVAzLUE=")}};
         windows.ende = zeilenende::crlf;
         QTest::newRow("Windows-Zeilenenden") << windows << "windows.html";
     }
@@ -269,7 +268,7 @@ private Q_SLOTS:
         eingabe e;
         e.fotos = {bildEintrag("", "image/jpeg", 4, 3)};
         e.fotos[0].bytes = zufallsbytes(2 * 65536, 7);
-        e.punkte = {{0, 0.5, 0.5, rotDunkel, mp3("TVAzLUE=")}};
+        e.punkte = {{{0, 0.5, 0.5, rotDunkel}, mp3("TVAzLUE=")}};
         begrenzt geraet(grenze);
         const seitenergebnis r = seiteSchreiben(geraet, e.fotos, e.punkte, zeilenende::lf);
         QVERIFY(!r.ok);
@@ -295,7 +294,7 @@ private Q_SLOTS:
         QFETCH(QString, grund);
         eingabe e;
         e.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600)};
-        e.punkte = {{fotonummer, 0.5, 0.5, rotDunkel, mitAufnahme ? mp3("TVAzLUE=") : nullptr}};
+        e.punkte = {{{fotonummer, 0.5, 0.5, rotDunkel}, mitAufnahme ? mp3("TVAzLUE=") : nullptr}};
         seitenergebnis r;
         QVERIFY(schreiben(e, &r).isEmpty());
         QVERIFY(!r.ok);

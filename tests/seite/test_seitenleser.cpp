@@ -169,10 +169,10 @@ private Q_SLOTS:
                  bildEintrag(kodiert(farbbild(30, 40, 20, 120, 240), ".png"), "image/png", 30, 40),
                  bildEintrag(kodiert(farbbild(50, 20, 90, 200, 90), ".tif"), "image/tiff", 50, 20, true)};
         const auto url = [&](int i) { return std::make_shared<const QByteArray>(mp3DataUrl(mp3s[std::size_t(i)])); };
-        punkte = {{0, 0.0, 1.0, rotDunkel, url(0)},
-                  {2, 19.0 / 42.0, 0.0001, gruenDunkel, url(1)},
-                  {1, 0.875, 0.5, rotDunkel, url(2)},
-                  {2, 5e-05, 0.25, gruenDunkel, url(3)}};
+        punkte = {{{0, 0.0, 1.0, rotDunkel}, url(0)},
+                  {{2, 19.0 / 42.0, 0.0001, gruenDunkel}, url(1)},
+                  {{1, 0.875, 0.5, rotDunkel}, url(2)},
+                  {{2, 5e-05, 0.25, gruenDunkel}, url(3)}};
         seite = schreiben(fotos, punkte, zeilenende::lf);
         QVERIFY(!seite.isEmpty());
         heil = lesen(seite);
