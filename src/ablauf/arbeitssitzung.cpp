@@ -5,6 +5,7 @@
 #include "modell/kommentartasten.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -170,7 +171,7 @@ bool arbeitssitzung::schliessfrageBeantwortet(schliessantwort a)
     case schliessantwort::speichern:
         // The save holds every point now: closing asks no more, and the program ends once the
         // page is written. A failed save brings the window back with its message.
-        speichern();
+        speichern(false);
         return true;
     case schliessantwort::verwerfen:
         verworfen = true;
@@ -201,7 +202,7 @@ bool arbeitssitzung::sitzungsendeBeantwortet(schliessantwort a)
     // longer stop the logout.
     switch (a) {
     case schliessantwort::speichern:
-        speichern();
+        speichern(false);
         speicherer.abwarten();
         return !ungespeichert(); // not written: the session stays, with the message and the comments
     case schliessantwort::verwerfen:
@@ -217,13 +218,35 @@ bool arbeitssitzung::sitzungsendeBeantwortet(schliessantwort a)
 QString arbeitssitzung::zielpfad()
 {
     if (!gewaehlterOrdner.isEmpty())
-        return QDir(gewaehlterOrdner).filePath(QStringLiteral("feedback.html"));
+        return QDir(gewaehlterOrdner).filePath(seitenname);
     // A deleted working folder has no path any more; the message then names the one it had.
     const QString jetzt = QDir::currentPath();
     if (!jetzt.isEmpty())
         arbeitsordner = jetzt;
-    return QDir(arbeitsordner).filePath(QStringLiteral("feedback.html"));
+    return QDir(arbeitsordner).filePath(seitenname);
 }
+
+bool arbeitssitzung::seiteEinerAnderen(const QString &ziel) const
+{
+    if (QFileInfo(eigeneSeite.pfad) == QFileInfo(ziel) && quelleVeraendert(eigeneSeite).isEmpty())
+        return false; // the one this session wrote
+    return seiteEinerAnderenSitzung(journalordner(), journal->schreiber().pfad(), ziel);
+}
+
+namespace {
+
+// The first of feedback-2.html, feedback-3.html, … that is not there yet.
+QString freierName(const QString &ziel)
+{
+    const QFileInfo f(ziel);
+    for (int n = 2;; ++n) {
+        const QString neu = f.dir().filePath(QStringLiteral("%1-%2.%3").arg(f.completeBaseName()).arg(n).arg(f.suffix()));
+        if (!QFileInfo::exists(neu))
+            return neu;
+    }
+}
+
+} // namespace
 
 void arbeitssitzung::ordnerGewaehlt(const QString &ordner)
 {
@@ -231,7 +254,41 @@ void arbeitssitzung::ordnerGewaehlt(const QString &ordner)
     speichern();
 }
 
-void arbeitssitzung::speichern()
+void arbeitssitzung::speichern(bool fragen)
+{
+    // Two windows in one folder: the other's page is not replaced without a word.
+    const QString ziel = zielpfad();
+    if (seiteEinerAnderen(ziel)) {
+        const QString neu = freierName(ziel);
+        if (fragen) {
+            Q_EMIT seiteVergeben(QStringLiteral("„%1“ hat eine andere Klangmal-Sitzung gespeichert, die noch läuft oder "
+                                                "abgebrochen wurde. Ihre Kommentare unter „%2“ speichern, damit jene Seite "
+                                                "erhalten bleibt?")
+                                     .arg(QDir::toNativeSeparators(ziel), QFileInfo(neu).fileName()),
+                                 neu);
+            return;
+        }
+        seitenname = QFileInfo(neu).fileName();
+    }
+    speichernStarten();
+}
+
+void arbeitssitzung::seiteVergebenBeantwortet(vergebenantwort a, const QString &neuerPfad)
+{
+    switch (a) {
+    case vergebenantwort::neuerName:
+        seitenname = QFileInfo(neuerPfad).fileName();
+        speichernStarten();
+        break;
+    case vergebenantwort::ersetzen:
+        speichernStarten();
+        break;
+    case vergebenantwort::abbrechen:
+        break;
+    }
+}
+
+void arbeitssitzung::speichernStarten()
 {
     // The page holds the points of this moment; the window stays usable while it is written.
     if (!speicherer.laeuft()) {
@@ -248,6 +305,7 @@ void arbeitssitzung::gespeichert(const speicherergebnis &e)
         fehlerMelden(e.meldung);
     if (e.geschrieben) {
         gespeicherterStand = e.stand;
+        eigeneSeite = e.seite;
         journal->gespeichert(e.seite, e.kennungen);
     }
     if (speicherer.laeuft())

@@ -44,7 +44,10 @@ public:
     void loslassen(linkeTaste taste);
     void wiedergeben(long long x, long long y); // w
     void entfernen(long long x, long long y);   // e
-    void speichern();                           // s: in the background, the points of this moment
+    // s: in the background, the points of this moment. A page another session wrote is not
+    // replaced: with `fragen` the window asks (seiteVergeben), else the page gets a name of its own.
+    void speichern(bool fragen = true);
+    void seiteVergebenBeantwortet(vergebenantwort a, const QString &neuerPfad);
     // The window lost the keyboard: a held key's release will never come, its recording ends.
     void tastaturVerloren();
     // A key reached the window: a desktop session that ended without a question went on after all.
@@ -72,6 +75,7 @@ Q_SIGNALS:
     void hinweis(const QString &text, quint64 punkt); // a short notice about a point (~0: none)
     void meldung(meldungsart art, const QString &text);
     void ordnerAnbieten(const QString &text); // a page the folder would not take: offer another
+    void seiteVergeben(const QString &text, const QString &neuerPfad); // ask before replacing another session's page
     void neuZeichnen();                       // the points changed without a key of the window
     void beschaeftigt(bool ja);               // a save starts, or the last one has ended
     void wiederZeigen();                      // closed during a save that failed: the window comes back
@@ -81,6 +85,8 @@ private:
     void gespeichert(const speicherergebnis &e);
     void meldungNachSpeichern(const speicherergebnis &e);
     QString zielpfad();
+    bool seiteEinerAnderen(const QString &ziel) const;
+    void speichernStarten();
     int nummerVon(const std::shared_ptr<aufnahme> &a) const;
 
     sitzung s;
@@ -89,6 +95,8 @@ private:
     speicherlauf speicherer;
     QString arbeitsordner;     // the working folder as last seen: it may be deleted meanwhile
     QString gewaehlterOrdner;  // where the user chose to save instead; empty: the working folder
+    QString seitenname = QStringLiteral("feedback.html"); // another when another session's page had the name
+    journalquelle eigeneSeite; // the page this session wrote last, as written
     std::unique_ptr<QEventLoopLocker> programmHalten; // while a save runs, closing does not end the program
     bool schliessenNachSpeichern = false; // closed during a save: the program ends once it is written
     std::unique_ptr<sitzungsjournal> journal;

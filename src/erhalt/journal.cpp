@@ -382,6 +382,24 @@ QString quelleVeraendert(const journalquelle &q)
     return QStringLiteral("wurde seither verändert");
 }
 
+bool seiteEinerAnderenSitzung(const QString &ordner, const QString &eigenes, const QString &seite)
+{
+    const QFileInfo ziel(seite);
+    if (!ziel.exists())
+        return false;
+    const QDir d(ordner);
+    for (const QString &name : d.entryList({QStringLiteral("*.journal")}, QDir::Files)) {
+        const QString pfad = d.filePath(name);
+        if (QFileInfo(pfad) == QFileInfo(eigenes))
+            continue;
+        const journalinhalt j = journalLesen(pfad);
+        for (const journalseite &s : j.seiten)
+            if (QFileInfo(s.datei.pfad) == ziel && quelleVeraendert(s.datei).isEmpty())
+                return true;
+    }
+    return false;
+}
+
 bool altesJournalErsetzen(verwaistesjournal &alt)
 {
     if (!alt.rest.isEmpty()) {

@@ -106,6 +106,10 @@ QString beiseitelegen(const QString &pfad);
 // of the same bytes (a file touched or copied back is the same source).
 QString quelleVeraendert(const journalquelle &q);
 
+// Whether the page at `seite` is one another session wrote and noted in its journal in `ordner`
+// (a second window in the same folder), still as written; `eigenes` is this session's journal.
+bool seiteEinerAnderenSitzung(const QString &ordner, const QString &eigenes, const QString &seite);
+
 // What the start does with a journal once its points are in a new one (or nothing could be
 // restored): it goes, or its rest takes its place. The lock is let go.
 bool altesJournalErsetzen(verwaistesjournal &alt);

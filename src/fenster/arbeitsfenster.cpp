@@ -56,6 +56,9 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
     connect(arbeit.get(), &arbeitssitzung::ordnerAnbieten, this, [this](const QString &text) {
         ::ordnerAnbieten(text, this, [this](const QString &ordner) { arbeit->ordnerGewaehlt(ordner); });
     });
+    connect(arbeit.get(), &arbeitssitzung::seiteVergeben, this, [this](const QString &text, const QString &neu) {
+        seiteVergebenFragen(text, this, [this, neu](vergebenantwort a) { arbeit->seiteVergebenBeantwortet(a, neu); });
+    });
     connect(arbeit.get(), &arbeitssitzung::neuZeichnen, cv, qOverload<>(&QWidget::update));
     connect(arbeit.get(), &arbeitssitzung::beschaeftigt, this, &arbeitsfenster::beschaeftigt);
     connect(arbeit.get(), &arbeitssitzung::wiederZeigen, this, &QWidget::show);

@@ -119,7 +119,7 @@ class test_verluste_x11 : public QObject
         const fotoliste fotos = fotolisteLaden(pfade, nullptr);
         std::vector<seitenpunkt> p;
         for (int i = 0; i < punkte; ++i)
-            p.push_back({0, (100.0 + 150 * i) / 1344, 0.25, rotDunkel,
+            p.push_back({{0, (100.0 + 150 * i) / 1344, 0.25, rotDunkel},
                          std::make_shared<const QByteArray>(mp3DataUrl(toene[std::size_t(i) % toene.size()]))});
         return seiteSpeichern(ordner->filePath(name), seitenfotos(fotos), p, zeilenende::lf).geschrieben;
     }
@@ -323,7 +323,8 @@ private Q_SLOTS:
         QVERIFY(erstes->toeten());
         QVERIFY(zweites->toeten());
 
-        // Both sessions come back: the first with both its recordings on its photo.
+        // The first session comes back with both its recordings on its photo; the second saved all
+        // it had, and its page is still as written.
         auto drittes = starten({});
         QVERIFY(drittes->antworten(QStringLiteral("Return")));
         QVERIFY2(drittes->arbeitsfenster(), drittes->fehlerausgabe().constData());
@@ -331,8 +332,9 @@ private Q_SLOTS:
         QCOMPARE(drittes->prozess().fenster().size(), 1); // no message: nothing was lost
         QFile::remove(seite);
         const seiteninhalt s = seiteLesen(drittes->speichern());
-        QCOMPARE(s.fotos, 2);
-        QCOMPARE(s.punkte, 3);
+        QCOMPARE(s.fotos, 1);
+        QCOMPARE(s.punkte, 2);
+        QCOMPARE(seiteLesen(dateiLesen(ordner->filePath(QStringLiteral("feedback-2.html")))).punkte, 1);
         QVERIFY2(s.orte.count({300, 300}) == 1 && s.orte.count({700, 300}) == 1, qPrintable(QString::number(s.orte.size())));
     }
 
