@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 
 namespace {
@@ -28,9 +29,14 @@ QString grund(const QSaveFile &datei, const QString &zielpfad)
     const QFileInfo ziel(zielpfad);
     const QFileInfo ordner(ziel.absolutePath());
     QString text;
-    if (datei.error() == QFileDevice::ResourceError)
-        text = QStringLiteral("Auf dem Datenträger ist kein Platz mehr");
-    else if (!ordner.isDir())
+    // A full disk does not always come back as such: a write that fails at the end may say no more
+    // than "unknown error". The space left tells.
+    const QStorageInfo platte(ordner.absoluteFilePath());
+    if (datei.error() == QFileDevice::ResourceError || (platte.isValid() && platte.bytesAvailable() < (1 << 20)))
+        return QStringLiteral("Auf dem Datenträger von „%1“ ist kein Platz mehr. Geben Sie dort Platz frei oder speichern Sie "
+                              "in einem anderen Ordner")
+            .arg(QDir::toNativeSeparators(ordner.absoluteFilePath()));
+    if (!ordner.isDir())
         text = QStringLiteral("Den Ordner „%1“ gibt es nicht").arg(QDir::toNativeSeparators(ordner.filePath()));
     else if (!ordner.isWritable() || (ziel.exists() && !ziel.isWritable()))
         text = QStringLiteral("Der Ordner „%1“ oder die Datei darin ist schreibgeschützt").arg(QDir::toNativeSeparators(ordner.filePath()));

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
+
 namespace {
 
 // Why a file that is neither a picture nor a page opens not, when its first bytes tell more
@@ -19,6 +21,18 @@ QString genauerGrund(const QString &pfad)
     const QByteArray anfang = datei.read(4096);
     if (datei.atEnd() && istAbgeschnittenerSeitenanfang(anfang))
         return QStringLiteral("Die Seite bricht schon in ihren ersten Zeilen ab; nichts davon lässt sich öffnen.");
+    // An editor that saved a page as UTF-16: every other byte is zero, and no reader finds a
+    // picture or a page in it.
+    if (anfang.startsWith("\xff\xfe") || anfang.startsWith("\xfe\xff")) {
+        const bool le = anfang.startsWith("\xff\xfe");
+        QString text;
+        for (qsizetype i = 2; i + 1 < std::min<qsizetype>(anfang.size(), 512); i += 2)
+            text += QChar(le ? char16_t(uchar(anfang[i]) | uchar(anfang[i + 1]) << 8) : char16_t(uchar(anfang[i]) << 8 | uchar(anfang[i + 1])));
+        if (text.trimmed().startsWith(QStringLiteral("<!doctype html"), Qt::CaseInsensitive))
+            return QStringLiteral("Die Seite ist als UTF-16 gespeichert, wohl von einem Texteditor; Klangmal liest Feedback-Seiten "
+                                  "nur in UTF-8, wie es sie schreibt. Speichern Sie die Datei im Editor wieder als UTF-8 und "
+                                  "öffnen Sie sie erneut.");
+    }
     const QByteArray kopf = anfang.left(256).trimmed().toLower();
     if (kopf.startsWith("<!doctype html") || kopf.startsWith("<html"))
         return QStringLiteral("Die Datei ist eine HTML-Seite, aber keine Feedback-Seite von Klangmal. "
