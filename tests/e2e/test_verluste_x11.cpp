@@ -313,8 +313,9 @@ private Q_SLOTS:
         QVERIFY(xprogramm::fokus(erstes->fenster));
         QVERIFY(erstes->punkt(700, 300, 0.6));
         QVERIFY(QTest::qWaitFor([&] {
+            // The first window's journal holds both its recordings, the second once finished.
             for (const QString &j : journale())
-                if (!journalLesen(j).punkte.empty())
+                if (journalLesen(j).punkte.size() == 2)
                     return true;
             return false;
         }, 20000));
