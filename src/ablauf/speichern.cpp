@@ -23,7 +23,8 @@ QString dateiname(const QString &zielpfad)
     return QFileInfo(zielpfad).fileName();
 }
 
-// Why the file could not be created, written or put in place, in words the user can act on.
+// Why the file could not be created, written or put in place, in words the user can act on: one
+// sentence.
 QString grund(const QSaveFile &datei, const QString &zielpfad)
 {
     const QFileInfo ziel(zielpfad);
@@ -48,12 +49,13 @@ QString grund(const QSaveFile &datei, const QString &zielpfad)
         text = QStringLiteral("Die Datei ließ sich nicht anlegen");
     if (!datei.errorString().isEmpty() && datei.error() != QFileDevice::NoError)
         text += QStringLiteral(" (%1)").arg(datei.errorString());
-    return text;
+    return text + u'.';
 }
 
+// `warum` is a whole sentence.
 speicherergebnis fehlgeschlagen(const QString &zielpfad, const QString &warum, bool ordnerSchuld)
 {
-    return {false, QStringLiteral("„%1“ wurde nicht gespeichert: %2. Die Punkte bleiben erhalten.")
+    return {false, QStringLiteral("„%1“ wurde nicht gespeichert: %2 Die Punkte bleiben erhalten.")
                        .arg(dateiname(zielpfad), warum), ordnerSchuld};
 }
 
@@ -82,20 +84,20 @@ speicherergebnis seiteSpeichern(const QString &zielpfad, const std::vector<seite
     if (plattform::fremdeVerknuepfung(zielpfad))
         return fehlgeschlagen(zielpfad,
                               QStringLiteral("„%1“ ist eine Verknüpfung, die einem anderen Benutzer gehört; "
-                                             "Klangmal schreibt nicht durch sie hindurch")
+                                             "Klangmal schreibt nicht durch sie hindurch.")
                                   .arg(QDir::toNativeSeparators(QFileInfo(zielpfad).absoluteFilePath())),
                               true);
     QSaveFile datei(zielpfad);
     if (!datei.open(QIODevice::WriteOnly))
         return fehlgeschlagen(zielpfad, grund(datei, zielpfad), true);
     dateistrom strom(datei);
-    const seitenergebnis e = seiteSchreiben(strom, fotos, punkte, ende);
-    if (!e.ok) {
+    const ergebnis<void> e = seiteSchreiben(strom, fotos, punkte, ende);
+    if (!e) {
         // A refused write is the file's fault and reads better in its words; any other is the page's.
         const bool dateifehler = datei.error() != QFileDevice::NoError;
-        const QString warum = dateifehler ? grund(datei, zielpfad) : e.fehler;
+        const QString warum = dateifehler ? grund(datei, zielpfad) : e.satz();
         datei.cancelWriting();
-        return fehlgeschlagen(zielpfad, warum.endsWith(u'.') ? warum.chopped(1) : warum, dateifehler);
+        return fehlgeschlagen(zielpfad, warum, dateifehler);
     }
     if (!datei.commit())
         return fehlgeschlagen(zielpfad, grund(datei, zielpfad), true);

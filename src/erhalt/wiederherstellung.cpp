@@ -60,11 +60,11 @@ geoeffnetequelle quelleOeffnen(const QString &pfad)
 {
     geoeffnetequelle q;
     if (!seiteErkennen(pfad)) {
-        fotoergebnis e = fotoLaden(pfad);
-        if (!e.fehler.isEmpty())
-            q.fehler = e.fehler;
+        ergebnis<foto> e = fotoLaden(pfad);
+        if (!e)
+            q.fehler = e.satz();
         else
-            q.fotos.push_back(std::move(e.f));
+            q.fotos.push_back(*std::move(e));
         return q;
     }
     // A damaged page gives what is still whole, besides its message.

@@ -22,9 +22,7 @@ quint64 punkteliste::anhaengen(punkt p, kreis k, std::shared_ptr<aufnahmegriff> 
 punkt punkteliste::wert(int i) const
 {
     const std::size_t n = std::size_t(i);
-    // Columns a list built by hand may lack are empty.
-    return {fotonummer[n], horizontal[n], vertikal[n], farbe[n], n < horizontaltext.size() ? horizontaltext[n] : QByteArray(),
-            n < vertikaltext.size() ? vertikaltext[n] : QByteArray()};
+    return {fotonummer[n], horizontal[n], vertikal[n], farbe[n], horizontaltext[n], vertikaltext[n]};
 }
 
 int punkteliste::nummerVon(quint64 k) const
@@ -37,18 +35,14 @@ void punkteliste::loeschen(int i)
 {
     if (i < 0 || i >= anzahl())
         return;
-    // Columns a list built by hand may lack are left as they are.
-    if (std::size_t(i) < kennung.size())
-        kennung.erase(kennung.begin() + i);
     ++stand;
+    kennung.erase(kennung.begin() + i);
     fotonummer.erase(fotonummer.begin() + i);
     horizontal.erase(horizontal.begin() + i);
     vertikal.erase(vertikal.begin() + i);
     farbe.erase(farbe.begin() + i);
     punkte.erase(punkte.begin() + i);
     aufnahme.erase(aufnahme.begin() + i);
-    if (std::size_t(i) < horizontaltext.size())
-        horizontaltext.erase(horizontaltext.begin() + i);
-    if (std::size_t(i) < vertikaltext.size())
-        vertikaltext.erase(vertikaltext.begin() + i);
+    horizontaltext.erase(horizontaltext.begin() + i);
+    vertikaltext.erase(vertikaltext.begin() + i);
 }

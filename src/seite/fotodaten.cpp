@@ -35,7 +35,7 @@ QString ausgelagertFehlt(const seitenfoto &f, std::size_t nummer, const fehlschl
 
 } // namespace
 
-QString fotodatenSchreiben(const seitenfoto &f, std::size_t nummer, const std::function<bool(QByteArrayView)> &schreiben)
+ergebnis<void> fotodatenSchreiben(const seitenfoto &f, std::size_t nummer, const std::function<bool(QByteArrayView)> &schreiben)
 {
     if (!f.alsPng) {
         if (!schreiben(QByteArray("data:" + f.medientyp + ";base64,")))
@@ -43,7 +43,7 @@ QString fotodatenSchreiben(const seitenfoto &f, std::size_t nummer, const std::f
         if (f.ausgelagert) {
             const ergebnis<QByteArray> bytes = f.ausgelagert.lesen();
             if (!bytes)
-                return ausgelagertFehlt(f, nummer, bytes.fehler());
+                return fehlschlagen(ausgelagertFehlt(f, nummer, bytes.fehler()));
             base64Schreiben(*bytes, schreiben);
             return {};
         }
@@ -56,7 +56,9 @@ QString fotodatenSchreiben(const seitenfoto &f, std::size_t nummer, const std::f
             geschrieben = base64Schreiben(stueck, schreiben);
             return geschrieben;
         }, nullptr, fotoname(f, nummer));
-        return l || !geschrieben ? QString() : geaendert(l.fehler());
+        if (l || !geschrieben)
+            return {};
+        return fehlschlagen(geaendert(l.fehler()), l.art());
     }
 
     // A PNG of the upright picture, made from the bytes as they were opened.
@@ -64,7 +66,7 @@ QString fotodatenSchreiben(const seitenfoto &f, std::size_t nummer, const std::f
     if (f.ausgelagert) {
         ergebnis<QByteArray> gelesen = f.ausgelagert.lesen();
         if (!gelesen)
-            return ausgelagertFehlt(f, nummer, gelesen.fehler());
+            return fehlschlagen(ausgelagertFehlt(f, nummer, gelesen.fehler()));
         bytes = std::move(*gelesen);
     } else if (!f.datei.isEmpty()) {
         bytes.clear();
@@ -73,11 +75,11 @@ QString fotodatenSchreiben(const seitenfoto &f, std::size_t nummer, const std::f
             return true;
         }, nullptr, fotoname(f, nummer));
         if (!l)
-            return geaendert(l.fehler());
+            return fehlschlagen(geaendert(l.fehler()), l.art());
     }
     const ergebnis<QByteArray> png = bildbibliothek::alsPng(bytes, seitenHoechstgroesse);
     if (!png)
-        return QStringLiteral("%1 ließ sich nicht in PNG umwandeln: %2").arg(fotoname(f, nummer), png.satz());
+        return fehlschlagen(QStringLiteral("%1 ließ sich nicht in PNG umwandeln: %2").arg(fotoname(f, nummer), png.satz()));
     bytes.clear();
     if (schreiben("data:image/png;base64,"))
         base64Schreiben(*png, schreiben);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basis/ergebnis.h"
 #include "modell/foto.h"
 #include "modell/punkt.h"
 
@@ -39,14 +40,8 @@ struct seitenpunkt : punkt
     std::shared_ptr<const QByteArray> dataurl; // "data:audio/mp3;base64,…"
 };
 
-struct seitenergebnis
-{
-    bool ok = false;
-    QString fehler; // German reason when not ok
-};
-
 // Writes the feedback page to `ziel` in one pass: the photos' Base64 text is produced piece by
 // piece, and a PNG for a format the browser cannot draw exists only while it is being written.
 // Stops at the first failure; the caller discards what was written then.
-seitenergebnis seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fotos,
+ergebnis<void> seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fotos,
                               const std::vector<seitenpunkt> &punkte, zeilenende ende);

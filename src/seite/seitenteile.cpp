@@ -126,8 +126,8 @@ void vergleichen(const QByteArray &geruest, geleseneseite &s, const QString &nam
     for (const gelesenerpunkt &g : s.punkte)
         p.push_back({g, leer});
     vergleich v(geruest);
-    const seitenergebnis e = seiteSchreiben(v, f, p, s.ende);
-    const qint64 ab = e.ok ? v.ende() : 0;
+    const ergebnis<void> e = seiteSchreiben(v, f, p, s.ende);
+    const qint64 ab = e ? v.ende() : 0;
     if (ab < 0)
         return;
     const qint64 zeilennummer = QByteArrayView(geruest).first(std::min<qint64>(ab, geruest.size())).count('\n') + 1;

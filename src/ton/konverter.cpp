@@ -27,14 +27,14 @@ ergebnis<QByteArray> alsMp3(const klang &ton, const QString &konverter, std::chr
     a.frist = frist;
     a.ausgabeGrenze = mp3Obergrenze(ton.samples.size());
 
-    kindergebnis e = kindprozessAusfuehren(a, abbruch);
-    if (!e.ok())
-        return fehlschlagen(e.fehler, e.art == kindergebnis::ende::abgebrochen ? fehlschlag::art::abgebrochen : fehlschlag::art::allgemein);
-    if (e.ausgabe.isEmpty())
+    ergebnis<QByteArray> e = kindprozessAusfuehren(a, abbruch).alsErgebnis();
+    if (!e)
+        return e;
+    if (e->isEmpty())
         return fehlschlagen(QStringLiteral("Der Konverter „%1“ lieferte keine Daten.").arg(a.programm));
-    if (!istMp3(e.ausgabe))
+    if (!istMp3(*e))
         return fehlschlagen(QStringLiteral("Der Konverter „%1“ lieferte keine MP3-Datei.").arg(a.programm));
-    return std::move(e.ausgabe);
+    return e;
 }
 
 ergebnis<klang> ausMp3(const QByteArray &mp3, const QString &konverter, std::chrono::milliseconds frist,
@@ -56,14 +56,14 @@ ergebnis<klang> ausMp3(const QByteArray &mp3, const QString &konverter, std::chr
     // speech, holds a second per KB, which at the capture rate are 44 KB of samples.
     a.ausgabeGrenze = std::max<qint64>(qint64(150) * abtastrate * 2, qint64(mp3.size()) * 48);
 
-    const kindergebnis e = kindprozessAusfuehren(a, abbruch);
-    if (!e.ok())
-        return fehlschlagen(e.fehler, e.art == kindergebnis::ende::abgebrochen ? fehlschlag::art::abgebrochen : fehlschlag::art::allgemein);
-    if (e.ausgabe.size() < qsizetype(sizeof(qint16)))
+    const ergebnis<QByteArray> e = kindprozessAusfuehren(a, abbruch).alsErgebnis();
+    if (!e)
+        return e.fehler();
+    if (e->size() < qsizetype(sizeof(qint16)))
         return fehlschlagen(QStringLiteral("Der Konverter „%1“ lieferte keine Daten.").arg(a.programm));
     klang k;
-    k.samples.resize(std::size_t(e.ausgabe.size()) / sizeof(qint16));
-    std::memcpy(k.samples.data(), e.ausgabe.constData(), k.samples.size() * sizeof(qint16));
+    k.samples.resize(std::size_t(e->size()) / sizeof(qint16));
+    std::memcpy(k.samples.data(), e->constData(), k.samples.size() * sizeof(qint16));
     return k;
 }
 

@@ -200,12 +200,7 @@ private Q_SLOTS:
         std::vector<fotoliste::unbrauchbar> fehler;
         s.f = fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg")), ordner.filePath(QStringLiteral("b.tif"))}, &fehler);
         QVERIFY(fehler.empty());
-        s.p.fotonummer = {1};
-        s.p.horizontal = {0.5};
-        s.p.vertikal = {0.25};
-        s.p.farbe = {rotDunkel};
-        s.p.punkte.resize(1);
-        s.p.aufnahme.resize(1);
+        s.p.anhaengen({1, 0.5, 0.25, rotDunkel}, {}, nullptr);
 
         const speicherergebnis e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
         QVERIFY2(e.geschrieben, qPrintable(e.meldung));
@@ -321,12 +316,8 @@ private Q_SLOTS:
 
         sitzung s;
         s.f = fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg"))}, nullptr);
-        s.p.fotonummer = {0, 0};
-        s.p.horizontal = {0.25, 0.5};
-        s.p.vertikal = {0.5, 0.5};
-        s.p.farbe = {rotDunkel, gruenDunkel};
-        s.p.punkte.resize(2);
-        s.p.aufnahme = {griff(gut), griff(kodierFehler)};
+        s.p.anhaengen({0, 0.25, 0.5, rotDunkel}, {}, griff(gut));
+        s.p.anhaengen({0, 0.5, 0.5, gruenDunkel}, {}, griff(kodierFehler));
         const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
         const speicherergebnis e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
         QVERIFY2(e.geschrieben, qPrintable(e.meldung));
@@ -420,12 +411,7 @@ private Q_SLOTS:
 
         sitzung s;
         s.f = fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg"))}, nullptr);
-        s.p.fotonummer = {0};
-        s.p.horizontal = {0.5};
-        s.p.vertikal = {0.5};
-        s.p.farbe = {rotDunkel};
-        s.p.punkte.resize(1);
-        s.p.aufnahme = {griff(a)};
+        s.p.anhaengen({0, 0.5, 0.5, rotDunkel}, {}, griff(a));
         const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
         QElapsedTimer uhr;
         uhr.start();

@@ -98,6 +98,12 @@ private Q_SLOTS:
         QCOMPARE(e.ok(), art == ende::fertig && status == 0);
         QCOMPARE(e.fehler.isEmpty(), satz.isEmpty());
         QVERIFY2(e.fehler.contains(satz), qPrintable(e.fehler));
+        // As a result: the output of a run with status 0, else the same sentence.
+        const ergebnis<QByteArray> r = kindergebnis(e).alsErgebnis();
+        QCOMPARE(r.ok(), e.ok());
+        QCOMPARE(r ? *r : QByteArray(), e.ok() ? ausgabe : QByteArray());
+        QCOMPARE(r.satz(), e.fehler);
+        QCOMPARE(r.art(), fehlschlag::art::allgemein);
     }
 
     // The owner cancels from another thread: the process and the one it started die at once, and
@@ -123,6 +129,7 @@ private Q_SLOTS:
         QVERIFY2(uhr.elapsed() < 10000, qPrintable(QString::number(uhr.elapsed())));
         QCOMPARE(e.art, ende::abgebrochen);
         QCOMPARE(e.fehler, QStringLiteral("Der Konverter „sh“ wurde abgebrochen."));
+        QCOMPARE(kindergebnis(e).alsErgebnis().art(), fehlschlag::art::abgebrochen);
         QFile f(pids);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray kind = f.readAll().trimmed();

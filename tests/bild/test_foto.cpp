@@ -120,12 +120,12 @@ private Q_SLOTS:
         const QByteArray bytes = kodiert(bild(30, 20), format.constData());
         schreiben(pfad(name), bytes);
 
-        const fotoergebnis e = fotoLaden(pfad(name));
-        QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
-        QTEST(e.f.medientyp, "medientyp");
-        QCOMPARE(e.f.pixel, QSize(30, 20));
-        QCOMPARE(e.f.stand.groesse, bytes.size());
-        QCOMPARE(e.f.stand, fotodatei::standLesen(pfad(name)));
+        const ergebnis<foto> e = fotoLaden(pfad(name));
+        QVERIFY2(e, qPrintable(e.satz()));
+        QTEST(e->medientyp, "medientyp");
+        QCOMPARE(e->pixel, QSize(30, 20));
+        QCOMPARE(e->stand.groesse, bytes.size());
+        QCOMPARE(e->stand, fotodatei::standLesen(pfad(name)));
     }
 
     // The file read again whole, piece by piece: exactly its bytes, and the same checksum each time.
@@ -176,8 +176,8 @@ private Q_SLOTS:
         QFETCH(QString, anfang);
         const QString name = pfad(QStringLiteral("stand.png"));
         schreiben(name, kleinesPng);
-        const fotoergebnis e = fotoLaden(name);
-        QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
+        const ergebnis<foto> e = fotoLaden(name);
+        QVERIFY2(e, qPrintable(e.satz()));
         QTest::qWait(20); // a later time stamp on every file system with fine ones
         if (was == u"löschen") {
             QVERIFY(QFile::remove(name));
@@ -191,9 +191,9 @@ private Q_SLOTS:
             datei.write(was == u"anhängen" ? QByteArray("mehr") : kleinesPng.left(8));
             datei.close();
         }
-        const QString text = fotodatei::veraenderung(e.f.stand, fotodatei::standLesen(name));
+        const QString text = fotodatei::veraenderung(e->stand, fotodatei::standLesen(name));
         QVERIFY2(anfang.isEmpty() ? text.isEmpty() : text.startsWith(anfang), qPrintable(text));
-        const ergebnis<quint64> l = fotodatei::lesen(name, e.f.stand, std::nullopt);
+        const ergebnis<quint64> l = fotodatei::lesen(name, e->stand, std::nullopt);
         QCOMPARE(bool(l), anfang.isEmpty());
         QCOMPARE(!l && l.art() == fehlschlag::art::veraendert, !anfang.isEmpty());
     }
@@ -206,10 +206,10 @@ private Q_SLOTS:
                                     | quint32(uchar(tiff[7])) << 24;
         QVERIFY2(tiff.startsWith("II*") && verzeichnis > 64 * 1024, qPrintable(QString::number(verzeichnis)));
         schreiben(pfad("spaet.tif"), tiff);
-        const fotoergebnis e = fotoLaden(pfad("spaet.tif"));
-        QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
-        QCOMPARE(e.f.pixel, QSize(400, 300));
-        QCOMPARE(e.f.medientyp, QStringLiteral("image/tiff"));
+        const ergebnis<foto> e = fotoLaden(pfad("spaet.tif"));
+        QVERIFY2(e, qPrintable(e.satz()));
+        QCOMPARE(e->pixel, QSize(400, 300));
+        QCOMPARE(e->medientyp, QStringLiteral("image/tiff"));
     }
 
     // A file touched or copied back is still the photo that was opened when its checksum says so;
@@ -232,9 +232,9 @@ private Q_SLOTS:
         QFETCH(bool, ok);
         const QString name = pfad(QStringLiteral("gleich.png"));
         schreiben(name, kleinesPng);
-        const fotoergebnis e = fotoLaden(name);
-        QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
-        const ergebnis<quint64> erst = fotodatei::lesen(name, e.f.stand, std::nullopt);
+        const ergebnis<foto> e = fotoLaden(name);
+        QVERIFY2(e, qPrintable(e.satz()));
+        const ergebnis<quint64> erst = fotodatei::lesen(name, e->stand, std::nullopt);
         QVERIFY(erst);
         QTest::qWait(20);
         if (was == u"berühren") {
@@ -249,7 +249,7 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(name));
             QVERIFY(QFile::rename(pfad(QStringLiteral("kopie.png")), name));
         }
-        const ergebnis<quint64> l = fotodatei::lesen(name, e.f.stand, mitSumme ? std::optional(*erst) : std::nullopt);
+        const ergebnis<quint64> l = fotodatei::lesen(name, e->stand, mitSumme ? std::optional(*erst) : std::nullopt);
         QCOMPARE(bool(l), ok);
         QCOMPARE(!l && l.art() == fehlschlag::art::veraendert, !ok);
         if (ok)
@@ -314,11 +314,11 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, grund);
         schreiben(pfad(name), bytes);
-        const fotoergebnis e = fotoLaden(pfad(name));
-        QCOMPARE(e.fehler, grund);
+        const ergebnis<foto> e = fotoLaden(pfad(name));
+        QCOMPARE(e.satz(), grund);
         if (grund.isEmpty()) {
             // Laid out at any width the window can have, its height stays a plain int.
-            foto f = e.f;
+            foto f = *e;
             f.anzeigen(32767);
             QVERIFY(f.anzeigehoch >= 0 && f.anzeigehoch <= 100 * 32767);
         }
@@ -340,12 +340,12 @@ private Q_SLOTS:
         const QByteArray jpeg = mitOrientierung(kodiert(bild(40, 20), "JPG"), orientierung);
         const QString name = pfad(QStringLiteral("exif%1.jpg").arg(orientierung));
         schreiben(name, jpeg);
-        fotoergebnis e = fotoLaden(name);
-        QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
-        QTEST(e.f.pixel, "pixel");
-        QCOMPARE(e.f.stand.groesse, jpeg.size()); // the page gets the file with its EXIF, the browser turns it
-        e.f.anzeigen(1344);
-        QTEST(e.f.anzeigehoch, "anzeigehoch");
+        ergebnis<foto> e = fotoLaden(name);
+        QVERIFY2(e, qPrintable(e.satz()));
+        QTEST(e->pixel, "pixel");
+        QCOMPARE(e->stand.groesse, jpeg.size()); // the page gets the file with its EXIF, the browser turns it
+        e->anzeigen(1344);
+        QTEST(e->anzeigehoch, "anzeigehoch");
     }
 
     void unbrauchbar_data()
@@ -364,9 +364,9 @@ private Q_SLOTS:
     void unbrauchbar()
     {
         QFETCH(QString, name);
-        const fotoergebnis e = fotoLaden(pfad(name));
-        QTEST(e.fehler, "grund");
-        QCOMPARE(e.f.datei, pfad(name));
+        const ergebnis<foto> e = fotoLaden(pfad(name));
+        QVERIFY(!e);
+        QTEST(e.satz(), "grund");
     }
 
     // Usable photos keep their order and their words; every other file is reported with its reason.

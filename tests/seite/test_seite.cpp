@@ -51,14 +51,14 @@ QByteArray goldenLesen(const QString &name)
     return datei.readAll();
 }
 
-QByteArray schreiben(const eingabe &e, seitenergebnis *ergebnis = nullptr)
+QByteArray schreiben(const eingabe &e, ergebnis<void> *aus = nullptr)
 {
     QByteArray seite;
     QBuffer puffer(&seite);
     puffer.open(QIODevice::WriteOnly);
-    const seitenergebnis r = seiteSchreiben(puffer, e.fotos, e.punkte, e.ende);
-    if (ergebnis)
-        *ergebnis = r;
+    const ergebnis<void> r = seiteSchreiben(puffer, e.fotos, e.punkte, e.ende);
+    if (aus)
+        *aus = r;
     return seite;
 }
 
@@ -212,9 +212,9 @@ private Q_SLOTS:
     {
         QFETCH(eingabe, e);
         QFETCH(QString, datei);
-        seitenergebnis r;
+        ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
-        QVERIFY2(r.ok, qPrintable(r.fehler));
+        QVERIFY2(r.ok(), qPrintable(r.satz()));
         const QByteArray erwartet = goldenLesen(datei);
         if (seite != erwartet) {
             qsizetype i = 0;
@@ -270,9 +270,9 @@ private Q_SLOTS:
         e.fotos[0].bytes = zufallsbytes(2 * 65536, 7);
         e.punkte = {{{0, 0.5, 0.5, rotDunkel}, mp3("TVAzLUE=")}};
         begrenzt geraet(grenze);
-        const seitenergebnis r = seiteSchreiben(geraet, e.fotos, e.punkte, zeilenende::lf);
-        QVERIFY(!r.ok);
-        QVERIFY(r.fehler.contains(QStringLiteral("Gerät voll")));
+        const ergebnis<void> r = seiteSchreiben(geraet, e.fotos, e.punkte, zeilenende::lf);
+        QVERIFY(!r.ok());
+        QVERIFY(r.satz().contains(QStringLiteral("Gerät voll")));
         QCOMPARE(geraet.versucheDanach, 1);
     }
 
@@ -295,10 +295,10 @@ private Q_SLOTS:
         eingabe e;
         e.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600)};
         e.punkte = {{{fotonummer, 0.5, 0.5, rotDunkel}, mitAufnahme ? mp3("TVAzLUE=") : nullptr}};
-        seitenergebnis r;
+        ergebnis<void> r;
         QVERIFY(schreiben(e, &r).isEmpty());
-        QVERIFY(!r.ok);
-        QVERIFY2(r.fehler.contains(grund), qPrintable(r.fehler));
+        QVERIFY(!r.ok());
+        QVERIFY2(r.satz().contains(grund), qPrintable(r.satz()));
     }
 
     // Which formats stay as they are: told by the decoder that reads them, not by the name.
@@ -400,9 +400,9 @@ private Q_SLOTS:
         eingabe e;
         e.fotos = seitenfotos(f);
         QVERIFY(e.fotos[0].bytes.isEmpty() && e.fotos[1].bytes.isEmpty()); // nothing held in memory
-        seitenergebnis r;
+        ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
-        QVERIFY2(r.ok, qPrintable(r.fehler));
+        QVERIFY2(r.ok(), qPrintable(r.satz()));
         QCOMPARE(fotoUrl(seite, 0), QByteArray("data:image/png;base64,"
                                                "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR42mP4zwAE/wEHAAH/PX2MSQAAAABJRU5ErkJggg=="));
         QCOMPARE(fotoUrl(seite, 1), "data:image/jpeg;base64," + QByteArray(kodiert(zweifarbig(), ".jpg") + gross).toBase64());
@@ -431,9 +431,9 @@ private Q_SLOTS:
         QCOMPARE(e.fotos.size(), std::size_t(3));
         QVERIFY(e.fotos[1].datei.isEmpty() && e.fotos[2].datei.isEmpty());
         QVERIFY(!e.fotos[1].alsPng && e.fotos[2].alsPng);
-        seitenergebnis r;
+        ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
-        QVERIFY2(r.ok, qPrintable(r.fehler));
+        QVERIFY2(r.ok(), qPrintable(r.satz()));
         QCOMPARE(fotoUrl(seite, 0), "data:image/png;base64," + datei.toBase64());
         QCOMPARE(fotoUrl(seite, 1), "data:image/jpeg;base64," + jpeg.toBase64());
         QVERIFY(fotoUrl(seite, 2).startsWith("data:image/png;base64,iVBORw0KGgo"));
@@ -510,18 +510,18 @@ private Q_SLOTS:
         } else {
             e.fotos[1].pruefsumme = 12345; // read after opening: the bytes then were others
         }
-        seitenergebnis r;
+        ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
         if (grund.isEmpty()) {
-            QVERIFY2(r.ok, qPrintable(r.fehler));
+            QVERIFY2(r.ok(), qPrintable(r.satz()));
             QCOMPARE(fotoUrl(seite, 1), "data:image/jpeg;base64," + kodiert(zweifarbig(), ".jpg").toBase64());
             return;
         }
-        QVERIFY(!r.ok);
-        QVERIFY2(r.fehler.startsWith(grund), qPrintable(r.fehler));
+        QVERIFY(!r.ok());
+        QVERIFY2(r.satz().startsWith(grund), qPrintable(r.satz()));
         if (was != u"Prüfsumme")
-            QVERIFY2(r.fehler.endsWith(QStringLiteral("Bitte legen Sie die Datei wieder so ab, wie sie beim Öffnen war, und speichern Sie erneut.")),
-                     qPrintable(r.fehler));
+            QVERIFY2(r.satz().endsWith(QStringLiteral("Bitte legen Sie die Datei wieder so ab, wie sie beim Öffnen war, und speichern Sie erneut.")),
+                     qPrintable(r.satz()));
     }
 
     // A format the browser cannot draw becomes a PNG no larger than the page can ever show,
@@ -548,9 +548,9 @@ private Q_SLOTS:
         e.fotos = seitenfotos(fotolisteLaden({svg}, &fehler));
         QVERIFY(fehler.empty());
         QVERIFY(e.fotos[0].alsPng);
-        seitenergebnis r;
+        ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
-        QVERIFY2(r.ok, qPrintable(r.fehler));
+        QVERIFY2(r.ok(), qPrintable(r.satz()));
         const QByteArray url = fotoUrl(seite, 0);
         QVERIFY(url.startsWith("data:image/png;base64,"));
         QByteArray bytes = QByteArray::fromBase64(url.mid(url.indexOf(',') + 1));

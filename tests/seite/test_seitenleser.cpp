@@ -60,10 +60,10 @@ QByteArray schreiben(const std::vector<seitenfoto> &fotos, const std::vector<sei
     QByteArray seite;
     QBuffer puffer(&seite);
     puffer.open(QIODevice::WriteOnly);
-    const seitenergebnis r = seiteSchreiben(puffer, fotos, punkte, ende);
-    if (!r.ok)
-        qWarning("Seite nicht geschrieben: %s", qPrintable(r.fehler));
-    return r.ok ? seite : QByteArray();
+    const ergebnis<void> r = seiteSchreiben(puffer, fotos, punkte, ende);
+    if (!r.ok())
+        qWarning("Seite nicht geschrieben: %s", qPrintable(r.satz()));
+    return r.ok() ? seite : QByteArray();
 }
 
 geleseneseite lesen(const QByteArray &seite)
@@ -268,9 +268,9 @@ private Q_SLOTS:
         QByteArray ziel;
         QBuffer puffer(&ziel);
         puffer.open(QIODevice::WriteOnly);
-        const seitenergebnis r = seiteSchreiben(puffer, fotos, p, zeilenende::lf);
-        QVERIFY(!r.ok);
-        QCOMPARE(r.fehler, QStringLiteral("Punkt 1 hat keine gültige Lage."));
+        const ergebnis<void> r = seiteSchreiben(puffer, fotos, p, zeilenende::lf);
+        QVERIFY(!r.ok());
+        QCOMPARE(r.satz(), QStringLiteral("Punkt 1 hat keine gültige Lage."));
         QVERIFY(ziel.isEmpty());
     }
 
@@ -631,7 +631,7 @@ private Q_SLOTS:
                 gross.push_back(bildEintrag(fotos[1].bytes + zufall(groesse, quint32(k) + 100), "image/png", 30, 40));
             QFile datei(pfad);
             QVERIFY(datei.open(QIODevice::WriteOnly));
-            QVERIFY(seiteSchreiben(datei, gross, {}, zeilenende::lf).ok);
+            QVERIFY(seiteSchreiben(datei, gross, {}, zeilenende::lf));
         }
 
         const double vorher = double(statusKb("VmRSS")) / 1024.0;
