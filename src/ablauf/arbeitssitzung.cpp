@@ -84,6 +84,19 @@ void arbeitssitzung::pruefsummeGelesen(int foto, quint64 summe)
     journal->pruefsummeGelesen(foto, summe);
 }
 
+void arbeitssitzung::stoerungZeigen(const QString &text)
+{
+    Q_EMIT hinweis(text, keinPunkt);
+}
+
+void arbeitssitzung::abspielen(std::shared_ptr<const klang> ton)
+{
+    if (const ergebnis<void> e = spieler.abspielen(std::move(ton)); !e) {
+        fehlerMelden(e.satz());
+        stoerungZeigen(e.satz());
+    }
+}
+
 bool arbeitssitzung::ungespeichert() const
 {
     // A save that runs holds the points of the moment it was asked for.
@@ -142,11 +155,15 @@ void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnah
     if (st == aufnahme::stufe::normalisiert) {
         if (a->stumm())
             Q_EMIT hinweis(stummText, k);
+        else if (const QString text = a->stoerung(); !text.isEmpty())
+            Q_EMIT hinweis(text, k); // a capture cut short, a page's recording that cannot be decoded
         wiedergabe.klangDa(s, a); // a page's recording that w asked for
         return;
     }
     if (a->aufnahmeFehlgeschlagen() && !a->wiederhergestellt())
         Q_EMIT hinweis(keinMikrofonText, k);
+    else if (const QString text = a->stoerung(); !text.isEmpty())
+        Q_EMIT hinweis(text, k); // the encoding failed: the page encodes the sound when it is saved
     journal->aufnahmeFertig(s, s.p.aufnahme[std::size_t(i)].get());
 }
 

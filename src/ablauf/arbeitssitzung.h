@@ -56,6 +56,9 @@ public:
     void probeaufnahme(); // the test recording of the start, on a thread of the station
     void pruefsummeGelesen(int foto, quint64 summe); // of photo k's file, read after opening
     void ordnerGewaehlt(const QString &ordner);      // where the page goes from now on
+    // A failure the user can act on, found outside the session (a photo that cannot be drawn):
+    // it reaches the window as the notice; its line on stderr is written where it was found.
+    void stoerungZeigen(const QString &text);
 
     // The points differ from the last page written (or, without one, from the start).
     bool ungespeichert() const;
@@ -88,6 +91,7 @@ private:
     bool seiteEinerAnderen(const QString &ziel) const;
     void speichernStarten();
     int nummerVon(const std::shared_ptr<aufnahme> &a) const;
+    void abspielen(std::shared_ptr<const klang> ton);
 
     sitzung s;
     QString konverter;
@@ -106,7 +110,7 @@ private:
     // The desktop session ends and its manager allows no question: the window closes without one,
     // the journal keeping the work. A key afterwards means the session went on after all.
     bool sitzungsendeOhneFrage = false;
-    tonwiedergabe wiedergabe{[this](std::shared_ptr<const klang> ton) { spieler.abspielen(std::move(ton)); }};
+    tonwiedergabe wiedergabe{[this](std::shared_ptr<const klang> ton) { abspielen(std::move(ton)); }};
     // Owns every recording thread of the session; destroyed first, it stops and joins them.
     aufnahmestelle aufnahmen;
 };

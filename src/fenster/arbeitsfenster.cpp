@@ -31,6 +31,7 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
         quellen.push_back(bildquelle::von(f));
     speicher = std::make_unique<bildspeicher>(std::move(quellen));
     connect(speicher.get(), &bildspeicher::gelesen, arbeit.get(), &arbeitssitzung::pruefsummeGelesen);
+    connect(speicher.get(), &bildspeicher::gescheitert, arbeit.get(), [this](int, const QString &text) { arbeit->stoerungZeigen(text); });
 
     cv = new leinwand(s, *speicher, this);
     auto *layout = new QVBoxLayout(this);
