@@ -31,16 +31,18 @@ QString grund(const QSaveFile &datei, const QString &zielpfad)
     const QFileInfo ordner(ziel.absolutePath());
     QString text;
     // A full disk does not always come back as such: a write that fails at the end may say no more
-    // than "unknown error". The space left tells.
+    // than "unknown error". The space left tells, once a missing or read-only folder is ruled out
+    // (a small read-only disk has little space left too).
     const QStorageInfo platte(ordner.absoluteFilePath());
-    if (datei.error() == QFileDevice::ResourceError || (platte.isValid() && platte.bytesAvailable() < (1 << 20)))
-        return QStringLiteral("Auf dem Datenträger von „%1“ ist kein Platz mehr. Geben Sie dort Platz frei oder speichern Sie "
-                              "in einem anderen Ordner")
-            .arg(QDir::toNativeSeparators(ordner.absoluteFilePath()));
-    if (!ordner.isDir())
+    const bool voll = datei.error() == QFileDevice::ResourceError || (platte.isValid() && platte.bytesAvailable() < (1 << 20));
+    if (datei.error() != QFileDevice::ResourceError && !ordner.isDir())
         text = QStringLiteral("Den Ordner „%1“ gibt es nicht").arg(QDir::toNativeSeparators(ordner.filePath()));
-    else if (!ordner.isWritable() || (ziel.exists() && !ziel.isWritable()))
+    else if (datei.error() != QFileDevice::ResourceError && (!ordner.isWritable() || (ziel.exists() && !ziel.isWritable())))
         text = QStringLiteral("Der Ordner „%1“ oder die Datei darin ist schreibgeschützt").arg(QDir::toNativeSeparators(ordner.filePath()));
+    else if (voll)
+        return QStringLiteral("Auf dem Datenträger von „%1“ ist kein Platz mehr. Geben Sie dort Platz frei oder speichern Sie "
+                              "in einem anderen Ordner.")
+            .arg(QDir::toNativeSeparators(ordner.absoluteFilePath()));
     else if (datei.error() == QFileDevice::RenameError)
         text = QStringLiteral("Die fertige Datei ließ sich nicht an ihren Platz bringen");
     else if (datei.isOpen() || datei.error() == QFileDevice::WriteError)
@@ -98,6 +100,13 @@ speicherergebnis seiteSpeichern(const QString &zielpfad, const std::vector<seite
         const QString warum = dateifehler ? grund(datei, zielpfad) : e.satz();
         datei.cancelWriting();
         return fehlgeschlagen(zielpfad, warum, dateifehler);
+    }
+    // The last buffered bytes are written here, not left to commit: commit does not fail when they
+    // find no room, and would put an empty or cut page in place of the old one.
+    if (!datei.flush()) {
+        const QString warum = grund(datei, zielpfad);
+        datei.cancelWriting();
+        return fehlgeschlagen(zielpfad, warum, true);
     }
     if (!datei.commit())
         return fehlgeschlagen(zielpfad, grund(datei, zielpfad), true);

@@ -95,7 +95,7 @@ QByteArray dateiLesen(const QString &pfad)
     return datei.open(QIODevice::ReadOnly) ? datei.readAll() : QByteArray();
 }
 
-enum class hindernis { fotoKaputt, ordnerFehlt, schreibgeschuetzt, voll };
+enum class hindernis { fotoKaputt, ordnerFehlt, schreibgeschuetzt, voll, randvoll };
 
 } // namespace
 
@@ -229,7 +229,9 @@ private Q_SLOTS:
         QTest::newRow("Foto unlesbar") << hindernis::fotoKaputt << "Foto 1 (kaputt.tif) ließ sich nicht in PNG umwandeln";
         QTest::newRow("Ordner fehlt") << hindernis::ordnerFehlt << "Den Ordner „";
         QTest::newRow("schreibgeschützt") << hindernis::schreibgeschuetzt << "oder die Datei darin ist schreibgeschützt";
-        QTest::newRow("Datenträger voll") << hindernis::voll << "Auf dem Datenträger ist kein Platz mehr";
+        QTest::newRow("Datenträger voll") << hindernis::voll << "ist kein Platz mehr";
+        // A page smaller than the file's buffer meets the full disk only when it is put in place.
+        QTest::newRow("Datenträger schon voll, kleine Seite") << hindernis::randvoll << "ist kein Platz mehr";
     }
 
     void fehlschlag()
@@ -240,7 +242,8 @@ private Q_SLOTS:
         QVERIFY(basis.isValid());
         QString ordner = basis.path();
         bool eingehaengt = false;
-        if (h == hindernis::schreibgeschuetzt || h == hindernis::voll) {
+        const bool eigenerMount = h == hindernis::schreibgeschuetzt || h == hindernis::voll || h == hindernis::randvoll;
+        if (eigenerMount) {
             if (!eigeneMounts)
                 QSKIP("Ein schreibgeschützter oder voller Ordner braucht einen eigenen Mount-Namensraum (root).");
             ordner = basis.filePath(QStringLiteral("mnt"));
@@ -259,6 +262,17 @@ private Q_SLOTS:
             dateiSchreiben(ziel, alt);
         if (h == hindernis::schreibgeschuetzt)
             QVERIFY(mount("tmpfs", ordner.toLocal8Bit().constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0);
+        QStringList dateien{QStringLiteral("feedback.html")};
+        if (h == hindernis::randvoll) {
+            QFile fuellung(ordner + QStringLiteral("/fuellung"));
+            QVERIFY(fuellung.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'x');
+            while (fuellung.write(block) == block.size()) {
+            }
+            while (fuellung.write(block.constData(), 1) == 1) {
+            }
+            dateien << QStringLiteral("fuellung");
+        }
 
         seitenfoto f;
         f.name = QStringLiteral("kaputt.tif");
@@ -276,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(e.anderenOrdnerAnbieten, h != hindernis::fotoKaputt); // another folder helps unless the photo is at fault
         if (h != hindernis::ordnerFehlt) {
             QCOMPARE(dateiLesen(ziel), alt);
-            QCOMPARE(QDir(QFileInfo(ziel).path()).entryList(QDir::Files), QStringList{QStringLiteral("feedback.html")});
+            QCOMPARE(QDir(QFileInfo(ziel).path()).entryList(QDir::Files), dateien);
         }
     }
 
