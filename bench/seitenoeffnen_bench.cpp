@@ -4,15 +4,15 @@
 //    Base64-decoding its data (the baseline, measured in the same run);
 //  - the peak resident memory, against opening the same photos as files plus twice the
 //    recordings' bytes plus 50 MB.
-#include "messen.h"
+#include "ablauf/speichern.h"
+#include "ablauf/startquellen.h"
 #include "benchfotos.h"
 #include "bild/bildspeicher.h"
 #include "bild/fotoladen.h"
-
-#include "ablauf/speichern.h"
-#include "ablauf/startquellen.h"
 #include "fenster/arbeitsfenster.h"
 #include "fenster/leinwand.h"
+#include "fensterzeigen.h"
+#include "messen.h"
 #include "modell/punkteliste.h"
 #include "seite/base64lesen.h"
 #include "seite/fotoformat.h"
@@ -67,14 +67,13 @@ int fenster(int argc, char **argv, const QStringList &woerter)
     qputenv("XDG_DATA_HOME", daten.path().toLocal8Bit());
     QElapsedTimer uhr;
     uhr.start();
-    startquellen q = quellenOeffnen(woerter);
+    startquellen q = quellenOeffnen(woerter).result();
     if (!q.fehler.empty() || q.fotos.foto.empty()) {
         std::fprintf(stderr, "%s\n", qPrintable(startmeldung(q, q.fotos.foto.empty())));
         return 1;
     }
     arbeitsfenster w(std::move(q.fotos), QString(), QSize(1920, 1080), std::move(q.beginn));
-    w.show();
-    if (!QTest::qWaitForWindowExposed(&w))
+    if (!fensterZeigen(w))
         return 1;
     w.flaeche().repaint();
     const double sekunden = uhr.nsecsElapsed() / 1e9;

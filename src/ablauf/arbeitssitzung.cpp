@@ -71,9 +71,9 @@ arbeitssitzung::~arbeitssitzung()
 
 void arbeitssitzung::probeaufnahme()
 {
-    aufnahmen.probeaufnahme(std::chrono::seconds(2), [this](const QString &grund) {
+    aufnahmen.probeaufnahme().then(this, [this](const QString &grund) {
         if (!grund.isEmpty())
-            QMetaObject::invokeMethod(this, [this] { Q_EMIT hinweis(keinMikrofonText, keinPunkt); }, Qt::QueuedConnection);
+            Q_EMIT hinweis(keinMikrofonText, keinPunkt);
     });
 }
 

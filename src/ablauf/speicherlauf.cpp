@@ -3,7 +3,6 @@
 #include "modell/sitzung.h"
 
 #include <QCoreApplication>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 
@@ -15,7 +14,6 @@ struct speicherlauf::auftrag
 
 speicherlauf::speicherlauf(QString konverter, QObject *eltern) : QObject(eltern), konverter(std::move(konverter))
 {
-    faden.setMaxThreadCount(1);
     connect(&waechter, &QFutureWatcherBase::finished, this, &speicherlauf::beendet);
 }
 
@@ -24,7 +22,7 @@ speicherlauf::~speicherlauf()
     // The recordings' own converters have ended with their owner; these are the save's.
     abbruch->abbrechen();
     waechter.disconnect(this);
-    faden.waitForDone();
+    faden.beenden();
 }
 
 void speicherlauf::fristenSetzen(std::chrono::milliseconds warten, std::chrono::milliseconds konverter)
@@ -48,8 +46,8 @@ void speicherlauf::anfordern(const sitzung &s, const QString &zielpfad)
 void speicherlauf::starten(std::unique_ptr<auftrag> a)
 {
     aktiv = true;
-    waechter.setFuture(QtConcurrent::run(&faden, [a = std::shared_ptr<auftrag>(std::move(a)), k = konverter,
-                                                  kf = konverterfrist, wf = wartefrist, ab = abbruch]() -> speicherergebnis {
+    waechter.setFuture(faden.ausfuehren([a = std::shared_ptr<auftrag>(std::move(a)), k = konverter, kf = konverterfrist,
+                                         wf = wartefrist, ab = abbruch]() -> speicherergebnis {
         // Nothing thrown may cross into the GUI thread: it would end the program with the points.
         speicherergebnis e;
         try {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ablauf/speichern.h"
+#include "basis/auftragsfaden.h"
 #include "basis/kindprozess.h"
 
 #include <QFutureWatcher>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 
 #include <chrono>
 #include <memory>
@@ -49,8 +49,8 @@ private:
     std::chrono::milliseconds wartefrist{75000};
     std::chrono::milliseconds konverterfrist{60000};
     std::shared_ptr<kindabbruch> abbruch = std::make_shared<kindabbruch>();
-    QThreadPool faden;
     QFutureWatcher<speicherergebnis> waechter;
     bool aktiv = false;
     std::unique_ptr<auftrag> wartend;
+    auftragsfaden faden; // the saves' thread, one after the other
 };

@@ -40,12 +40,8 @@ QString genauerGrund(const QString &pfad)
     return {};
 }
 
-} // namespace
-
-startquellen quellenOeffnen(const QStringList &pfade, const std::function<geoeffnetequelle(const QString &)> &oeffnen)
+startquellen zusammenstellen(const QStringList &pfade, const QList<geoeffnetequelle> &geoeffnet)
 {
-    const QList<geoeffnetequelle> geoeffnet =
-        QtConcurrent::blockingMapped<QList<geoeffnetequelle>>(pfade, [&oeffnen](const QString &pfad) { return oeffnen(pfad); });
     startquellen q;
     quint64 punktnummer = 0;
     for (qsizetype n = 0; n < pfade.size(); ++n) {
@@ -71,6 +67,15 @@ startquellen quellenOeffnen(const QStringList &pfade, const std::function<geoeff
         q.beginn.quellen.push_back(quelleVon(pfad, int(o.fotos.size()), int(o.punkte.size()), o.pruefsumme));
     }
     return q;
+}
+
+} // namespace
+
+QFuture<startquellen> quellenOeffnen(const QStringList &pfade, std::function<geoeffnetequelle(const QString &)> oeffnen)
+{
+    return QtConcurrent::mapped(pfade, std::move(oeffnen)).then([pfade](QFuture<geoeffnetequelle> f) {
+        return zusammenstellen(pfade, f.results());
+    });
 }
 
 QStringList ohneWiederhergestellte(const QStringList &woerter, const std::vector<journalquelle> &quellen)

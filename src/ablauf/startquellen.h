@@ -4,6 +4,7 @@
 #include "erhalt/wiederherstellung.h"
 #include "modell/fotoliste.h"
 
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
@@ -20,9 +21,10 @@ struct startquellen
     bool seitenfehler = false; // one of them is (or looks like) a page: the message speaks of files
 };
 
-// The words are read in parallel; one that gives nothing is left out with its reason.
-startquellen quellenOeffnen(const QStringList &pfade,
-                            const std::function<geoeffnetequelle(const QString &)> &oeffnen = quelleOeffnen);
+// The words are read in parallel on Qt's pool; one that gives nothing is left out with its
+// reason. The future comes home through QFuture::then with a context object.
+QFuture<startquellen> quellenOeffnen(const QStringList &pfade,
+                                     std::function<geoeffnetequelle(const QString &)> oeffnen = quelleOeffnen);
 
 // The words without those a restored session has opened already: after a crash the program is
 // started again as before, and each file opens once.

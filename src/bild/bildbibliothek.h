@@ -44,8 +44,9 @@ struct skaliert
     bool unvollstaendig = false; // truncated file: the picture shows what could be decoded
 };
 
-// Shrink-on-load plus Lanczos3 to exactly breite × hoehe; of that, rows von to bis − 1 only
-// (bis −1: to the bottom). `abbruch` stops a long decode early (the result is then null).
+// Shrink-on-load plus Lanczos3, reducing or enlarging, to exactly breite × hoehe; of that, rows
+// von to bis − 1 only (bis −1: to the bottom). `abbruch` stops a long decode early (the result is
+// then null).
 skaliert skalieren(const QString &pfad, int breite, int hoehe, int von = 0, int bis = -1,
                    const std::atomic<bool> *abbruch = nullptr);
 skaliert skalieren(const QByteArray &bytes, int breite, int hoehe, int von = 0, int bis = -1,

@@ -268,13 +268,7 @@ void bildspeicher::starten()
         auftrag a = std::move(warteschlange.front());
         warteschlange.pop_front();
         a.abbruch = std::make_shared<std::atomic<bool>>(false);
-        zustand &s = z[std::size_t(a.k)];
-        s.laeuft = a.abbruch;
-        s.laeuftGroesse = a.groesse;
-        s.laeuftVon = a.von;
-        s.laeuftBis = a.bis;
-        s.laeuftVorschau = !a.vorschau.isEmpty();
-        ++laufend;
+        vormerken(a);
         auto *beobachter = new QFutureWatcher<fertig>(this);
         connect(beobachter, &QFutureWatcher<fertig>::finished, this, [this, beobachter] {
             beobachter->deleteLater();
@@ -283,6 +277,17 @@ void bildspeicher::starten()
         });
         beobachter->setFuture(QtConcurrent::run(&pool, &bildspeicher::ausfuehren, std::move(a)));
     }
+}
+
+void bildspeicher::vormerken(const auftrag &a)
+{
+    zustand &s = z[std::size_t(a.k)];
+    s.laeuft = a.abbruch;
+    s.laeuftGroesse = a.groesse;
+    s.laeuftVon = a.von;
+    s.laeuftBis = a.bis;
+    s.laeuftVorschau = !a.vorschau.isEmpty();
+    ++laufend;
 }
 
 void bildspeicher::sofort(const bildansicht &a, double hoechstensMegapixel)
@@ -328,11 +333,29 @@ void bildspeicher::sofort(const bildansicht &a, double hoechstensMegapixel)
         j.abbruch = std::make_shared<std::atomic<bool>>(false);
         jetzt.push_back(std::move(j));
     }
-    if (!jetzt.isEmpty())
-        for (fertig &r : QtConcurrent::blockingMapped(&pool, jetzt, &bildspeicher::ausfuehren))
-            uebernehmen(std::move(r));
-    // The rest begins with the next anzeigen, once the window has shown its first frame.
-    planen();
+    if (jetzt.isEmpty()) {
+        planen();
+        vorbereitet = true;
+        Q_EMIT bereit();
+        return;
+    }
+    for (const auftrag &j : jetzt)
+        vormerken(j);
+    QtConcurrent::mapped(&pool, jetzt, &bildspeicher::ausfuehren).then(this, [this, n = int(jetzt.size())](QFuture<fertig> f) {
+        laufend -= n;
+        std::vector<int> neu;
+        for (fertig r : f.results()) {
+            const int k = r.k;
+            if (uebernehmen(std::move(r)))
+                neu.push_back(k);
+        }
+        // The rest begins with the next anzeigen, once the window has shown its first frame.
+        planen();
+        vorbereitet = true;
+        for (int k : neu)
+            Q_EMIT angekommen(k);
+        Q_EMIT bereit();
+    });
 }
 
 bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)

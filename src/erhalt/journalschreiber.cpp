@@ -56,38 +56,26 @@ journalschreiber::journalschreiber(const QString &ordner, std::vector<journalque
         ohneSperre = QStringLiteral("Die Wiederherstellung ist ausgeschaltet: Im Ordner „%1“ lässt sich keine Wiederherstellungsdatei anlegen (%2). "
                                     "Speichern Sie Ihre Kommentare bald mit s, sonst gehen sie bei einem Absturz verloren.")
                          .arg(QDir::toNativeSeparators(ordner), ordnerUrsache(ordner));
+        return;
     }
-    faden = std::thread([this] { arbeiten(); });
+    // A lock that another computer sees refreshed is a session that lives.
+    faden.imTakt(sperre::auffrischIntervall, [this] { sperre::auffrischen(sperrdatei); });
 }
 
 journalschreiber::~journalschreiber()
 {
-    {
-        std::lock_guard l(m);
-        aufhoeren = true;
-    }
-    cv.notify_all();
-    faden.join();
+    faden.beenden();
     schliessen();
-}
-
-void journalschreiber::auftrag(std::function<void()> a)
-{
-    {
-        std::lock_guard l(m);
-        warteschlange.push_back(std::move(a));
-    }
-    cv.notify_all();
 }
 
 void journalschreiber::punkt(journalpunkt p)
 {
-    auftrag([this, p = std::move(p)] { anhaengen(journalsatz::punkt(p)); });
+    faden.auftrag([this, p = std::move(p)] { anhaengen(journalsatz::punkt(p)); });
 }
 
 void journalschreiber::aufnahme(journalpunkt ort, std::shared_ptr<const QByteArray> dataurl, std::shared_ptr<const klang> ton)
 {
-    auftrag([this, p = std::move(ort), dataurl = std::move(dataurl), ton = std::move(ton)]() mutable {
+    faden.auftrag([this, p = std::move(ort), dataurl = std::move(dataurl), ton = std::move(ton)]() mutable {
         if (dataurl) {
             const qsizetype komma = dataurl->indexOf(',');
             p.mp3 = QByteArray::fromBase64(dataurl->mid(komma + 1));
@@ -101,7 +89,7 @@ void journalschreiber::aufnahme(journalpunkt ort, std::shared_ptr<const QByteArr
 
 void journalschreiber::altesErsetzen(verwaistesjournal alt)
 {
-    auftrag([this, alt = std::move(alt)]() mutable {
+    faden.auftrag([this, alt = std::move(alt)]() mutable {
         if (fehler().isEmpty()) // else the old journal still holds what this one could not
             altesJournalErsetzen(alt);
     });
@@ -115,12 +103,12 @@ void journalschreiber::beimScheitern(std::function<void(const QString &)> f)
 
 void journalschreiber::entfernt(quint64 kennung)
 {
-    auftrag([this, kennung] { anhaengen(journalsatz::entfernt(kennung)); });
+    faden.auftrag([this, kennung] { anhaengen(journalsatz::entfernt(kennung)); });
 }
 
 void journalschreiber::quellsumme(int quelle, quint64 summe)
 {
-    auftrag([this, quelle, summe] {
+    faden.auftrag([this, quelle, summe] {
         // Before the first record it goes into the sources written with it.
         if (!offen && quelle >= 0 && std::size_t(quelle) < kopfquellen.size())
             kopfquellen[std::size_t(quelle)].pruefsumme = summe;
@@ -131,12 +119,12 @@ void journalschreiber::quellsumme(int quelle, quint64 summe)
 
 void journalschreiber::seite(journalseite s)
 {
-    auftrag([this, s = std::move(s)] { anhaengen(journalsatz::seite(s)); });
+    faden.auftrag([this, s = std::move(s)] { anhaengen(journalsatz::seite(s)); });
 }
 
 void journalschreiber::neuBeginnen(std::vector<journalquelle> quellen)
 {
-    auftrag([this, quellen = std::move(quellen)]() mutable {
+    faden.auftrag([this, quellen = std::move(quellen)]() mutable {
         schliessen();
         QFile::remove(datei);
         kopfquellen = std::move(quellen);
@@ -145,7 +133,7 @@ void journalschreiber::neuBeginnen(std::vector<journalquelle> quellen)
 
 void journalschreiber::verwerfen()
 {
-    auftrag([this] {
+    faden.auftrag([this] {
         schliessen();
         QFile::remove(datei);
     });
@@ -153,37 +141,13 @@ void journalschreiber::verwerfen()
 
 void journalschreiber::abwarten()
 {
-    std::unique_lock l(m);
-    cv.wait(l, [this] { return warteschlange.empty() && !beschaeftigt; });
+    faden.abwarten();
 }
 
 QString journalschreiber::fehler() const
 {
     std::lock_guard l(m);
     return ersterFehler;
-}
-
-void journalschreiber::arbeiten()
-{
-    std::unique_lock l(m);
-    for (;;) {
-        // A lock that another computer sees refreshed is a session that lives.
-        if (!cv.wait_for(l, sperre::auffrischIntervall, [this] { return aufhoeren || !warteschlange.empty(); })) {
-            if (sperre)
-                sperre::auffrischen(sperrdatei);
-            continue;
-        }
-        if (warteschlange.empty())
-            return; // aufhoeren, and everything written
-        std::function<void()> a = std::move(warteschlange.front());
-        warteschlange.pop_front();
-        beschaeftigt = true;
-        l.unlock();
-        a();
-        l.lock();
-        beschaeftigt = false;
-        cv.notify_all();
-    }
 }
 
 void journalschreiber::anhaengen(const QByteArray &satz)

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "basis/auftragsfaden.h"
 #include "erhalt/journal.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class QFile;
@@ -55,8 +53,6 @@ public:
     void beimScheitern(std::function<void(const QString &)> f);
 
 private:
-    void arbeiten();
-    void auftrag(std::function<void()> a);
     void anhaengen(const QByteArray &satz);
     void schliessen();
     void scheitern(const QString &satz);
@@ -70,12 +66,8 @@ private:
     std::unique_ptr<QFile> offen;
     std::vector<journalquelle> kopfquellen;
 
-    mutable std::mutex m;
-    std::condition_variable cv;
-    std::deque<std::function<void()>> warteschlange;
-    bool beschaeftigt = false;
-    bool aufhoeren = false;
+    mutable std::mutex m; // the first failure and whom to tell
     QString ersterFehler;
     std::function<void(const QString &)> scheiternMelden;
-    std::thread faden; // last: starts once everything above exists
+    auftragsfaden faden; // last: starts once everything above exists
 };

@@ -100,37 +100,28 @@ struct rueckweg
     std::vector<const journalquelle *> oeffnen;
 };
 
-} // namespace
-
-wiederherstellung wiederherstellen(const std::vector<journalinhalt> &journale,
-                                   const std::function<geoeffnetequelle(const QString &)> &oeffnen)
+// What a restore knows on its way through the pool: the journals, and what their files turned out
+// to be. Each step's continuation has it alone.
+struct rueckstand
 {
-    wiederherstellung w;
-    sitzungsbeginn &b = w.beginn;
-    b.ungespeichert = true;
-
-    // First which files are still as the journals knew them (a touched one is read for its
-    // checksum), all of them at once.
-    std::vector<const journalquelle *> pruefen;
-    for (const journalinhalt &j : journale) {
-        for (const journalquelle &q : j.quellen)
-            pruefen.push_back(&q);
-        for (const journalseite &s : j.seiten)
-            pruefen.push_back(&s.datei);
-    }
-    const QList<QString> staende = QtConcurrent::blockingMapped<QList<QString>>(pruefen, [](const journalquelle *q) { return quelleVeraendert(*q); });
-    std::map<const journalquelle *, QString> stand;
-    for (std::size_t i = 0; i < pruefen.size(); ++i)
-        stand[pruefen[i]] = staende[qsizetype(i)];
-
-    // Then where each comes back from: its sources when they are all there and give everything
-    // the last page held, else that page, else what is left of the sources.
+    std::vector<journalinhalt> journale;
+    std::function<geoeffnetequelle(const QString &)> oeffnen;
+    std::vector<const journalquelle *> pruefen; // every source and page the journals name
+    std::map<const journalquelle *, QString> stand; // why a file is no longer as the journal knew it
     std::vector<rueckweg> wege;
-    for (const journalinhalt &j : journale) {
+    std::vector<const journalquelle *> lesen; // the files the current step opens
+    std::map<const journalquelle *, geoeffnetequelle> offen;
+};
+
+// Where each journal comes back from: its sources when they are all there and give everything the
+// last page held, else that page, else what is left of the sources.
+void wegeWaehlen(rueckstand &z)
+{
+    for (const journalinhalt &j : z.journale) {
         rueckweg r;
         r.j = &j;
-        const bool alleQuellen = std::all_of(j.quellen.begin(), j.quellen.end(), [&](const journalquelle &q) { return stand[&q].isEmpty(); });
-        const journalseite *seite = letzteSeite(j, stand);
+        const bool alleQuellen = std::all_of(j.quellen.begin(), j.quellen.end(), [&](const journalquelle &q) { return z.stand[&q].isEmpty(); });
+        const journalseite *seite = letzteSeite(j, z.stand);
         bool seiteBringtMehr = false;
         if (seite) {
             std::set<quint64> aufnahmen;
@@ -145,46 +136,56 @@ wiederherstellung wiederherstellen(const std::vector<journalinhalt> &journale,
             r.oeffnen.push_back(&seite->datei);
         } else {
             for (const journalquelle &q : j.quellen)
-                if (stand[&q].isEmpty())
+                if (z.stand[&q].isEmpty())
                     r.oeffnen.push_back(&q);
         }
-        wege.push_back(std::move(r));
+        z.lesen.insert(z.lesen.end(), r.oeffnen.begin(), r.oeffnen.end());
+        z.wege.push_back(std::move(r));
     }
+}
 
-    // Every file to open, read in parallel.
-    std::vector<const journalquelle *> alle;
-    for (const rueckweg &r : wege)
-        alle.insert(alle.end(), r.oeffnen.begin(), r.oeffnen.end());
-    std::map<const journalquelle *, geoeffnetequelle> offen;
-    const auto lesen = [&](const std::vector<const journalquelle *> &dateien) {
-        const QList<geoeffnetequelle> geoeffnet = QtConcurrent::blockingMapped<QList<geoeffnetequelle>>(
-            dateien, [&oeffnen](const journalquelle *q) { return oeffnen(q->pfad); });
-        for (std::size_t i = 0; i < dateien.size(); ++i)
-            offen[dateien[i]] = geoeffnet[qsizetype(i)];
-    };
-    lesen(alle);
-    // A page that does not open as it was written after all: the sources that are left, then.
-    std::vector<const journalquelle *> nachtrag;
-    for (rueckweg &r : wege) {
-        if (!r.seite || warumNicht(r.seite->datei, offen[&r.seite->datei]).isEmpty())
+// A page that does not open as it was written after all: the sources that are left, then.
+void nachtragWaehlen(rueckstand &z)
+{
+    z.lesen.clear();
+    for (rueckweg &r : z.wege) {
+        if (!r.seite || warumNicht(r.seite->datei, z.offen[&r.seite->datei]).isEmpty())
             continue;
         r.seite = nullptr;
         for (const journalquelle &q : r.j->quellen)
-            if (stand[&q].isEmpty())
-                nachtrag.push_back(&q);
+            if (z.stand[&q].isEmpty())
+                z.lesen.push_back(&q);
     }
-    if (!nachtrag.empty())
-        lesen(nachtrag);
+}
+
+// Opens the files of the current step in parallel on Qt's pool.
+QFuture<geoeffnetequelle> lesen(const std::shared_ptr<rueckstand> &z)
+{
+    return QtConcurrent::mapped(z->lesen, [z](const journalquelle *q) { return z->oeffnen(q->pfad); });
+}
+
+void merken(rueckstand &z, const QList<geoeffnetequelle> &geoeffnet)
+{
+    for (std::size_t i = 0; i < z.lesen.size(); ++i)
+        z.offen[z.lesen[i]] = geoeffnet[qsizetype(i)];
+}
+
+// Places what the journals hold on the files opened again.
+wiederherstellung platzieren(rueckstand &z)
+{
+    wiederherstellung w;
+    sitzungsbeginn &b = w.beginn;
+    b.ungespeichert = true;
 
     QStringList fehlend;
     int aufbewahrt = 0;
     quint64 quellpunkte = 0; // the points of the sources placed so far
-    for (rueckweg &r : wege) {
+    for (rueckweg &r : z.wege) {
         const journalinhalt &j = *r.j;
         QByteArray rest;
         if (r.seite) {
             // From the page: its photos are the session's, its points those of the page's numbers.
-            const geoeffnetequelle &o = offen[&r.seite->datei];
+            const geoeffnetequelle &o = z.offen[&r.seite->datei];
             const int fotoBasis = int(w.fotos.foto.size());
             for (const foto &f : o.fotos) {
                 w.fotos.argumente.push_back(r.seite->datei.pfad);
@@ -224,9 +225,9 @@ wiederherstellung wiederherstellen(const std::vector<journalinhalt> &journale,
         int restfotos = 0;
         quint64 restpunkte = 0;
         for (const journalquelle &q : j.quellen) {
-            QString warum = stand[&q];
+            QString warum = z.stand[&q];
             if (warum.isEmpty())
-                warum = warumNicht(q, offen[&q]);
+                warum = warumNicht(q, z.offen[&q]);
             if (!warum.isEmpty()) {
                 fehlend << QStringLiteral("„%1“ %2").arg(QDir::toNativeSeparators(q.pfad), warum);
                 for (int i = 0; i < q.fotos; ++i) {
@@ -239,7 +240,7 @@ wiederherstellung wiederherstellen(const std::vector<journalinhalt> &journale,
                 alteNummer += quint64(std::max(0, q.punkte));
                 continue;
             }
-            const geoeffnetequelle &o = offen[&q];
+            const geoeffnetequelle &o = z.offen[&q];
             const int fotoBasis = int(w.fotos.foto.size());
             for (std::size_t i = 0; i < o.fotos.size(); ++i) {
                 fotoNeu.push_back(fotoBasis + int(i));
@@ -304,4 +305,42 @@ wiederherstellung wiederherstellen(const std::vector<journalinhalt> &journale,
                                   aufbewahrt == 1 ? QStringLiteral("ihn") : QStringLiteral("sie"));
     }
     return w;
+}
+
+} // namespace
+
+QFuture<wiederherstellung> wiederherstellen(std::vector<journalinhalt> journale,
+                                            std::function<geoeffnetequelle(const QString &)> oeffnen)
+{
+    auto z = std::make_shared<rueckstand>();
+    z->journale = std::move(journale);
+    z->oeffnen = std::move(oeffnen);
+    for (const journalinhalt &j : z->journale) {
+        for (const journalquelle &q : j.quellen)
+            z->pruefen.push_back(&q);
+        for (const journalseite &s : j.seiten)
+            z->pruefen.push_back(&s.datei);
+    }
+    // First which files are still as the journals knew them (a touched one is read for its
+    // checksum), all at once; then the files each journal comes back from; then, for a page that
+    // does not open as written, the sources left. Every step runs on the pool.
+    return QtConcurrent::mapped(z->pruefen, [](const journalquelle *q) { return quelleVeraendert(*q); })
+        .then([z](QFuture<QString> f) {
+            const QList<QString> staende = f.results();
+            for (std::size_t i = 0; i < z->pruefen.size(); ++i)
+                z->stand[z->pruefen[i]] = staende[qsizetype(i)];
+            wegeWaehlen(*z);
+            return lesen(z);
+        })
+        .unwrap()
+        .then([z](QFuture<geoeffnetequelle> f) {
+            merken(*z, f.results());
+            nachtragWaehlen(*z);
+            return lesen(z);
+        })
+        .unwrap()
+        .then([z](QFuture<geoeffnetequelle> f) {
+            merken(*z, f.results());
+            return platzieren(*z);
+        });
 }

@@ -4,6 +4,7 @@
 #include "erhalt/sitzungsjournal.h"
 #include "modell/fotoliste.h"
 
+#include <QFuture>
 #include <QString>
 
 #include <functional>
@@ -50,10 +51,11 @@ struct wiederherstellung
     std::vector<QByteArray> reste;
 };
 
-// Opens the sources of the journals and places their points. Each journal comes back from where
-// the most of it can: its sources as they were read, or the last page it wrote that is still as
-// written (its sources may be gone or changed by then, or been that page). A source that is gone,
-// changed or no longer opens is left out with its photos and the points on them; the message names
-// it, and those points stay in the journal's rest.
-wiederherstellung wiederherstellen(const std::vector<journalinhalt> &journale,
-                                   const std::function<geoeffnetequelle(const QString &)> &oeffnen = quelleOeffnen);
+// Opens the sources of the journals on Qt's pool and places their points. Each journal comes back
+// from where the most of it can: its sources as they were read, or the last page it wrote that is
+// still as written (its sources may be gone or changed by then, or been that page). A source that
+// is gone, changed or no longer opens is left out with its photos and the points on them; the
+// message names it, and those points stay in the journal's rest. The future comes home through
+// QFuture::then with a context object.
+QFuture<wiederherstellung> wiederherstellen(std::vector<journalinhalt> journale,
+                                            std::function<geoeffnetequelle(const QString &)> oeffnen = quelleOeffnen);

@@ -44,8 +44,8 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
         cv->update();
     });
 
-    // The first frame shows the photos in view sharp; the rest follow in the background once it
-    // has been painted.
+    // The first frame shows the photos in view sharp (zeigenWennBereit); the rest follow in the
+    // background once it has been painted.
     cv->resize(s.g.breit, s.g.hoch);
     speicher->sofort(cv->ansicht());
     connect(cv, &leinwand::erstesBild, speicher.get(), [this] { speicher->anzeigen(cv->ansicht()); });
@@ -73,6 +73,14 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
 arbeitsfenster::~arbeitsfenster()
 {
     qApp->removeEventFilter(this);
+}
+
+void arbeitsfenster::zeigenWennBereit()
+{
+    if (speicher->istBereit())
+        show();
+    else
+        connect(speicher.get(), &bildspeicher::bereit, this, &QWidget::show, Qt::SingleShotConnection);
 }
 
 void arbeitsfenster::waechterStarten()

@@ -31,6 +31,9 @@ public:
     sitzung &zustand() { return arbeit->zustand(); }
     leinwand &flaeche() { return *cv; }
     bildspeicher &bilder() { return *speicher; }
+    // Shows the window once the photos in view have come home sharp, so that its first frame
+    // shows them; at once when they have.
+    void zeigenWennBereit();
     void erneuernAnzeigen(); // lays the column out at the current width
     void waechterStarten();  // the width watcher, last of the start: after the test recording
 

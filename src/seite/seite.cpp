@@ -1,5 +1,6 @@
 #include "seite/seite.h"
 
+#include "seite/empfaengerteil.h"
 #include "seite/fotodaten.h"
 #include "seite/geraet.h"
 #include "seite/zahltext.h"
@@ -316,8 +317,8 @@ void wiedergeben(schreiber &w, qint64 punktzahl)
     w("}", 2);
 }
 
-// Run 8: document end.
-void dokumentende(schreiber &w)
+// Run 8: document end, with the receiver's controls as one block before the body closes.
+void dokumentende(schreiber &w, QByteArrayView empfaenger)
 {
     w("var resizeId;", 2);
     w("window.addEventListener(\"resize\", warten);", 2);
@@ -326,6 +327,7 @@ void dokumentende(schreiber &w)
     w("  resizeId = setTimeout(anpassen, 1000);", 2);
     w("}", 2);
     w("</script>", 2);
+    w(empfaenger);
     w("</body>", 1);
     w("</html>", 1);
 }
@@ -333,7 +335,7 @@ void dokumentende(schreiber &w)
 } // namespace
 
 ergebnis<void> seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fotos,
-                              const std::vector<seitenpunkt> &punkte, zeilenende ende)
+                              const std::vector<seitenpunkt> &punkte, zeilenende ende, seitenform form)
 {
     if (ergebnis<void> e = pruefen(fotos, punkte); !e)
         return e;
@@ -347,7 +349,7 @@ ergebnis<void> seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fo
     hintergrund(w, fotos);
     vordergrund(w, punkte);
     wiedergeben(w, anzahl(punkte));
-    dokumentende(w);
+    dokumentende(w, form == seitenform::mitEmpfaengerteil ? empfaengerteil(punkte, ende) : QByteArray());
 
     if (!w.ok()) {
         const QString warum = ziel.errorString();

@@ -38,10 +38,18 @@ struct seitenfoto
 struct seitenpunkt : punkt
 {
     std::shared_ptr<const QByteArray> dataurl; // "data:audio/mp3;base64,…"
+    // The recording's length in whole seconds as the receiver's controls name it (see
+    // empfaengerteil.h); unset: measured from `dataurl`.
+    std::optional<int> dauer{};
 };
+
+// Pages are written with the receiver's controls; the form without them is that of every page
+// written before there were any, which the page reader still accepts.
+enum class seitenform { mitEmpfaengerteil, ohneEmpfaengerteil };
 
 // Writes the feedback page to `ziel` in one pass: the photos' Base64 text is produced piece by
 // piece, and a PNG for a format the browser cannot draw exists only while it is being written.
 // Stops at the first failure; the caller discards what was written then.
 ergebnis<void> seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fotos,
-                              const std::vector<seitenpunkt> &punkte, zeilenende ende);
+                              const std::vector<seitenpunkt> &punkte, zeilenende ende,
+                              seitenform form = seitenform::mitEmpfaengerteil);

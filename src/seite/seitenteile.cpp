@@ -2,6 +2,7 @@
 
 #include "bild/bildbibliothek.h"
 #include "modell/foto.h"
+#include "seite/empfaengerteil.h"
 
 #include <QIODevice>
 
@@ -124,11 +125,15 @@ void vergleichen(const QByteArray &geruest, geleseneseite &s, const QString &nam
     std::vector<seitenpunkt> p;
     const auto leer = std::make_shared<const QByteArray>("data:audio/mp3;base64,");
     for (const gelesenerpunkt &g : s.punkte)
-        p.push_back({g, leer});
-    vergleich v(geruest);
-    const ergebnis<void> e = seiteSchreiben(v, f, p, s.ende);
-    const qint64 ab = e ? v.ende() : 0;
-    if (ab < 0)
+        p.push_back({g, leer, empfaengerSekunden(g.mp3)});
+    // A page written before the receiver's controls is whole without them; written again, it gets them.
+    const auto abweichung = [&](seitenform form) {
+        vergleich v(geruest);
+        const ergebnis<void> e = seiteSchreiben(v, f, p, s.ende, form);
+        return e ? v.ende() : 0;
+    };
+    const qint64 ab = abweichung(seitenform::mitEmpfaengerteil);
+    if (ab < 0 || abweichung(seitenform::ohneEmpfaengerteil) < 0)
         return;
     const qint64 zeilennummer = QByteArrayView(geruest).first(std::min<qint64>(ab, geruest.size())).count('\n') + 1;
     s.probleme << QStringLiteral("Ab Zeile %1 weicht die Seite von dem ab, was Klangmal schreibt; was dort anders ist, bleibt unbeachtet.")

@@ -1,5 +1,6 @@
 // Saving the page for real: the sounds of every point through the real ffmpeg, QSaveFile in
 // folders that refuse the file, and points recorded by real workers.
+#include "vipsbild.h"
 #include "audiotest.h"
 #include "ablauf/tonaufnahme.h"
 #include "bild/fotoladen.h"
@@ -73,13 +74,7 @@ std::vector<qint16> abspielen(const QByteArray &url)
 
 QByteArray bild(const char *endung)
 {
-    vips::VImage b = vips::VImage::black(64, 48).new_from_image(std::vector<double>{200, 120, 40}).cast(VIPS_FORMAT_UCHAR);
-    void *speicher = nullptr;
-    size_t laenge = 0;
-    b.write_to_buffer(endung, &speicher, &laenge);
-    QByteArray bytes(static_cast<const char *>(speicher), qsizetype(laenge));
-    g_free(speicher);
-    return bytes;
+    return vipsKodiert(vips::VImage::black(64, 48).new_from_image(std::vector<double>{200, 120, 40}).cast(VIPS_FORMAT_UCHAR), endung);
 }
 
 void dateiSchreiben(const QString &pfad, const QByteArray &bytes)

@@ -134,7 +134,7 @@ private Q_SLOTS:
     {
         const QString zweite = ordner.filePath(QStringLiteral("zwei.seite"));
         QVERIFY(schreibenNach(zweite, frischeSeite({grau}, {{{0, 0.75, 0.125, gruenDunkel}, url(mp3[2])}})));
-        startquellen q = quellenOeffnen({seite, png, zweite});
+        startquellen q = quellenOeffnen({seite, png, zweite}).result();
         QVERIFY(q.fehler.empty());
         QCOMPARE(q.fotos.foto.size(), size_t(5));
         QCOMPARE(q.fotos.argumente, (QStringList{seite, seite, seite, png, zweite}));
@@ -183,19 +183,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("was");
         QTest::newRow("wie geschrieben") << QStringLiteral("");
         QTest::newRow("Zahltexte nicht die kürzesten") << QStringLiteral("zahltexte");
+        QTest::newRow("ohne den Block für Empfänger") << QStringLiteral("alt");
         QTest::newRow("entfernt und hinzugefügt") << QStringLiteral("aendern");
     }
     void rundreise()
     {
         QFETCH(QString, was);
         QByteArray vorher = lesen(seite);
+        const QByteArray neueForm = vorher;
+        if (was == u"alt") {
+            // As written before the block: it comes back with the block.
+            const qsizetype von = vorher.indexOf("<!-- Klangmal: Bedienung");
+            QVERIFY(von > 0);
+            vorher.remove(von, vorher.lastIndexOf("</body>") - von);
+        }
         if (was == u"zahltexte") {
             vorher = tauschen("Math.floor(0.25 * t.width)", "Math.floor(0.250 * t.width)")(vorher);
             vorher = tauschen("Math.floor(0.5 * fh[0]", "Math.floor(5e-1 * fh[0]")(vorher);
         }
         const QString pfad = ordner.filePath(QStringLiteral("rund.html"));
         QVERIFY(schreibenNach(pfad, vorher));
-        startquellen q = quellenOeffnen({pfad});
+        startquellen q = quellenOeffnen({pfad}).result();
         QVERIFY(q.fehler.empty());
         QTemporaryDir journale;
         sitzungsjournal j(journale.path(), &aufnahmeLesen);
@@ -215,6 +223,8 @@ private Q_SLOTS:
         const QByteArray nachher = lesen(ziel);
         if (was == u"aendern")
             QVERIFY(nachher == frischeSeite({jpeg, png, grau}, erwartet));
+        else if (was == u"alt")
+            QVERIFY(nachher == neueForm);
         else
             QVERIFY(nachher == vorher);
     }
@@ -222,7 +232,7 @@ private Q_SLOTS:
     // A recording of a page is held as MP3 only: its sound comes when asked for, and is the tone.
     void klangAufAnfrage()
     {
-        startquellen q = quellenOeffnen({seite});
+        startquellen q = quellenOeffnen({seite}).result();
         QTemporaryDir journale;
         sitzungsjournal j(journale.path(), &aufnahmeLesen);
         std::atomic<int> gemeldet{0};
@@ -267,7 +277,7 @@ private Q_SLOTS:
             std::lock_guard sperre(m);
             angekommen.push_back(a);
         });
-        std::unique_ptr<sitzung> s = sitzungAus(quellenOeffnen({seite}), j);
+        std::unique_ptr<sitzung> s = sitzungAus(quellenOeffnen({seite}).result(), j);
         std::vector<std::shared_ptr<const klang>> gespielt;
         tonwiedergabe spieler([&](std::shared_ptr<const klang> k) { gespielt.push_back(std::move(k)); });
         s->abspielen = [&](const std::shared_ptr<aufnahmegriff> &g) { spieler.abspielen(g); };
@@ -338,7 +348,7 @@ private Q_SLOTS:
         const QString kaputt = ordner.filePath(QStringLiteral("kaputt.html"));
         const QByteArray inhalt = machen(lesen(seite));
         QVERIFY(schreibenNach(kaputt, inhalt));
-        startquellen q = quellenOeffnen({png, kaputt});
+        startquellen q = quellenOeffnen({png, kaputt}).result();
         QCOMPARE(q.fehler.size(), size_t(1));
         QCOMPARE(q.fehler[0].datei, kaputt);
         QVERIFY2(q.fehler[0].grund.contains(grund), qPrintable(q.fehler[0].grund));
@@ -364,7 +374,7 @@ private Q_SLOTS:
         QVERIFY(schreibenNach(gross, text.left(text.indexOf("<script>")) + "foto[0].src = \"data:image/jpeg;base64,"));
         QFile f(gross);
         QVERIFY(f.resize(qint64(3) << 30)); // sparse: zeros without disk
-        startquellen q = quellenOeffnen({gross, ordner.filePath(QStringLiteral("gibt-es-nicht.jpg"))});
+        startquellen q = quellenOeffnen({gross, ordner.filePath(QStringLiteral("gibt-es-nicht.jpg"))}).result();
         QCOMPARE(q.fehler.size(), size_t(2));
         QVERIFY2(q.fehler[0].grund.startsWith(QStringLiteral("Die Seite ist beschädigt.")), qPrintable(q.fehler[0].grund));
         QCOMPARE(q.fehler[1].grund, QStringLiteral("Die Datei gibt es nicht."));

@@ -1,5 +1,7 @@
 // Photo records from real files: media type from the content, upright size, the state of the
 // file, files that are read only as far as needed, and the report of files that cannot be used.
+#include "vipsbild.h"
+
 #include "bild/bildbibliothek.h"
 #include "bild/fotodatei.h"
 #include "bild/fotoladen.h"
@@ -72,16 +74,6 @@ qint64 gelesenBytes()
         if (zeile.startsWith("rchar:"))
             return zeile.mid(6).trimmed().toLongLong();
     return -1;
-}
-
-QByteArray vipsKodiert(const vips::VImage &b, const char *endung)
-{
-    void *speicher = nullptr;
-    size_t laenge = 0;
-    b.write_to_buffer(endung, &speicher, &laenge);
-    QByteArray bytes(static_cast<const char *>(speicher), qsizetype(laenge));
-    g_free(speicher);
-    return bytes;
 }
 
 } // namespace

@@ -145,7 +145,7 @@ private Q_SLOTS:
         j.schreiber().abwarten();
         QVERIFY2(j.schreiber().fehler().isEmpty(), qPrintable(j.schreiber().fehler()));
 
-        const wiederherstellung w = wiederherstellen({einJournal(journale.path())});
+        const wiederherstellung w = wiederherstellen({einJournal(journale.path())}).result();
         QVERIFY2(w.meldung.isEmpty(), qPrintable(w.meldung));
         QCOMPARE(w.fotos.foto.size(), size_t(2));
         // Pictures come back as their files, read again when shown or saved.
@@ -214,7 +214,7 @@ private Q_SLOTS:
         if (seiteUeberschrieben)
             QVERIFY(speichern(mitFotos({a}), seite, QString()).geschrieben);
 
-        wiederherstellung w = wiederherstellen({inhalt});
+        wiederherstellung w = wiederherstellen({inhalt}).result();
         QVERIFY2(w.meldung.isEmpty(), qPrintable(w.meldung));
         QCOMPARE(w.reste, std::vector<QByteArray>{QByteArray()});
         QCOMPARE(w.fotos.foto.size(), size_t(2));
@@ -316,7 +316,7 @@ private Q_SLOTS:
             QCOMPARE(::utime(QFile::encodeName(c).constData(), &spaeter), 0);
         }
 
-        const wiederherstellung w = wiederherstellen({einJournal(journale.path())});
+        const wiederherstellung w = wiederherstellen({einJournal(journale.path())}).result();
         if (grund.isEmpty()) {
             QVERIFY2(w.meldung.isEmpty(), qPrintable(w.meldung));
             QCOMPARE(w.fotos.foto.size(), size_t(2));
@@ -351,7 +351,7 @@ private Q_SLOTS:
         QCOMPARE(r.punkte[0].mp3, mp3[0]);
         if (wie == u"weg") {
             QVERIFY(QFile::rename(weg, c));
-            const wiederherstellung zurueck = wiederherstellen({r});
+            const wiederherstellung zurueck = wiederherstellen({r}).result();
             QVERIFY2(zurueck.meldung.isEmpty(), qPrintable(zurueck.meldung));
             QCOMPARE(zurueck.fotos.foto.size(), size_t(1));
             QCOMPARE(zurueck.beginn.aufnahmen.size(), size_t(1));

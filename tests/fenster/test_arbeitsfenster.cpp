@@ -90,8 +90,8 @@ class test_arbeitsfenster : public QObject
     {
         auto w = std::make_unique<arbeitsfenster>(fotolisteLaden(dateien.isEmpty() ? bilder : dateien, nullptr), konverter,
                                                   QSize(1920, 1080));
-        w->show();
-        if (!QTest::qWaitForWindowExposed(w.get()))
+        w->zeigenWennBereit();
+        if (!QTest::qWaitFor([&] { return w->isVisible(); }, 30000) || !QTest::qWaitForWindowExposed(w.get()))
             return nullptr;
         return w;
     }
@@ -242,6 +242,7 @@ private Q_SLOTS:
         QVERIFY(breit.save(panorama));
         arbeitsfenster w(fotolisteLaden({panorama, bilder[0]}, nullptr), QString(), QSize(1920, 1080));
         QCOMPARE(w.flaeche().sichtbareFotos(), (std::vector<int>{0, 1}));
+        QTRY_VERIFY_WITH_TIMEOUT(w.bilder().istBereit(), 30000);
         QVERIFY(!w.bilder().scharf(0));
         QVERIFY(w.bilder().scharf(1));
         w.show();

@@ -1,11 +1,14 @@
 // The page writer against pages derived by hand, its Base64 pieces, its failures, and the
 // photos a browser cannot draw.
+#include "vipsbild.h"
+
 #include "bild/bildbibliothek.h"
 #include "bild/fotodatei.h"
 #include "bild/fotoladen.h"
 #include "modell/fotoliste.h"
 #include "modell/punkteliste.h"
 #include "seite/base64.h"
+#include "seite/empfaengerteil.h"
 #include "seite/fotoformat.h"
 #include "seite/seite.h"
 
@@ -50,6 +53,28 @@ QByteArray goldenLesen(const QString &name)
         qFatal("%s fehlt", qPrintable(datei.fileName()));
     return datei.readAll();
 }
+
+// Where the page differs from a golden page, shown around the first byte; empty when it does not.
+QString goldenAbweichung(const QByteArray &seite, const QString &datei)
+{
+    const QByteArray erwartet = goldenLesen(datei);
+    if (seite == erwartet)
+        return {};
+    qsizetype i = 0;
+    while (i < seite.size() && i < erwartet.size() && seite[i] == erwartet[i])
+        ++i;
+    return QStringLiteral("%1 weicht ab Byte %2 ab:\n--- geschrieben ---\n%3\n--- erwartet ---\n%4")
+        .arg(datei)
+        .arg(i)
+        .arg(QString::fromLatin1(seite.mid(std::max<qsizetype>(0, i - 60), 120)),
+             QString::fromLatin1(erwartet.mid(std::max<qsizetype>(0, i - 60), 120)));
+}
+
+#define GLEICH_GOLDEN(seite, datei)                                  \
+    do {                                                             \
+        const QString abweichung_ = goldenAbweichung(seite, datei);  \
+        QVERIFY2(abweichung_.isEmpty(), qPrintable(abweichung_));    \
+    } while (0)
 
 QByteArray schreiben(const eingabe &e, ergebnis<void> *aus = nullptr)
 {
@@ -125,12 +150,7 @@ vips::VImage zweifarbig()
 
 QByteArray kodiert(vips::VImage bild, const char *endung)
 {
-    void *speicher = nullptr;
-    size_t laenge = 0;
-    bild.write_to_buffer(endung, &speicher, &laenge);
-    QByteArray bytes(static_cast<const char *>(speicher), qsizetype(laenge));
-    g_free(speicher);
-    return bytes;
+    return vipsKodiert(bild, endung);
 }
 
 QByteArray alsBmp()
@@ -185,6 +205,10 @@ private Q_SLOTS:
         drei.punkte = {{{0, 0.0, 19.0 / 42.0, rotDunkel}, mp3("TVAzLUE=")},
                        {{2, 5e-05, 0.0001, gruenDunkel}, mp3("TVAzLUI=")},
                        {{1, -0.125, 1.0, rotDunkel}, mp3("TVAzLUM=")}};
+        // Lengths as a recording gives them; without, the stand-in MP3s above have none (-1).
+        drei.punkte[0].dauer = 14;
+        drei.punkte[1].dauer = 3;
+        drei.punkte[2].dauer = 125;
         QTest::newRow("drei Fotos, Punkte auf 0, 2 und 1") << drei << "drei_fotos.html";
 
         // Removing the middle of three points: the page numbers the rest from 0 without a gap.
@@ -208,6 +232,8 @@ private Q_SLOTS:
         QTest::newRow("Windows-Zeilenenden") << windows << "windows.html";
     }
 
+    // golden/ holds the pages as they were written before the receiver's controls, golden/empfaenger/
+    // the same pages as written now: the old bytes with the controls' block before the body closes.
     void golden()
     {
         QFETCH(eingabe, e);
@@ -215,18 +241,23 @@ private Q_SLOTS:
         ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
         QVERIFY2(r.ok(), qPrintable(r.satz()));
-        const QByteArray erwartet = goldenLesen(datei);
-        if (seite != erwartet) {
-            qsizetype i = 0;
-            while (i < seite.size() && i < erwartet.size() && seite[i] == erwartet[i])
-                ++i;
-            QFAIL(qPrintable(QStringLiteral("weicht ab Byte %1 ab:\n--- geschrieben ---\n%2\n--- erwartet ---\n%3")
-                                 .arg(i)
-                                 .arg(QString::fromLatin1(seite.mid(std::max<qsizetype>(0, i - 60), 120)),
-                                      QString::fromLatin1(erwartet.mid(std::max<qsizetype>(0, i - 60), 120)))));
-        }
+        GLEICH_GOLDEN(seite, QStringLiteral("empfaenger/") + datei);
         // Writing the same state again gives the same page.
         QCOMPARE(schreiben(e), seite);
+
+        // Without the block, every byte of the page as it was.
+        const QByteArray block = empfaengerteil(e.punkte, e.ende);
+        const QByteArray nl = e.ende == zeilenende::crlf ? "\r\n" : "\n";
+        const qsizetype stelle = seite.indexOf(block);
+        QVERIFY(stelle > 0);
+        QCOMPARE(seite.indexOf(block, stelle + 1), -1);
+        QVERIFY(seite.sliced(stelle + block.size()) == "</body>" + nl + "</html>" + nl);
+        GLEICH_GOLDEN(QByteArray(seite).remove(stelle, block.size()), datei);
+        QByteArray alt;
+        QBuffer puffer(&alt);
+        puffer.open(QIODevice::WriteOnly);
+        QVERIFY(seiteSchreiben(puffer, e.fotos, e.punkte, e.ende, seitenform::ohneEmpfaengerteil).ok());
+        GLEICH_GOLDEN(alt, datei);
     }
 
     // The photo's Base64 is written in pieces; every length around a piece's end must join up.

@@ -1,6 +1,7 @@
 // Reading a feedback page back: whole pages give the same page when written again, byte for
 // byte; damaged and crafted pages give one message and what is still whole; no page makes the
 // reader hold more than it holds.
+#include "vipsbild.h"
 #include "audiotest.h"
 #include "datei.h"
 
@@ -30,12 +31,7 @@ using umbau = std::function<QByteArray(const QByteArray &)>;
 
 QByteArray kodiert(const vips::VImage &bild, const char *endung)
 {
-    void *speicher = nullptr;
-    size_t laenge = 0;
-    bild.write_to_buffer(endung, &speicher, &laenge);
-    QByteArray bytes(static_cast<const char *>(speicher), qsizetype(laenge));
-    g_free(speicher);
-    return bytes;
+    return vipsKodiert(bild, endung);
 }
 
 vips::VImage farbbild(int breite, int hoehe, double r, double g, double b)
@@ -467,9 +463,9 @@ private Q_SLOTS:
                    return s.left(a) + s.mid(b, c - b) + s.mid(a, b - a) + s.mid(c);
                })
             << true << 3 << 4 << QStringList{QStringLiteral("Ab Zeile 9 weicht die Seite von dem ab, was Klangmal schreibt")};
-        QTest::newRow("fremdes Skript eingefügt") << tauschen("<script>\n", "<script src=\"http://example.org/x.js\"></script>\n<script>\n") << true << 3 << 4
+        QTest::newRow("fremdes Skript eingefügt") << tauschen("<script>\n\n", "<script src=\"http://example.org/x.js\"></script>\n<script>\n\n") << true << 3 << 4
                                                   << QStringList{QStringLiteral("Ab Zeile 14 weicht die Seite")};
-        QTest::newRow("Zeilenenden gemischt") << tauschen("<script>\n", "<script>\r\n") << true << 3 << 4 << QStringList{QStringLiteral("Ab Zeile 14 weicht die Seite")};
+        QTest::newRow("Zeilenenden gemischt") << tauschen("<script>\n\n", "<script>\r\n\n") << true << 3 << 4 << QStringList{QStringLiteral("Ab Zeile 14 weicht die Seite")};
         QTest::newRow("überlange Zeile") << tauschen("</canvas></p>\n", "</canvas></p>\n" + QByteArray(3 << 20, 'x') + "\n") << true << 3 << 4
                                          << QStringList{QStringLiteral("Zeile 8 ist länger als jede, die Klangmal schreibt, und wurde übergangen.")};
         QTest::newRow("Binärmüll statt Hintergrund")
@@ -479,7 +475,7 @@ private Q_SLOTS:
                    return s.left(a) + zufall(b - a, 2) + s.mid(b);
                })
             << true << 3 << 4 << QStringList{QStringLiteral("weicht die Seite von dem ab")};
-        QTest::newRow("Fotonummer riesig") << tauschen("<script>\n", "<script>\nfoto[999999999].src = \"data:image/png;base64,AAAA\"\n") << true << 3 << 4
+        QTest::newRow("Fotonummer riesig") << tauschen("<script>\n\n", "<script>\n\nfoto[999999999].src = \"data:image/png;base64,AAAA\"\n") << true << 3 << 4
                                            << QStringList{QStringLiteral("Fotos 4 bis 999999999 fehlen."), QStringLiteral("Foto 1000000000 ist unbrauchbar: seine Größe fehlt.")};
         QTest::newRow("Text nach dem Ende") << umbau([](const QByteArray &s) -> QByteArray { return s + "<script>alert(1)</script>\n"; }) << true << 3 << 4
                                             << QStringList{QStringLiteral("weicht die Seite")};
