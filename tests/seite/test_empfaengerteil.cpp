@@ -74,7 +74,7 @@ QByteArray schreiben(const std::vector<seitenfoto> &fotos, const std::vector<sei
     QByteArray seite;
     QBuffer puffer(&seite);
     puffer.open(QIODevice::WriteOnly);
-    return seiteSchreiben(puffer, fotos, punkte, ende, form).ok ? seite : QByteArray();
+    return seiteSchreiben(puffer, fotos, punkte, ende, form).ok() ? seite : QByteArray();
 }
 
 geleseneseite lesen(const QByteArray &seite)
@@ -109,9 +109,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         bildbibliothek::sicherstellen();
-        const kodierergebnis k = alsMp3(klang{audiotest::sinus(440, 1.3)}, QString(), 30s);
-        QVERIFY2(!k.mp3.isEmpty(), qPrintable(k.fehler));
-        programmMp3 = k.mp3;
+        const ergebnis<QByteArray> k = alsMp3(klang{audiotest::sinus(440, 1.3)}, QString(), 30s);
+        QVERIFY2(k.ok(), qPrintable(k.satz()));
+        programmMp3 = *k;
     }
 
     // The length counted from the frames: without a describing frame, what ffmpeg decodes; with
@@ -164,10 +164,10 @@ private Q_SLOTS:
     void punktdaten()
     {
         const auto url = [](const QByteArray &mp3) { return std::make_shared<const QByteArray>(mp3DataUrl(mp3)); };
-        std::vector<seitenpunkt> p = {{0, 0.5, 0.5, rotDunkel, url(programmMp3)},
-                                      {3, 0.5, 0.5, gruenDunkel, url("MP3-A")},
-                                      {12, 0.5, 0.5, QStringLiteral("#123456"), url(programmMp3)},
-                                      {1, 0.5, 0.5, gruenDunkel, url(programmMp3)}};
+        std::vector<seitenpunkt> p = {{{0, 0.5, 0.5, rotDunkel}, url(programmMp3)},
+                                      {{3, 0.5, 0.5, gruenDunkel}, url("MP3-A")},
+                                      {{12, 0.5, 0.5, QStringLiteral("#123456")}, url(programmMp3)},
+                                      {{1, 0.5, 0.5, gruenDunkel}, url(programmMp3)}};
         p[2].dauer = 0;
         p[3].dauer = 754;
         const QByteArray block = empfaengerteil(p, zeilenende::lf);
@@ -222,9 +222,9 @@ private Q_SLOTS:
         QFETCH(int, punktzahl);
         const auto url = [](const QByteArray &mp3) { return std::make_shared<const QByteArray>(mp3DataUrl(mp3)); };
         const std::vector<seitenfoto> fotos = {schwarzesFoto(40, 30), schwarzesFoto(30, 40)};
-        const std::vector<seitenpunkt> alle = {{0, 0.25, 0.5, rotDunkel, url(programmMp3)},
-                                               {1, 0.5, 0.75, gruenDunkel, url(programmMp3 + QByteArray(1, 'x'))},
-                                               {1, 0.75, 0.125, rotDunkel, url(programmMp3)}};
+        const std::vector<seitenpunkt> alle = {{{0, 0.25, 0.5, rotDunkel}, url(programmMp3)},
+                                               {{1, 0.5, 0.75, gruenDunkel}, url(programmMp3 + QByteArray(1, 'x'))},
+                                               {{1, 0.75, 0.125, rotDunkel}, url(programmMp3)}};
         const std::vector<seitenpunkt> punkte(alle.begin(), alle.begin() + punktzahl);
         const QByteArray alt = schreiben(fotos, punkte, ende, seitenform::ohneEmpfaengerteil);
         const QByteArray neu = schreiben(fotos, punkte, ende);
