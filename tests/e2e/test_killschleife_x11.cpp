@@ -75,6 +75,9 @@ private Q_SLOTS:
         QStringList protokoll;
         int wiederherstellzeitMax = 0;
 
+        const QDir journale(daten.filePath(QStringLiteral("klangmal/wiederherstellung")));
+        const auto journalZahl = [&] { return journale.entryList({QStringLiteral("*.journal")}, QDir::Files).size(); };
+
         // One start: its words, the restore question if there is one, the working window, then s
         // and the count of what came back.
         const auto starten = [&](int runde, QStringList woerter) -> std::unique_ptr<lauf> {
@@ -83,6 +86,28 @@ private Q_SLOTS:
                 return nullptr;
             QElapsedTimer uhr;
             uhr.start();
+            if (woerter.isEmpty()) {
+                // A journal whose work was all saved before the kill offers nothing: the program
+                // drops it and, without words, shows its instructions. The user then opens the
+                // page (or the photos, when nothing was ever saved).
+                QString anleitung;
+                (void)QTest::qWaitFor([&] {
+                    const QStringList f = l->prozess().fenster();
+                    if (f.size() == 1 && journalZahl() == 0 && xprogramm::geometrie(f.front()).size() == QSize(640, 480))
+                        anleitung = f.front();
+                    return !anleitung.isEmpty() || !f.isEmpty();
+                }, 20000);
+                if (!anleitung.isEmpty()) {
+                    ++zahl[QStringLiteral("Anleitung statt Wiederherstellung (alles gespeichert)")];
+                    if (!xprogramm::schliessen(anleitung) || !l->beendet())
+                        return nullptr;
+                    woerter = QFile::exists(ordner.filePath(QStringLiteral("feedback.html"))) ? QStringList{QStringLiteral("feedback.html")} : bilder;
+                    l = std::make_unique<lauf>(woerter, ordner.path(), daten.path(), tmp.path());
+                    if (!l->gestartet())
+                        return nullptr;
+                    uhr.restart();
+                }
+            }
             // Before the working window: the restore question when a journal was left, and the
             // start's messages (a photo gone, a damaged page), which also go to stderr.
             qsizetype gemeldet = 0;
@@ -177,8 +202,7 @@ private Q_SLOTS:
         QStringList woerter = bilder;
         for (int runde = 0; runde <= runden; ++runde) {
             // Without words and without a journal the instruction window would open.
-            const QDir journale(daten.filePath(QStringLiteral("klangmal/wiederherstellung")));
-            if (woerter.isEmpty() && journale.entryList({QStringLiteral("*.journal")}, QDir::Files).isEmpty())
+            if (woerter.isEmpty() && journalZahl() == 0)
                 woerter = bilder;
             std::unique_ptr<lauf> l = starten(runde, woerter);
             QVERIFY2(l, qPrintable(protokoll.join(u'\n')));
