@@ -2,6 +2,7 @@
 
 #include "ablauf/toene.h"
 #include "ablauf/tonaufnahme.h"
+#include "basis/festschreiben.h"
 #include "basis/plattform.h"
 #include "modell/punkteliste.h"
 #include "modell/sitzung.h"
@@ -101,14 +102,7 @@ speicherergebnis seiteSpeichern(const QString &zielpfad, const std::vector<seite
         datei.cancelWriting();
         return fehlgeschlagen(zielpfad, warum, dateifehler);
     }
-    // The last buffered bytes are written here, not left to commit: commit does not fail when they
-    // find no room, and would put an empty or cut page in place of the old one.
-    if (!datei.flush()) {
-        const QString warum = grund(datei, zielpfad);
-        datei.cancelWriting();
-        return fehlgeschlagen(zielpfad, warum, true);
-    }
-    if (!datei.commit())
+    if (!festschreiben(datei))
         return fehlgeschlagen(zielpfad, grund(datei, zielpfad), true);
     speicherergebnis fertig{true, {}};
     const QFileInfo info(zielpfad);

@@ -135,6 +135,7 @@ qint64 bildspeicher::scharfBytes() const
 
 void bildspeicher::anzeigen(const bildansicht &a)
 {
+    angezeigt = true;
     if (a.shift != ansicht.shift)
         stillstand.start();
     ansichtSetzen(a);
@@ -349,8 +350,11 @@ void bildspeicher::sofort(const bildansicht &a, double hoechstensMegapixel)
             if (uebernehmen(std::move(r)))
                 neu.push_back(k);
         }
-        // The rest begins with the next anzeigen, once the window has shown its first frame.
+        // The rest begins with the next anzeigen, once the window has shown its first frame; a
+        // frame painted while these were in flight found the pool full and started nothing.
         planen();
+        if (angezeigt)
+            starten();
         vorbereitet = true;
         for (int k : neu)
             Q_EMIT angekommen(k);

@@ -156,5 +156,6 @@ private:
     qint64 budget;
     QTimer stillstand;           // fires when scrolling has paused
     bool vorbereitet = false;
+    bool angezeigt = false; // anzeigen has been called: the first frame is out
     QThreadPool pool;
 };

@@ -1,5 +1,6 @@
 #include "erhalt/journal.h"
 
+#include "basis/festschreiben.h"
 #include "basis/plattform.h"
 #include "basis/pruefsumme.h"
 #include "basis/sperre.h"
@@ -405,7 +406,7 @@ bool altesJournalErsetzen(verwaistesjournal &alt)
     if (!alt.rest.isEmpty()) {
         // What could not come back stays, as a journal of its own under the old name.
         QSaveFile rest(alt.pfad);
-        if (!rest.open(QIODevice::WriteOnly) || rest.write(alt.rest) != alt.rest.size() || !rest.commit())
+        if (!rest.open(QIODevice::WriteOnly) || rest.write(alt.rest) != alt.rest.size() || !festschreiben(rest))
             return false;
     } else {
         QFile::remove(alt.pfad);

@@ -1,7 +1,8 @@
 #include "start/pfadangabe.h"
 
+#include "basis/festschreiben.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 ergebnis<QString> pfadangabeLesen(const QString &datei)
 {
@@ -25,7 +26,7 @@ ergebnis<void> pfadangabeSchreiben(const QString &datei, const QString &pfad)
     if (QString::fromLocal8Bit(bytes) != pfad)
         return fehlschlagen(QStringLiteral("Der Pfad „%1“ lässt sich in der Textkodierung dieses Systems nicht speichern.").arg(pfad));
     QSaveFile f(datei);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !festschreiben(f))
         return fehlschlagen(QStringLiteral("Die Pfadangabe „%1“ ließ sich nicht schreiben: %2").arg(datei, f.errorString()));
     return {};
 }

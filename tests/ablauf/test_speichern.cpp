@@ -237,8 +237,7 @@ private Q_SLOTS:
         QVERIFY(basis.isValid());
         QString ordner = basis.path();
         bool eingehaengt = false;
-        const bool eigenerMount = h == hindernis::schreibgeschuetzt || h == hindernis::voll || h == hindernis::randvoll;
-        if (eigenerMount) {
+        if (h == hindernis::schreibgeschuetzt || h == hindernis::voll || h == hindernis::randvoll) {
             if (!eigeneMounts)
                 QSKIP("Ein schreibgeschützter oder voller Ordner braucht einen eigenen Mount-Namensraum (root).");
             ordner = basis.filePath(QStringLiteral("mnt"));
