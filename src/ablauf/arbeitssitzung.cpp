@@ -42,9 +42,9 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, QSize 
         QMetaObject::invokeMethod(this, [this, a, st] { aufnahmeGemeldet(a, st); }, Qt::QueuedConnection);
     });
     journal = std::make_unique<sitzungsjournal>(journalordner(), &aufnahmeLesen);
-    journal->schreiber().beimScheitern([this](const QString &text) {
-        QMetaObject::invokeMethod(this, [this, text] { Q_EMIT meldung(meldungsart::warnung, text); }, Qt::QueuedConnection);
-    });
+    // Told on the journal's thread; shown on this one.
+    connect(&journal->schreiber(), &journalschreiber::gescheitert, this,
+            [this](const QString &text) { Q_EMIT meldung(meldungsart::warnung, text); }, Qt::QueuedConnection);
     const bool nieGespeichert = beginn.ungespeichert;
     // A page's recordings are decoded at their first w: a page of long comments is held as MP3 only.
     journal->beginnen(
@@ -58,7 +58,7 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, QSize 
 
 arbeitssitzung::~arbeitssitzung()
 {
-    journal->schreiber().beimScheitern({});
+    disconnect(&journal->schreiber(), nullptr, this, nullptr); // a failure from here on has no window
     aufnahmen.beobachten({});
     if (!verworfen && s.p.stand != gespeicherterStand) {
         // The journal keeps the work, with every recording that has a sound by now.
@@ -158,6 +158,8 @@ void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnah
         else if (const QString text = a->stoerung(); !text.isEmpty())
             Q_EMIT hinweis(text, k); // a capture cut short, a page's recording that cannot be decoded
         wiedergabe.klangDa(s, a); // a page's recording that w asked for
+        // Released is finished: the sound goes into the journal now, the MP3 once it is encoded.
+        journal->klangDa(s, s.p.aufnahme[std::size_t(i)].get());
         return;
     }
     if (a->aufnahmeFehlgeschlagen() && !a->wiederhergestellt())
@@ -250,21 +252,6 @@ bool arbeitssitzung::seiteEinerAnderen(const QString &ziel) const
     return seiteEinerAnderenSitzung(journalordner(), journal->schreiber().pfad(), ziel);
 }
 
-namespace {
-
-// The first of feedback-2.html, feedback-3.html, … that is not there yet.
-QString freierName(const QString &ziel)
-{
-    const QFileInfo f(ziel);
-    for (int n = 2;; ++n) {
-        const QString neu = f.dir().filePath(QStringLiteral("%1-%2.%3").arg(f.completeBaseName()).arg(n).arg(f.suffix()));
-        if (!QFileInfo::exists(neu))
-            return neu;
-    }
-}
-
-} // namespace
-
 void arbeitssitzung::ordnerGewaehlt(const QString &ordner)
 {
     gewaehlterOrdner = ordner;
@@ -287,7 +274,9 @@ void arbeitssitzung::speichern(bool fragen)
         }
         seitenname = QFileInfo(neu).fileName();
     }
-    speichernStarten();
+    // A page there that holds what this session lacks (an earlier session's, say) is asked about
+    // too; without a question the session's page gets a name of its own.
+    speichernStarten(fragen ? seitenschutz::fragen : seitenschutz::ausweichen);
 }
 
 void arbeitssitzung::seiteVergebenBeantwortet(vergebenantwort a, const QString &neuerPfad)
@@ -295,17 +284,17 @@ void arbeitssitzung::seiteVergebenBeantwortet(vergebenantwort a, const QString &
     switch (a) {
     case vergebenantwort::neuerName:
         seitenname = QFileInfo(neuerPfad).fileName();
-        speichernStarten();
+        speichernStarten(seitenschutz::fragen);
         break;
     case vergebenantwort::ersetzen:
-        speichernStarten();
+        speichernStarten(seitenschutz::keiner);
         break;
     case vergebenantwort::abbrechen:
         break;
     }
 }
 
-void arbeitssitzung::speichernStarten()
+void arbeitssitzung::speichernStarten(seitenschutz schutz)
 {
     // The page holds the points of this moment; the window stays usable while it is written.
     if (!speicherer.laeuft()) {
@@ -313,16 +302,21 @@ void arbeitssitzung::speichernStarten()
         programmHalten = std::make_unique<QEventLoopLocker>();
     }
     angeforderterStand = s.p.stand;
-    speicherer.anfordern(s, zielpfad());
+    // The pages this session opened or wrote may be replaced by what it holds now.
+    std::vector<journalquelle> bekannt = journal->quellen();
+    if (!eigeneSeite.pfad.isEmpty())
+        bekannt.push_back(eigeneSeite);
+    speicherer.anfordern(s, zielpfad(), schutz, std::move(bekannt));
 }
 
 void arbeitssitzung::gespeichert(const speicherergebnis &e)
 {
-    if (!e.meldung.isEmpty())
+    if (!e.meldung.isEmpty() && !e.ersetzenFragen)
         fehlerMelden(e.meldung);
     if (e.geschrieben) {
         gespeicherterStand = e.stand;
         eigeneSeite = e.seite;
+        seitenname = QFileInfo(e.zielpfad).fileName(); // another when the page in the way stayed
         journal->gespeichert(e.seite, e.kennungen);
     }
     if (speicherer.laeuft())
@@ -346,6 +340,10 @@ void arbeitssitzung::gespeichert(const speicherergebnis &e)
 
 void arbeitssitzung::meldungNachSpeichern(const speicherergebnis &e)
 {
+    if (e.ersetzenFragen) {
+        Q_EMIT seiteVergeben(e.meldung, e.neuerPfad);
+        return;
+    }
     if (e.meldung.isEmpty())
         return;
     if (!e.geschrieben && e.anderenOrdnerAnbieten)

@@ -44,8 +44,9 @@ public:
     void loslassen(linkeTaste taste);
     void wiedergeben(long long x, long long y); // w
     void entfernen(long long x, long long y);   // e
-    // s: in the background, the points of this moment. A page another session wrote is not
-    // replaced: with `fragen` the window asks (seiteVergeben), else the page gets a name of its own.
+    // s: in the background, the points of this moment. A page another session wrote, or one that
+    // holds photos or points this session lacks, is not replaced: with `fragen` the window asks
+    // (seiteVergeben), else the session's page gets a name of its own.
     void speichern(bool fragen = true);
     void seiteVergebenBeantwortet(vergebenantwort a, const QString &neuerPfad);
     // The window lost the keyboard: a held key's release will never come, its recording ends.
@@ -78,7 +79,8 @@ Q_SIGNALS:
     void hinweis(const QString &text, quint64 punkt); // a short notice about a point (~0: none)
     void meldung(meldungsart art, const QString &text);
     void ordnerAnbieten(const QString &text); // a page the folder would not take: offer another
-    void seiteVergeben(const QString &text, const QString &neuerPfad); // ask before replacing another session's page
+    // Ask before replacing a page another session wrote, or one that holds what this one lacks.
+    void seiteVergeben(const QString &text, const QString &neuerPfad);
     void neuZeichnen();                       // the points changed without a key of the window
     void beschaeftigt(bool ja);               // a save starts, or the last one has ended
     void wiederZeigen();                      // closed during a save that failed: the window comes back
@@ -89,7 +91,7 @@ private:
     void meldungNachSpeichern(const speicherergebnis &e);
     QString zielpfad();
     bool seiteEinerAnderen(const QString &ziel) const;
-    void speichernStarten();
+    void speichernStarten(seitenschutz schutz);
     int nummerVon(const std::shared_ptr<aufnahme> &a) const;
     void abspielen(std::shared_ptr<const klang> ton);
 

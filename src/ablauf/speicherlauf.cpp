@@ -10,6 +10,8 @@ struct speicherlauf::auftrag
 {
     sitzung stand;
     QString zielpfad;
+    seitenschutz schutz = seitenschutz::keiner;
+    std::vector<journalquelle> bekannt;
 };
 
 speicherlauf::speicherlauf(QString konverter, QObject *eltern) : QObject(eltern), konverter(std::move(konverter))
@@ -31,12 +33,14 @@ void speicherlauf::fristenSetzen(std::chrono::milliseconds warten, std::chrono::
     konverterfrist = konverter;
 }
 
-void speicherlauf::anfordern(const sitzung &s, const QString &zielpfad)
+void speicherlauf::anfordern(const sitzung &s, const QString &zielpfad, seitenschutz schutz, std::vector<journalquelle> bekannt)
 {
     auto a = std::make_unique<auftrag>();
     a->stand.f = s.f;
     a->stand.p = s.p;
     a->zielpfad = zielpfad;
+    a->schutz = schutz;
+    a->bekannt = std::move(bekannt);
     if (aktiv)
         wartend = std::move(a);
     else
@@ -47,18 +51,22 @@ void speicherlauf::starten(std::unique_ptr<auftrag> a)
 {
     aktiv = true;
     waechter.setFuture(faden.ausfuehren([a = std::shared_ptr<auftrag>(std::move(a)), k = konverter, kf = konverterfrist,
-                                         wf = wartefrist, ab = abbruch]() -> speicherergebnis {
+                                         wf = wartefrist, ab = abbruch, eigene = geschrieben]() -> speicherergebnis {
         // Nothing thrown may cross into the GUI thread: it would end the program with the points.
         speicherergebnis e;
         try {
-            e = speichern(a->stand, a->zielpfad, k, kf, plattformZeilenende(), wf, ab.get());
+            a->bekannt.insert(a->bekannt.end(), eigene->begin(), eigene->end());
+            e = speichernGeschuetzt(a->stand, a->zielpfad, a->schutz, a->bekannt, k, kf, plattformZeilenende(), wf, ab.get());
+            if (e.geschrieben)
+                eigene->push_back(e.seite);
         } catch (const std::exception &fehler) {
             e = {false,
                  QStringLiteral("Die Seite wurde nicht gespeichert: Beim Speichern trat ein unerwarteter Fehler auf (%1). "
                                 "Die Punkte bleiben erhalten.")
                      .arg(QString::fromLocal8Bit(fehler.what()))};
         }
-        e.zielpfad = a->zielpfad;
+        if (e.zielpfad.isEmpty())
+            e.zielpfad = a->zielpfad;
         e.stand = a->stand.p.stand;
         e.kennungen = a->stand.p.kennung;
         return e;

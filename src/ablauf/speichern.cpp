@@ -4,10 +4,12 @@
 #include "ablauf/tonaufnahme.h"
 #include "basis/festschreiben.h"
 #include "basis/plattform.h"
+#include "basis/pruefsumme.h"
 #include "modell/punkteliste.h"
 #include "modell/sitzung.h"
 #include "seite/dateistrom.h"
 #include "seite/fotoformat.h"
+#include "seite/seitenleser.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -15,6 +17,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStorageInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
 
 
 namespace {
@@ -134,5 +141,101 @@ speicherergebnis speichern(const sitzung &s, const QString &zielpfad, const QStr
     speicherergebnis e = seiteSpeichern(zielpfad, seitenfotos(s.f), seitenpunkte(s.p, t.dataurls), ende);
     if (e.geschrieben)
         e.meldung = t.hinweis;
+    return e;
+}
+
+namespace {
+
+std::optional<quint64> bytesPruefsumme(const fotobytes &b)
+{
+    const ergebnis<QByteArray> bytes = b.lesen();
+    return bytes ? std::optional<quint64>(pruefsumme::von(*bytes)) : std::nullopt;
+}
+
+QString anzahl(int n, const QString &eins, const QString &mehr)
+{
+    return n == 1 ? eins : mehr.arg(n);
+}
+
+} // namespace
+
+seitenrest seiteHaeltMehr(const QString &zielpfad, const sitzung &s, const std::vector<journalquelle> &bekannt)
+{
+    const QFileInfo ziel(zielpfad);
+    if (!ziel.isFile())
+        return {};
+    for (const journalquelle &q : bekannt)
+        if (QFileInfo(q.pfad) == ziel && quelleVeraendert(q).isEmpty())
+            return {};
+    if (!seiteErkennen(zielpfad))
+        return {}; // not a page of ours: what it holds is not comments
+    const geleseneseite alt = seiteLesen(zielpfad);
+
+    // The session's photos by their bytes: a file's as it was read, a page's from its storage.
+    std::vector<std::optional<quint64>> eigene;
+    for (const foto &f : s.f.foto)
+        eigene.push_back(f.bytes ? bytesPruefsumme(f.bytes) : f.pruefsumme ? f.pruefsumme : dateiPruefsumme(f.datei));
+    std::vector<std::optional<quint64>> fremde;
+    seitenrest r;
+    for (const gelesenesfoto &g : alt.fotos) {
+        fremde.push_back(bytesPruefsumme(g.bytes));
+        if (!fremde.back() || std::find(eigene.begin(), eigene.end(), fremde.back()) == eigene.end())
+            ++r.fotos;
+    }
+    for (const gelesenerpunkt &p : alt.punkte) {
+        const std::optional<quint64> foto = std::size_t(p.fotonummer) < fremde.size() ? fremde[std::size_t(p.fotonummer)] : std::nullopt;
+        bool da = false;
+        for (int i = 0; i < s.p.anzahl() && !da; ++i) {
+            const punkt q = s.p.wert(i);
+            da = foto && std::size_t(q.fotonummer) < eigene.size() && eigene[std::size_t(q.fotonummer)] == foto
+                 && q.farbe == p.farbe && std::abs(q.horizontal - p.horizontal) < 1e-9 && std::abs(q.vertikal - p.vertikal) < 1e-9;
+        }
+        r.punkte += da ? 0 : 1;
+    }
+    return r;
+}
+
+QString freierName(const QString &ziel)
+{
+    const QFileInfo f(ziel);
+    for (int n = 2;; ++n) {
+        const QString neu = f.dir().filePath(QStringLiteral("%1-%2.%3").arg(f.completeBaseName()).arg(n).arg(f.suffix()));
+        if (!QFileInfo::exists(neu))
+            return neu;
+    }
+}
+
+speicherergebnis speichernGeschuetzt(const sitzung &s, const QString &zielpfad, seitenschutz schutz,
+                                     const std::vector<journalquelle> &bekannt, const QString &konverter,
+                                     std::chrono::milliseconds frist, zeilenende ende,
+                                     std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
+{
+    const seitenrest r = schutz == seitenschutz::keiner ? seitenrest{} : seiteHaeltMehr(zielpfad, s, bekannt);
+    if (r.leer()) {
+        speicherergebnis e = speichern(s, zielpfad, konverter, frist, ende, wartefrist, abbruch);
+        e.zielpfad = zielpfad;
+        return e;
+    }
+    QString was = anzahl(r.punkte, QStringLiteral("1 Kommentar"), QStringLiteral("%1 Kommentare"));
+    if (r.fotos > 0)
+        was = anzahl(r.fotos, QStringLiteral("1 Bild"), QStringLiteral("%1 Bilder")) + (r.punkte > 0 ? QStringLiteral(" und ") + was : QString());
+    const QString neu = freierName(zielpfad);
+    const QString name = dateiname(zielpfad);
+    if (schutz == seitenschutz::fragen) {
+        speicherergebnis e{false,
+                           QStringLiteral("„%1“ enthält %2, die in diesem Fenster fehlen, vielleicht aus einer früheren Sitzung. "
+                                          "Ersetzen würde sie löschen. Ihre Kommentare stattdessen unter „%3“ speichern?")
+                               .arg(name, was, dateiname(neu))};
+        e.ersetzenFragen = true;
+        e.neuerPfad = neu;
+        e.zielpfad = zielpfad;
+        return e;
+    }
+    speicherergebnis e = speichern(s, neu, konverter, frist, ende, wartefrist, abbruch);
+    e.zielpfad = neu;
+    if (e.geschrieben)
+        e.meldung = QStringLiteral("Gespeichert als „%1“: „%2“ enthält %3, die in diesem Fenster fehlen, und bleibt erhalten.")
+                        .arg(dateiname(neu), name, was)
+                    + (e.meldung.isEmpty() ? QString() : u' ' + e.meldung);
     return e;
 }

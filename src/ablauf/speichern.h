@@ -20,6 +20,11 @@ struct speicherergebnis
     bool anderenOrdnerAnbieten = false; // the folder refused the page; another folder may take it
     journalquelle seite{};              // the page as written: its size, time and checksum
 
+    // The page at zielpfad holds what the session does not, and nothing was written: meldung is
+    // the question to ask before replacing it, neuerPfad the free name offered instead.
+    bool ersetzenFragen = false;
+    QString neuerPfad{};
+
     // Set by speicherlauf: what the page holds and where it went.
     QString zielpfad{};
     quint64 stand{};                  // punkteliste::stand of the points written
@@ -36,6 +41,35 @@ speicherergebnis speichern(const sitzung &s, const QString &zielpfad, const QStr
                            zeilenende ende = plattformZeilenende(),
                            std::chrono::milliseconds wartefrist = std::chrono::seconds(75),
                            kindabbruch *abbruch = nullptr);
+
+// How s treats a page in its place that holds photos or points the session does not have.
+enum class seitenschutz {
+    fragen,     // nothing is written; the result asks (ersetzenFragen)
+    ausweichen, // the page stays, the session's goes under a free name (freierName)
+    keiner,     // replaced: the user said so
+};
+
+// What a page holds beyond a session.
+struct seitenrest
+{
+    int fotos = 0;  // photos whose bytes none of the session's photos has
+    int punkte = 0; // points no point of the session matches: the same photo, place and colour
+    bool leer() const { return fotos == 0 && punkte == 0; }
+};
+
+// What the page at `zielpfad` holds that `s` lacks. Nothing when there is no such file, when it
+// is one of `bekannt` (a page the session opened or wrote) still as it was, or no page of this
+// program. Reads the page: runs on the save's thread.
+seitenrest seiteHaeltMehr(const QString &zielpfad, const sitzung &s, const std::vector<journalquelle> &bekannt);
+
+// The first of feedback-2.html, feedback-3.html, … beside `ziel` that is not there yet.
+QString freierName(const QString &ziel);
+
+// Key s with `schutz` for a page in the way; otherwise as speichern.
+speicherergebnis speichernGeschuetzt(const sitzung &s, const QString &zielpfad, seitenschutz schutz,
+                                     const std::vector<journalquelle> &bekannt, const QString &konverter,
+                                     std::chrono::milliseconds frist, zeilenende ende,
+                                     std::chrono::milliseconds wartefrist, kindabbruch *abbruch);
 
 // The points as the page shows them, numbered from 0 in list order, with one data URL each.
 std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<std::shared_ptr<const QByteArray>> &dataurls);

@@ -1,5 +1,8 @@
 #include "ablauf/startquellen.h"
 
+#include "ablauf/speichern.h"
+#include "basis/pruefsumme.h"
+#include "modell/sitzung.h"
 #include "seite/seitenleser.h"
 
 #include <QFile>
@@ -8,6 +11,8 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -78,16 +83,58 @@ QFuture<startquellen> quellenOeffnen(const QStringList &pfade, std::function<geo
     });
 }
 
-QStringList ohneWiederhergestellte(const QStringList &woerter, const std::vector<journalquelle> &quellen)
+QStringList ohneWiederhergestellte(const QStringList &woerter, const std::vector<journalquelle> &quellen, const fotoliste &fotos,
+                                   const sitzungsbeginn &b)
 {
     QSet<QString> da;
     for (const journalquelle &q : quellen)
-        da.insert(QFileInfo(q.pfad).canonicalFilePath());
+        if (quelleVeraendert(q).isEmpty())
+            da.insert(QFileInfo(q.pfad).canonicalFilePath());
+    // The photos a page brought have no file: a picture whose bytes are theirs is one of them.
+    // Sizes first, so that only a picture of a size found is read.
+    std::multimap<qint64, const foto *> seitenfotos;
+    for (const foto &f : fotos.foto)
+        if (f.bytes)
+            seitenfotos.emplace(f.bytes.groesse(), &f);
+    std::map<const foto *, std::optional<quint64>> summen;
+    const auto summeVon = [&](const foto *f) {
+        auto it = summen.find(f);
+        if (it == summen.end()) {
+            const ergebnis<QByteArray> b = f->bytes.lesen();
+            it = summen.emplace(f, b ? std::optional<quint64>(pruefsumme::von(*b)) : std::nullopt).first;
+        }
+        return it->second;
+    };
+    // The restored session as a page would hold it, made when a page is among the words.
+    std::optional<sitzung> wieder;
     QStringList uebrig;
     for (const QString &w : woerter) {
-        const QString ziel = QFileInfo(w).canonicalFilePath();
-        if (ziel.isEmpty() || !da.contains(ziel))
+        const QFileInfo info(w);
+        const QString ziel = info.canonicalFilePath();
+        if (!ziel.isEmpty() && da.contains(ziel))
+            continue;
+        if (info.isFile() && seiteErkennen(w)) {
+            // A page the session holds all of: one written just before the crash, say, before
+            // the journal could note it.
+            if (!wieder) {
+                wieder.emplace();
+                wieder->f = fotos;
+                for (const std::vector<journalpunkt> *punkte : {&b.quellpunkte, &b.aufnahmen})
+                    for (const journalpunkt &p : *punkte)
+                        wieder->p.anhaengen(p, {p.farbe}, nullptr);
+            }
+            if (!fotos.foto.empty() && seiteHaeltMehr(w, *wieder, {}).leer())
+                continue;
             uebrig << w;
+            continue;
+        }
+        const auto [von, bis] = seitenfotos.equal_range(info.size());
+        if (von != bis && info.isFile()) {
+            const std::optional<quint64> summe = dateiPruefsumme(w);
+            if (summe && std::any_of(von, bis, [&](const auto &e) { return summeVon(e.second) == summe; }))
+                continue;
+        }
+        uebrig << w;
     }
     return uebrig;
 }

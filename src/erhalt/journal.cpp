@@ -271,9 +271,12 @@ journalinhalt journalLesen(const QString &pfad)
             d >> p.kennung >> fotonummer >> p.horizontal >> p.vertikal >> p.farbe >> p.mp3 >> p.pcm;
             p.fotonummer = fotonummer;
             gut = d.status() == QDataStream::Ok;
+            // A later record of the same number replaces it: the MP3 of a recording first written
+            // as samples. That is no new work since the last page.
+            const bool ersetzt = gut && punkte.count(p.kennung);
             if (gut && !j.entfernt.count(p.kennung))
-                punkte[p.kennung] = std::move(p); // a later record of the same number replaces it
-            j.nachLetzterSeite = j.nachLetzterSeite || gut;
+                punkte[p.kennung] = std::move(p);
+            j.nachLetzterSeite = j.nachLetzterSeite || (gut && !ersetzt);
         } else if (art == art_entfernt) {
             quint64 kennung = 0;
             d >> kennung;

@@ -95,12 +95,6 @@ void journalschreiber::altesErsetzen(verwaistesjournal alt)
     });
 }
 
-void journalschreiber::beimScheitern(std::function<void(const QString &)> f)
-{
-    std::lock_guard l(m);
-    scheiternMelden = std::move(f);
-}
-
 void journalschreiber::entfernt(quint64 kennung)
 {
     faden.auftrag([this, kennung] { anhaengen(journalsatz::entfernt(kennung)); });
@@ -186,7 +180,7 @@ void journalschreiber::schliessen()
 
 void journalschreiber::scheitern(const QString &warum)
 {
-    std::function<void(const QString &)> melden;
+    QString satz;
     {
         std::lock_guard l(m);
         if (!ersterFehler.isEmpty())
@@ -196,9 +190,8 @@ void journalschreiber::scheitern(const QString &warum)
                            : QStringLiteral("Die Wiederherstellungsdatei „%1“ ließ sich nicht schreiben: %2. "
                                             "Speichern Sie Ihre Kommentare bald mit s.")
                                  .arg(QDir::toNativeSeparators(datei), warum);
-        melden = scheiternMelden;
+        satz = ersterFehler;
     }
-    fehlerMelden(ersterFehler);
-    if (melden)
-        melden(ersterFehler);
+    fehlerMelden(satz);
+    Q_EMIT gescheitert(satz);
 }

@@ -4,9 +4,9 @@
 #include "erhalt/journal.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -18,16 +18,15 @@ struct klang;
 // Writes a session's recovery journal on a thread of its own: the window hands over a record and
 // goes on; the thread appends it and flushes it to the disk before it takes the next. Nothing is
 // written until the first record, so a session that records nothing leaves no file.
-class journalschreiber
+class journalschreiber : public QObject
 {
+    Q_OBJECT
 public:
     // Takes the session's own lock in `ordner`, so that no other start takes the journal for
     // an orphan while this session lives. Without it no journal is written: the first record
     // tells why (beimScheitern).
     journalschreiber(const QString &ordner, std::vector<journalquelle> quellen);
-    ~journalschreiber(); // writes what is queued and joins; the file stays unless verwerfen() came first
-    journalschreiber(const journalschreiber &) = delete;
-    journalschreiber &operator=(const journalschreiber &) = delete;
+    ~journalschreiber() override; // writes what is queued and joins; the file stays unless verwerfen() came first
 
     void punkt(journalpunkt p);
     // A recording as its worker left it: the MP3 in its data URL, or, when the encoding failed,
@@ -49,8 +48,10 @@ public:
     QString pfad() const { return datei; }
     void abwarten();        // until every record handed over is on the disk
     QString fehler() const; // German: the first write that failed; empty while all went well
-    // Called once, on the journal's thread, with that sentence when a write fails.
-    void beimScheitern(std::function<void(const QString &)> f);
+
+Q_SIGNALS:
+    // Once, on the journal's thread, with that sentence when a write fails.
+    void gescheitert(const QString &satz);
 
 private:
     void anhaengen(const QByteArray &satz);
@@ -66,8 +67,7 @@ private:
     std::unique_ptr<QFile> offen;
     std::vector<journalquelle> kopfquellen;
 
-    mutable std::mutex m; // the first failure and whom to tell
+    mutable std::mutex m; // the first failure
     QString ersterFehler;
-    std::function<void(const QString &)> scheiternMelden;
     auftragsfaden faden; // last: starts once everything above exists
 };

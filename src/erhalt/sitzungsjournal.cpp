@@ -36,7 +36,7 @@ void sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, const holen &zuruec
 {
     if (b.quellen.empty())
         b.quellen = bildquellen(s.f);
-    quellen = b.quellen;
+    quellenDerSitzung = b.quellen;
     basis = std::accumulate(b.quellen.begin(), b.quellen.end(), quint64(0),
                             [](quint64 n, const journalquelle &q) { return n + quint64(std::max(0, q.punkte)); });
     journal.neuBeginnen(b.quellen);
@@ -87,13 +87,43 @@ void sitzungsjournal::schreiben(const sitzung &s, int i)
     imJournal.insert(k);
 }
 
-void sitzungsjournal::aufnahmeFertig(const sitzung &s, const aufnahmegriff *a)
+int sitzungsjournal::stelle(const sitzung &s, const aufnahmegriff *a) const
 {
     for (int i = 0; i < s.p.anzahl(); ++i)
-        if (s.p.aufnahme[std::size_t(i)].get() == a) {
-            schreiben(s, i);
-            return;
-        }
+        if (s.p.aufnahme[std::size_t(i)].get() == a)
+            return i;
+    return -1;
+}
+
+void sitzungsjournal::klangDa(const sitzung &s, const aufnahmegriff *a)
+{
+    const int i = stelle(s, a);
+    if (i < 0 || !a)
+        return;
+    const quint64 k = s.p.kennung[std::size_t(i)];
+    if (imJournal.count(k))
+        return; // a source's point or a recording restored: its bytes are in the journal already
+    const aufnahmestand t = lesen(*a);
+    if (!t.ton)
+        return;
+    journal.aufnahme({s.p.wert(i), nummerVon(k)}, nullptr, t.ton);
+    imJournal.insert(k);
+    nurKlang.insert(k);
+}
+
+void sitzungsjournal::aufnahmeFertig(const sitzung &s, const aufnahmegriff *a)
+{
+    const int i = stelle(s, a);
+    if (i < 0)
+        return;
+    const quint64 k = s.p.kennung[std::size_t(i)];
+    if (!nurKlang.erase(k)) {
+        schreiben(s, i);
+        return;
+    }
+    // The record of the same number replaces the samples; without an MP3 they stay.
+    if (const aufnahmestand t = lesen(*a); t.dataurl)
+        journal.aufnahme({s.p.wert(i), nummerVon(k)}, t.dataurl, nullptr);
 }
 
 void sitzungsjournal::entfernt(quint64 kennung)
@@ -101,6 +131,7 @@ void sitzungsjournal::entfernt(quint64 kennung)
     // Written whether or not its recording reached the journal: a page written meanwhile may hold it.
     journal.entfernt(nummerVon(kennung));
     imJournal.erase(kennung);
+    nurKlang.erase(kennung);
     nummer.erase(kennung);
 }
 
@@ -108,15 +139,16 @@ void sitzungsjournal::pruefsummeGelesen(int foto, quint64 summe)
 {
     // The photo's source: a picture file gives one photo, a page as many as it holds.
     int erstes = 0;
-    for (std::size_t i = 0; i < quellen.size(); ++i) {
-        if (foto < erstes + quellen[i].fotos) {
-            if (quellen[i].fotos == 1 && quellen[i].punkte == 0 && !quellen[i].pruefsumme) {
-                quellen[i].pruefsumme = summe;
+    for (std::size_t i = 0; i < quellenDerSitzung.size(); ++i) {
+        journalquelle &q = quellenDerSitzung[i];
+        if (foto < erstes + q.fotos) {
+            if (q.fotos == 1 && q.punkte == 0 && !q.pruefsumme) {
+                q.pruefsumme = summe;
                 journal.quellsumme(int(i), summe);
             }
             return;
         }
-        erstes += quellen[i].fotos;
+        erstes += q.fotos;
     }
 }
 

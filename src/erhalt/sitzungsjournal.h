@@ -55,7 +55,12 @@ public:
     using holen = std::function<std::shared_ptr<aufnahmegriff>(const journalpunkt &)>;
     void beginnen(sitzung &s, sitzungsbeginn b, const holen &zurueckholen, const holen &quellpunkt = {});
 
-    void aufnahmeFertig(const sitzung &s, const aufnahmegriff *a); // writes its point if it is still there
+    // A recording's capture has ended and its sound is there: its point is written at once, with
+    // the samples, so that it is on the disk before the encoding, which may take a while.
+    void klangDa(const sitzung &s, const aufnahmegriff *a);
+    // Its worker has ended: the point is written if it is still there, or its MP3 takes the place
+    // of the samples written before.
+    void aufnahmeFertig(const sitzung &s, const aufnahmegriff *a);
     void entfernt(quint64 kennung);
     // The checksum of photo k's file, read after opening: the journal keeps it with the file.
     void pruefsummeGelesen(int foto, quint64 summe);
@@ -67,15 +72,18 @@ public:
     void verwerfen(); // the work is saved or discarded: the journal goes
 
     journalschreiber &schreiber() { return journal; }
+    const std::vector<journalquelle> &quellen() const { return quellenDerSitzung; }
 
 private:
     void schreiben(const sitzung &s, int i);
+    int stelle(const sitzung &s, const aufnahmegriff *a) const; // the point of a recording, or -1
     quint64 nummerVon(quint64 kennung);
 
     journalschreiber journal;
     leser lesen;
-    std::vector<journalquelle> quellen;
+    std::vector<journalquelle> quellenDerSitzung;
     std::map<quint64, quint64> nummer; // kennung in the point list → number in the journal
     std::set<quint64> imJournal;       // kennungen whose recording the journal holds
+    std::set<quint64> nurKlang;        // of those, the ones held as samples until their MP3 is there
     quint64 basis = 0; // a recording's number in the journal is basis + its kennung: above the sources' points
 };

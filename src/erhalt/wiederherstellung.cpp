@@ -183,6 +183,13 @@ wiederherstellung platzieren(rueckstand &z)
     for (rueckweg &r : z.wege) {
         const journalinhalt &j = *r.j;
         QByteArray rest;
+        // Whichever way the journal comes back, its pages and sources as they were are in it.
+        for (const journalquelle &q : j.quellen)
+            if (z.stand[&q].isEmpty())
+                w.enthalten.push_back(q);
+        for (const journalseite &s : j.seiten)
+            if (z.stand[&s.datei].isEmpty())
+                w.enthalten.push_back(s.datei);
         if (r.seite) {
             // From the page: its photos are the session's, its points those of the page's numbers.
             const geoeffnetequelle &o = z.offen[&r.seite->datei];

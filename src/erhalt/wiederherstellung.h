@@ -49,6 +49,9 @@ struct wiederherstellung
     // For each journal, in order: what of it could not come back, as the bytes of a journal of its
     // own (journalBytes); empty when everything came back.
     std::vector<QByteArray> reste;
+    // The files whose content the restored session holds: each journal's sources and the pages it
+    // wrote that are still as it knew them. A start's word naming one of them opens nothing more.
+    std::vector<journalquelle> enthalten{};
 };
 
 // Opens the sources of the journals on Qt's pool and places their points. Each journal comes back

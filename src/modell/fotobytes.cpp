@@ -11,6 +11,16 @@ namespace {
 
 const QString muster = QStringLiteral("klangmal-fotos-");
 
+// Where a page's photos go when no place is named: the temporary folder, else the user's cache.
+QStringList standardorte()
+{
+    QStringList orte{QDir::tempPath()};
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!cache.isEmpty())
+        orte << cache;
+    return orte;
+}
+
 QString ortOder(const QString &ordner)
 {
     return ordner.isEmpty() ? QDir::tempPath() : ordner;
@@ -48,7 +58,13 @@ ergebnis<std::shared_ptr<fotoablage>> fotoablage::anlegen(const QString &ort)
 
 int fotoablage::resteEntfernen(const QString &ort)
 {
-    const QDir wo(ortOder(ort));
+    if (ort.isEmpty()) {
+        int entfernt = 0;
+        for (const QString &o : standardorte())
+            entfernt += QFileInfo(o).isDir() ? resteEntfernen(o) : 0;
+        return entfernt;
+    }
+    const QDir wo(ort);
     int entfernt = 0;
     for (const QString &name : wo.entryList({muster + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         QDir rest(wo.filePath(name));
@@ -66,10 +82,9 @@ int fotoablage::resteEntfernen(const QString &ort)
 fotoablageschreiber::fotoablageschreiber(QStringList o, qint64 speichergrenze) : orte(std::move(o)), grenze(speichergrenze)
 {
     if (orte.isEmpty()) {
-        orte << QDir::tempPath();
-        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-        if (!cache.isEmpty() && QDir().mkpath(cache))
-            orte << cache;
+        for (const QString &o : standardorte())
+            if (orte.isEmpty() || QDir().mkpath(o)) // the temporary folder is named even when it fails
+                orte << o;
     }
 }
 

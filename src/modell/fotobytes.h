@@ -32,8 +32,8 @@ public:
 
     QString pfad() const { return datei.fileName(); }
 
-    // Removes the storages in `ordner` (by default the temporary location) whose sessions are
-    // gone; the number removed.
+    // Removes the storages in `ordner` whose sessions are gone (by default in the temporary
+    // location and the user's cache, the places a page's photos go); the number removed.
     static int resteEntfernen(const QString &ordner = {});
 
     fotoablage(const fotoablage &) = delete;

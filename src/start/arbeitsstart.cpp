@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,7 @@ public:
                 wieder.journale[i].rest = std::move(w.reste[i]);
             fotos = std::move(w.fotos);
             beginn = std::move(w.beginn);
+            enthalten = std::move(w.enthalten);
             beginn.alte = std::move(wieder.journale);
             melden(w.meldung, &arbeitsstart::woerterOeffnen);
         });
@@ -73,7 +75,22 @@ private:
     // photos restored; a file restored already opens once.
     void woerterOeffnen()
     {
-        quellenOeffnen(ohneWiederhergestellte(bilder, beginn.quellen)).then(this, [this](startquellen woerter) {
+        if (fotos.foto.empty()) {
+            uebrigeOeffnen(bilder);
+            return;
+        }
+        enthalten.insert(enthalten.end(), beginn.quellen.begin(), beginn.quellen.end());
+        sitzungsbeginn punkte; // the points alone: the journals and their locks stay here
+        punkte.quellpunkte = beginn.quellpunkte;
+        punkte.aufnahmen = beginn.aufnahmen;
+        QtConcurrent::run([woerter = bilder, quellen = std::move(enthalten), da = fotos, b = std::move(punkte)] {
+            return ohneWiederhergestellte(woerter, quellen, da, b);
+        }).then(this, [this](QStringList uebrig) { uebrigeOeffnen(uebrig); });
+    }
+
+    void uebrigeOeffnen(const QStringList &woerter)
+    {
+        quellenOeffnen(woerter).then(this, [this](startquellen woerter) {
             if (anzeigename) {
                 for (fotoliste::unbrauchbar &u : woerter.fehler)
                     u.datei = anzeigename(u.datei);
@@ -130,6 +147,7 @@ private:
     wiederherstellungsangebot wieder;
     fotoliste fotos;
     sitzungsbeginn beginn;
+    std::vector<journalquelle> enthalten; // what the restored session holds besides its sources
     // Until the window has shown its first frame, closing a message box does not end the program.
     std::optional<QEventLoopLocker> halten{std::in_place};
     std::optional<audiosystem> audio;

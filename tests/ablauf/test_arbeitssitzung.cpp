@@ -327,7 +327,7 @@ private Q_SLOTS:
         QVERIFY(journale().isEmpty());
         punktSetzen(*w, 400, 300);
         punktSetzen(*w, 800, 300);
-        QTRY_VERIFY_WITH_TIMEOUT(einJournal().punkte.size() == 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(einJournal().punkte.size() == 2 && !einJournal().punkte[1].mp3.isEmpty(), 20000);
         journalinhalt j = einJournal();
         QCOMPARE(j.quellen.size(), size_t(2));
         QCOMPARE(j.quellen[1].pfad, QFileInfo(bilder[1]).absoluteFilePath());
@@ -360,6 +360,34 @@ private Q_SLOTS:
         // Ended by a signal rather than closed: the journal keeps the work.
         w.reset();
         QCOMPARE(einJournal().punkte.size(), size_t(2));
+    }
+
+    // A released recording is on the disk before its encoding ends: a kill while the converter
+    // works loses nothing. Once encoded, its MP3 takes the samples' place.
+    void journalVorDemKodieren()
+    {
+        AUDIO_NOETIG();
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        auto w = oeffnen(langsamerKonverter(8));
+        w->druecken(linkeTaste::strg, 400, 300);
+        QTest::qWait(400);
+        w->loslassen(linkeTaste::strg);
+        const auto a = arbeiter(*w, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(einJournal().punkte.size() == 1, 4000);
+        QVERIFY(!a->fertig()); // the converter still works
+        const journalinhalt j = einJournal();
+        QVERIFY(j.punkte[0].mp3.isEmpty());
+        const std::vector<qint16> &samples = a->normalizedsound()->samples;
+        QCOMPARE(j.punkte[0].pcm, QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2)));
+        QCOMPARE(j.punkte[0].horizontal, w->zustand().p.horizontal[0]);
+
+        QVERIFY(a->abwarten(std::chrono::seconds(30)));
+        QTRY_VERIFY_WITH_TIMEOUT(!einJournal().punkte.at(0).mp3.isEmpty(), 5000);
+        QCOMPARE(einJournal().punkte.size(), size_t(1));
+        QCOMPARE(QByteArray("data:audio/mp3;base64," + einJournal().punkte[0].mp3.toBase64()), *a->dataurl());
+        QVERIFY(einJournal().punkte[0].pcm.isEmpty());
     }
 
     // A restored session opens as unsaved work; its recordings play and go into the page, the one

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLockFile>
 #include <QRandomGenerator>
 
 #include <map>
@@ -110,6 +111,7 @@ private Q_SLOTS:
             }
             // Before the working window: the restore question when a journal was left, and the
             // start's messages (a photo gone, a damaged page), which also go to stderr.
+            const int fragenVorher = zahl[QStringLiteral("Fragen")];
             qsizetype gemeldet = 0;
             for (int box = 0; box < 4; ++box) {
                 QString klein;
@@ -148,6 +150,32 @@ private Q_SLOTS:
                 ++zahl[QStringLiteral("Meldungen")];
                 protokoll << QStringLiteral("Runde %1: Meldung im Fenster: %2").arg(runde).arg(QString::fromUtf8(l->fehlerausgabe()).trimmed());
                 if (!l->antworten(QStringLiteral("Return")) || !xprogramm::fokus(l->fenster))
+                    return nullptr;
+            }
+            // The pictures opened anew after all was saved: nothing was restored, and the page
+            // holds comments this window lacks. s must ask before it replaces that page; the user
+            // cancels and opens the page instead.
+            const QString seitenpfad = ordner.filePath(QStringLiteral("feedback.html"));
+            if (woerter == bilder && zahl[QStringLiteral("Fragen")] == fragenVorher && !erwartet.empty() && QFile::exists(seitenpfad)) {
+                const QByteArray vorher = dateiLesen(seitenpfad);
+                if (!l->taste(QStringLiteral("s")))
+                    return nullptr;
+                if (l->boxen(15000).size() != 1 || !l->antworten(QStringLiteral("Escape"))) {
+                    ++zahl[QStringLiteral("Seite ohne Frage ersetzt")];
+                    protokoll << QStringLiteral("Runde %1: s fragte nicht, bevor es die Seite ersetzte").arg(runde);
+                    return nullptr;
+                }
+                ++zahl[QStringLiteral("Fragen vor dem Ersetzen")];
+                QTest::qWait(500);
+                if (dateiLesen(seitenpfad) != vorher) {
+                    ++zahl[QStringLiteral("Seite ohne Frage ersetzt")];
+                    protokoll << QStringLiteral("Runde %1: die Seite wurde trotz Abbrechen ersetzt").arg(runde);
+                }
+                if (!l->schliessen() || !l->beendet())
+                    return nullptr;
+                woerter = QStringList{QStringLiteral("feedback.html")};
+                l = std::make_unique<lauf>(woerter, ordner.path(), daten.path(), tmp.path());
+                if (!l->gestartet() || !l->arbeitsfenster())
                     return nullptr;
             }
             const QByteArray seite = l->speichern();
@@ -190,8 +218,15 @@ private Q_SLOTS:
 
         // The left-overs of sessions that are gone: photo stores in the temporary folder, locks
         // without a journal in the data folder.
-        const auto reste = [&] {
-            const int fotos = int(QDir(tmp.path()).entryList({QStringLiteral("klangmal-fotos-*")}, QDir::Dirs).size());
+        const auto reste = [&](qint64 laufend) {
+            // The running session's own store is no left-over.
+            int fotos = 0;
+            for (const QString &name : QDir(tmp.path()).entryList({QStringLiteral("klangmal-fotos-*")}, QDir::Dirs)) {
+                qint64 pid = 0;
+                QString rechner, programm;
+                const QLockFile s(QDir(tmp.filePath(name)).filePath(QStringLiteral("sperre")));
+                fotos += s.getLockInfo(&pid, &rechner, &programm) && pid == laufend ? 0 : 1;
+            }
             const QDir j(daten.filePath(QStringLiteral("klangmal/wiederherstellung")));
             int sperren = 0;
             for (const QString &s : j.entryList({QStringLiteral("*.lock")}, QDir::Files))
@@ -206,7 +241,7 @@ private Q_SLOTS:
                 woerter = bilder;
             std::unique_ptr<lauf> l = starten(runde, woerter);
             QVERIFY2(l, qPrintable(protokoll.join(u'\n')));
-            const auto [fotoReste, sperrReste] = reste();
+            const auto [fotoReste, sperrReste] = reste(l->prozess().p.processId());
             zahl[QStringLiteral("Fotoablagen übrig (Summe)")] += fotoReste;
             zahl[QStringLiteral("Sperren übrig (Summe)")] += sperrReste;
             if (runde == runden) {
@@ -306,6 +341,8 @@ private Q_SLOTS:
         QCOMPARE(zahl[QStringLiteral("doppelt")], 0);
         QCOMPARE(zahl[QStringLiteral("unerwartet")], 0);
         QCOMPARE(zahl[QStringLiteral("Fotos zu viel")], 0);
+        QCOMPARE(zahl[QStringLiteral("Seite ohne Frage ersetzt")], 0);
+        QCOMPARE(zahl[QStringLiteral("Fotoablagen übrig (Summe)")], 0);
     }
 };
 

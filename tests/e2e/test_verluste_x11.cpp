@@ -286,6 +286,57 @@ private Q_SLOTS:
         QVERIFY(l->beendet());
     }
 
+    // 2. No save replaces a page with less than it held without asking: the session saved and
+    // closed, the same pictures opened again without the page's points, s. Abbrechen keeps the
+    // page, „Neuer Name“ writes the window's points beside it, Ersetzen replaces it; a page that
+    // holds nothing the window lacks is replaced without a question.
+    void seiteMitMehrNichtErsetzt()
+    {
+        const QString seite = ordner->filePath(QStringLiteral("feedback.html"));
+        QVERIFY(seiteMachen(QStringLiteral("feedback.html"), {QStringLiteral("foto.png")}, 2));
+        const QByteArray alt = dateiLesen(seite);
+        {
+            auto l = starten({QStringLiteral("foto.png")});
+            QVERIFY(l->arbeitsfenster());
+            QTest::qWait(1200);
+            QVERIFY(l->punkt(700, 400, 0.5));
+            QVERIFY(l->taste(QStringLiteral("s")));
+            QVERIFY2(l->antworten(QStringLiteral("Escape")), l->fehlerausgabe().constData());
+            QTest::qWait(1000);
+            QCOMPARE(dateiLesen(seite), alt);
+            QVERIFY(!QFile::exists(ordner->filePath(QStringLiteral("feedback-2.html"))));
+
+            QVERIFY(l->taste(QStringLiteral("s")));
+            QVERIFY(l->antworten(QStringLiteral("Return"))); // Neuer Name
+            const QString neu = ordner->filePath(QStringLiteral("feedback-2.html"));
+            QVERIFY(QTest::qWaitFor([&] { return dateiLesen(neu).endsWith("</html>\n"); }, 30000));
+            QCOMPARE(seiteLesen(dateiLesen(neu)).orte, (std::multiset<std::pair<int, int>>{{700, 400}}));
+            QCOMPARE(dateiLesen(seite), alt);
+            QVERIFY(l->schliessen());
+            QVERIFY(l->beendet());
+        }
+        auto l = starten({QStringLiteral("foto.png")});
+        QVERIFY(l->arbeitsfenster());
+        QTest::qWait(1200);
+        QVERIFY(l->taste(QStringLiteral("s")));
+        QVERIFY(l->antworten(QStringLiteral("alt+e"))); // Ersetzen
+        QVERIFY(QTest::qWaitFor([&] { return seiteLesen(dateiLesen(seite)).punkte == 0; }, 30000));
+        QCOMPARE(seiteLesen(dateiLesen(seite)).fotos, 1);
+
+        // That page holds nothing the window lacks: a point more, s, and it is replaced unasked.
+        QVERIFY(l->schliessen());
+        QVERIFY(l->beendet());
+        l = starten({QStringLiteral("foto.png")});
+        QVERIFY(l->arbeitsfenster());
+        QTest::qWait(1200);
+        QVERIFY(l->punkt(500, 300, 0.5));
+        QVERIFY(l->taste(QStringLiteral("s")));
+        QVERIFY(QTest::qWaitFor([&] { return seiteLesen(dateiLesen(seite)).punkte == 1; }, 30000));
+        QCOMPARE(l->prozess().fenster().size(), 1);
+        QVERIFY(l->schliessen());
+        QVERIFY(l->beendet());
+    }
+
     // 3. Two windows in one folder: the second s does not replace the first window's page without
     // a question (Return: under a name of its own); and a journal's recordings stay restorable
     // whatever became of feedback.html.

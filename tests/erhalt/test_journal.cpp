@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -390,6 +391,51 @@ private Q_SLOTS:
         const std::vector<qint16> samples{-32768, 0, 32767};
         QCOMPARE(i.punkte[1].pcm, QByteArray(reinterpret_cast<const char *>(samples.data()), 6));
         QVERIFY(i.punkte[2].mp3.isEmpty() && i.punkte[2].pcm.isEmpty());
+    }
+
+    // A journal that cannot be written says so once, whatever is handed over after the first
+    // failure: the session shows that one sentence.
+    void scheiternEinmal()
+    {
+        QTemporaryDir ordner;
+        const QString datei = ordner.filePath(QStringLiteral("keinordner"));
+        schreiben(datei, "eine Datei, wo der Ordner sein sollte");
+        journalschreiber j(datei, zweiBilder());
+        QSignalSpy gescheitert(&j, &journalschreiber::gescheitert);
+        j.punkt(eintrag(3, 0, 0.25, "#a00000", "eins"));
+        j.punkt(eintrag(4, 0, 0.5, "#a00000", "zwei"));
+        j.abwarten();
+        QCOMPARE(gescheitert.size(), 1);
+        QCOMPARE(gescheitert.front().front().toString(), j.fehler());
+        QVERIFY2(j.fehler().contains(QStringLiteral("an seiner Stelle liegt eine Datei")), qPrintable(j.fehler()));
+    }
+
+    // A recording written as samples the moment its capture ends, then as MP3 once encoded: one
+    // point, the MP3 in place of the samples. A page written between the two holds it, and the
+    // MP3 arriving after the page is no work that page lacks.
+    void erstKlangDannMp3()
+    {
+        QTemporaryDir ordner;
+        journalschreiber j(ordner.path(), zweiBilder());
+        const std::vector<qint16> samples{-5, 0, 5};
+        j.aufnahme(eintrag(3, 0, 0.25, "#a00000", {}), nullptr, std::make_shared<const klang>(klang{samples}));
+        j.abwarten();
+        journalinhalt i = journalLesen(j.pfad());
+        QCOMPARE(i.punkte.size(), size_t(1));
+        QCOMPARE(i.punkte[0].pcm, QByteArray(reinterpret_cast<const char *>(samples.data()), 6));
+
+        const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
+        schreiben(seite, "eine Seite");
+        const QFileInfo info(seite);
+        j.seite({{seite, info.size(), info.lastModified().toMSecsSinceEpoch(), 3, 1, 77}, {3}});
+        const QByteArray mp3("\xff\xfb\x90\x00 sonst beliebig", 20);
+        j.aufnahme(eintrag(3, 0, 0.25, "#a00000", {}), std::make_shared<const QByteArray>("data:audio/mp3;base64," + mp3.toBase64()), nullptr);
+        j.abwarten();
+        i = journalLesen(j.pfad());
+        QCOMPARE(i.punkte.size(), size_t(1));
+        QCOMPARE(i.punkte[0].mp3, mp3);
+        QVERIFY(i.punkte[0].pcm.isEmpty());
+        QVERIFY(!i.nachLetzterSeite);
     }
 
     // A restored journal goes once the new one holds its points, and not before; its lock with it.

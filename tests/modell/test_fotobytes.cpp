@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSysInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -144,16 +145,28 @@ private Q_SLOTS:
         ::ergebnis<std::shared_ptr<fotoablage>> lebt = fotoablage::anlegen(ort.path());
         QVERIFY(lebt);
         const QDir wo(ort.path());
-        QVERIFY(wo.mkdir(QStringLiteral("klangmal-fotos-tot")));
-        QFile sperre(wo.filePath(QStringLiteral("klangmal-fotos-tot/sperre")));
-        QVERIFY(sperre.open(QIODevice::WriteOnly));
-        sperre.write("999999\nklangmal\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-        sperre.close();
+        // The store of a process that is gone: its lock names a pid no process has.
+        const auto totAnlegen = [](const QDir &d) {
+            if (!d.mkpath(QStringLiteral("klangmal-fotos-tot")))
+                return false;
+            QFile sperre(d.filePath(QStringLiteral("klangmal-fotos-tot/sperre")));
+            return sperre.open(QIODevice::WriteOnly) && sperre.write("999999\nklangmal\n" + QSysInfo::machineHostName().toUtf8() + "\n") > 0;
+        };
+        QVERIFY(totAnlegen(wo));
         QVERIFY(wo.mkdir(QStringLiteral("klangmal-fotos-ohnesperre")));
         QCOMPARE(fotoablage::resteEntfernen(ort.path()), 1);
         QCOMPARE(wo.entryList({QStringLiteral("klangmal-fotos-*")}, QDir::Dirs).size(), 2);
         QVERIFY(!wo.exists(QStringLiteral("klangmal-fotos-tot")));
         QVERIFY(QFileInfo::exists((*lebt)->pfad()));
+
+        // Without a place named: the user's cache too, where a page's photos go when the
+        // temporary folder is full.
+        QTemporaryDir cache;
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        const QDir imCache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        QVERIFY(totAnlegen(imCache));
+        QVERIFY(fotoablage::resteEntfernen() >= 1);
+        QVERIFY(!imCache.exists(QStringLiteral("klangmal-fotos-tot")));
     }
 };
 
