@@ -109,7 +109,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir ordner(QDir::currentPath() + QStringLiteral("/seitenlesen-bench-XXXXXX"));
     const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
-    const ergebnis<void> gespeichert = seiteSpeichern(seite, fotos, punkte, zeilenende::lf);
+    const auto gespeichert = seiteSpeichern(seite, fotos, punkte, zeilenende::lf);
     if (!gespeichert) {
         std::fprintf(stderr, "%s\n", qPrintable(gespeichert.satz()));
         return 1;

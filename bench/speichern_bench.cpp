@@ -107,7 +107,7 @@ int main(int argc, char **argv)
         uhr.start();
         // Everything key s does once the workers have ended.
         const ergebnis<seitentoene> t = toeneBeschaffen(toene, namen, QString(), 60s);
-        const ergebnis<void> e = t ? seiteSpeichern(seite, seitenfotos(f), seitenpunkte(p, t->dataurls), zeilenende::lf) : t.fehler();
+        const ergebnis<journalquelle> e = t ? seiteSpeichern(seite, seitenfotos(f), seitenpunkte(p, t->dataurls), zeilenende::lf) : t.fehler();
         zeiten.push_back(uhr.nsecsElapsed() / 1e9);
         wachstum.push_back(messer.beenden() - rssVorher);
         if (!e) {

@@ -36,7 +36,10 @@ public:
     // it): its converters are ended and no page is written; the journal keeps the points.
     ~speicherlauf() override;
 
-    void anfordern(const sitzung &s, const QString &zielpfad);
+    // `schutz` says what becomes of a page in the way that holds more than the session, unless
+    // it is one of `bekannt` (seiteHaeltMehr).
+    void anfordern(const sitzung &s, const QString &zielpfad, seitenschutz schutz = seitenschutz::keiner,
+                   std::vector<journalquelle> bekannt = {});
     bool laeuft() const { return aktiv; } // a save runs or waits
 
     // Blocks until every save asked for is done, each result told through fertig on the way. Only
@@ -62,5 +65,8 @@ private:
     QFutureWatcher<speicherende> waechter;
     bool aktiv = false;
     std::unique_ptr<auftrag> wartend;
+    // The pages this run has written, as written: the save after may replace them. Only the
+    // saves' thread touches it, one save after the other.
+    std::shared_ptr<std::vector<journalquelle>> geschrieben = std::make_shared<std::vector<journalquelle>>();
     auftragsfaden faden; // the saves' thread, one after the other
 };

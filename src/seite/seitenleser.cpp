@@ -79,7 +79,9 @@ ergebnis<geleseneseite> seiteLesen(QIODevice &quelle, const QString &name)
         return fehlschlagen(q.lesefehler().isEmpty()
                                 ? QStringLiteral("„%1“ ist keine Feedback-Seite von Klangmal. Öffnen lassen sich nur Seiten, die Klangmal gespeichert hat.").arg(name)
                                 : QStringLiteral("„%1“ lässt sich nicht lesen (%2).").arg(name, q.lesefehler()));
-    return zusammensetzen(seitenteileLesen(q, *e), name);
+    geleseneseite s = zusammensetzen(seitenteileLesen(q, *e), name);
+    s.pruefsumme = q.ganzeSumme();
+    return s;
 }
 
 ergebnis<geleseneseite> seiteLesen(const QString &pfad)

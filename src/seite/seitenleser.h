@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -43,6 +44,7 @@ struct geleseneseite
     // the same without its name for a list that names it. Both empty for an intact page.
     QString schaden;
     QString schadenOhneNamen;
+    std::optional<quint64> pruefsumme; // of the file's bytes (basis/pruefsumme), when it was read to its end
 
     bool brauchbar() const { return !fotos.empty(); }
 };

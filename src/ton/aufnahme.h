@@ -71,6 +71,8 @@ public:
     bool fertig() const;                                  // the run has ended (with or without results)
     bool abwarten(std::chrono::milliseconds frist) const; // blocks until fertig(), at most `frist`; true once it is
     bool aufnahmeFehlgeschlagen() const; // the capture itself failed or never began: there will be no sound at all
+    // The sentence of the last failure of its run (capture, encoding, decoding); empty without one.
+    QString stoerung() const;
     // Buffers were captured and their peak stayed at or below stummGrenze (before normalising):
     // the microphone is muted or not the one spoken into.
     bool stumm() const;

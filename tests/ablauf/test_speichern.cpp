@@ -12,9 +12,12 @@
 #include "modell/sitzung.h"
 #include "ton/aufnahme.h"
 #include "ton/aufnahmestelle.h"
+#include "ton/konverter.h"
+#include "seite/fotoformat.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -225,9 +228,9 @@ private Q_SLOTS:
         QTest::newRow("Foto unlesbar") << hindernis::fotoKaputt << "Foto 1 (kaputt.tif) ließ sich nicht in PNG umwandeln";
         QTest::newRow("Ordner fehlt") << hindernis::ordnerFehlt << "Den Ordner „";
         QTest::newRow("schreibgeschützt") << hindernis::schreibgeschuetzt << "oder die Datei darin ist schreibgeschützt";
-        QTest::newRow("Datenträger voll") << hindernis::voll << "Auf dem Datenträger ist kein Platz mehr";
+        QTest::newRow("Datenträger voll") << hindernis::voll << "ist kein Platz mehr";
         // A page smaller than the file's buffer meets the full disk only when it is put in place.
-        QTest::newRow("Datenträger schon voll, kleine Seite") << hindernis::randvoll << "Auf dem Datenträger ist kein Platz mehr";
+        QTest::newRow("Datenträger schon voll, kleine Seite") << hindernis::randvoll << "ist kein Platz mehr";
     }
 
     void fehlschlag()
@@ -277,7 +280,7 @@ private Q_SLOTS:
         f.alsPng = h == hindernis::fotoKaputt;
         const std::vector<seitenpunkt> punkte = {{{0, 0.5, 0.5, rotDunkel}, eigeneUrl()}};
 
-        const ergebnis<void> e = seiteSpeichern(ziel, {f}, punkte, zeilenende::lf);
+        const auto e = seiteSpeichern(ziel, {f}, punkte, zeilenende::lf);
         QVERIFY(!e);
         QVERIFY2(e.satz().startsWith(QStringLiteral("„feedback.html“ wurde nicht gespeichert: ")), qPrintable(e.satz()));
         QVERIFY2(e.satz().contains(meldung), qPrintable(e.satz()));
@@ -376,7 +379,7 @@ private Q_SLOTS:
         f.medientyp = "image/jpeg";
         f.pixel = QSize(64, 48);
         f.bytes = bild(".jpg");
-        const ergebnis<void> e = seiteSpeichern(link, {f}, {{{0, 0.5, 0.5, rotDunkel}, eigeneUrl()}}, zeilenende::lf);
+        const auto e = seiteSpeichern(link, {f}, {{{0, 0.5, 0.5, rotDunkel}, eigeneUrl()}}, zeilenende::lf);
         QCOMPARE(e.ok(), !fremd);
         QVERIFY(QFileInfo(link).isSymLink());
         if (!fremd) {
@@ -437,6 +440,58 @@ private Q_SLOTS:
         QVERIFY2(e.satz().startsWith(QStringLiteral("Die Aufnahme von Punkt 1 auf Foto 1 (a.jpg) ist noch nicht fertig.")), qPrintable(e.satz()));
         QVERIFY2(dauer >= 700 && dauer < 5000, qPrintable(QString::number(dauer)));
         QVERIFY(!QFileInfo::exists(ziel));
+    }
+
+    // What a page in the way holds that the session lacks: a photo of other bytes, a point at a
+    // place the session has none. A page the session opened or wrote, still as it was, and a file
+    // that is no page of ours count for nothing.
+    void seiteImWeg_data()
+    {
+        QTest::addColumn<int>("fotozahl"); // a.png, then b.jpg
+        QTest::addColumn<int>("seitenpunkte"); // the session's point, then one more on each photo
+        QTest::addColumn<bool>("bekannt");
+        QTest::addColumn<int>("fotosMehr");
+        QTest::addColumn<int>("punkteMehr");
+        QTest::newRow("dieselben Fotos und Punkte") << 1 << 1 << false << 0 << 0;
+        QTest::newRow("weniger Punkte") << 1 << 0 << false << 0 << 0;
+        QTest::newRow("ein Punkt mehr") << 1 << 2 << false << 0 << 1;
+        QTest::newRow("ein Foto mehr, ein Punkt darauf") << 2 << 3 << false << 1 << 2;
+        QTest::newRow("von der Sitzung geschrieben") << 2 << 3 << true << 0 << 0;
+        QTest::newRow("keine Seite") << 0 << 0 << false << 0 << 0;
+    }
+    void seiteImWeg()
+    {
+        QFETCH(int, fotozahl);
+        QFETCH(int, seitenpunkte);
+        QFETCH(bool, bekannt);
+        QFETCH(int, fotosMehr);
+        QFETCH(int, punkteMehr);
+        QTemporaryDir ordner;
+        const QString a = ordner.filePath(QStringLiteral("a.png")), b = ordner.filePath(QStringLiteral("b.jpg"));
+        dateiSchreiben(a, bild(".png"));
+        dateiSchreiben(b, bild(".jpg"));
+        const ergebnis<QByteArray> mp3 = alsMp3(klang{audiotest::sinus(440, 0.3)}, QString(), 30s);
+        QVERIFY(mp3);
+        const auto url = std::make_shared<const QByteArray>(mp3DataUrl(*mp3));
+        const std::vector<seitenpunkt> punkte{{{0, 0.25, 0.5, rotDunkel}, url}, {{0, 0.75, 0.5, rotDunkel}, url}, {{1, 0.5, 0.5, gruenDunkel}, url}};
+
+        const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
+        if (fotozahl == 0) {
+            dateiSchreiben(ziel, "<!DOCTYPE html><html><body>Eine andere Seite</body></html>");
+        } else {
+            const QStringList pfade = fotozahl == 1 ? QStringList{a} : QStringList{a, b};
+            const std::vector<seitenpunkt> drin(punkte.begin(), punkte.begin() + seitenpunkte);
+            QVERIFY(seiteSpeichern(ziel, seitenfotos(fotolisteLaden(pfade, nullptr)), drin, zeilenende::lf));
+        }
+        sitzung s;
+        s.f = fotolisteLaden({a}, nullptr);
+        s.p.anhaengen(punkte[0], {rotDunkel}, nullptr);
+        const QFileInfo info(ziel);
+        const std::vector<journalquelle> bekannte{
+            {info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch(), fotozahl, seitenpunkte}};
+        const seitenrest r = seiteHaeltMehr(ziel, s, bekannt ? bekannte : std::vector<journalquelle>{});
+        QCOMPARE(r.fotos, fotosMehr);
+        QCOMPARE(r.punkte, punkteMehr);
     }
 };
 

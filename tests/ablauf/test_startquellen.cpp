@@ -128,6 +128,34 @@ private Q_SLOTS:
     void init() { stelle = std::make_unique<aufnahmestelle>(); }
     void cleanup() { stelle.reset(); }
 
+    // After a crash the program is started again as before: a word the restored session holds
+    // already opens no more, be it a file it came back from or a picture whose bytes a photo of
+    // its page has; a file no longer as the journal knew it opens again.
+    void schonWiederhergestellt()
+    {
+        const startquellen wieder = quellenOeffnen({seite}).result();
+        QCOMPARE(wieder.fotos.foto.size(), size_t(3));
+        const QString anders = bild(QStringLiteral("d.png"), {300, 200}, QColor(10, 200, 10));
+        const QString kopie = ordner.filePath(QStringLiteral("kopie.jpg"));
+        QFile::remove(kopie);
+        QVERIFY(QFile::copy(jpeg, kopie));
+        QCOMPARE(ohneWiederhergestellte({seite, jpeg, anders, png, kopie, grau}, {quelleVon(seite, 3, 3)}, wieder.fotos),
+                 QStringList{anders});
+
+        // Pages by what they hold: one with nothing more than the session (the same page under
+        // another name) opens no more, one with a point more opens.
+        const QString gleich = ordner.filePath(QStringLiteral("gleich.html"));
+        QFile::remove(gleich);
+        QVERIFY(QFile::copy(seite, gleich));
+        const QString mehr = ordner.filePath(QStringLiteral("mehr.html"));
+        QVERIFY(schreibenNach(mehr, frischeSeite({jpeg}, {{{0, 0.5, 0.5, gruenDunkel}, url(mp3[0])}})));
+        QCOMPARE(ohneWiederhergestellte({gleich, mehr}, {}, wieder.fotos, wieder.beginn), QStringList{mehr});
+
+        journalquelle veraendert = quelleVon(png, 1, 0);
+        veraendert.groesse += 1;
+        QCOMPARE(ohneWiederhergestellte({jpeg, png}, {quelleVon(jpeg, 1, 0), veraendert}, {}), QStringList{png});
+    }
+
     // Pages and pictures in the order of the words, two pages joined; the numbers of the pages'
     // points and of their photos go on across the words.
     void mischen()

@@ -47,7 +47,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(fotoliste::meldung(fehler, f.foto.empty())));
         return 1;
     }
-    const ergebnis<void> e = seiteSpeichern(argumente.front(), seitenfotos(f), punkte, zeilenende::lf);
+    const auto e = seiteSpeichern(argumente.front(), seitenfotos(f), punkte, zeilenende::lf);
     if (!e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.satz()));
         return 1;

@@ -414,6 +414,12 @@ private Q_SLOTS:
                                             << QStringList{QStringLiteral("Foto 2 fehlt."), QStringLiteral("Punkt 3 ist unbrauchbar: sein Foto 2 fehlt")};
         QTest::newRow("kein Bild") << datenErsetzen("foto[0].src", QByteArray("kein Bild").toBase64()) << true << 2 << 3
                                    << QStringList{QStringLiteral("Foto 1 ist unbrauchbar: seine Bilddaten sind kein lesbares Bild")};
+        // The rules of picture files: a strip far taller than wide, SVG given out as PNG.
+        QTest::newRow("Streifen 2 × 5000") << datenErsetzen("foto[1].src", kodiert(farbbild(2, 5000, 20, 120, 240), ".png").toBase64()) << true << 2 << 3
+                                           << QStringList{QStringLiteral("Foto 2 ist unbrauchbar: seine Größe 2 × 5000 öffnet Klangmal nicht")};
+        QTest::newRow("SVG als PNG")
+            << datenErsetzen("foto[1].src", QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"40\"><rect width=\"30\" height=\"40\"/></svg>").toBase64())
+            << true << 2 << 3 << QStringList{QStringLiteral("Foto 2 ist unbrauchbar: seine Bilddaten sind image/svg+xml, nicht image/png")};
         QTest::newRow("Medientyp kein Bild") << tauschen("foto[1].src = \"data:image/png;base64,", "foto[1].src = \"data:text/html;base64,") << true << 2 << 3
                                              << QStringList{QStringLiteral("Foto 2 ist unbrauchbar: es hat keinen Bild-Medientyp")};
         QTest::newRow("Medientyp mit Anführungszeichen") << tauschen("data:image/jpeg;base64,", "data:image/jpeg\" onerror=\"alert(1);base64,") << true << 2 << 3
