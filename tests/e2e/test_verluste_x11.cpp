@@ -489,7 +489,7 @@ private Q_SLOTS:
         QTest::addColumn<journalschaden>("schaden");
         QTest::addColumn<int>("zurueck");
         QTest::newRow("ein Byte im Kopf") << journalschaden::kopf << 2;
-        QTest::newRow("ein Byte im ersten Punkt") << journalschaden::ersterPunkt << 1;
+        QTest::newRow("ein Byte in jedem Satz des ersten Punkts") << journalschaden::ersterPunkt << 1;
         QTest::newRow("unbekannte Version") << journalschaden::version << 0;
     }
     void beschaedigtesJournal()
@@ -508,9 +508,19 @@ private Q_SLOTS:
             break;
         }
         case journalschaden::ersterPunkt: {
+            // Every record of the first point: its samples, written at the release, and its MP3.
+            const auto nummer = [&](const satzlage &l) {
+                QDataStream d(j.mid(l.inhalt + 1, 8));
+                quint64 k = 0;
+                d >> k;
+                return k;
+            };
             const auto p = std::find_if(s.begin(), s.end(), [](const satzlage &l) { return l.art == 'P'; });
             QVERIFY(p != s.end());
-            j[p->inhalt + p->laenge / 2] = char(j[p->inhalt + p->laenge / 2] ^ 0x10);
+            const quint64 erster = nummer(*p);
+            for (const satzlage &l : s)
+                if (l.art == 'P' && nummer(l) == erster)
+                    j[l.inhalt + l.laenge / 2] = char(j[l.inhalt + l.laenge / 2] ^ 0x10);
             break;
         }
         case journalschaden::version:
