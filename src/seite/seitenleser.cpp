@@ -19,7 +19,7 @@ QByteArray seitenanfang(zeilenende ende)
     QByteArray seite;
     QBuffer puffer(&seite);
     puffer.open(QIODevice::WriteOnly);
-    seiteSchreiben(puffer, {}, {}, ende);
+    static_cast<void>(seiteSchreiben(puffer, {}, {}, ende)); // a page without photos, into memory: cannot fail
     // Without points, run 2 is one empty line before the script.
     return seite.left(seite.indexOf("<script>") - (ende == zeilenende::crlf ? 2 : 1));
 }
