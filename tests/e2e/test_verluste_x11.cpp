@@ -560,8 +560,13 @@ private Q_SLOTS:
         QVERIFY(l->punkt(300, 300, 0.6));
         const QStringList b = l->boxen(10000);
         QCOMPARE(b.size(), 1);
-        const QString text = QString::fromUtf8(l->fehlerausgabe());
-        QVERIFY2(text.contains(QStringLiteral("Wiederherstellung")) && text.contains(QDir::toNativeSeparators(journalordner())), qPrintable(text));
+        // The line for stderr may reach this side of the pipe after the box is on the screen.
+        QString text;
+        QVERIFY2(QTest::qWaitFor([&] {
+                     text = QString::fromUtf8(l->fehlerausgabe());
+                     return text.contains(QStringLiteral("Wiederherstellung")) && text.contains(QDir::toNativeSeparators(journalordner()));
+                 }, 5000),
+                 qPrintable(text));
         QVERIFY(l->antworten(QStringLiteral("Return")));
         QVERIFY(xprogramm::fokus(l->fenster));
         QCOMPARE(seiteLesen(l->speichern()).punkte, 1);
@@ -590,7 +595,7 @@ private Q_SLOTS:
         QCOMPARE(s.punkte, 2);
 
         QVERIFY(l->punkt(900, 300, 0.6));
-        QVERIFY(journalMit(1));
+        QVERIFY(journalMit(2)); // the saved point's recording, kept with the page's record, and the new one
         (void)ablageWeg();
         const QString seite = ordner->filePath(QStringLiteral("feedback.html"));
         QVERIFY(QFile::remove(seite));
