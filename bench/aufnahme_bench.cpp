@@ -125,7 +125,7 @@ int main(int argc, char **argv)
     reihe ohneStrom, ohneErstes, ohneEnde;
     for (int i = 0; i < 3; ++i)
         if (!lauf(stelle, 400ms, ohneStrom, ohneErstes, ohneEnde)) {
-            std::printf("Keine Aufnahme möglich: %s\n", qPrintable(probeaufnahmeFehler()));
+            std::printf("Keine Aufnahme möglich: %s\n", qPrintable(probeaufnehmen().satz()));
             return 1;
         }
 

@@ -69,8 +69,8 @@ arbeitssitzung::~arbeitssitzung()
 
 void arbeitssitzung::probeaufnahme()
 {
-    aufnahmen.probeaufnahme().then(this, [this](const QString &grund) {
-        if (!grund.isEmpty())
+    aufnahmen.probeaufnahme().then(this, [this](const ergebnis<void> &e) {
+        if (!e)
             Q_EMIT hinweis(keinMikrofonText, keinPunkt);
     });
 }
@@ -149,6 +149,8 @@ void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnah
     const int i = nummerVon(a);
     if (i < 0)
         return; // removed meanwhile
+    if (verworfen)
+        return; // the work was discarded on closing: a late report must not bring its journal back
     const quint64 k = s.p.kennung[std::size_t(i)];
     if (st == aufnahme::stufe::normalisiert) {
         if (a->stumm())

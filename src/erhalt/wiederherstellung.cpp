@@ -23,6 +23,24 @@ const journalseite *letzteSeite(const journalinhalt &j, const std::map<const jou
     return nullptr;
 }
 
+// A reopened source's points, numbered on from `erste` and on photos from `fotoBasis`; those the
+// journal says were removed are noted as removed.
+template <class entfernt>
+void quellpunkteUebernehmen(sitzungsbeginn &b, const std::vector<journalpunkt> &punkte, quint64 erste, int fotoBasis, entfernt warEntfernt)
+{
+    for (std::size_t i = 0; i < punkte.size(); ++i) {
+        const quint64 neu = erste + i;
+        if (warEntfernt(i)) {
+            b.entfernt.push_back(neu);
+            continue;
+        }
+        journalpunkt p = punkte[i];
+        p.kennung = neu;
+        p.fotonummer += fotoBasis;
+        b.quellpunkte.push_back(std::move(p));
+    }
+}
+
 } // namespace
 
 journalumfang umfang(const std::vector<journalinhalt> &journale)
@@ -203,17 +221,8 @@ wiederherstellung platzieren(rueckstand &z)
                 w.fotos.foto.push_back(f);
             }
             const std::set<quint64> drin(r.seite->kennungen.begin(), r.seite->kennungen.end());
-            for (std::size_t i = 0; i < o.punkte.size(); ++i) {
-                const quint64 neu = quellpunkte + i;
-                if (j.entfernt.count(r.seite->kennungen[i])) {
-                    b.entfernt.push_back(neu);
-                    continue;
-                }
-                journalpunkt p = o.punkte[i];
-                p.kennung = neu;
-                p.fotonummer += fotoBasis;
-                b.quellpunkte.push_back(std::move(p));
-            }
+            quellpunkteUebernehmen(b, o.punkte, quellpunkte, fotoBasis,
+                                   [&](std::size_t i) { return j.entfernt.count(r.seite->kennungen[i]) > 0; });
             b.quellen.push_back(r.seite->datei);
             quellpunkte += o.punkte.size();
             for (const journalpunkt &p : j.punkte) {
@@ -258,17 +267,7 @@ wiederherstellung platzieren(rueckstand &z)
                 w.fotos.argumente.push_back(q.pfad);
                 w.fotos.foto.push_back(o.fotos[i]);
             }
-            for (std::size_t i = 0; i < o.punkte.size(); ++i) {
-                const quint64 neu = quellpunkte + i;
-                if (j.entfernt.count(alteNummer + i)) {
-                    b.entfernt.push_back(neu);
-                    continue;
-                }
-                journalpunkt p = o.punkte[i];
-                p.kennung = neu;
-                p.fotonummer += fotoBasis;
-                b.quellpunkte.push_back(std::move(p));
-            }
+            quellpunkteUebernehmen(b, o.punkte, quellpunkte, fotoBasis, [&](std::size_t i) { return j.entfernt.count(alteNummer + i) > 0; });
             journalquelle gelesen = q;
             if (o.pruefsumme)
                 gelesen.pruefsumme = o.pruefsumme;

@@ -130,18 +130,18 @@ std::shared_ptr<aufnahme> aufnahmestelle::seitenaufnahme(const QByteArray &mp3)
     return a;
 }
 
-QFuture<QString> aufnahmestelle::probeaufnahme()
+QFuture<ergebnis<void>> aufnahmestelle::probeaufnahme()
 {
     // Dropped unfinished when the station is closed: the future is then cancelled.
-    auto versprechen = std::make_shared<QPromise<QString>>();
-    QFuture<QString> zukunft = versprechen->future();
+    auto versprechen = std::make_shared<QPromise<ergebnis<void>>>();
+    QFuture<ergebnis<void>> zukunft = versprechen->future();
     versprechen->start();
     const std::chrono::milliseconds warten = d->vorgabe.audioGeduld;
     d->starten({}, [versprechen, warten] {
-        const QString grund = probeaufnahmeFehler(warten);
-        if (!grund.isEmpty())
-            fehlerMelden(QStringLiteral("Die Probeaufnahme schlug fehl: ") + grund);
-        versprechen->addResult(grund);
+        ergebnis<void> e = probeaufnehmen(warten);
+        if (!e)
+            fehlerMelden(QStringLiteral("Die Probeaufnahme schlug fehl: ") + e.satz());
+        versprechen->addResult(std::move(e));
         versprechen->finish();
     });
     return zukunft;

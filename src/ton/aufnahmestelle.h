@@ -32,9 +32,9 @@ public:
 
     // The short test recording at start: one buffer, discarded, on a thread of this object;
     // nobody waits for it, so an audio system that hangs cannot freeze the window. A failure is
-    // told on stderr in one line, whenever it comes. The future holds the reason, empty when it
-    // worked; it is cancelled when the station was closed before it could start.
-    QFuture<QString> probeaufnahme();
+    // told on stderr in one line, whenever it comes. The future holds its result; it is
+    // cancelled when the station was closed before it could start.
+    QFuture<ergebnis<void>> probeaufnahme();
 
     // The window closes: every capture ends at its next buffer; encodings go on.
     void alleStoppen();

@@ -34,12 +34,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool schreibenNach(const QString &pfad, const QByteArray &bytes)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 using umbau = std::function<QByteArray(const QByteArray &)>;
 
 // Replaces the first `alt` of the page by `neu`; an `alt` the page lacks gives an empty file.

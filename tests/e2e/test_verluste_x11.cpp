@@ -4,6 +4,7 @@
 // an unwritable journal folder, the page's photo store removed while running, the left-overs of a
 // kill, and failures that used to reach stderr alone.
 #include "audiotest.h"
+#include "datei.h"
 #include "kleineplatte.h"
 #include "xsitzung.h"
 
@@ -26,12 +27,6 @@ using namespace xsitzung;
 using namespace std::chrono_literals;
 
 namespace {
-
-bool schreibenNach(const QString &pfad, const QByteArray &bytes)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // The notice's background: dark grey over any of the test's photos, which have no such pixels.
 bool hinweisfarbe(QColor c)

@@ -24,12 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool schreibenNach(const QString &pfad, const QByteArray &bytes)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 // The loud stretch of what the sink's monitor heard, or nothing.
 std::vector<qint16> lauterTeil(const std::vector<qint16> &s)
 {

@@ -182,7 +182,7 @@ private Q_SLOTS:
     void form()
     {
         for (const zeilenende ende : {zeilenende::lf, zeilenende::crlf}) {
-            std::vector<seitenpunkt> p(100, seitenpunkt{0, 0.5, 0.5, rotDunkel, nullptr});
+            std::vector<seitenpunkt> p(100, seitenpunkt{{0, 0.5, 0.5, rotDunkel}, nullptr});
             for (std::size_t i = 0; i < p.size(); ++i) {
                 p[i].fotonummer = int(i);
                 p[i].dauer = 120;

@@ -216,7 +216,7 @@ private Q_SLOTS:
             QVERIFY(std::all_of(gehoert.begin(), gehoert.end(), [](const auto &g) { return g.second == aufnahme::stufe::fertig; }));
         }
 
-        if (!probeaufnahmeFehler().isEmpty())
+        if (!probeaufnehmen())
             return; // the rest needs a sound device
         auto a = stelle->neu({});
         a->schalter = true;
