@@ -149,8 +149,6 @@ void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnah
     const int i = nummerVon(a);
     if (i < 0)
         return; // removed meanwhile
-    if (verworfen)
-        return; // the work was discarded on closing: a late report must not bring its journal back
     const quint64 k = s.p.kennung[std::size_t(i)];
     if (st == aufnahme::stufe::normalisiert) {
         if (a->stumm())

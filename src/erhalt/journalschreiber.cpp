@@ -122,6 +122,7 @@ void journalschreiber::neuBeginnen(std::vector<journalquelle> quellen)
         schliessen();
         QFile::remove(datei);
         kopfquellen = std::move(quellen);
+        verworfen = false;
     });
 }
 
@@ -129,6 +130,7 @@ void journalschreiber::verwerfen()
 {
     faden.auftrag([this] {
         schliessen();
+        verworfen = true;
         QFile::remove(datei);
     });
 }
@@ -146,6 +148,8 @@ QString journalschreiber::fehler() const
 
 void journalschreiber::anhaengen(const QByteArray &satz)
 {
+    if (verworfen)
+        return;
     if (!sperre) {
         scheitern(ohneSperre);
         return;

@@ -42,7 +42,8 @@ public:
     void altesErsetzen(verwaistesjournal alt);
     // The journal begins anew with the sources `quellen`, before its first record.
     void neuBeginnen(std::vector<journalquelle> quellen);
-    // The work is discarded (or saved and the session ends): the journal goes.
+    // The work is discarded (or saved and the session ends): the journal goes, and a record
+    // handed over after this (a recording's late report) does not bring it back.
     void verwerfen();
 
     QString pfad() const { return datei; }
@@ -66,6 +67,7 @@ private:
     // The thread's own: the open file and the sources of the next new file.
     std::unique_ptr<QFile> offen;
     std::vector<journalquelle> kopfquellen;
+    bool verworfen = false;
 
     mutable std::mutex m; // the first failure
     QString ersterFehler;
