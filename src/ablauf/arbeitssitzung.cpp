@@ -243,13 +243,6 @@ QString arbeitssitzung::zielpfad()
     return QDir(arbeitsordner).filePath(seitenname);
 }
 
-bool arbeitssitzung::seiteEinerAnderen(const QString &ziel) const
-{
-    if (QFileInfo(eigeneSeite.pfad) == QFileInfo(ziel) && quelleVeraendert(eigeneSeite).isEmpty())
-        return false; // the one this session wrote
-    return seiteEinerAnderenSitzung(journalordner(), journal->schreiber().pfad(), ziel);
-}
-
 void arbeitssitzung::ordnerGewaehlt(const QString &ordner)
 {
     gewaehlterOrdner = ordner;
@@ -258,22 +251,8 @@ void arbeitssitzung::ordnerGewaehlt(const QString &ordner)
 
 void arbeitssitzung::speichern(bool fragen)
 {
-    // Two windows in one folder: the other's page is not replaced without a word.
-    const QString ziel = zielpfad();
-    if (seiteEinerAnderen(ziel)) {
-        const QString neu = freierName(ziel);
-        if (fragen) {
-            Q_EMIT seiteVergeben(QStringLiteral("„%1“ hat eine andere Klangmal-Sitzung gespeichert, die noch läuft oder "
-                                                "abgebrochen wurde. Ihre Kommentare unter „%2“ speichern, damit jene Seite "
-                                                "erhalten bleibt?")
-                                     .arg(QDir::toNativeSeparators(ziel), QFileInfo(neu).fileName()),
-                                 neu);
-            return;
-        }
-        seitenname = QFileInfo(neu).fileName();
-    }
-    // A page there that holds what this session lacks (an earlier session's, say) is asked about
-    // too; without a question the session's page gets a name of its own.
+    // A page there that another session wrote, or that holds what this session lacks (an earlier
+    // session's, say), is asked about; without a question the session's page gets a name of its own.
     speichernStarten(fragen ? seitenschutz::fragen : seitenschutz::ausweichen);
 }
 
@@ -304,7 +283,14 @@ void arbeitssitzung::speichernStarten(seitenschutz schutz)
     std::vector<journalquelle> bekannt = journal->quellen();
     if (!eigeneSeite.pfad.isEmpty())
         bekannt.push_back(eigeneSeite);
-    speicherer.anfordern(s, zielpfad(), schutz, std::move(bekannt));
+    // Whether the page is another session's, the save's thread looks: it reads every journal of
+    // the data folder. The page this session wrote last, still as written, is its own.
+    auto vonAnderer = [ordner = journalordner(), eigenes = journal->schreiber().pfad(), eigene = eigeneSeite](const QString &ziel) {
+        if (QFileInfo(eigene.pfad) == QFileInfo(ziel) && quelleVeraendert(eigene).isEmpty())
+            return false;
+        return seiteEinerAnderenSitzung(ordner, eigenes, ziel);
+    };
+    speicherer.anfordern(s, zielpfad(), schutz, std::move(bekannt), std::move(vonAnderer));
 }
 
 void arbeitssitzung::gespeichert(const speicherende &e)

@@ -90,7 +90,6 @@ private:
     void gespeichert(const speicherende &e);
     void meldungNachSpeichern(const speicherende &e);
     QString zielpfad();
-    bool seiteEinerAnderen(const QString &ziel) const;
     void speichernStarten(seitenschutz schutz);
     int nummerVon(const std::shared_ptr<aufnahme> &a) const;
     void abspielen(std::shared_ptr<const klang> ton);

@@ -12,18 +12,21 @@ struct speicherlauf::auftrag
     QString zielpfad;
     seitenschutz schutz = seitenschutz::keiner;
     std::vector<journalquelle> bekannt;
+    seiteEinerAnderen vonAnderer;
 };
 
 namespace {
 
 ergebnis<seitegespeichert> seiteSchreiben(const sitzung &s, const QString &zielpfad, seitenschutz schutz,
-                                          const std::vector<journalquelle> &bekannt, const QString &konverter,
+                                          const std::vector<journalquelle> &bekannt,
+                                          const seiteEinerAnderen &vonAnderer, const QString &konverter,
                                           std::chrono::milliseconds konverterfrist,
                                           std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
 {
     // Nothing thrown may cross into the GUI thread: it would end the program with the points.
     try {
-        return speichernGeschuetzt(s, zielpfad, schutz, bekannt, konverter, konverterfrist, plattformZeilenende(), wartefrist, abbruch);
+        return speichernGeschuetzt(s, zielpfad, schutz, bekannt, vonAnderer, konverter, konverterfrist, plattformZeilenende(),
+                                   wartefrist, abbruch);
     } catch (const std::exception &fehler) {
         return fehlschlagen(QStringLiteral("Die Seite wurde nicht gespeichert: Beim Speichern trat ein unerwarteter Fehler auf (%1). "
                                            "Die Punkte bleiben erhalten.")
@@ -52,7 +55,8 @@ void speicherlauf::fristenSetzen(std::chrono::milliseconds warten, std::chrono::
     konverterfrist = konverter;
 }
 
-void speicherlauf::anfordern(const sitzung &s, const QString &zielpfad, seitenschutz schutz, std::vector<journalquelle> bekannt)
+void speicherlauf::anfordern(const sitzung &s, const QString &zielpfad, seitenschutz schutz, std::vector<journalquelle> bekannt,
+                             seiteEinerAnderen vonAnderer)
 {
     auto a = std::make_unique<auftrag>();
     a->stand.f = s.f;
@@ -60,6 +64,7 @@ void speicherlauf::anfordern(const sitzung &s, const QString &zielpfad, seitensc
     a->zielpfad = zielpfad;
     a->schutz = schutz;
     a->bekannt = std::move(bekannt);
+    a->vonAnderer = std::move(vonAnderer);
     if (aktiv)
         wartend = std::move(a);
     else
@@ -72,7 +77,7 @@ void speicherlauf::starten(std::unique_ptr<auftrag> a)
     waechter.setFuture(faden.ausfuehren([a = std::shared_ptr<auftrag>(std::move(a)), k = konverter, kf = konverterfrist,
                                          wf = wartefrist, ab = abbruch, eigene = geschrieben]() -> speicherende {
         a->bekannt.insert(a->bekannt.end(), eigene->begin(), eigene->end());
-        ergebnis<seitegespeichert> e = seiteSchreiben(a->stand, a->zielpfad, a->schutz, a->bekannt, k, kf, wf, ab.get());
+        ergebnis<seitegespeichert> e = seiteSchreiben(a->stand, a->zielpfad, a->schutz, a->bekannt, a->vonAnderer, k, kf, wf, ab.get());
         if (e)
             eigene->push_back(e->seite);
         // Where a page in the way was kept, the session's went under a name of its own.

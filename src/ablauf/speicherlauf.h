@@ -36,10 +36,11 @@ public:
     // it): its converters are ended and no page is written; the journal keeps the points.
     ~speicherlauf() override;
 
-    // `schutz` says what becomes of a page in the way that holds more than the session, unless
-    // it is one of `bekannt` (seiteHaeltMehr).
+    // `schutz` says what becomes of a page in the way: one another session wrote (`vonAnderer`,
+    // asked on the save's thread), or one that holds more than the session, unless it is one of
+    // `bekannt` (seiteHaeltMehr).
     void anfordern(const sitzung &s, const QString &zielpfad, seitenschutz schutz = seitenschutz::keiner,
-                   std::vector<journalquelle> bekannt = {});
+                   std::vector<journalquelle> bekannt = {}, seiteEinerAnderen vonAnderer = {});
     bool laeuft() const { return aktiv; } // a save runs or waits
 
     // Blocks until every save asked for is done, each result told through fertig on the way. Only

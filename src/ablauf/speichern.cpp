@@ -206,10 +206,22 @@ QString freierName(const QString &ziel)
 }
 
 ergebnis<seitegespeichert> speichernGeschuetzt(const sitzung &s, const QString &zielpfad, seitenschutz schutz,
-                                               const std::vector<journalquelle> &bekannt, const QString &konverter,
+                                               const std::vector<journalquelle> &bekannt,
+                                               const seiteEinerAnderen &vonAnderer, const QString &konverter,
                                                std::chrono::milliseconds frist, zeilenende ende,
                                                std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
 {
+    // Two windows in one folder: the other's page is not replaced without a word.
+    if (schutz != seitenschutz::keiner && vonAnderer && vonAnderer(zielpfad)) {
+        const QString neu = freierName(zielpfad);
+        if (schutz == seitenschutz::fragen)
+            return fehlschlagen(QStringLiteral("„%1“ hat eine andere Klangmal-Sitzung gespeichert, die noch läuft oder "
+                                               "abgebrochen wurde. Ihre Kommentare unter „%2“ speichern, damit jene Seite "
+                                               "erhalten bleibt?")
+                                    .arg(QDir::toNativeSeparators(zielpfad), dateiname(neu)),
+                                fehlschlag::art::belegt);
+        return speichernGeschuetzt(s, neu, schutz, bekannt, {}, konverter, frist, ende, wartefrist, abbruch);
+    }
     const seitenrest r = schutz == seitenschutz::keiner ? seitenrest{} : seiteHaeltMehr(zielpfad, s, bekannt);
     if (r.leer())
         return speichern(s, zielpfad, konverter, frist, ende, wartefrist, abbruch);

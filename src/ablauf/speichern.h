@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,10 +58,16 @@ seitenrest seiteHaeltMehr(const QString &zielpfad, const sitzung &s, const std::
 // The first of feedback-2.html, feedback-3.html, … beside `ziel` that is not there yet.
 QString freierName(const QString &ziel);
 
-// Key s with `schutz` for a page in the way; otherwise as speichern. With `ausweichen` the page
+// Whether the page at a path is one another session wrote (a second window in the same folder).
+// Called on the save's thread: it may read every journal of the data folder.
+using seiteEinerAnderen = std::function<bool(const QString &zielpfad)>;
+
+// Key s with `schutz` for a page in the way: one another session wrote (`vonAnderer`, looked at
+// first), or one that holds more than `s`; otherwise as speichern. With `ausweichen` the page
 // written may be freierName(zielpfad): seite.pfad says where it went.
 ergebnis<seitegespeichert> speichernGeschuetzt(const sitzung &s, const QString &zielpfad, seitenschutz schutz,
-                                               const std::vector<journalquelle> &bekannt, const QString &konverter,
+                                               const std::vector<journalquelle> &bekannt,
+                                               const seiteEinerAnderen &vonAnderer, const QString &konverter,
                                                std::chrono::milliseconds frist, zeilenende ende,
                                                std::chrono::milliseconds wartefrist, kindabbruch *abbruch);
 

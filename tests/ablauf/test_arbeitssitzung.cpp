@@ -295,6 +295,58 @@ private Q_SLOTS:
         QCOMPARE(w->ungespeichert(), !geschrieben);
     }
 
+    // Two sessions in one folder: the second's s does not replace the first's page without the
+    // question, and without a question (the desktop session's end) it goes under a name of its
+    // own; the first replaces its own page unasked. Whose page it is, the save's thread finds out.
+    void seiteEinerAnderenSitzung()
+    {
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        const QString seite = ziel.filePath(QStringLiteral("feedback.html"));
+        const QString neu = ziel.filePath(QStringLiteral("feedback-2.html"));
+        const auto ohneGeraet = [] { return std::shared_ptr<aufnahmegriff>(); };
+        auto erste = oeffnen(QStringLiteral("ffmpeg"));
+        erste->zustand().neueAufnahme = ohneGeraet;
+        punktSetzen(*erste, 400, 300);
+        QSignalSpy ersteFertig(&erste->speicherung(), &speicherlauf::fertig);
+        erste->speichern();
+        QTRY_COMPARE_WITH_TIMEOUT(ersteFertig.size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(einJournal().seiten.size() == 1, 20000); // the page in its journal
+        const QByteArray vomErsten = lesen(seite);
+        QVERIFY(!vomErsten.isEmpty());
+
+        auto zweite = oeffnen(QStringLiteral("ffmpeg"));
+        zweite->zustand().neueAufnahme = ohneGeraet;
+        punktSetzen(*zweite, 500, 200);
+        QSignalSpy vergeben(zweite.get(), &arbeitssitzung::seiteVergeben);
+        QSignalSpy zweiteFertig(&zweite->speicherung(), &speicherlauf::fertig);
+        zweite->speichern();
+        QTRY_COMPARE_WITH_TIMEOUT(vergeben.size(), 1, 20000);
+        QCOMPARE(vergeben[0][0].toString(),
+                 QStringLiteral("„%1“ hat eine andere Klangmal-Sitzung gespeichert, die noch läuft oder abgebrochen wurde. "
+                                "Ihre Kommentare unter „feedback-2.html“ speichern, damit jene Seite erhalten bleibt?")
+                     .arg(QDir::toNativeSeparators(seite)));
+        QCOMPARE(vergeben[0][1].toString(), neu);
+        QVERIFY(!zweite->speicherung().laeuft());
+        QCOMPARE(lesen(seite), vomErsten);
+        QVERIFY(!QFile::exists(neu));
+        QVERIFY(zweite->ungespeichert());
+
+        zweite->speichern(false);
+        QTRY_COMPARE_WITH_TIMEOUT(zweiteFertig.size(), 2, 20000);
+        QVERIFY(lesen(neu).endsWith("</html>\n"));
+        QCOMPARE(lesen(seite), vomErsten);
+        QCOMPARE(vergeben.size(), 1);
+        QVERIFY(!zweite->ungespeichert());
+
+        punktSetzen(*erste, 600, 500);
+        erste->speichern();
+        QTRY_COMPARE_WITH_TIMEOUT(ersteFertig.size(), 2, 20000);
+        QVERIFY(lesen(seite) != vomErsten);
+        QVERIFY(!erste->ungespeichert());
+    }
+
     // The answers to the close question and to the desktop session's end, and what each leaves.
     void schliessantworten_data()
     {
