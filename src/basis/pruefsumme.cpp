@@ -61,9 +61,16 @@ void pruefsumme::hinzu(QByteArrayView bytes)
         n -= fehlt;
         restlaenge = 0;
     }
-    for (; n >= 32; d += 32, n -= 32)
-        for (int i = 0; i < 4; ++i)
-            spur[std::size_t(i)] = runde(spur[std::size_t(i)], lesen64(d + 8 * i));
+    // The four lanes in locals: kept in the members, every store to them might change the bytes
+    // read (a byte pointer may alias anything), and the compiler would reload both each round.
+    quint64 v1 = spur[0], v2 = spur[1], v3 = spur[2], v4 = spur[3];
+    for (; n >= 32; d += 32, n -= 32) {
+        v1 = runde(v1, lesen64(d));
+        v2 = runde(v2, lesen64(d + 8));
+        v3 = runde(v3, lesen64(d + 16));
+        v4 = runde(v4, lesen64(d + 24));
+    }
+    spur = {v1, v2, v3, v4};
     std::memcpy(rest.data(), d, std::size_t(n));
     restlaenge = int(n);
 }
