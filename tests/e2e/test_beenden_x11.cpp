@@ -255,15 +255,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    // The test talks to the X server itself; without one it says that the display is missing
-    // instead of the platform plugin aborting.
-    qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
-    QGuiApplication app(argc, argv);
-    test_beenden_x11 t;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&t, argc, argv);
-}
+XTEST_MAIN(test_beenden_x11)
 
 #include "test_beenden_x11.moc"

@@ -152,13 +152,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
-    QGuiApplication app(argc, argv);
-    test_schliessen_x11 t;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&t, argc, argv);
-}
+XTEST_MAIN(test_schliessen_x11)
 
 #include "test_schliessen_x11.moc"

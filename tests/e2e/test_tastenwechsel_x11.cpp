@@ -114,14 +114,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    // The screen is read through the test's own connection to the X server.
-    qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
-    QGuiApplication app(argc, argv);
-    test_tastenwechsel_x11 t;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&t, argc, argv);
-}
+XTEST_MAIN(test_tastenwechsel_x11)
 
 #include "test_tastenwechsel_x11.moc"

@@ -249,3 +249,15 @@ inline bool arbeitsfensterFinden(programm &p, QString &fenster, QRect &ort, int 
 }
 
 } // namespace xprogramm
+
+// The main of a test that drives the real program: it talks to the X server itself, and without
+// one it says that the display is missing instead of the platform plugin aborting.
+#define XTEST_MAIN(Klasse)                                   \
+    int main(int argc, char **argv)                          \
+    {                                                        \
+        qputenv("QT_QPA_PLATFORM", "xcb;offscreen");         \
+        QGuiApplication app(argc, argv);                     \
+        Klasse t;                                            \
+        QTEST_SET_MAIN_SOURCE_PATH                           \
+        return QTest::qExec(&t, argc, argv);                 \
+    }
