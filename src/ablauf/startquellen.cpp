@@ -46,17 +46,22 @@ QString genauerGrund(const QString &pfad)
     return {};
 }
 
-startquellen zusammenstellen(const QStringList &pfade, const QList<geoeffnetequelle> &geoeffnet)
+startquellen zusammenstellen(const QStringList &pfade, const QList<ergebnis<geoeffnetequelle>> &geoeffnet)
 {
     startquellen q;
     quint64 punktnummer = 0;
     for (qsizetype n = 0; n < pfade.size(); ++n) {
         const QString &pfad = pfade[n];
-        const geoeffnetequelle &o = geoeffnet[n];
-        if (!o.fehler.isEmpty()) {
-            QString grund = o.seite ? o.grund : genauerGrund(pfad);
-            q.seitenfehler = q.seitenfehler || o.seite || !grund.isEmpty();
-            q.fehler.push_back({pfad, grund.isEmpty() ? o.fehler : grund});
+        if (!geoeffnet[n]) {
+            const QString grund = genauerGrund(pfad);
+            q.seitenfehler = q.seitenfehler || !grund.isEmpty();
+            q.fehler.push_back({pfad, grund.isEmpty() ? geoeffnet[n].satz() : grund});
+            continue;
+        }
+        const geoeffnetequelle &o = *geoeffnet[n];
+        if (!o.schaden.isEmpty()) {
+            q.seitenfehler = true;
+            q.fehler.push_back({pfad, o.schadenOhneNamen});
         }
         if (o.fotos.empty())
             continue;
@@ -77,9 +82,9 @@ startquellen zusammenstellen(const QStringList &pfade, const QList<geoeffneteque
 
 } // namespace
 
-QFuture<startquellen> quellenOeffnen(const QStringList &pfade, std::function<geoeffnetequelle(const QString &)> oeffnen)
+QFuture<startquellen> quellenOeffnen(const QStringList &pfade, std::function<ergebnis<geoeffnetequelle>(const QString &)> oeffnen)
 {
-    return QtConcurrent::mapped(pfade, std::move(oeffnen)).then([pfade](QFuture<geoeffnetequelle> f) {
+    return QtConcurrent::mapped(pfade, std::move(oeffnen)).then([pfade](QFuture<ergebnis<geoeffnetequelle>> f) {
         return zusammenstellen(pfade, f.results());
     });
 }

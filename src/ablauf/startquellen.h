@@ -24,7 +24,7 @@ struct startquellen
 // The words are read in parallel on Qt's pool; one that gives nothing is left out with its
 // reason. The future comes home through QFuture::then with a context object.
 QFuture<startquellen> quellenOeffnen(const QStringList &pfade,
-                                     std::function<geoeffnetequelle(const QString &)> oeffnen = quelleOeffnen);
+                                     std::function<ergebnis<geoeffnetequelle>(const QString &)> oeffnen = quelleOeffnen);
 
 // The words without those the restored session of `fotos` and `b` holds already: after a crash
 // the program is started again as before, and each file opens once. Such a word names one of

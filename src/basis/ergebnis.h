@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -33,6 +34,8 @@ template <class T>
 class [[nodiscard]] ergebnis
 {
 public:
+    // A default value, as std::expected gives: QtConcurrent's map needs one before the results come.
+    ergebnis() requires std::is_default_constructible_v<T> : inhalt(std::in_place_index<0>) {}
     ergebnis(T wert) : inhalt(std::in_place_index<0>, std::move(wert)) {}
     ergebnis(fehlschlag f) : inhalt(std::in_place_index<1>, std::move(f)) {}
 

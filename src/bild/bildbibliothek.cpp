@@ -113,13 +113,12 @@ QString laderFinden(const QByteArray &anfang)
     return name;
 }
 
-void groesseSetzen(kopf &k, const vips::VImage &bild)
+ergebnis<kopf> mitGroesse(kopf k, const vips::VImage &bild)
 {
     k.groesse = liegtQuer(bild) ? QSize(bild.height(), bild.width()) : QSize(bild.width(), bild.height());
-    if (k.groesse.isEmpty()) {
-        k.groesse = QSize();
-        k.fehler = QStringLiteral("das Bild hat keine Pixel");
-    }
+    if (k.groesse.isEmpty())
+        return fehlschlagen(QStringLiteral("Das Bild hat keine Pixel."));
+    return k;
 }
 
 // ISO base media files (HEIF, AVIF) name their brands in the leading "ftyp" box.
@@ -171,38 +170,31 @@ QString medientyp(const QByteArray &anfang, const QString &lader)
     return mime.mimeTypeForData(anfang).name();
 }
 
-kopf kopfLesen(const QByteArray &bytes)
+ergebnis<kopf> kopfLesen(const QByteArray &bytes)
 {
     sicherstellen();
+    if (bytes.isEmpty())
+        return fehlschlagen(QStringLiteral("Die Datei ist leer."));
     kopf k;
-    if (bytes.isEmpty()) {
-        k.fehler = QStringLiteral("die Datei ist leer");
-        return k;
-    }
     k.lader = laderFinden(bytes.left(anfangsbytes));
-    if (k.lader.isEmpty()) {
-        k.fehler = QStringLiteral("die Datei ist kein lesbares Bild");
-        return k;
-    }
+    if (k.lader.isEmpty())
+        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     k.medientyp = medientyp(bytes.left(anfangsbytes), k.lader);
     try {
-        groesseSetzen(k, vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), "",
-                                                        vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)));
+        return mitGroesse(std::move(k), vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), "",
+                                                                      vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)));
     } catch (const vips::VError &e) {
-        k.fehler = QStringLiteral("die Datei ist kein lesbares Bild (%1)").arg(vipsFehler(e));
+        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild (%1).").arg(vipsFehler(e)));
     }
-    return k;
 }
 
-kopf kopfLesen(const QString &pfad, const QByteArray &anfang)
+ergebnis<kopf> kopfLesen(const QString &pfad, const QByteArray &anfang)
 {
     sicherstellen();
     kopf k;
     k.lader = laderFinden(anfang);
-    if (k.lader.isEmpty()) {
-        k.fehler = QStringLiteral("die Datei ist kein lesbares Bild");
-        return k;
-    }
+    if (k.lader.isEmpty())
+        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     k.medientyp = medientyp(anfang, k.lader);
     // The loader the first bytes named, called directly: asking every loader again would cost a
     // millisecond per file, and a start with hundreds of photos waits for it.
@@ -217,11 +209,10 @@ kopf kopfLesen(const QString &pfad, const QByteArray &anfang)
             vips::VImage::call(art.constData(), vips::VImage::option()
                 ->set("filename", QFile::encodeName(pfad).constData())->set("out", &bild));
         }
-        groesseSetzen(k, bild);
+        return mitGroesse(std::move(k), bild);
     } catch (const vips::VError &e) {
-        k.fehler = QStringLiteral("die Datei ist kein lesbares Bild (%1)").arg(vipsFehler(e));
+        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild (%1).").arg(vipsFehler(e)));
     }
-    return k;
 }
 
 namespace {
@@ -248,21 +239,18 @@ eigenmass massLesen(const vips::VImage &kopf)
 // decoded, as browsers do. libvips enlarges with a bicubic interpolator whatever the kernel: an
 // axis that grows is loaded at the picture's own size and enlarged with Lanczos3 here.
 template <class Oeffnen, class Laden>
-skaliert skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+ergebnis<skaliert> skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int hoehe, int von, int bis,
+                                const std::atomic<bool> *abbruch)
 {
     sicherstellen();
-    skaliert e;
-    if (breite <= 0 || hoehe <= 0) {
-        e.fehler = QStringLiteral("leere Zielgröße");
-        return e;
-    }
+    if (breite <= 0 || hoehe <= 0)
+        return fehlschlagen(QStringLiteral("Die Zielgröße ist leer."));
     if (bis < 0 || bis > hoehe)
         bis = hoehe;
     von = std::clamp(von, 0, bis);
-    if (von == bis) {
-        e.fehler = QStringLiteral("leerer Ausschnitt");
-        return e;
-    }
+    if (von == bis)
+        return fehlschlagen(QStringLiteral("Der Ausschnitt ist leer."));
+    const auto abgebrochen = [] { return fehlschlagen(QStringLiteral("Das Dekodieren wurde abgebrochen."), fehlschlag::art::abgebrochen); };
     auto machen = [&](const char *laderOptionen) {
         const eigenmass eigen = massLesen(oeffnen());
         const int b = eigen.gezeichnet ? breite : std::min(breite, eigen.groesse.width());
@@ -279,31 +267,33 @@ skaliert skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int hoehe, int v
             bild = bild.crop(0, erste, b, ende - erste);
         return lanczos3Vergroessern(alsQImage(bild, abbruch), erste, h, breite, hoehe, von, bis, abbruch);
     };
+    skaliert e;
     try {
         e.bild = machen("fail_on=truncated");
     } catch (const vips::VError &) {
         vips_error_clear();
-        if (abbruch && abbruch->load()) {
-            e.fehler = QStringLiteral("abgebrochen");
-            return e;
-        }
+        if (abbruch && abbruch->load())
+            return abgebrochen();
         try {
             e.bild = machen("");
             e.unvollstaendig = true;
         } catch (const vips::VError &f) {
-            e.fehler = vipsFehler(f);
+            // The decoder's own text, as the window has always shown it after the file's name.
+            return fehlschlagen(vipsFehler(f));
         }
     }
     // Enlarging gives no picture when stopped, or when its memory cannot be had.
-    if (e.bild.isNull() && e.fehler.isEmpty())
-        e.fehler = abbruch && abbruch->load() ? QStringLiteral("abgebrochen")
-                                              : QStringLiteral("zu wenig Speicher für das vergrößerte Bild");
+    if (e.bild.isNull()) {
+        if (abbruch && abbruch->load())
+            return abgebrochen();
+        return fehlschlagen(QStringLiteral("zu wenig Speicher für das vergrößerte Bild"));
+    }
     return e;
 }
 
 } // namespace
 
-skaliert skalieren(const QString &pfad, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     const QByteArray name = QFile::encodeName(pfad);
     // A source, not a file name: vips would read options out of a name that ends in brackets.
@@ -315,12 +305,12 @@ skaliert skalieren(const QString &pfad, int breite, int hoehe, int von, int bis,
         breite, hoehe, von, bis, abbruch);
 }
 
-skaliert skalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+ergebnis<skaliert> skalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     sicherstellen();
     // The blob refers to the bytes without copying them; the QByteArray outlives the call.
     VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
-    skaliert e = skalierenMit(
+    ergebnis<skaliert> e = skalierenMit(
         [&] { return vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), ""); },
         [&](int b, vips::VOption *optionen) { return vips::VImage::thumbnail_buffer(blob, b, optionen); },
         breite, hoehe, von, bis, abbruch);

@@ -20,16 +20,15 @@ inline constexpr qsizetype anfangsbytes = 64 * 1024;
 
 struct kopf
 {
-    QSize groesse;       // upright pixel size; invalid when the bytes are no picture we can read
-    QString fehler;      // German reason when invalid
+    QSize groesse;       // upright pixel size, never empty
     QString lader;       // the decoder's loader, e.g. "jpegload_buffer"
     QString medientyp;   // told by the content, e.g. "image/png"
 };
-// From bytes in memory.
-kopf kopfLesen(const QByteArray &bytes);
+// Bytes that are no picture we can read fail. From bytes in memory:
+ergebnis<kopf> kopfLesen(const QByteArray &bytes);
 // From a file whose first bytes (up to anfangsbytes) are `anfang`: only a file that they show
 // to be a picture is opened by the decoder, which then reads no more than its header.
-kopf kopfLesen(const QString &pfad, const QByteArray &anfang);
+ergebnis<kopf> kopfLesen(const QString &pfad, const QByteArray &anfang);
 
 // The loader that reads a picture starting with `anfang` ("pngload_buffer"); empty when none does.
 QString laderErkennen(const QByteArray &anfang);
@@ -39,18 +38,18 @@ QString medientyp(const QByteArray &anfang, const QString &lader);
 
 struct skaliert
 {
-    QImage bild;     // null on failure
-    QString fehler;
+    QImage bild;                 // never null
     bool unvollstaendig = false; // truncated file: the picture shows what could be decoded
 };
 
 // Shrink-on-load plus Lanczos3, reducing or enlarging, to exactly breite × hoehe; of that, rows
-// von to bis − 1 only (bis −1: to the bottom). `abbruch` stops a long decode early (the result is
-// then null).
-skaliert skalieren(const QString &pfad, int breite, int hoehe, int von = 0, int bis = -1,
-                   const std::atomic<bool> *abbruch = nullptr);
-skaliert skalieren(const QByteArray &bytes, int breite, int hoehe, int von = 0, int bis = -1,
-                   const std::atomic<bool> *abbruch = nullptr);
+// von to bis − 1 only (bis −1: to the bottom). `abbruch` stops a long decode early: the failure
+// is then of the kind abgebrochen. A picture that does not decode fails with the decoder's own
+// text, which the caller shows after the file's name.
+ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von = 0, int bis = -1,
+                             const std::atomic<bool> *abbruch = nullptr);
+ergebnis<skaliert> skalieren(const QByteArray &bytes, int breite, int hoehe, int von = 0, int bis = -1,
+                             const std::atomic<bool> *abbruch = nullptr);
 
 // How many megapixels the decoder works through to show the picture `pixel` at `ziel`:
 // JPEG shrinks while loading, vector formats draw at the target size, others decode whole.

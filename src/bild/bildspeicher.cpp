@@ -401,26 +401,26 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
                 r.pruefsumme = *l;
         }
         if (!a.groesse.isEmpty()) {
-            bildbibliothek::skaliert e = skalieren(a.groesse, a.von, a.bis);
-            if (e.bild.isNull()) {
+            ergebnis<bildbibliothek::skaliert> e = skalieren(a.groesse, a.von, a.bis);
+            if (!e) {
                 r.abgebrochen = a.abbruch->load();
-                r.fehler = e.fehler;
+                r.fehler = e.satz();
                 return r;
             }
-            r.scharf = std::move(e.bild);
-            r.unvollstaendig = e.unvollstaendig;
+            r.scharf = std::move(e->bild);
+            r.unvollstaendig = e->unvollstaendig;
             if (!a.vorschau.isEmpty() && a.von == 0 && a.bis == a.groesse.height())
                 r.vorschau = r.scharf.scaled(a.vorschau, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
         if (r.vorschau.isNull() && !a.vorschau.isEmpty()) {
-            bildbibliothek::skaliert e = skalieren(a.vorschau, 0, -1);
-            if (e.bild.isNull()) {
+            ergebnis<bildbibliothek::skaliert> e = skalieren(a.vorschau, 0, -1);
+            if (!e) {
                 r.abgebrochen = a.abbruch->load();
-                r.fehler = e.fehler;
+                r.fehler = e.satz();
                 return r;
             }
-            r.vorschau = std::move(e.bild);
-            r.unvollstaendig = r.unvollstaendig || e.unvollstaendig;
+            r.vorschau = std::move(e->bild);
+            r.unvollstaendig = r.unvollstaendig || e->unvollstaendig;
         }
     } catch (const std::exception &x) {
         r.fehler = QString::fromLocal8Bit(x.what());

@@ -35,14 +35,15 @@ ergebnis<foto> oeffnen(const QString &datei)
         return fehlschlagen(QStringLiteral("Die Datei lässt sich nicht lesen (%1).").arg(file.errorString()));
     if (anfang.isEmpty())
         return fehlschlagen(QStringLiteral("Die Datei ist leer."));
-    const bildbibliothek::kopf kopf = bildbibliothek::kopfLesen(datei, anfang);
-    if (!kopf.groesse.isValid())
+    // The decoder's reason stays out: to the user the file is simply no picture.
+    const ergebnis<bildbibliothek::kopf> kopf = bildbibliothek::kopfLesen(datei, anfang);
+    if (!kopf)
         return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
-    if (const ergebnis<void> groesse = foto::groessePruefen(kopf.groesse); !groesse)
+    if (const ergebnis<void> groesse = foto::groessePruefen(kopf->groesse); !groesse)
         return groesse.fehler();
-    f.pixel = kopf.groesse;
-    f.lader = kopf.lader;
-    f.medientyp = kopf.medientyp;
+    f.pixel = kopf->groesse;
+    f.lader = kopf->lader;
+    f.medientyp = kopf->medientyp;
     return f;
 }
 

@@ -190,14 +190,12 @@ quint64 journalinhalt::quellpunkte() const
     return m;
 }
 
-journalinhalt journalLesen(const QString &pfad)
+ergebnis<journalinhalt> journalLesen(const QString &pfad)
 {
     journalinhalt j;
     QFile f(pfad);
-    if (!f.open(QIODevice::ReadOnly)) {
-        j.fehler = QStringLiteral("Die Wiederherstellungsdatei lässt sich nicht lesen (%1).").arg(f.errorString());
-        return j;
-    }
+    if (!f.open(QIODevice::ReadOnly))
+        return fehlschlagen(QStringLiteral("Die Wiederherstellungsdatei lässt sich nicht lesen (%1).").arg(f.errorString()));
     // Mapped rather than read: a journal of long recordings may hold hundreds of megabytes.
     const qint64 groesse = f.size();
     const uchar *abbild = groesse > 0 ? f.map(0, groesse) : nullptr;
@@ -208,10 +206,8 @@ journalinhalt journalLesen(const QString &pfad)
 
     qsizetype pos = 0;
     int v = versionLesen(b, pos);
-    if (v < 0) {
-        j.fehler = QStringLiteral("Die Wiederherstellungsdatei stammt von einer neueren Version von Klangmal, die diese nicht lesen kann.");
-        return j;
-    }
+    if (v < 0)
+        return fehlschlagen(QStringLiteral("Die Wiederherstellungsdatei stammt von einer neueren Version von Klangmal, die diese nicht lesen kann."));
     if (v == 0)
         ++j.beschaedigt;
 
@@ -316,14 +312,14 @@ journalinhalt journalLesen(const QString &pfad)
     }
     if (!kopfGelesen) {
         // Cut off in its very first write: nothing was recorded. Otherwise the sources are lost.
-        if (!satzGelesen && j.beschaedigt == 0)
+        if (!satzGelesen && j.beschaedigt == 0) {
             j.abgeschnitten = true;
-        else if (!satzGelesen)
-            j.fehler = QStringLiteral("Die Datei ist keine Wiederherstellungsdatei von Klangmal.");
-        else
-            j.fehler = QStringLiteral("Der Anfang der Wiederherstellungsdatei ist beschädigt: Ihre Kommentare lassen sich keinem Bild mehr zuordnen.");
-        j.punkte.clear();
-        return j;
+            j.punkte.clear();
+            return j;
+        }
+        if (!satzGelesen)
+            return fehlschlagen(QStringLiteral("Die Datei ist keine Wiederherstellungsdatei von Klangmal."));
+        return fehlschlagen(QStringLiteral("Der Anfang der Wiederherstellungsdatei ist beschädigt: Ihre Kommentare lassen sich keinem Bild mehr zuordnen."));
     }
     for (const auto &[quelle, summe] : summen)
         if (quelle >= 0 && std::size_t(quelle) < j.quellen.size())
@@ -396,8 +392,10 @@ bool seiteEinerAnderenSitzung(const QString &ordner, const QString &eigenes, con
         const QString pfad = d.filePath(name);
         if (QFileInfo(pfad) == QFileInfo(eigenes))
             continue;
-        const journalinhalt j = journalLesen(pfad);
-        for (const journalseite &s : j.seiten)
+        const ergebnis<journalinhalt> j = journalLesen(pfad);
+        if (!j)
+            continue;
+        for (const journalseite &s : j->seiten)
             if (QFileInfo(s.datei.pfad) == ziel && quelleVeraendert(s.datei).isEmpty())
                 return true;
     }
@@ -439,7 +437,7 @@ bool ungesichert(const journalinhalt &j)
 
 std::vector<verwaistesjournal> verwaisteJournale(const QString &ordner, QStringList *hinweise)
 {
-    std::vector<verwaistesjournal> ergebnis;
+    std::vector<verwaistesjournal> verwaist;
     const QDir d(ordner);
     const QStringList namen = d.entryList({QStringLiteral("*.journal")}, QDir::Files, QDir::Time | QDir::Reversed);
     for (const QString &name : namen) {
@@ -452,28 +450,29 @@ std::vector<verwaistesjournal> verwaisteJournale(const QString &ordner, QStringL
         case sperre::stand::unmoeglich: // a full disk: offered all the same
             break;
         }
-        const journalinhalt j = journalLesen(pfad);
-        if (!j.fehler.isEmpty() || j.beschaedigt > 0) {
+        const ergebnis<journalinhalt> gelesen = journalLesen(pfad);
+        const int beschaedigt = gelesen ? gelesen->beschaedigt : 0;
+        if (!gelesen || beschaedigt > 0) {
             // Not removed, whatever the answer: a copy stays where no start offers it.
             const QString kopie = beiseitelegen(pfad);
             const QString wo = kopie.isEmpty() ? QStringLiteral("Sie bleibt als „%1“ liegen.").arg(QDir::toNativeSeparators(pfad))
                                                : QStringLiteral("Sie ist als „%1“ aufbewahrt.").arg(QDir::toNativeSeparators(kopie));
             if (hinweise)
-                *hinweise << (!j.fehler.isEmpty() ? j.fehler + u' ' + wo
-                                                  : QStringLiteral("Die Wiederherstellungsdatei „%1“ ist beschädigt; angeboten wird, was sich "
-                                                                   "daraus lesen ließ. %2").arg(QDir::toNativeSeparators(pfad), wo));
-            if (!j.fehler.isEmpty()) {
+                *hinweise << (!gelesen ? gelesen.satz() + u' ' + wo
+                                       : QStringLiteral("Die Wiederherstellungsdatei „%1“ ist beschädigt; angeboten wird, was sich "
+                                                        "daraus lesen ließ. %2").arg(QDir::toNativeSeparators(pfad), wo));
+            if (!gelesen) {
                 if (!kopie.isEmpty())
                     QFile::remove(pfad);
                 continue;
             }
         }
-        if (!ungesichert(j)) {
+        if (!ungesichert(*gelesen)) {
             // Nothing that a page does not hold.
             QFile::remove(pfad);
             continue;
         }
-        ergebnis.push_back({pfad, std::move(sperre), j.beschaedigt > 0});
+        verwaist.push_back({pfad, std::move(sperre), beschaedigt > 0});
     }
     // The locks of sessions that are gone and left no journal.
     for (const QString &name : d.entryList({QStringLiteral("*.lock")}, QDir::Files)) {
@@ -483,5 +482,5 @@ std::vector<verwaistesjournal> verwaisteJournale(const QString &ordner, QStringL
         if (sperre::uebernehmen(d.filePath(name), sperre) == sperre::stand::genommen)
             sperre.reset(); // unlocking removes the file
     }
-    return ergebnis;
+    return verwaist;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basis/ergebnis.h"
 #include "modell/punkt.h"
 
 #include <QByteArray>
@@ -58,12 +59,13 @@ struct journalinhalt
     bool nachLetzterSeite = false;          // a recording or a removal came after the last page written
     bool abgeschnitten = false;             // the last record was cut off (the crash came mid-write)
     int beschaedigt = 0;                    // records that failed their checksum and were passed over
-    QString fehler;                         // German; set when the file gives nothing at all
 
     quint64 quellpunkte() const; // m
 };
 
-journalinhalt journalLesen(const QString &pfad);
+// A file that gives nothing at all (unreadable, of a newer version, no journal, its sources lost)
+// is a failure; a damaged one gives what is whole and counts the rest (beschaedigt).
+ergebnis<journalinhalt> journalLesen(const QString &pfad);
 
 // The records as bytes, so that the writer appends exactly these and the tests can cut them.
 namespace journalsatz {

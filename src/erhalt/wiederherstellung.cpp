@@ -74,25 +74,22 @@ QString wiederherstellungsfrage(journalumfang u)
     return QStringLiteral("Klangmal wurde nicht ordnungsgemäß beendet. %1 zu %2 wiederherstellen?").arg(kommentare, bilder);
 }
 
-geoeffnetequelle quelleOeffnen(const QString &pfad)
+ergebnis<geoeffnetequelle> quelleOeffnen(const QString &pfad)
 {
     geoeffnetequelle q;
     if (!seiteErkennen(pfad)) {
         ergebnis<foto> e = fotoLaden(pfad);
         if (!e)
-            q.fehler = e.satz();
-        else
-            q.fotos.push_back(*std::move(e));
+            return e.fehler();
+        q.fotos.push_back(*std::move(e));
         return q;
     }
     // A damaged page gives what is still whole, besides its message.
     const ergebnis<geleseneseite> s = seiteLesen(pfad);
-    if (!s) {
-        q.fehler = s.satz();
-        return q;
-    }
-    q.fehler = s->schaden;
-    q.grund = s->schadenOhneNamen;
+    if (!s)
+        return s.fehler();
+    q.schaden = s->schaden;
+    q.schadenOhneNamen = s->schadenOhneNamen;
     q.seite = true;
     q.pruefsumme = s->pruefsumme;
     for (const gelesenesfoto &g : s->fotos)
@@ -105,11 +102,12 @@ geoeffnetequelle quelleOeffnen(const QString &pfad)
 namespace {
 
 // Why an opened source cannot come back as the journal knew it; empty when it can.
-QString warumNicht(const journalquelle &q, const geoeffnetequelle &o)
+QString warumNicht(const journalquelle &q, const ergebnis<geoeffnetequelle> &o)
 {
-    if (!o.fehler.isEmpty())
-        return o.fehler.endsWith(u'.') ? o.fehler.chopped(1) : o.fehler;
-    if (o.fotos.size() != std::size_t(q.fotos) || o.punkte.size() != std::size_t(q.punkte))
+    const QString &fehler = !o ? o.satz() : o->schaden;
+    if (!fehler.isEmpty())
+        return fehler.endsWith(u'.') ? fehler.chopped(1) : fehler;
+    if (o->fotos.size() != std::size_t(q.fotos) || o->punkte.size() != std::size_t(q.punkte))
         return QStringLiteral("enthält nicht mehr dieselben Bilder und Punkte");
     return {};
 }
@@ -127,12 +125,12 @@ struct rueckweg
 struct rueckstand
 {
     std::vector<journalinhalt> journale;
-    std::function<geoeffnetequelle(const QString &)> oeffnen;
+    std::function<ergebnis<geoeffnetequelle>(const QString &)> oeffnen;
     std::vector<const journalquelle *> pruefen; // every source and page the journals name
     std::map<const journalquelle *, QString> stand; // why a file is no longer as the journal knew it
     std::vector<rueckweg> wege;
     std::vector<const journalquelle *> lesen; // the files the current step opens
-    std::map<const journalquelle *, geoeffnetequelle> offen;
+    std::map<const journalquelle *, ergebnis<geoeffnetequelle>> offen;
 };
 
 // Where each journal comes back from: its sources when they are all there and give everything the
@@ -171,7 +169,7 @@ void nachtragWaehlen(rueckstand &z)
 {
     z.lesen.clear();
     for (rueckweg &r : z.wege) {
-        if (!r.seite || warumNicht(r.seite->datei, z.offen[&r.seite->datei]).isEmpty())
+        if (!r.seite || warumNicht(r.seite->datei, z.offen.at(&r.seite->datei)).isEmpty())
             continue;
         r.seite = nullptr;
         for (const journalquelle &q : r.j->quellen)
@@ -181,15 +179,15 @@ void nachtragWaehlen(rueckstand &z)
 }
 
 // Opens the files of the current step in parallel on Qt's pool.
-QFuture<geoeffnetequelle> lesen(const std::shared_ptr<rueckstand> &z)
+QFuture<ergebnis<geoeffnetequelle>> lesen(const std::shared_ptr<rueckstand> &z)
 {
     return QtConcurrent::mapped(z->lesen, [z](const journalquelle *q) { return z->oeffnen(q->pfad); });
 }
 
-void merken(rueckstand &z, const QList<geoeffnetequelle> &geoeffnet)
+void merken(rueckstand &z, const QList<ergebnis<geoeffnetequelle>> &geoeffnet)
 {
     for (std::size_t i = 0; i < z.lesen.size(); ++i)
-        z.offen[z.lesen[i]] = geoeffnet[qsizetype(i)];
+        z.offen.insert_or_assign(z.lesen[i], geoeffnet[qsizetype(i)]);
 }
 
 // Places what the journals hold on the files opened again.
@@ -214,7 +212,7 @@ wiederherstellung platzieren(rueckstand &z)
                 w.enthalten.push_back(s.datei);
         if (r.seite) {
             // From the page: its photos are the session's, its points those of the page's numbers.
-            const geoeffnetequelle &o = z.offen[&r.seite->datei];
+            const geoeffnetequelle &o = *z.offen.at(&r.seite->datei);
             const int fotoBasis = int(w.fotos.foto.size());
             for (const foto &f : o.fotos) {
                 w.fotos.argumente.push_back(r.seite->datei.pfad);
@@ -247,7 +245,7 @@ wiederherstellung platzieren(rueckstand &z)
         for (const journalquelle &q : j.quellen) {
             QString warum = z.stand[&q];
             if (warum.isEmpty())
-                warum = warumNicht(q, z.offen[&q]);
+                warum = warumNicht(q, z.offen.at(&q));
             if (!warum.isEmpty()) {
                 fehlend << QStringLiteral("„%1“ %2").arg(QDir::toNativeSeparators(q.pfad), warum);
                 for (int i = 0; i < q.fotos; ++i) {
@@ -260,7 +258,7 @@ wiederherstellung platzieren(rueckstand &z)
                 alteNummer += quint64(std::max(0, q.punkte));
                 continue;
             }
-            const geoeffnetequelle &o = z.offen[&q];
+            const geoeffnetequelle &o = *z.offen.at(&q);
             const int fotoBasis = int(w.fotos.foto.size());
             for (std::size_t i = 0; i < o.fotos.size(); ++i) {
                 fotoNeu.push_back(fotoBasis + int(i));
@@ -320,7 +318,7 @@ wiederherstellung platzieren(rueckstand &z)
 } // namespace
 
 QFuture<wiederherstellung> wiederherstellen(std::vector<journalinhalt> journale,
-                                            std::function<geoeffnetequelle(const QString &)> oeffnen)
+                                            std::function<ergebnis<geoeffnetequelle>(const QString &)> oeffnen)
 {
     auto z = std::make_shared<rueckstand>();
     z->journale = std::move(journale);
@@ -343,13 +341,13 @@ QFuture<wiederherstellung> wiederherstellen(std::vector<journalinhalt> journale,
             return lesen(z);
         })
         .unwrap()
-        .then([z](QFuture<geoeffnetequelle> f) {
+        .then([z](QFuture<ergebnis<geoeffnetequelle>> f) {
             merken(*z, f.results());
             nachtragWaehlen(*z);
             return lesen(z);
         })
         .unwrap()
-        .then([z](QFuture<geoeffnetequelle> f) {
+        .then([z](QFuture<ergebnis<geoeffnetequelle>> f) {
             merken(*z, f.results());
             return platzieren(*z);
         });

@@ -30,16 +30,18 @@ struct geoeffnetequelle
 {
     std::vector<foto> fotos;          // the photos it gives, in order
     std::vector<journalpunkt> punkte; // the points it brings, in order; fotonummer within `fotos`
-    QString fehler;                   // German; empty when it opened whole
-    QString grund{};                  // the same without the file's name, for a list of files
     bool seite = false;               // a page of this program; a damaged one still gives what is whole
     std::optional<quint64> pruefsumme{}; // of a page's bytes, read on the way
+    // Of a damaged page: what is wrong and what opens, as one German message naming the file, and
+    // the same without its name for a list that names it. Both empty when it opened whole.
+    QString schaden{};
+    QString schadenOhneNamen{};
 };
 
 // A picture file gives one photo, a page of this program its photos and points; which of the two a
-// file is, its content tells. The one place where a kind of source is opened: a start with pages
-// may use it as it is.
-geoeffnetequelle quelleOeffnen(const QString &pfad);
+// file is, its content tells. A file that gives nothing is a failure. The one place where a kind of
+// source is opened: a start with pages may use it as it is.
+ergebnis<geoeffnetequelle> quelleOeffnen(const QString &pfad);
 
 struct wiederherstellung
 {
@@ -61,4 +63,4 @@ struct wiederherstellung
 // message names it, and those points stay in the journal's rest. The future comes home through
 // QFuture::then with a context object.
 QFuture<wiederherstellung> wiederherstellen(std::vector<journalinhalt> journale,
-                                            std::function<geoeffnetequelle(const QString &)> oeffnen = quelleOeffnen);
+                                            std::function<ergebnis<geoeffnetequelle>(const QString &)> oeffnen = quelleOeffnen);

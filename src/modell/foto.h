@@ -39,6 +39,9 @@ struct foto
     // The sizes the window and the page can lay out; a picture that does not fit fails with the
     // German reason why it cannot be used.
     static ergebnis<void> groessePruefen(QSize pixel);
+    // That reason as a German clause without its full stop, for a sentence that holds it (a
+    // damaged page's list); none for a size that fits.
+    static std::optional<QString> groessenmangel(QSize pixel);
     static constexpr int hoechstesSeitenverhaeltnis = 100;   // height at most 100 × width
     static constexpr qint64 hoechstePixelzahl = 1000000000; // a thousand megapixels
 };

@@ -68,15 +68,15 @@ void teileBeurteilen(seitenteile &t, geleseneseite &s)
             const QSize groesse = f.kopfgroesse;
             // The rules of a picture file hold for a page's photo too: its content says what it
             // is, and a size no file may have opens from no page either.
-            const ergebnis<void> passt = groesse.isValid() ? foto::groessePruefen(groesse) : ergebnis<void>();
+            const std::optional<QString> mangel = groesse.isValid() ? foto::groessenmangel(groesse) : std::nullopt;
             if (!groesse.isValid()) {
                 f.fehler << QStringLiteral("seine Bilddaten sind kein lesbares Bild");
             } else if (!f.kopftyp.isEmpty() && f.kopftyp.compare(QString::fromLatin1(f.medientyp), Qt::CaseInsensitive) != 0) {
                 f.fehler << QStringLiteral("seine Bilddaten sind %1, nicht %2, wie die Seite angibt")
                                 .arg(f.kopftyp, QString::fromLatin1(f.medientyp));
-            } else if (!passt) {
+            } else if (mangel) {
                 f.fehler << QStringLiteral("seine Größe %1 × %2 öffnet Klangmal nicht (%3)")
-                                .arg(groesse.width()).arg(groesse.height()).arg(passt.satz().chopped(1));
+                                .arg(groesse.width()).arg(groesse.height()).arg(*mangel);
             } else if (groesse != f.pixel) {
                 s.probleme << QStringLiteral("Foto %1: Die Seite nennt die Größe %2 × %3, das Bild ist %4 × %5 groß; es gilt die des Bildes.")
                                   .arg(k + 1).arg(f.pixel.width()).arg(f.pixel.height()).arg(groesse.width()).arg(groesse.height());

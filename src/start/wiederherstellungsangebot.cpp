@@ -20,8 +20,11 @@ wiederherstellungsangebot wiederherstellungAnbieten(const QString &ordner)
         return a;
     }
     std::vector<journalinhalt> inhalte;
-    for (const verwaistesjournal &j : journale)
-        inhalte.push_back(journalLesen(j.pfad));
+    for (const verwaistesjournal &j : journale) {
+        // One that no longer reads since it was found offers nothing.
+        ergebnis<journalinhalt> gelesen = journalLesen(j.pfad);
+        inhalte.push_back(gelesen ? *std::move(gelesen) : journalinhalt{});
+    }
 
     QString frage = wiederherstellungsfrage(umfang(inhalte));
     if (!hinweise.isEmpty())

@@ -69,11 +69,11 @@ private Q_SLOTS:
         QFETCH(bool, png);
         const vips::VImage bild = fotoAehnlich(quelle.width(), quelle.height());
         const QByteArray bytes = png ? alsPng(bild) : alsJpeg(bild);
-        const bildbibliothek::skaliert e = bildbibliothek::skalieren(bytes, ziel.width(), ziel.height());
-        QVERIFY2(!e.bild.isNull(), qPrintable(e.fehler));
-        QCOMPARE(e.bild.size(), ziel);
+        const ergebnis<bildbibliothek::skaliert> e = bildbibliothek::skalieren(bytes, ziel.width(), ziel.height());
+        QVERIFY2(e, qPrintable(e.satz()));
+        QCOMPARE(e->bild.size(), ziel);
         const QImage referenz = pruefbild::lanczos3(vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), ""), ziel);
-        const double db = psnr(e.bild, referenz);
+        const double db = psnr(e->bild, referenz);
         qInfo("PSNR against a full Lanczos3: %.1f dB", db);
         QVERIFY2(db >= 40.0, qPrintable(QStringLiteral("PSNR %1 dB").arg(db)));
     }
@@ -87,15 +87,15 @@ private Q_SLOTS:
         const vips::VImage x = vips::VImage::xyz(300, 200);
         const vips::VImage deckung = ((x[0] % 60) < 12).ifthenelse(0, x[1] * (255.0 / 199)).cast(VIPS_FORMAT_UCHAR);
         const QByteArray png = alsPng(fotoAehnlich(300, 200).bandjoin(deckung));
-        const bildbibliothek::skaliert e = bildbibliothek::skalieren(png, ziel.width(), ziel.height());
-        QVERIFY2(!e.bild.isNull(), qPrintable(e.fehler));
-        QCOMPARE(e.bild.format(), QImage::Format_ARGB32_Premultiplied);
-        QCOMPARE(e.bild.size(), ziel);
+        const ergebnis<bildbibliothek::skaliert> e = bildbibliothek::skalieren(png, ziel.width(), ziel.height());
+        QVERIFY2(e, qPrintable(e.satz()));
+        QCOMPARE(e->bild.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(e->bild.size(), ziel);
 
         // The bytes as they are, 0xAARRGGBB premultiplied, split into colour and coverage.
         QImage farbe(ziel, QImage::Format_RGB888), abdeckung(ziel, QImage::Format_RGB888);
         for (int y = 0; y < ziel.height(); ++y) {
-            const QRgb *p = reinterpret_cast<const QRgb *>(e.bild.constScanLine(y));
+            const QRgb *p = reinterpret_cast<const QRgb *>(e->bild.constScanLine(y));
             uchar *f = farbe.scanLine(y), *a = abdeckung.scanLine(y);
             for (int i = 0; i < ziel.width(); ++i) {
                 f[3 * i] = uchar(qRed(p[i]));
@@ -122,9 +122,9 @@ private Q_SLOTS:
         rot.set(VIPS_META_ORIENTATION, 6);
         const QByteArray jpeg = alsJpeg(rot);
 
-        QCOMPARE(bildbibliothek::kopfLesen(jpeg).groesse, QSize(200, 300));
+        QCOMPARE(bildbibliothek::kopfLesen(jpeg)->groesse, QSize(200, 300));
         for (const QSize ziel : {QSize(100, 150), QSize(400, 600)}) { // reduced and enlarged
-            const QImage bild = bildbibliothek::skalieren(jpeg, ziel.width(), ziel.height()).bild;
+            const QImage bild = bildbibliothek::skalieren(jpeg, ziel.width(), ziel.height())->bild;
             QCOMPARE(bild.size(), ziel);
             const int y = ziel.height() / 50;
             QVERIFY(bild.pixelColor(ziel.width() / 2, y).green() < 80);                   // red band along the top
@@ -136,15 +136,16 @@ private Q_SLOTS:
     {
         QByteArray jpeg = alsJpeg(fotoAehnlich(800, 600));
         jpeg.truncate(jpeg.size() / 2);
-        const bildbibliothek::kopf kopf = bildbibliothek::kopfLesen(jpeg);
-        QCOMPARE(kopf.groesse, QSize(800, 600));
+        const ergebnis<bildbibliothek::kopf> kopf = bildbibliothek::kopfLesen(jpeg);
+        QVERIFY2(kopf, qPrintable(kopf.satz()));
+        QCOMPARE(kopf->groesse, QSize(800, 600));
         for (const QSize ziel : {QSize(400, 300), QSize(1600, 1200)}) { // reduced and enlarged
-            const bildbibliothek::skaliert e = bildbibliothek::skalieren(jpeg, ziel.width(), ziel.height());
-            QVERIFY2(!e.bild.isNull(), qPrintable(e.fehler));
-            QVERIFY(e.unvollstaendig);
-            QCOMPARE(e.bild.size(), ziel);
+            const ergebnis<bildbibliothek::skaliert> e = bildbibliothek::skalieren(jpeg, ziel.width(), ziel.height());
+            QVERIFY2(e, qPrintable(e.satz()));
+            QVERIFY(e->unvollstaendig);
+            QCOMPARE(e->bild.size(), ziel);
         }
-        QVERIFY(!bildbibliothek::skalieren(alsJpeg(fotoAehnlich(80, 60)), 40, 30).unvollstaendig);
+        QVERIFY(!bildbibliothek::skalieren(alsJpeg(fotoAehnlich(80, 60)), 40, 30)->unvollstaendig);
     }
 
     // A band of rows from the file is exactly those rows of the whole resample, reduced or enlarged
@@ -173,11 +174,11 @@ private Q_SLOTS:
         QVERIFY(datei.open(QIODevice::WriteOnly));
         datei.write(jpeg);
         datei.close();
-        const QImage ganz = bildbibliothek::skalieren(jpeg, 400, 600).bild;
-        const bildbibliothek::skaliert band = bildbibliothek::skalieren(pfad, 400, 600, von, bis);
-        QVERIFY2(!band.bild.isNull(), qPrintable(band.fehler));
-        QCOMPARE(band.bild.size(), QSize(400, bis - von));
-        QCOMPARE(band.bild, ganz.copy(0, von, 400, bis - von));
+        const QImage ganz = bildbibliothek::skalieren(jpeg, 400, 600)->bild;
+        const ergebnis<bildbibliothek::skaliert> band = bildbibliothek::skalieren(pfad, 400, 600, von, bis);
+        QVERIFY2(band, qPrintable(band.satz()));
+        QCOMPARE(band->bild.size(), QSize(400, bis - von));
+        QCOMPARE(band->bild, ganz.copy(0, von, 400, bis - von));
     }
 
     // A decode that is no longer wanted stops early instead of running to its end, while the
@@ -205,18 +206,18 @@ private Q_SLOTS:
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             halt = true;
         });
-        const bildbibliothek::skaliert e = bildbibliothek::skalieren(pfad, ziel, ziel, 0, -1, &halt);
+        const ergebnis<bildbibliothek::skaliert> e = bildbibliothek::skalieren(pfad, ziel, ziel, 0, -1, &halt);
         anhalten.join();
-        QVERIFY(e.bild.isNull());
-        QCOMPARE(e.fehler, QStringLiteral("abgebrochen"));
-        QVERIFY(!bildbibliothek::skalieren(pfad, 200, 200).bild.isNull()); // the same file, not stopped
+        QVERIFY(!e);
+        QCOMPARE(e.art(), fehlschlag::art::abgebrochen);
+        QVERIFY(bildbibliothek::skalieren(pfad, 200, 200)); // the same file, not stopped
     }
 
     void keinBild()
     {
-        QVERIFY(!bildbibliothek::kopfLesen(QByteArray("kein Bild, nur Text")).groesse.isValid());
-        QVERIFY(!bildbibliothek::kopfLesen(QByteArray()).groesse.isValid());
-        QVERIFY(bildbibliothek::skalieren(QByteArray("kein Bild"), 10, 10).bild.isNull());
+        QVERIFY(!bildbibliothek::kopfLesen(QByteArray("kein Bild, nur Text")));
+        QVERIFY(!bildbibliothek::kopfLesen(QByteArray()));
+        QVERIFY(!bildbibliothek::skalieren(QByteArray("kein Bild"), 10, 10));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "xprogramm.h"
 
 #include "erhalt/journal.h"
+#include "journale.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -276,7 +277,7 @@ private Q_SLOTS:
         const QStringList j = journale(daten->path());
         if (fall == sitzungsfall::ohneFrage) {
             QCOMPARE(j.size(), 1);
-            QCOMPARE(int(journalLesen(j.front()).punkte.size()), 1);
+            QCOMPARE(int(journalOderLeer(j.front()).punkte.size()), 1);
         } else {
             QVERIFY2(j.isEmpty(), qPrintable(j.join(u' ')));
         }
@@ -309,7 +310,7 @@ private Q_SLOTS:
                 const QStringList j = journale(daten->path());
                 if (j.size() != 1)
                     return false;
-                const journalinhalt i = journalLesen(j.front());
+                const journalinhalt i = journalOderLeer(j.front());
                 return i.quellen.size() == 1 && int(i.punkte.size()) + i.quellen[0].punkte == 3;
             }, 20000), p->fehlerausgabe().constData());
             QVERIFY(punkt(950, 300, 0.5, 0, false));
@@ -381,11 +382,11 @@ private Q_SLOTS:
         QStringList j;
         QVERIFY2(QTest::qWaitFor([&] {
             j = journale(daten->path());
-            return j.size() == 2 && journalLesen(j[0]).punkte.size() == 1 && journalLesen(j[1]).punkte.size() == 1;
+            return j.size() == 2 && journalOderLeer(j[0]).punkte.size() == 1 && journalOderLeer(j[1]).punkte.size() == 1;
         }, 20000), qPrintable([&]() -> QString {
             QString t = QStringLiteral("Prozesse %1 und %2:").arg(erstes->pid(), zweites->pid());
             for (const QString &pfad : j)
-                t += QStringLiteral(" %1 mit %2 Punkten,").arg(pfad).arg(journalLesen(pfad).punkte.size());
+                t += QStringLiteral(" %1 mit %2 Punkten,").arg(pfad).arg(journalOderLeer(pfad).punkte.size());
             return t + u'\n' + QString::fromLocal8Bit(erstes->fehlerausgabe() + zweites->fehlerausgabe());
         }()));
         for (programm *p : {erstes.get(), zweites.get()}) {
@@ -457,15 +458,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    // The test talks to the X server itself; without one it says that the display is missing
-    // instead of the platform plugin aborting.
-    qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
-    QGuiApplication app(argc, argv);
-    test_erhalten_x11 t;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&t, argc, argv);
-}
+XTEST_MAIN(test_erhalten_x11)
 
 #include "test_erhalten_x11.moc"

@@ -11,6 +11,7 @@
 #include "ablauf/speichern.h"
 #include "bild/fotoladen.h"
 #include "erhalt/journal.h"
+#include "journale.h"
 #include "modell/punkteliste.h"
 #include "seite/fotoformat.h"
 #include "ton/konverter.h"
@@ -100,7 +101,7 @@ class test_verluste_x11 : public QObject
     {
         return QTest::qWaitFor([&] {
             const QStringList j = journale();
-            return j.size() == 1 && int(journalLesen(j.front()).punkte.size()) == punkte;
+            return j.size() == 1 && int(journalOderLeer(j.front()).punkte.size()) == punkte;
         }, frist);
     }
 
@@ -361,7 +362,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] {
             // The first window's journal holds both its recordings, the second once finished.
             for (const QString &j : journale())
-                if (journalLesen(j).punkte.size() == 2)
+                if (journalOderLeer(j).punkte.size() == 2)
                     return true;
             return false;
         }, 20000));
@@ -736,13 +737,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
-    QGuiApplication app(argc, argv);
-    test_verluste_x11 t;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&t, argc, argv);
-}
+XTEST_MAIN(test_verluste_x11)
 
 #include "test_verluste_x11.moc"

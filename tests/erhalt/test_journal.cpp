@@ -2,6 +2,7 @@
 // record gives every record before it, a damaged one gives every record that is whole, and only
 // journals of sessions that are gone are offered, whatever their lock files hold.
 #include "erhalt/journal.h"
+#include "journale.h"
 #include "erhalt/journalschreiber.h"
 #include "ton/klang.h"
 
@@ -102,8 +103,9 @@ private Q_SLOTS:
             QVERIFY2(j.fehler().isEmpty(), qPrintable(j.fehler()));
             pfad = j.pfad();
         }
-        const journalinhalt i = journalLesen(pfad);
-        QVERIFY2(i.fehler.isEmpty(), qPrintable(i.fehler));
+        const ergebnis<journalinhalt> gelesen = journalLesen(pfad);
+        QVERIFY2(gelesen, qPrintable(gelesen.satz()));
+        const journalinhalt &i = *gelesen;
         QVERIFY(!i.abgeschnitten);
         QCOMPARE(i.quellen.size(), size_t(2));
         QCOMPARE(i.quellen[1].pfad, QStringLiteral("/bilder/alt.html"));
@@ -137,8 +139,9 @@ private Q_SLOTS:
         const QString pfad = ordner.filePath(QStringLiteral("x.journal"));
         for (qsizetype n = 0; n < letzter.size(); ++n) {
             schreiben(pfad, vorher + letzter.left(n));
-            const journalinhalt i = journalLesen(pfad);
-            QVERIFY2(i.fehler.isEmpty(), qPrintable(i.fehler));
+            const ergebnis<journalinhalt> gelesen = journalLesen(pfad);
+            QVERIFY2(gelesen, qPrintable(gelesen.satz()));
+            const journalinhalt &i = *gelesen;
             QCOMPARE(i.abgeschnitten, n > 0);
             QCOMPARE(i.punkte.size(), size_t(1));
             QCOMPARE(i.punkte[0].mp3, QByteArray("eins"));
@@ -148,7 +151,7 @@ private Q_SLOTS:
         QByteArray kaputt = vorher + letzter;
         kaputt[vorher.size() - 3] = char(kaputt[vorher.size() - 3] ^ 0x40);
         schreiben(pfad, kaputt);
-        const journalinhalt i = journalLesen(pfad);
+        const journalinhalt i = journalOderLeer(pfad);
         QVERIFY(!i.abgeschnitten);
         QCOMPARE(i.beschaedigt, 1);
         QCOMPARE(i.punkte.size(), size_t(2));
@@ -156,9 +159,9 @@ private Q_SLOTS:
         QVERIFY(i.entfernteQuellpunkte.empty());
         // The header itself cut off: nothing to restore, and no false alarm.
         schreiben(pfad, journalsatz::anfang() + journalsatz::kopf(zweiBilder()).left(10));
-        QVERIFY(journalLesen(pfad).punkte.empty());
+        QVERIFY(journalOderLeer(pfad).punkte.empty());
         schreiben(pfad, "<html>kein Journal");
-        QVERIFY(!journalLesen(pfad).fehler.isEmpty());
+        QVERIFY(!journalLesen(pfad));
     }
 
     // One byte flipped where it hurts most: whatever is whole is read, and the damage is counted;
@@ -217,8 +220,9 @@ private Q_SLOTS:
             break;
         }
         schreiben(pfad, b);
-        const journalinhalt i = journalLesen(pfad);
-        QCOMPARE(i.fehler.isEmpty(), lesbar);
+        const ergebnis<journalinhalt> gelesen = journalLesen(pfad);
+        QCOMPARE(gelesen.ok(), lesbar);
+        const journalinhalt i = gelesen ? *gelesen : journalinhalt{};
         QCOMPARE(int(i.punkte.size()), punkte);
         if (punkte == 1)
             QCOMPARE(i.punkte[0].mp3, QByteArray("zwei"));
@@ -247,8 +251,9 @@ private Q_SLOTS:
         QTemporaryDir ordner;
         const QString pfad = ordner.filePath(QStringLiteral("1-1.journal"));
         schreiben(pfad, ersteVersion(zweiBilder(), eintrag(3, 1, 0.5, rotDunkel, "alt")));
-        const journalinhalt i = journalLesen(pfad);
-        QVERIFY2(i.fehler.isEmpty(), qPrintable(i.fehler));
+        const ergebnis<journalinhalt> gelesen = journalLesen(pfad);
+        QVERIFY2(gelesen, qPrintable(gelesen.satz()));
+        const journalinhalt &i = *gelesen;
         QCOMPARE(i.beschaedigt, 0);
         QCOMPARE(i.quellen.size(), size_t(2));
         QCOMPARE(i.quellen[1].punkte, 3);
@@ -271,7 +276,7 @@ private Q_SLOTS:
         const QFileInfo info(seite);
         j.seite({{seite, info.size(), info.lastModified().toMSecsSinceEpoch(), 3, 2, 77}, {0, 3}});
         j.abwarten();
-        journalinhalt i = journalLesen(j.pfad());
+        journalinhalt i = journalOderLeer(j.pfad());
         QCOMPARE(i.quellen[0].pruefsumme, std::optional<quint64>(11));
         QCOMPARE(i.quellen[1].pruefsumme, std::optional<quint64>(0x1234567890abcdefull));
         QCOMPARE(i.seiten.size(), size_t(1));
@@ -297,7 +302,7 @@ private Q_SLOTS:
         j.entfernt(3);
         j.abwarten();
         QVERIFY(QFile::copy(j.pfad(), kopie));
-        QVERIFY(journalLesen(kopie).nachLetzterSeite);
+        QVERIFY(journalOderLeer(kopie).nachLetzterSeite);
         QCOMPARE(verwaisteJournale(ordner.path()).size(), size_t(1));
     }
 
@@ -361,7 +366,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(j.pfad()));
         j.entfernt(2);
         j.abwarten();
-        const journalinhalt i = journalLesen(j.pfad());
+        const journalinhalt i = journalOderLeer(j.pfad());
         QCOMPARE(i.quellen.size(), size_t(1));
         QCOMPARE(i.quellen[0].pfad, QStringLiteral("/arbeit/feedback.html"));
         QVERIFY(i.punkte.empty());
@@ -383,7 +388,7 @@ private Q_SLOTS:
         j.aufnahme(eintrag(4, 1, 0.5, gruenDunkel, {}), nullptr, std::make_shared<const klang>(klang{{-32768, 0, 32767}}));
         j.aufnahme(eintrag(5, 1, 0.75, rotDunkel, {}), nullptr, nullptr);
         j.abwarten();
-        const journalinhalt i = journalLesen(j.pfad());
+        const journalinhalt i = journalOderLeer(j.pfad());
         QCOMPARE(i.punkte.size(), size_t(3));
         QCOMPARE(i.punkte[0].mp3, mp3);
         QVERIFY(i.punkte[0].pcm.isEmpty());
@@ -420,7 +425,7 @@ private Q_SLOTS:
         const std::vector<qint16> samples{-5, 0, 5};
         j.aufnahme(eintrag(3, 0, 0.25, rotDunkel, {}), nullptr, std::make_shared<const klang>(klang{samples}));
         j.abwarten();
-        journalinhalt i = journalLesen(j.pfad());
+        journalinhalt i = journalOderLeer(j.pfad());
         QCOMPARE(i.punkte.size(), size_t(1));
         QCOMPARE(i.punkte[0].pcm, QByteArray(reinterpret_cast<const char *>(samples.data()), 6));
 
@@ -431,7 +436,7 @@ private Q_SLOTS:
         const QByteArray mp3("\xff\xfb\x90\x00 sonst beliebig", 20);
         j.aufnahme(eintrag(3, 0, 0.25, rotDunkel, {}), std::make_shared<const QByteArray>("data:audio/mp3;base64," + mp3.toBase64()), nullptr);
         j.abwarten();
-        i = journalLesen(j.pfad());
+        i = journalOderLeer(j.pfad());
         QCOMPARE(i.punkte.size(), size_t(1));
         QCOMPARE(i.punkte[0].mp3, mp3);
         QVERIFY(i.punkte[0].pcm.isEmpty());
@@ -455,7 +460,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(alt));
         QVERIFY(sperre.expired());
         QVERIFY(!QFile::exists(QDir(ordner.path()).filePath(QStringLiteral("1-1.lock"))));
-        QCOMPARE(journalLesen(j.pfad()).punkte.front().mp3, QByteArray("neu"));
+        QCOMPARE(journalOderLeer(j.pfad()).punkte.front().mp3, QByteArray("neu"));
 
         schreiben(alt, journalsatz::anfang() + journalsatz::kopf(zweiBilder()) + journalsatz::punkt(eintrag(3, 0, 0.25, rotDunkel, "alt")));
         w = verwaisteJournale(ordner.path());
@@ -463,7 +468,7 @@ private Q_SLOTS:
         w[0].rest = journalBytes({zweiBilder()[1]}, {eintrag(3, 1, 0.5, gruenDunkel, "rest")}, {1});
         j.altesErsetzen(std::move(w[0]));
         j.abwarten();
-        const journalinhalt rest = journalLesen(alt);
+        const journalinhalt rest = journalOderLeer(alt);
         QCOMPARE(rest.quellen.size(), size_t(1));
         QCOMPARE(rest.punkte.size(), size_t(1));
         QCOMPARE(rest.punkte[0].mp3, QByteArray("rest"));
@@ -500,7 +505,7 @@ private Q_SLOTS:
         const std::vector<verwaistesjournal> w = verwaisteJournale(ordner.path());
         QCOMPARE(w.size(), size_t(1));
         QVERIFY(w[0].pfad != laufend.pfad());
-        const journalinhalt i = journalLesen(w[0].pfad);
+        const journalinhalt i = journalOderLeer(w[0].pfad);
         QCOMPARE(i.punkte.size(), size_t(1));
         QCOMPARE(i.punkte[0].mp3, QByteArray("verloren geglaubt"));
         QVERIFY(!QFile::exists(QDir(ordner.path()).filePath(QStringLiteral("1-1.journal"))));

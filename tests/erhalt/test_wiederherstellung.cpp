@@ -9,6 +9,7 @@
 #include "basis/pruefsumme.h"
 #include "bild/fotoladen.h"
 #include "erhalt/journal.h"
+#include "journale.h"
 #include "erhalt/sitzungsjournal.h"
 #include "erhalt/wiederherstellung.h"
 #include "modell/sitzung.h"
@@ -41,7 +42,7 @@ journalinhalt einJournal(const QString &ordner)
     const QStringList namen = QDir(ordner).entryList({QStringLiteral("*.journal")}, QDir::Files);
     if (namen.size() != 1)
         return {};
-    return journalLesen(QDir(ordner).filePath(namen.front()));
+    return journalOderLeer(QDir(ordner).filePath(namen.front()));
 }
 
 } // namespace
@@ -342,8 +343,9 @@ private Q_SLOTS:
         QVERIFY(rest.open(QIODevice::WriteOnly));
         rest.write(w.reste[0]);
         rest.close();
-        const journalinhalt r = journalLesen(restpfad);
-        QVERIFY2(r.fehler.isEmpty(), qPrintable(r.fehler));
+        const ergebnis<journalinhalt> gelesen = journalLesen(restpfad);
+        QVERIFY2(gelesen, qPrintable(gelesen.satz()));
+        const journalinhalt &r = *gelesen;
         QCOMPARE(r.quellen.size(), size_t(1));
         QCOMPARE(r.quellen[0].pfad, QFileInfo(c).absoluteFilePath());
         QCOMPARE(r.punkte.size(), size_t(1));

@@ -72,7 +72,7 @@ class test_geraetepixel : public QObject
         bildschirm.setDevicePixelRatio(1);
         const QImage &ref = referenz(pfad, geraet);
         // For comparison, what a copy at the logical width enlarged by the painter would give.
-        const QImage logisch = bildbibliothek::skalieren(pfad, f.anzeigebreit, f.anzeigehoch).bild
+        const QImage logisch = bildbibliothek::skalieren(pfad, f.anzeigebreit, f.anzeigehoch)->bild
                                    .scaled(geraet, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const int oben = qRound(double(w.zustand().g.shift) * dpr);
         double db = 0, dbLogisch = 0;

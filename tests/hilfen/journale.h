@@ -17,9 +17,16 @@ inline QStringList journale()
     return pfade;
 }
 
+// What the journal at `pfad` holds; empty when it gives nothing.
+inline journalinhalt journalOderLeer(const QString &pfad)
+{
+    ergebnis<journalinhalt> j = journalLesen(pfad);
+    return j ? *std::move(j) : journalinhalt{};
+}
+
 // What the only journal holds; empty when there is none or more than one.
 inline journalinhalt einJournal()
 {
     const QStringList j = journale();
-    return j.size() == 1 ? journalLesen(j.front()) : journalinhalt{};
+    return j.size() == 1 ? journalOderLeer(j.front()) : journalinhalt{};
 }

@@ -71,6 +71,11 @@ private Q_SLOTS:
         const ergebnis<void> e = foto::groessePruefen(pixel);
         QCOMPARE(e.ok(), brauchbar);
         QCOMPARE(e.satz().isEmpty(), brauchbar);
+        // A damaged page's list holds the same reason as a clause.
+        const std::optional<QString> mangel = foto::groessenmangel(pixel);
+        QCOMPARE(mangel.has_value(), !brauchbar);
+        if (mangel)
+            QCOMPARE(*mangel + u'.', e.satz());
     }
     void anzeigehoehe()
     {

@@ -350,9 +350,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, zeichnet);
-        const bildbibliothek::kopf k = bildbibliothek::kopfLesen(bytes);
-        QVERIFY2(!k.lader.isEmpty(), qPrintable(k.fehler));
-        QCOMPARE(browserZeichnet(bytes, k.lader), zeichnet);
+        const ergebnis<bildbibliothek::kopf> k = bildbibliothek::kopfLesen(bytes);
+        QVERIFY2(k, qPrintable(k.satz()));
+        QCOMPARE(browserZeichnet(bytes, k->lader), zeichnet);
     }
 
     // HEIF and AVIF share one decoder; the brands in the file tell them apart.

@@ -233,7 +233,7 @@ private Q_SLOTS:
             QCOMPARE(s.fotos[k].pixel, f[k].pixel);
             if (f[k].alsPng) {
                 QCOMPARE(s.fotos[k].medientyp, QByteArray("image/png"));
-                QCOMPARE(bildbibliothek::kopfLesen(*s.fotos[k].bytes.lesen()).lader, QStringLiteral("pngload_buffer"));
+                QCOMPARE(bildbibliothek::kopfLesen(*s.fotos[k].bytes.lesen())->lader, QStringLiteral("pngload_buffer"));
             } else {
                 QCOMPARE(s.fotos[k].medientyp, f[k].medientyp);
                 QCOMPARE(*s.fotos[k].bytes.lesen(), f[k].bytes);
