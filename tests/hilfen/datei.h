@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QString>
 
 // The whole file; empty when it cannot be read.
@@ -11,6 +12,16 @@ inline QByteArray lesen(const QString &pfad)
 {
     QFile f(pfad);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// `n` bytes that no compression shrinks, the same for the same `saat`.
+inline QByteArray zufallsbytes(qsizetype n, quint32 saat)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    QRandomGenerator zufall(saat);
+    for (char &c : b)
+        c = char(zufall.bounded(256));
+    return b;
 }
 
 // Writes the file whole (replacing what was there); false when it cannot.

@@ -27,7 +27,13 @@ foreach(probe IN LISTS PROBEN)
     list(APPEND programme ${ziel})
   endif()
 endforeach()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BAU} --target ${programme} -- -k
+# Past the probe that must fail to the others: make and Ninja say "keep going" differently.
+if(EXISTS ${BAU}/build.ninja)
+  set(weiter -k 0)
+else()
+  set(weiter -k)
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BAU} --target ${programme} -- ${weiter}
   OUTPUT_VARIABLE bauausgabe ERROR_VARIABLE bauausgabe)
 
 set(fehler "")

@@ -116,15 +116,6 @@ std::pair<qsizetype, qsizetype> daten(const QByteArray &seite, const QByteArray 
     return {von, seite.indexOf('"', von) - von};
 }
 
-QByteArray zufall(qsizetype n, quint32 saat)
-{
-    QByteArray b(n, Qt::Uninitialized);
-    QRandomGenerator z(saat);
-    for (char &c : b)
-        c = char(z.bounded(256));
-    return b;
-}
-
 bool gleich(const gelesenesfoto &a, const gelesenesfoto &b)
 {
     return a.medientyp == b.medientyp && a.pixel == b.pixel && *a.bytes.lesen() == *b.bytes.lesen();
@@ -358,7 +349,7 @@ private Q_SLOTS:
         };
         const QString keine = QStringLiteral("ist keine Feedback-Seite von Klangmal");
 
-        QTest::newRow("Binärdaten") << umbau([](const QByteArray &) -> QByteArray { return zufall(5000, 1); }) << false << 0 << 0 << QStringList{keine};
+        QTest::newRow("Binärdaten") << umbau([](const QByteArray &) -> QByteArray { return zufallsbytes(5000, 1); }) << false << 0 << 0 << QStringList{keine};
         QTest::newRow("leer") << umbau([](const QByteArray &) -> QByteArray { return QByteArray(); }) << false << 0 << 0 << QStringList{keine};
         QTest::newRow("fremdes HTML") << umbau([](const QByteArray &) -> QByteArray { return QByteArray("<!DOCTYPE html>\n\n<html>\n<body>Hallo</body>\n</html>\n"); })
                                       << false << 0 << 0 << QStringList{keine};
@@ -480,7 +471,7 @@ private Q_SLOTS:
             << umbau([](const QByteArray &s) -> QByteArray {
                    const qsizetype a = s.indexOf("function hintergrund");
                    const qsizetype b = s.indexOf("function vordergrund");
-                   return s.left(a) + zufall(b - a, 2) + s.mid(b);
+                   return s.left(a) + zufallsbytes(b - a, 2) + s.mid(b);
                })
             << true << 3 << 4 << QStringList{QStringLiteral("weicht die Seite von dem ab")};
         QTest::newRow("Fotonummer riesig") << tauschen("<script>\n\n", "<script>\n\nfoto[999999999].src = \"data:image/png;base64,AAAA\"\n") << true << 3 << 4
@@ -634,7 +625,7 @@ private Q_SLOTS:
         {
             std::vector<seitenfoto> gross;
             for (int k = 0; k < 5; ++k) // a PNG with bytes after its end, which the header reader passes over
-                gross.push_back(bildEintrag(fotos[1].bytes + zufall(groesse, quint32(k) + 100), "image/png", 30, 40));
+                gross.push_back(bildEintrag(fotos[1].bytes + zufallsbytes(groesse, quint32(k) + 100), "image/png", 30, 40));
             QFile datei(pfad);
             QVERIFY(datei.open(QIODevice::WriteOnly));
             QVERIFY(seiteSchreiben(datei, gross, {}, zeilenende::lf));
@@ -652,7 +643,7 @@ private Q_SLOTS:
         QCOMPARE(s->fotos.size(), std::size_t(5));
         QVERIFY(zuwachs < 3 * (groesse >> 20));
         for (int k = 0; k < 5; ++k)
-            QCOMPARE(*s->fotos[std::size_t(k)].bytes.lesen(), fotos[1].bytes + zufall(groesse, quint32(k) + 100));
+            QCOMPARE(*s->fotos[std::size_t(k)].bytes.lesen(), fotos[1].bytes + zufallsbytes(groesse, quint32(k) + 100));
     }
 
     // The Base64 reader against Qt's decoder: every length, split anywhere, and what is not canonical.
@@ -662,7 +653,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("ergebnis");
         QTest::addColumn<int>("genommen");
         for (int n = 1; n <= 10; ++n) {
-            const QByteArray t = zufall(n, quint32(n)).toBase64();
+            const QByteArray t = zufallsbytes(n, quint32(n)).toBase64();
             QTest::addRow("%d Bytes", n) << t << int(base64::leser::ergebnis::gut) << int(t.size());
         }
         QTest::newRow("leer") << QByteArray() << int(base64::leser::ergebnis::leer) << 0;
@@ -705,7 +696,7 @@ private Q_SLOTS:
     // Past its limit the reader keeps checking and holds nothing.
     void base64Grenze()
     {
-        const QByteArray text = zufall(3000, 9).toBase64();
+        const QByteArray text = zufallsbytes(3000, 9).toBase64();
         QByteArray bytes;
         base64::leser l(bytes, 2999);
         QCOMPARE(l.nehmen(text.constData(), text.size()), text.size());
