@@ -1,11 +1,12 @@
 // The storage of a page's photos: the bytes come back exactly, the folder is the user's alone and
 // goes with the last photo that refers to it, a storage removed meanwhile still gives its photos,
 // and where no folder takes them, memory does within a bound.
+#include "datei.h"
+
 #include "modell/fotobytes.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QSysInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,15 +25,6 @@ class test_fotobytes : public QObject
         return QDir(tmp.path()).entryList({QStringLiteral("klangmal-fotos-*")}, QDir::Dirs | QDir::Hidden);
     }
 
-    static QByteArray zufall(qsizetype n, quint32 saat)
-    {
-        QByteArray b(n, Qt::Uninitialized);
-        QRandomGenerator r(saat);
-        for (char &c : b)
-            c = char(r.bounded(256));
-        return b;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -42,9 +34,9 @@ private Q_SLOTS:
 
     void zurueckUndFort()
     {
-        const QByteArray a = zufall(3 << 20, 1);
+        const QByteArray a = zufallsbytes(3 << 20, 1);
         const QByteArray leer;
-        const QByteArray b = zufall(1000, 2);
+        const QByteArray b = zufallsbytes(1000, 2);
         std::optional<fotobytes> bleibt;
         {
             fotoablageschreiber schreiber;
@@ -84,7 +76,7 @@ private Q_SLOTS:
         // Removed under the running program, as a cleaner of the temporary folder may do: the
         // open file still gives every photo, and takes the next.
         fotoablageschreiber schreiber;
-        const QByteArray a = zufall(5000, 3), b = zufall(10, 4);
+        const QByteArray a = zufallsbytes(5000, 3), b = zufallsbytes(10, 4);
         const ergebnis<fotobytes> f = schreiber.ablegen(a);
         QVERIFY(f && *f);
         QCOMPARE(ablagen().size(), 1);
@@ -124,7 +116,7 @@ private Q_SLOTS:
         if (zweiterOrt)
             orte << zweiter.path();
         fotoablageschreiber schreiber(orte, grenze);
-        const QByteArray bytes = zufall(1000, 5);
+        const QByteArray bytes = zufallsbytes(1000, 5);
         const ::ergebnis<fotobytes> f = schreiber.ablegen(bytes);
         QCOMPARE(QDir(zweiter.path()).entryList({QStringLiteral("klangmal-fotos-*")}, QDir::Dirs).size(), ergebnis == 0 ? 1 : 0);
         if (ergebnis == 2) {
