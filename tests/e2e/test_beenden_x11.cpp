@@ -147,23 +147,16 @@ private Q_SLOTS:
                                         QString::number(programm.processId()), QStringLiteral("--name"), QStringLiteral("^Klangmal$")});
         QVERIFY2(suche.ok, qPrintable(suche.fehler + u'\n' + QString::fromLocal8Bit(stderrLesen())));
         const QString fenster = QString::fromLatin1(suche.aus).section(u'\n', 0, 0).trimmed();
-        const ergebnis geometrie = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), fenster});
-        QVERIFY2(geometrie.ok, qPrintable(geometrie.fehler));
-        auto wert = [&](const char *name) {
-            for (const QByteArray &zeile : geometrie.aus.split('\n'))
-                if (zeile.startsWith(QByteArray(name).append('=')))
-                    return zeile.mid(qstrlen(name) + 1).toInt();
-            return -1;
-        };
+        const QRect ort = geometrie(fenster);
         // No window manager here: the keyboard focus is given by hand.
-        QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), fenster}).ok);
+        QVERIFY(fokus(fenster));
         QTest::qWait(1200); // past the width watcher's first look
 
         // Points on the photo, spaced well apart: the last one's key stays down for the held state.
         const int punkte = konverterHaengt ? 3 : 1;
         for (int i = 0; i < punkte; ++i) {
-            QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(wert("X") + 300 + 250 * i),
-                             QString::number(wert("Y") + 300)}).ok);
+            QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(ort.x() + 300 + 250 * i),
+                             QString::number(ort.y() + 300)}).ok);
             QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("Control_L")}).ok);
             QTest::qWait(500);
             if (vorher != zustand::tasteGehalten)

@@ -123,21 +123,13 @@ private Q_SLOTS:
                                         QString::number(programm.p.processId()), QStringLiteral("--name"), QStringLiteral("^Klangmal$")});
         QVERIFY2(suche.ok, qPrintable(suche.fehler + u'\n' + programmFehler()));
         const QString fenster = QString::fromLatin1(suche.aus).section(u'\n', 0, 0).trimmed();
-        const ergebnis geometrie = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), fenster});
-        QVERIFY2(geometrie.ok, qPrintable(geometrie.fehler));
-        auto wert = [&](const char *name) {
-            for (const QByteArray &zeile : geometrie.aus.split('\n'))
-                if (zeile.startsWith(QByteArray(name).append('=')))
-                    return zeile.mid(qstrlen(name) + 1).toInt();
-            return -1;
-        };
+        const QRect ort = geometrie(fenster);
         // No window manager here: the keyboard focus is given by hand.
-        const ergebnis fokus = xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), fenster});
-        QVERIFY2(fokus.ok, qPrintable(fokus.fehler));
+        QVERIFY(fokus(fenster));
 
         // The pointer on a free spot of the photo, well inside the window.
-        QVERIFY2(wert("WIDTH") > 500 && wert("HEIGHT") > 400, geometrie.aus.constData());
-        const int x = wert("X") + 400, y = wert("Y") + 300;
+        QVERIFY2(ort.width() > 500 && ort.height() > 400, qPrintable(QStringLiteral("%1x%2").arg(ort.width()).arg(ort.height())));
+        const int x = ort.x() + 400, y = ort.y() + 300;
         const ergebnis zeigen = xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y)});
         QVERIFY2(zeigen.ok, qPrintable(zeigen.fehler));
 
@@ -173,7 +165,7 @@ private Q_SLOTS:
         QTest::qWait(200);
         const QImage nachher = bildschirm(x, y);
         QCOMPARE(farbe(nachher.pixel(halb, halb)), QStringLiteral("#a00000"));
-        const int r = int(wert("WIDTH") * 0.013); // the point radius at this width
+        const int r = int(ort.width() * 0.013); // the point radius at this width
         for (const QPoint richtung : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
             // One pixel of slack inward for the truncated centre and the smoothed edge.
             for (int d = 0; d <= r - 4; ++d)
