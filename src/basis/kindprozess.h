@@ -35,6 +35,10 @@ struct kindergebnis
     bool ok() const { return art == ende::fertig && status == 0; }
 };
 
+namespace plattform {
+class prozessgruppe;
+}
+
 // Lets the owner of runs on other threads end them: abbrechen() kills every run that uses it at
 // once, and every later run does not start.
 class kindabbruch
@@ -45,12 +49,12 @@ public:
 
 private:
     friend kindergebnis kindprozessAusfuehren(const kindauftrag &, kindabbruch *);
-    bool anmelden(qint64 pid);  // false when cancelled already
-    bool abmelden(qint64 pid);  // true when cancelled while the run was registered
+    bool anmelden(plattform::prozessgruppe *g); // false when cancelled already
+    bool abmelden(plattform::prozessgruppe *g); // true when cancelled while the run was registered
 
     mutable std::mutex m;
     bool ab = false;
-    std::vector<qint64> laufend;
+    std::vector<plattform::prozessgruppe *> laufend;
 };
 
 // Runs the process to its end and returns what became of it. Blocks the calling thread, at most

@@ -6,16 +6,50 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <io.h>
 
 #include <windows.h>
+// after windows.h, which they need
+#include <shellapi.h>
+#include <tlhelp32.h>
+
+std::vector<QByteArray> plattform::befehlszeilenwoerter(int, const char *const *)
+{
+    std::vector<QByteArray> woerter;
+    int anzahl = 0;
+    LPWSTR *w = CommandLineToArgvW(GetCommandLineW(), &anzahl);
+    if (!w)
+        return woerter;
+    for (int i = 1; i < anzahl; ++i)
+        woerter.push_back(QString::fromWCharArray(w[i]).toUtf8());
+    LocalFree(w);
+    return woerter;
+}
+
+void plattform::ausgabeAnKonsole()
+{
+    const HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (h && h != INVALID_HANDLE_VALUE)
+        return; // redirected into a file or a pipe
+    if (AttachConsole(ATTACH_PARENT_PROCESS))
+        std::freopen("CONOUT$", "w", stdout);
+}
 
 QString plattform::betriebssystem()
 {
     return QStringLiteral("Windows");
+}
+
+QString plattform::seitenordner(const QString &, const QString &ersteDatei)
+{
+    if (!ersteDatei.isEmpty())
+        return QFileInfo(ersteDatei).absolutePath();
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 bool plattform::fadenprioritaetSenken()
@@ -63,20 +97,74 @@ void plattform::ordnerAufDiePlatte(const QString &)
     // NTFS writes a new file's entry with the file's own metadata.
 }
 
-void plattform::eigeneProzessgruppe(QProcess &p)
+// The job is made before the start and the child created suspended: it runs only once it is in
+// the job, so nothing it starts can escape. Closing the job's last handle ends whatever is left in
+// it, also when this program dies.
+struct plattform::prozessgruppe::daten
 {
-    p.setCreateProcessArgumentsModifier(
-        [](QProcess::CreateProcessArguments *a) { a->flags |= CREATE_NEW_PROCESS_GROUP; });
+    HANDLE job = nullptr;
+    HANDLE prozess = nullptr; // ended alone when it could not join the job
+    std::atomic<bool> imJob{false};
+};
+
+plattform::prozessgruppe::prozessgruppe(QProcess &p) : d(std::make_unique<daten>())
+{
+    d->job = CreateJobObjectW(nullptr, nullptr);
+    if (d->job) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION grenzen{};
+        grenzen.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(d->job, JobObjectExtendedLimitInformation, &grenzen, sizeof grenzen);
+    }
+    // Its own console group as well: a Ctrl+C meant for this program does not reach it.
+    p.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *a) {
+        a->flags |= CREATE_NEW_PROCESS_GROUP | CREATE_SUSPENDED;
+    });
 }
 
-void plattform::prozessgruppeBeenden(qint64 pid)
+plattform::prozessgruppe::~prozessgruppe()
 {
-    // Windows has no process groups to kill: the process itself is ended. The converter starts
-    // no processes of its own.
-    if (HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(pid))) {
-        TerminateProcess(h, 1);
-        CloseHandle(h);
+    if (d->prozess)
+        CloseHandle(d->prozess);
+    if (d->job)
+        CloseHandle(d->job);
+}
+
+namespace {
+
+// Resumes the threads of a process created suspended: its first thread is the only one.
+void weiterlaufenLassen(DWORD pid)
+{
+    const HANDLE bild = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (bild == INVALID_HANDLE_VALUE)
+        return;
+    THREADENTRY32 faden{};
+    faden.dwSize = sizeof faden;
+    for (BOOL weiter = Thread32First(bild, &faden); weiter; weiter = Thread32Next(bild, &faden)) {
+        if (faden.th32OwnerProcessID != pid)
+            continue;
+        if (const HANDLE h = OpenThread(THREAD_SUSPEND_RESUME, FALSE, faden.th32ThreadID)) {
+            ResumeThread(h);
+            CloseHandle(h);
+        }
     }
+    CloseHandle(bild);
+}
+
+} // namespace
+
+void plattform::prozessgruppe::gestartet(qint64 pid)
+{
+    d->prozess = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, DWORD(pid));
+    d->imJob = d->job && d->prozess && AssignProcessToJobObject(d->job, d->prozess);
+    weiterlaufenLassen(DWORD(pid));
+}
+
+void plattform::prozessgruppe::beenden()
+{
+    if (d->imJob)
+        TerminateJobObject(d->job, 1);
+    else if (d->prozess)
+        TerminateProcess(d->prozess, 1);
 }
 
 namespace {
