@@ -2,6 +2,12 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStandardPaths>
+
+QString pfadangabeOrdner()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
 
 pfadangabeInhalt pfadangabeLesen(const QString &datei)
 {
