@@ -1,6 +1,7 @@
 #include "fenster/arbeitsfenster.h"
 
 #include "basis/meldung.h"
+#include "basis/plattform.h"
 #include "basis/tasten.h"
 #include "bild/bildspeicher.h"
 #include "fenster/bilder.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QSessionManager>
@@ -395,7 +397,8 @@ QString arbeitsfenster::zielpfad()
     const QString jetzt = QDir::currentPath();
     if (!jetzt.isEmpty())
         arbeitsordner = jetzt;
-    return QDir(arbeitsordner).filePath(QStringLiteral("feedback.html"));
+    const QString ordner = plattform::seitenordner(arbeitsordner, s.f.foto.empty() ? QString() : s.f.foto.front().datei);
+    return QDir(ordner).filePath(QStringLiteral("feedback.html"));
 }
 
 void arbeitsfenster::speichernAufTaste()
@@ -438,6 +441,11 @@ void arbeitsfenster::gespeichert(const speicherergebnis &e)
 
 void arbeitsfenster::meldungNachSpeichern(const speicherergebnis &e)
 {
+    // A page outside the working folder is named, so that the user finds it.
+    if (e.geschrieben && QFileInfo(e.zielpfad).absolutePath() != QDir(arbeitsordner).absolutePath())
+        hinweisZeigen(QStringLiteral("„%1“ ist gespeichert in „%2“.")
+                          .arg(QFileInfo(e.zielpfad).fileName(), QDir::toNativeSeparators(QFileInfo(e.zielpfad).absolutePath())),
+                      ~quint64(0));
     if (e.meldung.isEmpty())
         return;
     if (!e.geschrieben && e.anderenOrdnerAnbieten)
