@@ -1,0 +1,85 @@
+# Klangmal for Windows: the cached pieces, the cross build in build-windows/ and the setup program.
+# Sourced by scripts/windows and scripts/test, after scripts/lib.sh.
+
+source "$wurzel/scripts/windows-rezept/stuecke.sh"
+source "$wurzel/scripts/windows-rezept/qt.sh"
+source "$wurzel/scripts/windows-rezept/portaudio.sh"
+source "$wurzel/scripts/windows-rezept/ffmpeg.sh"
+source "$wurzel/scripts/windows-rezept/vips.sh"
+
+windows_bau="$wurzel/build-windows"
+
+# Every piece, each built once; afterwards the stueck_* variables name their prefixes.
+windows_werkzeug() {
+  pakete_installieren "$wurzel/scripts/pakete/laufzeit.txt" "$wurzel/scripts/pakete/windows.txt"
+  quellen_einrichten
+  stueck vips "$rezept/vips.sh"
+  stueck portaudio "$rezept/portaudio.sh"
+  stueck ffmpeg "$rezept/ffmpeg.sh"
+  stueck qt "$rezept/qt.sh"
+}
+
+# Cross-builds Klangmal in build-windows/; with "tests" also its tests for Wine. Further
+# arguments go to cmake --build.
+windows_bauen() {
+  local tests=OFF
+  if [ "${1:-}" = tests ]; then tests=ON; shift; fi
+  cmake -S "$wurzel" -B "$windows_bau" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$wurzel/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DKLANGMAL_WINDOWS_WURZELN="$stueck_qt;$stueck_vips;$stueck_portaudio" \
+    -DCMAKE_PREFIX_PATH="$stueck_qt" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_INSTALL_BINDIR=. \
+    -DKLANGMAL_FFMPEG_EXE="$stueck_ffmpeg/bin/ffmpeg.exe" \
+    -DKLANGMAL_FFMPEG_LIZENZEN="$stueck_ffmpeg/share/lizenzen" \
+    -DBUILD_TESTING="$tests" >/dev/null
+  nice -n 10 cmake --build "$windows_bau" --parallel "$(kerne)" "$@"
+}
+
+# The project's version, as CMake knows it.
+windows_version() {
+  sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows_bau/CMakeCache.txt"
+}
+
+# Installs the build into a folder of its own and packs exactly that folder with NSIS into
+# Klangmal-Setup-<version>.exe in the project folder; prints the setup program's path.
+windows_setup() {
+  local stufe="$windows_bau/setup/ordner" version version4 ausgabe
+  rm -rf "$stufe"
+  cmake --install "$windows_bau" --prefix "$stufe" >/dev/null
+  x86_64-w64-mingw32-strip --strip-unneeded "$stufe"/*.dll "$stufe"/klangmal.exe "$stufe"/plugins/*/*.dll
+  version="$(windows_version)"
+  version4="$(echo "$version.0.0.0" | cut -d. -f1-4)"
+  ausgabe="$wurzel/Klangmal-Setup-$version.exe"
+
+  # One File line per file, one Delete line per file and one RMDir per folder, deepest first.
+  local datei ordner rel
+  {
+    while read -r ordner; do
+      rel="${ordner#.}"
+      echo "SetOutPath \"\$INSTDIR${rel//\//\\}\""
+      find "$stufe/$ordner" -maxdepth 1 -type f | sort | while read -r datei; do
+        echo "File \"$datei\""
+      done
+    done < <(cd "$stufe" && find . -type d | sort)
+  } >"$windows_bau/setup/dateien.nsh"
+  {
+    (cd "$stufe" && find . -type f | sort) | while read -r datei; do
+      rel="${datei#.}"
+      echo "Delete \"\$INSTDIR${rel//\//\\}\""
+    done
+    (cd "$stufe" && find . -mindepth 1 -type d | sort -r) | while read -r ordner; do
+      rel="${ordner#.}"
+      echo "RMDir \"\$INSTDIR${rel//\//\\}\""
+    done
+  } >"$windows_bau/setup/entfernen.nsh"
+
+  makensis -V2 -INPUTCHARSET UTF8 \
+    -DVERSION="$version" -DVERSION4="$version4" \
+    -DSYMBOL="$windows_bau/src/start/klangmal.ico" \
+    -DDATEIEN="$windows_bau/setup/dateien.nsh" -DENTFERNEN="$windows_bau/setup/entfernen.nsh" \
+    -DGROESSE_KB="$(du -sk "$stufe" | cut -f1)" \
+    -DAUSGABE="$ausgabe" "$wurzel/paket/windows/klangmal.nsi" >&2
+  echo "$ausgabe"
+}
