@@ -3,22 +3,10 @@
 # beside the program (where the converter search looks first) and the licences of all of them.
 # `cmake --install` into an empty folder lays it out; scripts/windows packs that folder with NSIS.
 
-set(KLANGMAL_FFMPEG_EXE "" CACHE FILEPATH "ffmpeg.exe, das neben klangmal.exe installiert wird")
-set(KLANGMAL_FFMPEG_LIZENZEN "" CACHE PATH "Ordner mit den Lizenztexten und der Quellangabe von ffmpeg und LAME")
-
 pkg_get_variable(vips_prefix vips-cpp prefix)
 pkg_get_variable(portaudio_prefix portaudio-2.0 prefix)
 
-# The DLLs the compiler's own runtime brings; Qt's libraries need them as well.
-set(laufzeit)
-foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
-    OUTPUT_VARIABLE pfad OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  if(NOT IS_ABSOLUTE "${pfad}" OR NOT EXISTS "${pfad}")
-    message(FATAL_ERROR "Der Compiler kennt ${dll} nicht")
-  endif()
-  list(APPEND laufzeit ${pfad})
-endforeach()
+klangmal_laufzeit_dlls(laufzeit)
 
 install(FILES
   $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets> $<TARGET_FILE:Qt6::Concurrent>
