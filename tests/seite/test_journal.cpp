@@ -4,15 +4,16 @@
 #include "seite/journalschreiber.h"
 #include "ton/klang.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -38,6 +39,19 @@ void schreiben(const QString &pfad, const QByteArray &bytes)
     QFile f(pfad);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The second session of `verwaist`: this program again, started with --zweite-sitzung ORDNER. It
+// writes one record, says so and waits to be killed.
+int zweiteSitzung(const QString &ordner)
+{
+    journalschreiber j(ordner, zweiBilder());
+    j.punkt(punkt(3, 1, 0.5, "#00a000", "verloren geglaubt"));
+    j.abwarten();
+    std::fputs("geschrieben\n", stdout);
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::minutes(5));
+    return 1;
 }
 
 } // namespace
@@ -199,18 +213,15 @@ private Q_SLOTS:
         laufend.punkt(punkt(3, 0, 0.25, "#a00000", "läuft"));
         laufend.abwarten();
 
-        // A second session in a process that is then killed, with one record and one still queued.
-        const pid_t kind = fork();
-        if (kind == 0) {
-            journalschreiber j(ordner.path(), zweiBilder());
-            j.punkt(punkt(3, 1, 0.5, "#00a000", "verloren geglaubt"));
-            j.abwarten();
-            ::raise(SIGKILL);
-            ::_exit(1);
-        }
-        int status = 0;
-        QCOMPARE(waitpid(kind, &status, 0), kind);
-        QVERIFY(WIFSIGNALED(status));
+        // A second session in a process that is killed once its record is written: its lock
+        // stays behind, held by no one.
+        QProcess zweite;
+        zweite.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--zweite-sitzung"), ordner.path()});
+        QVERIFY(zweite.waitForReadyRead(30000));
+        QCOMPARE(zweite.readAllStandardOutput().trimmed(), QByteArray("geschrieben"));
+        zweite.kill();
+        QVERIFY(zweite.waitForFinished(10000));
+        QCOMPARE(zweite.exitStatus(), QProcess::CrashExit);
 
         // A third whose journal holds nothing to restore.
         schreiben(QDir(ordner.path()).filePath(QStringLiteral("1-1.journal")),
@@ -228,5 +239,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(test_journal)
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--zweite-sitzung") == 0)
+        return zweiteSitzung(QString::fromLocal8Bit(argv[2]));
+    QCoreApplication app(argc, argv);
+    test_journal t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "test_journal.moc"

@@ -12,7 +12,9 @@
 #include "ton/konverter.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,6 +124,7 @@ QByteArray zufall(qsizetype n, quint32 saat)
     return b;
 }
 
+// A line of /proc/self/status in MB; −1 where there is none (Windows).
 double statusMb(const char *feld)
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -314,8 +317,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pfad");
         QTest::addColumn<QString>("meldung");
         QTest::newRow("gibt es nicht") << QStringLiteral("/gibt/es/nicht.html") << QStringLiteral("„nicht.html“ gibt es nicht.");
-        QTest::newRow("Ordner") << QStringLiteral("/tmp") << QStringLiteral("„tmp“ ist ein Ordner, keine Feedback-Seite.");
+        const QString temp = QDir::tempPath();
+        QTest::newRow("Ordner") << temp << QStringLiteral("„%1“ ist ein Ordner, keine Feedback-Seite.").arg(QFileInfo(temp).fileName());
+#ifndef Q_OS_WIN
         QTest::newRow("Gerät") << QStringLiteral("/dev/zero") << QStringLiteral("„zero“ ist keine gewöhnliche Datei.");
+#endif
     }
 
     void dateifehler()
@@ -618,7 +624,8 @@ private Q_SLOTS:
         QVERIFY(s.istSeite);
         QVERIFY(s.fotos.empty());
         QVERIFY(s.meldung.contains(QStringLiteral("„gross.html“ ist beschädigt.")));
-        QVERIFY(zuwachs < 128);
+        if (vorher >= 0)
+            QVERIFY(zuwachs < 128);
     }
 
     // A page's photos are not kept in memory: reading five photos of 20 MB each holds about one of
@@ -648,7 +655,8 @@ private Q_SLOTS:
         qInfo("Spitzen-RSS-Zuwachs %.1f MB bei Fotos von %lld MB", zuwachs, qint64(groesse >> 20));
         QVERIFY2(s.meldung.isEmpty(), qPrintable(s.meldung));
         QCOMPARE(s.fotos.size(), std::size_t(5));
-        QVERIFY(zuwachs < 3 * (groesse >> 20));
+        if (vorher >= 0)
+            QVERIFY(zuwachs < 3 * (groesse >> 20));
         for (int k = 0; k < 5; ++k)
             QCOMPARE(s.fotos[std::size_t(k)].bytes.lesen(), fotos[1].bytes + zufall(groesse, quint32(k) + 100));
     }

@@ -88,11 +88,13 @@ private Q_SLOTS:
         const dekodierergebnis kaputt = ausMp3(QByteArray(5000, 'x'), QString(), 60s);
         QVERIFY(kaputt.ton.samples.empty());
         QVERIFY2(!kaputt.fehler.isEmpty(), "kein Grund");
+#ifndef Q_OS_WIN // the stand-in is a shell script
         QTemporaryDir ordner;
         const QString endlos = skript(ordner, "konverter", "cat >/dev/null; head -c 300000000 /dev/zero");
         const dekodierergebnis zuViel = ausMp3(k.mp3, endlos, 10s);
         QVERIFY(zuViel.ton.samples.empty());
         QVERIFY2(zuViel.fehler.contains(QStringLiteral("lieferte mehr als")), qPrintable(zuViel.fehler));
+#endif
     }
 
     void dataurl()
@@ -116,6 +118,9 @@ private Q_SLOTS:
     // memory taken meanwhile stays small.
     void konverterFehler_data()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Die Ersatzkonverter sind Shell-Skripte.");
+#endif
         QTest::addColumn<QByteArray>("rumpf"); // empty: no such program
         QTest::addColumn<QString>("meldung");
         QTest::addColumn<int>("frist");        // ms: short for those that hang, ample for the real ffmpeg
@@ -160,6 +165,9 @@ private Q_SLOTS:
     // stay within a few MB.
     void obergrenze()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Braucht ffmpegs Quellen aus lavfi, die ffmpeg.exe für Windows (nur für Klangmal gebaut) nicht hat.");
+#endif
         QVERIFY(mp3Obergrenze(size_t(120 * abtastrate)) < 5'000'000);
         // The most an MP3 can carry: 320 kbit/s at 48 kHz, here of noise.
         const QByteArray rauschen = ausfuehren(QStringLiteral("ffmpeg"),
@@ -174,6 +182,9 @@ private Q_SLOTS:
     // and MP3s cut short or spoilt in a frame header, are not.
     void mp3Erkennen_data()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Braucht ffmpegs Quellen aus lavfi, die ffmpeg.exe für Windows (nur für Klangmal gebaut) nicht hat.");
+#endif
         QTest::addColumn<QByteArray>("daten");
         QTest::addColumn<bool>("mp3");
         const klang sekunde = normalisiert(sinus(440, 1.0));
