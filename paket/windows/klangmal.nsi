@@ -8,7 +8,9 @@
 ; chosen on its first page or with /AllUsers, for all users (into C:\Program Files). /S installs
 ; without a question, for the current user unless /AllUsers is given.
 
-Unicode true
+; Klangmal runs on 64-bit Windows alone, and so does its setup program (also under a Wine
+; without 32-bit support).
+Target amd64-unicode
 ManifestDPIAware true
 SetCompressor /SOLID lzma
 
@@ -22,6 +24,7 @@ SetCompressor /SOLID lzma
 !define MULTIUSER_EXECUTIONLEVEL Highest
 !define MULTIUSER_MUI
 !define MULTIUSER_INSTALLMODE_COMMANDLINE
+!define MULTIUSER_INSTALLMODE_DEFAULT_CURRENTUSER
 !define MULTIUSER_USE_PROGRAMFILES64
 !define MULTIUSER_INSTALLMODE_INSTDIR "Klangmal"
 !define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_KEY "${KLANGMAL_KEY}"
@@ -30,7 +33,7 @@ SetCompressor /SOLID lzma
 !define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_VALUENAME "Ordner"
 !include MultiUser.nsh
 !include MUI2.nsh
-!include x64.nsh
+!include LogicLib.nsh
 
 Name "Klangmal"
 OutFile "${AUSGABE}"
@@ -96,11 +99,6 @@ VIAddVersionKey /LANG=1031 "LegalCopyright" "© 2026 Die Klangmal-Entwickler"
 !macroend
 
 Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_OK|MB_ICONSTOP "Klangmal braucht ein 64-Bit-Windows." /SD IDOK
-    SetErrorLevel 1654 ; ERROR_INSTALL_REJECTED
-    Abort
-  ${EndIf}
   !insertmacro MULTIUSER_INIT
 FunctionEnd
 

@@ -54,26 +54,28 @@ windows_setup() {
   ausgabe="$wurzel/Klangmal-Setup-$version.exe"
 
   # One File line per file, one Delete line per file and one RMDir per folder, deepest first.
-  local datei ordner rel
-  {
-    while read -r ordner; do
-      rel="${ordner#.}"
-      echo "SetOutPath \"\$INSTDIR${rel//\//\\}\""
-      find "$stufe/$ordner" -maxdepth 1 -type f | sort | while read -r datei; do
-        echo "File \"$datei\""
+  local datei ordner
+  (
+    cd "$stufe"
+    find . -type d | sort | while read -r ordner; do
+      ordner="${ordner#.}"
+      echo "SetOutPath \"\$INSTDIR${ordner//\//\\}\""
+      find ".$ordner" -maxdepth 1 -type f | sort | while read -r datei; do
+        echo "File \"$stufe/${datei#./}\""
       done
-    done < <(cd "$stufe" && find . -type d | sort)
-  } >"$windows_bau/setup/dateien.nsh"
-  {
-    (cd "$stufe" && find . -type f | sort) | while read -r datei; do
-      rel="${datei#.}"
-      echo "Delete \"\$INSTDIR${rel//\//\\}\""
     done
-    (cd "$stufe" && find . -mindepth 1 -type d | sort -r) | while read -r ordner; do
-      rel="${ordner#.}"
-      echo "RMDir \"\$INSTDIR${rel//\//\\}\""
+  ) >"$windows_bau/setup/dateien.nsh"
+  (
+    cd "$stufe"
+    find . -type f | sort | while read -r datei; do
+      datei="${datei#.}"
+      echo "Delete \"\$INSTDIR${datei//\//\\}\""
     done
-  } >"$windows_bau/setup/entfernen.nsh"
+    find . -mindepth 1 -type d | sort -r | while read -r ordner; do
+      ordner="${ordner#.}"
+      echo "RMDir \"\$INSTDIR${ordner//\//\\}\""
+    done
+  ) >"$windows_bau/setup/entfernen.nsh"
 
   makensis -V2 -INPUTCHARSET UTF8 \
     -DVERSION="$version" -DVERSION4="$version4" \

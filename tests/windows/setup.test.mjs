@@ -29,11 +29,9 @@ for (const [name, pfad] of Object.entries({ setup, wineSkript, seitePruefen })) 
 const ordner = fs.mkdtempSync(path.join(os.tmpdir(), 'klangmal-windows-'));
 const datei = (...teile) => path.join(ordner, ...teile);
 const praefix = datei('wine');
-const heim = datei('heim'); // Wine links the user's Desktop and Documents to $HOME's: not root's own
-fs.mkdirSync(heim);
 const warten = (ms) => new Promise((fertig) => setTimeout(fertig, ms));
 const winpfad = (p) => 'Z:' + p.replaceAll('/', '\\');
-const umgebung = { ...process.env, KLANGMAL_WINEPREFIX: praefix, HOME: heim, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8' };
+const umgebung = { ...process.env, KLANGMAL_WINEPREFIX: praefix, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8' };
 delete umgebung.QT_QPA_PLATFORM;
 delete umgebung.XDG_DATA_HOME;
 let programm;
@@ -110,6 +108,8 @@ function installieren(art) {
   const startmenue = art === 'alle' ? laufwerk('ProgramData', 'Microsoft', 'Windows', 'Start Menu', 'Programs', 'Klangmal.lnk')
                                     : laufwerk('users', benutzer, 'AppData', 'Roaming', 'Microsoft', 'Windows', 'Start Menu', 'Programs', 'Klangmal.lnk');
   assert.ok(fs.existsSync(startmenue), `Eintrag im Startmenü fehlt: ${startmenue}`);
+  const desktop = laufwerk('users', art === 'alle' ? 'Public' : benutzer, 'Desktop', 'Klangmal.lnk');
+  assert.ok(fs.existsSync(desktop), `Verknüpfung auf dem Desktop fehlt: ${desktop}`);
   const wurzel = art === 'alle' ? 'HKLM' : 'HKCU';
   const deinstallation = wine('reg', 'query', `${wurzel}\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Klangmal`);
   assert.match(deinstallation, /DisplayName\s+REG_SZ\s+Klangmal/, 'Eintrag in der Liste der Programme');
