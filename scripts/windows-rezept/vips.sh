@@ -14,7 +14,9 @@ vips_version() { printf '%s\n' "${vips_pakete[@]}"; }
 npm_paket_holen() {
   local spec=$1 integritaet=$2 ordner=$3 datei
   datei="$(npm pack --silent "$spec")"
-  [ "sha512-$(openssl dgst -sha512 -binary "$datei" | base64 -w0)" = "$integritaet" ] ||
+  [ "sha512-$(node -e 'const c = require("crypto"), f = require("fs");
+      process.stdout.write(c.createHash("sha512").update(f.readFileSync(process.argv[1])).digest("base64"))' "$datei")" \
+      = "$integritaet" ] ||
     { echo "$spec: Prüfsumme stimmt nicht" >&2; return 1; }
   mkdir -p "$ordner"
   tar xzf "$datei" -C "$ordner" --strip-components=1
