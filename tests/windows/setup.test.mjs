@@ -11,12 +11,13 @@
 // 4. The same for all users, into Program Files.
 // Needs DISPLAY and the null sink (scripts/dienste.sh), Wine and chromium; fails without them.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
+
+import { abtasten, ausfuehren as ausfuehrenMitFrist, bildMalen, chromiumStarten, laut } from '../hilfen/weg.mjs';
 
 const [setup, wineSkript, seitePruefen] = process.argv.slice(2).map((p) => p && path.resolve(p));
 for (const [name, pfad] of Object.entries({ setup, wineSkript, seitePruefen })) {
@@ -37,13 +38,8 @@ delete umgebung.XDG_DATA_HOME;
 let programm;
 let browser;
 
-function ausfuehren(befehl, argumente, optionen = {}) {
-  try {
-    return execFileSync(befehl, argumente, { stdio: ['ignore', 'pipe', 'pipe'], timeout: 180000, maxBuffer: 1 << 28, ...optionen });
-  } catch (fehler) {
-    throw new Error(`${befehl} ${argumente.join(' ')}: ${String(fehler.stderr || fehler.message).trim()}`);
-  }
-}
+// Wine and what runs in it take their time: three minutes for each call.
+const ausfuehren = (befehl, argumente, optionen = {}) => ausfuehrenMitFrist(befehl, argumente, { timeout: 180000, ...optionen });
 const wine = (...argumente) => ausfuehren(wineSkript, argumente, { env: umgebung }).toString();
 const wineserverWarten = () => ausfuehren('/usr/lib/wine/wineserver', ['-w'], { env: { ...umgebung, WINEPREFIX: praefix } });
 const xdotool = (...argumente) => ausfuehren('xdotool', argumente.map(String)).toString().trim();
@@ -70,26 +66,7 @@ function registerZeilen(suche) {
 }
 
 function bild(name, farbe, breite, hoehe) {
-  ausfuehren('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-f', 'lavfi', '-i', `color=c=0x${farbe}:s=${breite}x${hoehe}`,
-                        '-frames:v', '1', '-pix_fmt', name.endsWith('.jpg') ? 'yuvj444p' : 'rgb24', '-y', datei('bilder', name)]);
-  return { name, breite, hoehe };
-}
-
-function abtasten(pfad) {
-  const roh = ausfuehren('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-i', pfad, '-f', 's16le', '-ac', '1', '-ar', '22050', 'pipe:1']);
-  return new Int16Array(roh.buffer, roh.byteOffset, Math.floor(roh.length / 2));
-}
-
-// Share of 100 ms windows whose level is above 1 % of full scale: speech fills most of them.
-function laut(proben) {
-  const fenster = 2205;
-  let laute = 0, alle = 0;
-  for (let a = 0; a + fenster <= proben.length; a += fenster, ++alle) {
-    let summe = 0;
-    for (let i = a; i < a + fenster; ++i) summe += proben[i] * proben[i];
-    if (Math.sqrt(summe / fenster) > 328) ++laute;
-  }
-  return alle ? laute / alle : 0;
+  return { name, ...bildMalen(datei('bilder', name), farbe, breite, hoehe) };
 }
 
 // Installs silently, checks what the install put in place, and returns the install folder.
@@ -206,12 +183,7 @@ async function aufnehmenUndSpeichern(ziel) {
   assert.ok(Math.abs(gelesen.punkte[0].horizontal - x / wert('WIDTH')) < 0.01, 'waagerechte Lage des Punkts');
 
   // The receiver's side: chromium plays the recording, which is the phrase and not silence.
-  const { chromium } = createRequire(new URL('../browser/package.json', import.meta.url))('playwright-core');
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium', headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run', '--autoplay-policy=no-user-gesture-required'],
-  });
+  browser = await chromiumStarten();
   const page = await browser.newPage({ viewport: { width: 1500, height: 900 } });
   await page.goto(pathToFileURL(seite).href, { waitUntil: 'load' });
   await page.waitForTimeout(1300);
