@@ -109,17 +109,26 @@ private Q_SLOTS:
         QVERIFY(!bildbibliothek::skalieren(alsJpeg(fotoAehnlich(80, 60)), 40, 30).unvollstaendig);
     }
 
-    // A band of rows from the file is exactly those rows of the whole resample.
+    // A band of rows from the file is exactly those rows of the whole resample, whatever the
+    // file's name: one beyond the ANSI code pages reaches libvips on Windows too.
+    void bandWieGanz_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ASCII") << QStringLiteral("hoch.jpg");
+        QTest::newRow("Łódź") << QStringLiteral("Müller Łódź 東京.jpg");
+    }
     void bandWieGanz()
     {
+        QFETCH(QString, name);
         QTemporaryDir ordner;
         QVERIFY(ordner.isValid());
         const QByteArray jpeg = alsJpeg(fotoAehnlich(2000, 3000));
-        const QString pfad = ordner.filePath(QStringLiteral("hoch.jpg"));
+        const QString pfad = ordner.filePath(name);
         QFile datei(pfad);
         QVERIFY(datei.open(QIODevice::WriteOnly));
         datei.write(jpeg);
         datei.close();
+        QCOMPARE(bildbibliothek::kopfLesen(pfad, jpeg.left(bildbibliothek::anfangsbytes)).groesse, QSize(2000, 3000));
         const QImage ganz = bildbibliothek::skalieren(jpeg, 400, 600).bild;
         const bildbibliothek::ergebnis band = bildbibliothek::skalieren(pfad, 400, 600, 200, 400);
         QVERIFY2(!band.bild.isNull(), qPrintable(band.fehler));
