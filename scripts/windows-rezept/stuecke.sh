@@ -11,7 +11,8 @@ rezept="$wurzel/scripts/windows-rezept"
 
 # Source packages come from Debian's own archive: a deb-src source mirroring the binary one.
 quellen_einrichten() {
-  apt-cache showsrc qt6-base 2>/dev/null | grep -q '^Package:' && return 0
+  # Not a pipe into grep -q: under pipefail, apt-cache's SIGPIPE would count as no source.
+  grep -q '^Package:' <<<"$(apt-cache showsrc qt6-base 2>/dev/null)" && return 0
   local liste=/etc/apt/sources.list.d/klangmal-quellen.sources
   echo "Richte Debians Quellpakete ein ($liste)" >&2
   {
