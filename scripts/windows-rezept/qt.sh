@@ -7,6 +7,11 @@ qt_version() { quellversion qt6-base; }
 qt_bauen() {
   local prefix=$1 quelle
   quelle="$(quelle_holen qt6-base)"
+  # With OpenGL off, 6.4.2 still leaves dynamic OpenGL on, and the windows platform's window code
+  # then reaches for OpenGL classes that were never built: it takes the path without OpenGL.
+  sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
+    "$quelle/src/plugins/platforms/windows/qwindowswindow.cpp"
+  grep -q '^#if QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)$' "$quelle/src/plugins/platforms/windows/qwindowswindow.cpp"
   # Debian's tarball lacks wintab (tablet events); Direct2D is a second painting engine we do not use.
   nice -n 19 cmake -S "$quelle" -B bau -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$wurzel/cmake/mingw-w64.cmake" \
