@@ -7,11 +7,15 @@ qt_version() { quellversion qt6-base; }
 qt_bauen() {
   local prefix=$1 quelle
   quelle="$(quelle_holen qt6-base)"
-  # With OpenGL off, 6.4.2 still leaves dynamic OpenGL on, and the windows platform's window code
-  # then reaches for OpenGL classes that were never built: it takes the path without OpenGL.
-  sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
-    "$quelle/src/plugins/platforms/windows/qwindowswindow.cpp"
-  grep -q '^#if QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)$' "$quelle/src/plugins/platforms/windows/qwindowswindow.cpp"
+  # Two places of 6.4.2's windows platform that do not build with what is switched off below: with
+  # OpenGL off, dynamic OpenGL stays on, and the window code reaches for OpenGL classes that were
+  # never built; with Direct2D off, the DirectWrite font database is not built, yet the platform
+  # offers it (only on request; the default is the GDI one). Both take the path without.
+  local windows="$quelle/src/plugins/platforms/windows"
+  sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' "$windows/qwindowswindow.cpp"
+  sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' "$windows/qwindowsintegration.cpp"
+  grep -q '^#if QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)$' "$windows/qwindowswindow.cpp"
+  grep -q '^#if QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)$' "$windows/qwindowsintegration.cpp"
   # Debian's tarball lacks wintab (tablet events); Direct2D is a second painting engine we do not use.
   nice -n 19 cmake -S "$quelle" -B bau -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$wurzel/cmake/mingw-w64.cmake" \
