@@ -205,6 +205,12 @@ async function aufnehmenUndSpeichern(ziel) {
 }
 
 try {
+  // wine.sh makes the prefix on its first call: a command that changes nothing, so that the
+  // list of files before the install is the new prefix's.
+  const t0 = performance.now();
+  wine('cmd', '/c', 'exit');
+  wineserverWarten();
+  console.log(`neuer Wine-Präfix: ${((performance.now() - t0) / 1000).toFixed(1)} s`);
   const proUser = installieren('Benutzer');
   await aufnehmenUndSpeichern(proUser.ziel);
   deinstallieren(proUser, 'Benutzer');
