@@ -158,6 +158,10 @@ Section "Uninstall"
   !include "${ENTFERNEN}"
   Delete "$INSTDIR\${DEINSTALLIEREN}"
   RMDir "$INSTDIR"
+  ; The folder of per-user programs, which the install may have made, goes too when it is empty.
+  ${If} $MultiUser.InstallMode == "CurrentUser"
+    RMDir "$LOCALAPPDATA\Programs"
+  ${EndIf}
 
   Delete "$SMPROGRAMS\Klangmal.lnk"
   Delete "$DESKTOP\Klangmal.lnk"
