@@ -59,10 +59,13 @@ function dateien() {
   gehen(laufwerk(), '');
   return liste;
 }
+// Wine's own keys are left out: its sound driver lists the sound server's devices there, among
+// them the suite's null sink „klangmal_null“.
 function registerZeilen(suche) {
   wineserverWarten(); // the server writes the registry files when it ends
   return ['system.reg', 'user.reg'].flatMap((f) => fs.readFileSync(path.join(praefix, f), 'latin1').split('\n')
-    .filter((z) => z.toLowerCase().includes(suche)).map((z) => `${f}: ${z}`));
+    .filter((z) => z.toLowerCase().includes(suche) && !z.startsWith('[Software\\\\Wine\\\\'))
+    .map((z) => `${f}: ${z}`));
 }
 
 function bild(name, farbe, breite, hoehe) {
