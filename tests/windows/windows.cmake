@@ -8,6 +8,12 @@ set(KLANGMAL_WINDOWS_TESTS
   test_bildbibliothek
   test_zahltext test_seite test_seitenleser test_journal test_wiederherstellung test_startquellen)
 
+set(TESTPROGRAMM_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/testprogramm.manifest)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/testprogramm.rc.in ${CMAKE_CURRENT_BINARY_DIR}/testprogramm.rc @ONLY)
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/testprogramm.rc PROPERTIES
+  OBJECT_DEPENDS ${TESTPROGRAMM_MANIFEST})
+set(KLANGMAL_TESTPROGRAMM_RC ${CMAKE_CURRENT_BINARY_DIR}/testprogramm.rc)
+
 add_library(bcryptprimitives SHARED ${CMAKE_CURRENT_LIST_DIR}/prozessprng.cpp)
 set_target_properties(bcryptprimitives PROPERTIES PREFIX "")
 target_link_libraries(bcryptprimitives PRIVATE bcrypt)
