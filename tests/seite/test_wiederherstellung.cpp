@@ -167,10 +167,10 @@ private Q_SLOTS:
     {
         QTemporaryDir journale;
         sitzung s = mitFotos({a, b});
-        sitzungsjournal j(journale.path());
-        j.beginnen(s, {}, {});
-        const quint64 k0 = aufgenommen(s, j, 0, 0.25, 0);
-        aufgenommen(s, j, 1, 0.5, 2);
+        auto j = std::make_unique<sitzungsjournal>(journale.path());
+        j->beginnen(s, {}, {});
+        const quint64 k0 = aufgenommen(s, *j, 0, 0.25, 0);
+        aufgenommen(s, *j, 1, 0.5, 2);
         const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
         speicherergebnis e = speichern(s, seite, QString());
         QVERIFY2(e.geschrieben, qPrintable(e.meldung));
@@ -178,13 +178,13 @@ private Q_SLOTS:
         e.zielpfad = seite;
         e.stand = s.p.stand;
         e.kennungen = s.p.kennung;
-        j.gespeichert(s, e);
-        j.schreiber().abwarten();
+        j->gespeichert(s, e);
+        j->schreiber().abwarten();
         QVERIFY(QDir(journale.path()).entryList({QStringLiteral("*.journal")}, QDir::Files).isEmpty());
 
-        aufgenommen(s, j, 1, 0.75, 1);
-        entfernen(s, j, k0);
-        j.schreiber().abwarten();
+        aufgenommen(s, *j, 1, 0.75, 1);
+        entfernen(s, *j, k0);
+        j->schreiber().abwarten();
         const journalinhalt inhalt = einJournal(journale.path());
         QCOMPARE(inhalt.quellen.size(), size_t(1));
         QCOMPARE(inhalt.quellen[0].pfad, seite);
@@ -212,9 +212,13 @@ private Q_SLOTS:
 
         // The restored session: its journal holds at once what the old one had, which then goes.
         const QString altesJournal = QDir(journale.path()).filePath(QDir(journale.path()).entryList({QStringLiteral("*.journal")}).front());
+        QVERIFY(verwaisteJournale(journale.path()).empty()); // the first session still holds its lock
+        // It ends as a program does (a process ends): its journal is then no longer open anywhere
+        // (Windows removes no open file) and its lock is free for the restored session to take.
+        j.reset();
         w.beginn.alte = verwaisteJournale(journale.path());
-        QVERIFY(w.beginn.alte.empty()); // the first session still holds its lock
-        w.beginn.alte.push_back({altesJournal, nullptr});
+        QCOMPARE(w.beginn.alte.size(), size_t(1));
+        QCOMPARE(w.beginn.alte[0].pfad, altesJournal);
         QTemporaryDir neu;
         sitzung s2;
         s2.f = w.fotos;
