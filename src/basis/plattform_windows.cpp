@@ -1,6 +1,7 @@
 #include "basis/plattform.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -57,23 +58,64 @@ bool plattform::fadenprioritaetSenken()
     return SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL) != 0;
 }
 
+namespace {
+
+// FILETIME counts 100 ns since 1601; the times here count ns since 1970.
+qint64 nanosekunden(LARGE_INTEGER t)
+{
+    return (t.QuadPart - 116444736000000000LL) * 100;
+}
+
+// The volume's serial number and the file's number on it are what an inode and its device are on
+// Unix: a file replaced by another (even one of the same size and times) has another number.
+plattform::dateikennung kennung(HANDLE h)
+{
+    plattform::dateikennung d;
+    BY_HANDLE_FILE_INFORMATION info;
+    FILE_BASIC_INFO zeiten;
+    if (!GetFileInformationByHandle(h, &info)
+        || !GetFileInformationByHandleEx(h, FileBasicInfo, &zeiten, sizeof zeiten))
+        return d;
+    d.groesse = qint64((quint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    d.geaendertNs = nanosekunden(zeiten.LastWriteTime);
+    d.statusNs = nanosekunden(zeiten.ChangeTime);
+    d.knoten = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    d.geraet = info.dwVolumeSerialNumber;
+    return d;
+}
+
+} // namespace
+
 plattform::dateikennung plattform::dateiLesen(const QString &pfad)
 {
-    // No inode: a file replaced by one of the same size and times goes unnoticed here, the
-    // checksum still tells it.
-    const QFileInfo info(pfad);
-    dateikennung d;
-    if (!info.exists())
+    // Only its attributes are asked for: this opens any file, also one another program has open.
+    const HANDLE h = CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(pfad).utf16()),
+                                 FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD fehler = GetLastError();
+        if (fehler == ERROR_FILE_NOT_FOUND || fehler == ERROR_PATH_NOT_FOUND)
+            return {};
+        // There, but not even its attributes are ours to read: what the folder says of it.
+        const QFileInfo info(pfad);
+        dateikennung d;
+        if (info.exists()) {
+            d.groesse = info.size();
+            d.geaendertNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+        }
         return d;
-    d.groesse = info.size();
-    d.geaendertNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
-    d.statusNs = info.metadataChangeTime().toMSecsSinceEpoch() * 1000000;
+    }
+    const dateikennung d = kennung(h);
+    CloseHandle(h);
     return d;
 }
 
 plattform::dateikennung plattform::dateiLesen(const QFile &offen)
 {
-    return dateiLesen(offen.fileName());
+    const intptr_t h = _get_osfhandle(offen.handle());
+    if (h == -1)
+        return dateiLesen(offen.fileName());
+    return kennung(reinterpret_cast<HANDLE>(h));
 }
 
 void plattform::rueckschreibenAnstossen(int, qint64, qint64)
