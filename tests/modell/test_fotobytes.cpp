@@ -10,6 +10,13 @@
 
 #include <optional>
 
+// The variable QDir::tempPath follows: TMPDIR on Unix, TMP on Windows (the first GetTempPath asks).
+#ifdef Q_OS_WIN
+constexpr const char *tempVariable = "TMP";
+#else
+constexpr const char *tempVariable = "TMPDIR";
+#endif
+
 class test_fotobytes : public QObject
 {
     Q_OBJECT
@@ -34,7 +41,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(tmp.isValid());
-        qputenv("TMPDIR", tmp.path().toLocal8Bit()); // QDir::tempPath follows it
+        qputenv(tempVariable, QDir::toNativeSeparators(tmp.path()).toLocal8Bit());
+        QCOMPARE(QDir::tempPath(), tmp.path());
     }
 
     void zurueckUndFort()
@@ -59,11 +67,14 @@ private Q_SLOTS:
             QCOMPARE(fb.anfang(1 << 20), b);
             QVERIFY(fehler.isEmpty());
 
-            // One folder for all, open to its owner alone.
+            // One folder for all, open to its owner alone. (On Windows it takes the rights of the
+            // user's own temporary folder; Qt reads no group or other rights there.)
             QCOMPARE(ablagen().size(), 1);
+#ifndef Q_OS_WIN
             const QFile::Permissions rechte = QFileInfo(QDir(tmp.path()).filePath(ablagen().front())).permissions();
             QCOMPARE(rechte & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
                      QFile::Permissions());
+#endif
             bleibt = fb;
         }
         // The writer and all other photos are gone: the last one keeps the storage.
@@ -97,12 +108,12 @@ private Q_SLOTS:
         QFile datei(tmp.filePath(QStringLiteral("keinordner")));
         QVERIFY(datei.open(QIODevice::WriteOnly));
         datei.close();
-        const QByteArray vorher = qgetenv("TMPDIR");
-        qputenv("TMPDIR", datei.fileName().toLocal8Bit());
+        const QByteArray vorher = qgetenv(tempVariable);
+        qputenv(tempVariable, QDir::toNativeSeparators(datei.fileName()).toLocal8Bit());
         fotoablageschreiber schreiber;
         QString fehler;
         const fotobytes f = schreiber.ablegen("abc", &fehler);
-        qputenv("TMPDIR", vorher);
+        qputenv(tempVariable, vorher);
         QVERIFY(!f);
         QVERIFY2(fehler.contains(QStringLiteral("nicht anlegen")), qPrintable(fehler));
     }
