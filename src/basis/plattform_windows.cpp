@@ -154,7 +154,10 @@ plattform::prozessgruppe::prozessgruppe(QProcess &p) : d(std::make_unique<daten>
     d->job = CreateJobObjectW(nullptr, nullptr);
     if (d->job) {
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION grenzen{};
-        grenzen.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        // A child that crashes ends at once with its exception code (the runner names the crash)
+        // instead of waiting on the system's error report or a debugger until its deadline.
+        grenzen.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE
+                                                 | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
         SetInformationJobObject(d->job, JobObjectExtendedLimitInformation, &grenzen, sizeof grenzen);
     }
     // Its own console group as well: a Ctrl+C meant for this program does not reach it.
@@ -203,10 +206,12 @@ void plattform::prozessgruppe::gestartet(qint64 pid)
 
 void plattform::prozessgruppe::beenden()
 {
+    // Ended from outside, as a Unix signal ends it: with an exception code, which QProcess reports
+    // as a crash and not as the child's own exit status.
     if (d->imJob)
-        TerminateJobObject(d->job, 1);
+        TerminateJobObject(d->job, STATUS_CONTROL_C_EXIT);
     else if (d->prozess)
-        TerminateProcess(d->prozess, 1);
+        TerminateProcess(d->prozess, STATUS_CONTROL_C_EXIT);
 }
 
 namespace {
