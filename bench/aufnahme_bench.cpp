@@ -160,13 +160,13 @@ int main(int argc, char **argv)
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer u;
         u.start();
-        const kodierergebnis r = alsMp3(k, QString(), 60s);
+        const ergebnis<QByteArray> r = alsMp3(k, QString(), 60s);
         unser.werte.push_back(double(u.nsecsElapsed()) / 1e6);
-        if (r.mp3.isEmpty()) {
-            std::printf("Kodieren fehlgeschlagen: %s\n", qPrintable(r.fehler));
+        if (!r) {
+            std::printf("Kodieren fehlgeschlagen: %s\n", qPrintable(r.satz()));
             return 1;
         }
-        mp3Bytes = r.mp3.size();
+        mp3Bytes = r->size();
 
         QProcess p;
         u.restart();

@@ -1,6 +1,9 @@
 #include "benchfotos.h"
 
 #include "bild/bildbibliothek.h"
+#include "seite/base64lesen.h"
+#include "ton/klang.h"
+#include "ton/konverter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +13,9 @@
 #include <QFileInfo>
 
 #include <vips/vips8>
+
+#include <cmath>
+#include <cstdio>
 
 #include <sys/resource.h>
 
@@ -124,4 +130,40 @@ void vollAufloesenUndSkalieren(const QByteArray &bytes, int breite)
     vips::VImage klein = bild.resize(double(breite) / bild.width(), vips::VImage::option()->set("kernel", VIPS_KERNEL_LANCZOS3));
     size_t laenge = 0;
     g_free(klein.write_to_memory(&laenge));
+}
+
+QStringList benchFotosBis(qint64 bytes)
+{
+    const QStringList eins = benchFotos(1);
+    const qint64 einzeln = QFileInfo(eins.front()).size();
+    return benchFotos(int((bytes + einzeln - 1) / einzeln));
+}
+
+QByteArray minuteMp3()
+{
+    klang minute;
+    minute.samples.resize(std::size_t(60 * abtastrate));
+    for (std::size_t i = 0; i < minute.samples.size(); ++i)
+        minute.samples[i] = qint16(8000 * std::sin(2 * M_PI * 220 * double(i) / abtastrate) * std::sin(M_PI * double(i) / abtastrate));
+    const ergebnis<QByteArray> mp3 = alsMp3(minute, QString(), std::chrono::seconds(60));
+    if (!mp3)
+        std::fprintf(stderr, "MP3: %s\n", qPrintable(mp3.satz()));
+    return mp3 ? *mp3 : QByteArray();
+}
+
+std::vector<QByteArray> datenUrlsDekodieren(const QByteArray &text)
+{
+    std::vector<QByteArray> daten;
+    for (qsizetype von = text.indexOf(";base64,"); von >= 0; von = text.indexOf(";base64,", von)) {
+        von += 8;
+        const qsizetype bis = text.indexOf('"', von);
+        QByteArray bytes;
+        bytes.reserve((bis - von) / 4 * 3);
+        base64::leser l(bytes, qint64(1) << 40);
+        l.nehmen(text.constData() + von, bis - von);
+        l.beenden();
+        daten.push_back(std::move(bytes));
+        von = bis;
+    }
+    return daten;
 }

@@ -1,10 +1,24 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // Large generated photos for the benchmarks, cached between runs in a folder of /tmp.
 QStringList benchFotos(int anzahl, int breite = 6000, int hoehe = 4000);
+
+// As many of the large photos as make up about `bytes`.
+QStringList benchFotosBis(qint64 bytes);
+
+// A one-minute recording (a swelling 220 Hz tone) encoded by the real converter, as the pages of
+// the benchmarks hold twenty of them; empty when the converter fails, which it says on stderr.
+QByteArray minuteMp3();
+
+// Every data URL of a page's text, its Base64 decoded into bytes of its own with the page
+// reader's decoder: the baseline that holds the whole page.
+std::vector<QByteArray> datenUrlsDekodieren(const QByteArray &text);
 
 // One PNG of breite × hoehe (a smooth gradient), cached in /tmp like the photos.
 QString benchPng(int breite, int hoehe);

@@ -3,7 +3,7 @@
 // record over (what the user could feel), the time until it is on the disk, and as the baseline
 // measured in the same run the same bytes written to a new file with one fsync.
 #include "messen.h"
-#include "seite/journalschreiber.h"
+#include "erhalt/journalschreiber.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,11 +28,11 @@ int main(int argc, char **argv)
     std::vector<double> uebergabe, aufDerPlatte, grundlinie;
     for (int r = 0; r < runden; ++r) {
         journalschreiber j(ordner.path(), {{QStringLiteral("/bilder/a.jpg"), 4200000, 0, 1, 0}});
-        j.punkt({quint64(r), 0, 0.5, 0.5, QStringLiteral("#a00000"), mp3, {}}); // the file exists from here
+        j.punkt({{0, 0.5, 0.5, rotDunkel}, quint64(r), mp3, {}}); // the file exists from here
         j.abwarten();
         QElapsedTimer t;
         t.start();
-        j.punkt({quint64(r + 1000), 0, 0.25, 0.75, QStringLiteral("#a00000"), mp3, {}});
+        j.punkt({{0, 0.25, 0.75, rotDunkel}, quint64(r + 1000), mp3, {}});
         uebergabe.push_back(double(t.nsecsElapsed()) / 1e6);
         j.abwarten();
         aufDerPlatte.push_back(double(t.nsecsElapsed()) / 1e6);

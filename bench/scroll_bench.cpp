@@ -4,13 +4,13 @@
 // nothing, and how soon the photos in view are sharp once scrolling stops.
 //   scroll_bench            both parts, each in a process of its own
 //   scroll_bench --teil N   one part (50 or 200)
-#include "messen.h"
 #include "benchfotos.h"
-#include "bild/fotoladen.h"
-
 #include "bild/bildspeicher.h"
+#include "bild/fotoladen.h"
 #include "fenster/arbeitsfenster.h"
 #include "fenster/leinwand.h"
+#include "fensterzeigen.h"
+#include "messen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -56,8 +56,7 @@ int fuenfzig()
     const QStringList pfade = benchFotos(50);
 
     arbeitsfenster w(fotolisteLaden(pfade, nullptr), QString(), QSize(1920, 1080));
-    w.show();
-    if (!QTest::qWaitForWindowExposed(&w))
+    if (!fensterZeigen(w))
         return 1;
     QElapsedTimer uhr;
     uhr.start();
@@ -123,8 +122,7 @@ int zweihundert()
 {
     const QStringList pfade = benchFotos(200);
     arbeitsfenster w(fotolisteLaden(pfade, nullptr), QString(), QSize(1920, 1080));
-    w.show();
-    if (!QTest::qWaitForWindowExposed(&w))
+    if (!fensterZeigen(w))
         return 1;
     // Held from the start, as a reviewer who goes straight through the shoot: the key repeats 25
     // times a second; every 60 steps it is let go until the photos in view are sharp.

@@ -5,12 +5,12 @@
 #include "benchfotos.h"
 #include "bild/fotoladen.h"
 
+#include "ablauf/speichern.h"
 #include "modell/fotoliste.h"
 #include "modell/punkteliste.h"
 #include "seite/base64lesen.h"
 #include "seite/fotoformat.h"
 #include "seite/seitenleser.h"
-#include "seite/speichern.h"
 #include "ton/klang.h"
 #include "ton/konverter.h"
 
@@ -53,19 +53,9 @@ messung grundlinie(const QString &pfad)
         QFile datei(pfad);
         datei.open(QIODevice::ReadOnly);
         const QByteArray text = datei.readAll();
-        std::vector<QByteArray> daten;
-        for (qsizetype von = text.indexOf(";base64,"); von >= 0; von = text.indexOf(";base64,", von)) {
-            von += 8;
-            const qsizetype bis = text.indexOf('"', von);
-            QByteArray bytes;
-            bytes.reserve((bis - von) / 4 * 3);
-            base64::leser l(bytes, qint64(1) << 40);
-            l.nehmen(text.constData() + von, bis - von);
-            l.beenden();
+        const std::vector<QByteArray> daten = datenUrlsDekodieren(text);
+        for (const QByteArray &bytes : daten)
             m.bytes += bytes.size();
-            daten.push_back(std::move(bytes));
-            von = bis;
-        }
         m.sekunden = uhr.nsecsElapsed() / 1e9;
     }
     m.spitzeMb = messer.beenden() - vorher;
@@ -102,27 +92,19 @@ int main(int argc, char **argv)
     const qint64 ziel = 200LL * 1000 * 1000;
 
     // The page of the save benchmark: about 200 MB of photos, twenty one-minute recordings.
-    QStringList pfade = benchFotos(1);
-    const qint64 einzeln = QFileInfo(pfade.front()).size();
-    pfade = benchFotos(int((ziel + einzeln - 1) / einzeln));
+    QStringList pfade = benchFotosBis(ziel);
     std::vector<seitenfoto> fotos;
     {
         const fotoliste f = fotolisteLaden(pfade, nullptr);
         fotos = seitenfotos(f);
     }
-    klang minute;
-    minute.samples.resize(std::size_t(60 * abtastrate));
-    for (std::size_t i = 0; i < minute.samples.size(); ++i)
-        minute.samples[i] = qint16(8000 * std::sin(2 * M_PI * 220 * double(i) / abtastrate) * std::sin(M_PI * double(i) / abtastrate));
-    const kodierergebnis mp3 = alsMp3(minute, QString(), 60s);
-    if (mp3.mp3.isEmpty()) {
-        std::fprintf(stderr, "MP3: %s\n", qPrintable(mp3.fehler));
+    const QByteArray mp3 = minuteMp3();
+    if (mp3.isEmpty())
         return 1;
-    }
     std::vector<seitenpunkt> punkte;
     for (int i = 0; i < 20; ++i)
-        punkte.push_back({i % int(fotos.size()), (i + 1) / 21.0, 0.5, i % 2 ? gruenDunkel : rotDunkel,
-                          std::make_shared<const QByteArray>(mp3DataUrl(mp3.mp3 + QByteArray(1, char(i))))});
+        punkte.push_back({{i % int(fotos.size()), (i + 1) / 21.0, 0.5, i % 2 ? gruenDunkel : rotDunkel},
+                          std::make_shared<const QByteArray>(mp3DataUrl(mp3 + QByteArray(1, char(i))))});
 
     QTemporaryDir ordner(QDir::currentPath() + QStringLiteral("/seitenlesen-bench-XXXXXX"));
     const QString seite = ordner.filePath(QStringLiteral("feedback.html"));

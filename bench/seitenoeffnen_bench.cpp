@@ -4,18 +4,18 @@
 //    Base64-decoding its data (the baseline, measured in the same run);
 //  - the peak resident memory, against opening the same photos as files plus twice the
 //    recordings' bytes plus 50 MB.
-#include "messen.h"
+#include "ablauf/speichern.h"
+#include "ablauf/startquellen.h"
 #include "benchfotos.h"
 #include "bild/bildspeicher.h"
 #include "bild/fotoladen.h"
-
 #include "fenster/arbeitsfenster.h"
 #include "fenster/leinwand.h"
+#include "fensterzeigen.h"
+#include "messen.h"
 #include "modell/punkteliste.h"
 #include "seite/base64lesen.h"
 #include "seite/fotoformat.h"
-#include "seite/speichern.h"
-#include "seite/startquellen.h"
 #include "ton/klang.h"
 #include "ton/konverter.h"
 
@@ -51,17 +51,7 @@ int grundlinie(const QString &pfad)
         const QByteArray text = datei.readAll();
         if (qEnvironmentVariableIsSet("KLANGMAL_BENCH_TEILE"))
             std::fprintf(stderr, "gelesen nach %.3f s\n", uhr.nsecsElapsed() / 1e9);
-        for (qsizetype von = text.indexOf(";base64,"); von >= 0; von = text.indexOf(";base64,", von)) {
-            von += 8;
-            const qsizetype bis = text.indexOf('"', von);
-            QByteArray bytes;
-            bytes.reserve((bis - von) / 4 * 3);
-            base64::leser l(bytes, qint64(1) << 40);
-            l.nehmen(text.constData() + von, bis - von);
-            l.beenden();
-            daten.push_back(std::move(bytes));
-            von = bis;
-        }
+        daten = datenUrlsDekodieren(text);
     }
     std::printf("%.4f %.1f\n", uhr.nsecsElapsed() / 1e9, statusMb("VmHWM:"));
     return 0;
@@ -77,14 +67,13 @@ int fenster(int argc, char **argv, const QStringList &woerter)
     qputenv("XDG_DATA_HOME", daten.path().toLocal8Bit());
     QElapsedTimer uhr;
     uhr.start();
-    startquellen q = quellenOeffnen(woerter);
+    startquellen q = quellenOeffnen(woerter).result();
     if (!q.fehler.empty() || q.fotos.foto.empty()) {
         std::fprintf(stderr, "%s\n", qPrintable(startmeldung(q, q.fotos.foto.empty())));
         return 1;
     }
     arbeitsfenster w(std::move(q.fotos), QString(), QSize(1920, 1080), std::move(q.beginn));
-    w.show();
-    if (!QTest::qWaitForWindowExposed(&w))
+    if (!fensterZeigen(w))
         return 1;
     w.flaeche().repaint();
     const double sekunden = uhr.nsecsElapsed() / 1e9;
@@ -153,20 +142,12 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     const qint64 ziel = 200LL * 1000 * 1000;
-    QStringList pfade = benchFotos(1);
-    const qint64 einzeln = QFileInfo(pfade.front()).size();
-    pfade = benchFotos(int((ziel + einzeln - 1) / einzeln));
+    QStringList pfade = benchFotosBis(ziel);
 
     // The page of the save benchmark: the photos, twenty one-minute recordings.
-    klang minute;
-    minute.samples.resize(std::size_t(60 * abtastrate));
-    for (std::size_t i = 0; i < minute.samples.size(); ++i)
-        minute.samples[i] = qint16(8000 * std::sin(2 * M_PI * 220 * double(i) / abtastrate) * std::sin(M_PI * double(i) / abtastrate));
-    const kodierergebnis mp3 = alsMp3(minute, QString(), 60s);
-    if (mp3.mp3.isEmpty()) {
-        std::fprintf(stderr, "MP3: %s\n", qPrintable(mp3.fehler));
+    const QByteArray mp3 = minuteMp3();
+    if (mp3.isEmpty())
         return 1;
-    }
     QTemporaryDir ordner(QDir::currentPath() + QStringLiteral("/seitenoeffnen-bench-XXXXXX"));
     const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
     qint64 aufnahmeBytes = 0;
@@ -174,9 +155,9 @@ int main(int argc, char **argv)
         const fotoliste f = fotolisteLaden(pfade, nullptr);
         std::vector<seitenpunkt> punkte;
         for (int i = 0; i < 20; ++i) {
-            const QByteArray eigene = mp3.mp3 + QByteArray(1, char(i));
+            const QByteArray eigene = mp3 + QByteArray(1, char(i));
             aufnahmeBytes += eigene.size();
-            punkte.push_back({i % int(f.foto.size()), (i + 1) / 21.0, 0.5, i % 2 ? gruenDunkel : rotDunkel,
+            punkte.push_back({{i % int(f.foto.size()), (i + 1) / 21.0, 0.5, i % 2 ? gruenDunkel : rotDunkel},
                               std::make_shared<const QByteArray>(mp3DataUrl(eigene))});
         }
         const speicherergebnis e = seiteSpeichern(seite, seitenfotos(f), punkte, zeilenende::lf);

@@ -5,12 +5,12 @@
 #include "benchfotos.h"
 #include "bild/fotoladen.h"
 
+#include "ablauf/speichern.h"
+#include "ablauf/toene.h"
 #include "modell/fotoliste.h"
 #include "modell/punkteliste.h"
 #include "seite/base64.h"
 #include "seite/fotoformat.h"
-#include "seite/speichern.h"
-#include "seite/toene.h"
 #include "ton/aufnahme.h"
 #include "ton/konverter.h"
 
@@ -72,34 +72,23 @@ int main(int argc, char **argv)
     const qint64 ziel = 200LL * 1000 * 1000;
 
     // Photos as the program opens them, about 200 MB of files; the page reads them while it is written.
-    QStringList pfade = benchFotos(1);
-    const qint64 einzeln = QFileInfo(pfade.front()).size();
-    pfade = benchFotos(int((ziel + einzeln - 1) / einzeln));
+    QStringList pfade = benchFotosBis(ziel);
     fotoliste f = fotolisteLaden(pfade, nullptr);
     qint64 fotobytes = 0;
     for (const foto &b : f.foto)
         fotobytes += QFileInfo(b.datei).size();
 
     // Twenty one-minute recordings through the real converter, each its own copy as each worker holds one.
-    klang minute;
-    minute.samples.resize(std::size_t(60 * abtastrate));
-    for (std::size_t i = 0; i < minute.samples.size(); ++i)
-        minute.samples[i] = qint16(8000 * std::sin(2 * M_PI * 220 * double(i) / abtastrate) * std::sin(M_PI * double(i) / abtastrate));
-    const kodierergebnis mp3 = alsMp3(minute, QString(), 60s);
-    if (mp3.mp3.isEmpty()) {
-        std::fprintf(stderr, "MP3: %s\n", qPrintable(mp3.fehler));
+    const QByteArray mp3 = minuteMp3();
+    if (mp3.isEmpty())
         return 1;
-    }
-    std::vector<punktton> toene(20);
+    std::vector<aufnahmestand> toene(20);
     std::vector<QString> namen;
     punkteliste p;
     for (int i = 0; i < 20; ++i) {
-        toene[std::size_t(i)].dataurl = std::make_shared<const QByteArray>(mp3DataUrl(mp3.mp3 + QByteArray(1, char(i))));
+        toene[std::size_t(i)].dataurl = std::make_shared<const QByteArray>(mp3DataUrl(mp3 + QByteArray(1, char(i))));
         namen.push_back(QStringLiteral("Punkt %1").arg(i + 1));
-        p.fotonummer.push_back(i % int(f.foto.size()));
-        p.horizontal.push_back((i + 1) / 21.0);
-        p.vertikal.push_back(0.5);
-        p.farbe.push_back(i % 2 ? gruenDunkel : rotDunkel);
+        p.anhaengen({i % int(f.foto.size()), (i + 1) / 21.0, 0.5, i % 2 ? gruenDunkel : rotDunkel}, {}, nullptr);
     }
 
     QTemporaryDir ordner(QDir::currentPath() + QStringLiteral("/speichern-bench-XXXXXX"));
@@ -157,7 +146,7 @@ int main(int argc, char **argv)
         std::printf("davon Formate erkennen: %.3f s; Base64 allein: %.3f s (%.2f GB/s)\n", formate, kodieren, fotobytes / kodieren / 1e9);
     }
     std::printf("Fotos: %lld in %.1f MB; 20 Aufnahmen zu %.0f KB; Seite %.1f MB\n", static_cast<long long>(f.foto.size()),
-                fotobytes / 1e6, mp3.mp3.size() / 1e3, seitenbytes / 1e6);
+                fotobytes / 1e6, mp3.size() / 1e3, seitenbytes / 1e6);
     // QSaveFile syncs the file before it replaces the old one: the like-for-like baseline syncs too.
     std::printf("Speichern (Median aus 5):                  %.3f s\n", median(zeiten));
     std::printf("Gleich viele Bytes schreiben, mit fsync:   %.3f s   Verhältnis %.2f (Ziel höchstens 1.5)\n",

@@ -9,11 +9,11 @@
 //   start_bench [--kalt] [N]  every case (--kalt: the page cache emptied before each; needs root)
 //   start_bench --fall NAME   one case, printing one line "ERGEBNIS …"
 #include "benchfotos.h"
-#include "bild/fotoladen.h"
-
 #include "bild/bildspeicher.h"
+#include "bild/fotoladen.h"
 #include "fenster/arbeitsfenster.h"
 #include "fenster/leinwand.h"
+#include "fensterzeigen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -74,8 +74,7 @@ int einFall(const QString &name)
     fotoliste fotos = fotolisteLaden(pfade, nullptr);
     const double oeffnen = uhr.nsecsElapsed() / 1e6;
     arbeitsfenster w(std::move(fotos), QString(), QSize(1920, 1080));
-    w.show();
-    if (!QTest::qWaitForWindowExposed(&w))
+    if (!fensterZeigen(w))
         return 1;
     w.flaeche().repaint();
     const double fenster = uhr.nsecsElapsed() / 1e6;

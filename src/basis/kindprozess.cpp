@@ -168,3 +168,10 @@ kindergebnis kindprozessAusfuehren(const kindauftrag &a, kindabbruch *abbruch)
     e.fehler = satz(a, e, {});
     return e;
 }
+
+ergebnis<QByteArray> kindergebnis::alsErgebnis() &&
+{
+    if (ok())
+        return std::move(ausgabe);
+    return fehlschlagen(fehler, art == ende::abgebrochen ? fehlschlag::art::abgebrochen : fehlschlag::art::allgemein);
+}

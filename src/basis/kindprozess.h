@@ -1,5 +1,7 @@
 #pragma once
 
+#include "basis/ergebnis.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,8 @@ struct kindauftrag
     qint64 ausgabeGrenze = 64 * 1024; // bytes of standard output it may write
 };
 
+// The runner's report of one run: how it ended, with what it wrote. Callers that want only the
+// output take it as a result (alsErgebnis); the details serve those that tell the ends apart.
 struct kindergebnis
 {
     enum class ende { fertig, nichtGestartet, fristAbgelaufen, zuVielAusgabe, abgebrochen, abgestuerzt };
@@ -33,6 +37,9 @@ struct kindergebnis
 
     bool gelaufen() const { return art == ende::fertig; }
     bool ok() const { return art == ende::fertig && status == 0; }
+    // The standard output of a run that ended with status 0, or the sentence; of the kind
+    // abgebrochen when its owner ended it.
+    ergebnis<QByteArray> alsErgebnis() &&;
 };
 
 namespace plattform {

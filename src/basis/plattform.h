@@ -47,6 +47,8 @@ struct dateikennung
     qint64 statusNs = 0;    // last change of the file's entry (Unix ctime); no one can set it back
     quint64 knoten = 0;     // inode, where the system has one
     quint64 geraet = 0;
+
+    friend bool operator==(const dateikennung &, const dateikennung &) = default;
 };
 dateikennung dateiLesen(const QFile &offen); // of the file as it is open
 dateikennung dateiLesen(const QString &pfad);

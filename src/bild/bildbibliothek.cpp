@@ -1,6 +1,7 @@
 #include "bild/bildbibliothek.h"
 
 #include "basis/meldung.h"
+#include "bild/vergroessern.h"
 
 #include <QMimeDatabase>
 #include <QtEndian>
@@ -231,14 +232,32 @@ kopf kopfLesen(const QString &pfad, const QByteArray &anfang)
 
 namespace {
 
+// The picture's upright size, and whether the decoder draws it at any size asked for (vector
+// formats) instead of resampling its pixels.
+struct eigenmass
+{
+    QSize groesse;
+    bool gezeichnet = false;
+};
+
+eigenmass massLesen(const vips::VImage &kopf)
+{
+    eigenmass m;
+    m.groesse = liegtQuer(kopf) ? QSize(kopf.height(), kopf.width()) : QSize(kopf.width(), kopf.height());
+    const QByteArray lader = kopf.get_typeof(VIPS_META_LOADER) ? kopf.get_string(VIPS_META_LOADER) : "";
+    m.gezeichnet = lader.startsWith("svgload") || lader.startsWith("pdfload");
+    return m;
+}
+
 // thumbnail: shrink-on-load where the format allows it, then Lanczos3; "force" gives exactly the
 // truncated size of the layout instead of vips' own rounding. A truncated file shows what can be
-// decoded, as browsers do.
-template <class Laden>
-ergebnis skalierenMit(Laden laden, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+// decoded, as browsers do. libvips enlarges with a bicubic interpolator whatever the kernel: an
+// axis that grows is loaded at the picture's own size and enlarged with Lanczos3 here.
+template <class Oeffnen, class Laden>
+skaliert skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     sicherstellen();
-    ergebnis e;
+    skaliert e;
     if (breite <= 0 || hoehe <= 0) {
         e.fehler = QStringLiteral("leere Zielgröße");
         return e;
@@ -251,11 +270,20 @@ ergebnis skalierenMit(Laden laden, int breite, int hoehe, int von, int bis, cons
         return e;
     }
     auto machen = [&](const char *laderOptionen) {
-        vips::VImage bild = laden(vips::VImage::option()->set("height", hoehe)->set("size", VIPS_SIZE_FORCE)
-                                      ->set("option_string", laderOptionen));
-        if (von > 0 || bis < hoehe)
-            bild = bild.crop(0, von, breite, bis - von);
-        return alsQImage(bild, abbruch);
+        const eigenmass eigen = massLesen(oeffnen());
+        const int b = eigen.gezeichnet ? breite : std::min(breite, eigen.groesse.width());
+        const int h = eigen.gezeichnet ? hoehe : std::min(hoehe, eigen.groesse.height());
+        vips::VImage bild = laden(b, vips::VImage::option()->set("height", h)->set("size", VIPS_SIZE_FORCE)
+                                         ->set("option_string", laderOptionen));
+        if (b == breite && h == hoehe) {
+            if (von > 0 || bis < hoehe)
+                bild = bild.crop(0, von, breite, bis - von);
+            return alsQImage(bild, abbruch);
+        }
+        const auto [erste, ende] = lanczos3Quellzeilen(h, hoehe, von, bis);
+        if (erste > 0 || ende < h)
+            bild = bild.crop(0, erste, b, ende - erste);
+        return lanczos3Vergroessern(alsQImage(bild, abbruch), erste, h, breite, hoehe, von, bis, abbruch);
     };
     try {
         e.bild = machen("fail_on=truncated");
@@ -272,27 +300,36 @@ ergebnis skalierenMit(Laden laden, int breite, int hoehe, int von, int bis, cons
             e.fehler = vipsFehler(f);
         }
     }
+    // Enlarging gives no picture when stopped, or when its memory cannot be had.
+    if (e.bild.isNull() && e.fehler.isEmpty())
+        e.fehler = abbruch && abbruch->load() ? QStringLiteral("abgebrochen")
+                                              : QStringLiteral("zu wenig Speicher für das vergrößerte Bild");
     return e;
 }
 
 } // namespace
 
-ergebnis skalieren(const QString &pfad, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+skaliert skalieren(const QString &pfad, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     const QByteArray name = vipsName(pfad);
     // A source, not a file name: vips would read options out of a name that ends in brackets.
-    return skalierenMit([&](vips::VOption *optionen) {
-        return vips::VImage::thumbnail_source(vips::VSource::new_from_file(name.constData()), breite, optionen);
-    }, breite, hoehe, von, bis, abbruch);
+    return skalierenMit(
+        [&] { return vips::VImage::new_from_source(vips::VSource::new_from_file(name.constData()), ""); },
+        [&](int b, vips::VOption *optionen) {
+            return vips::VImage::thumbnail_source(vips::VSource::new_from_file(name.constData()), b, optionen);
+        },
+        breite, hoehe, von, bis, abbruch);
 }
 
-ergebnis skalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+skaliert skalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     sicherstellen();
     // The blob refers to the bytes without copying them; the QByteArray outlives the call.
     VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
-    ergebnis e = skalierenMit([&](vips::VOption *optionen) { return vips::VImage::thumbnail_buffer(blob, breite, optionen); },
-                              breite, hoehe, von, bis, abbruch);
+    skaliert e = skalierenMit(
+        [&] { return vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), ""); },
+        [&](int b, vips::VOption *optionen) { return vips::VImage::thumbnail_buffer(blob, b, optionen); },
+        breite, hoehe, von, bis, abbruch);
     vips_area_unref(VIPS_AREA(blob));
     return e;
 }
@@ -309,11 +346,11 @@ double dekodierMegapixel(const QString &lader, QSize pixel, QSize ziel)
     return double(pixel.width()) * pixel.height() / (teiler * teiler) / 1e6;
 }
 
-QByteArray alsPng(const QByteArray &bytes, QSize hoechstens, QString *fehler)
+ergebnis<QByteArray> alsPng(const QByteArray &bytes, QSize hoechstens)
 {
     sicherstellen();
     VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
-    QByteArray png;
+    ergebnis<QByteArray> png = QByteArray();
     try {
         vips::VImage bild = vips::VImage::thumbnail_buffer(blob, hoechstens.width(), vips::VImage::option()
             ->set("height", hoechstens.height())->set("size", VIPS_SIZE_DOWN));
@@ -325,8 +362,9 @@ QByteArray alsPng(const QByteArray &bytes, QSize hoechstens, QString *fehler)
         png = QByteArray(static_cast<const char *>(speicher), qsizetype(laenge));
         g_free(speicher);
     } catch (const vips::VError &f) {
-        if (fehler)
-            *fehler = vipsFehler(f);
+        const QString grund = vipsFehler(f);
+        png = fehlschlagen(grund.isEmpty() ? QStringLiteral("Die Bildbibliothek nennt keinen Grund.")
+                                           : QStringLiteral("Die Bildbibliothek meldet „%1“.").arg(grund));
     }
     vips_area_unref(VIPS_AREA(blob));
     return png;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "basis/ergebnis.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -35,18 +37,19 @@ QString laderErkennen(const QByteArray &anfang);
 // The media type of a picture format, told from its first bytes and the loader that reads them.
 QString medientyp(const QByteArray &anfang, const QString &lader);
 
-struct ergebnis
+struct skaliert
 {
     QImage bild;     // null on failure
     QString fehler;
     bool unvollstaendig = false; // truncated file: the picture shows what could be decoded
 };
 
-// Shrink-on-load plus Lanczos3 to exactly breite × hoehe; of that, rows von to bis − 1 only
-// (bis −1: to the bottom). `abbruch` stops a long decode early (the result is then null).
-ergebnis skalieren(const QString &pfad, int breite, int hoehe, int von = 0, int bis = -1,
+// Shrink-on-load plus Lanczos3, reducing or enlarging, to exactly breite × hoehe; of that, rows
+// von to bis − 1 only (bis −1: to the bottom). `abbruch` stops a long decode early (the result is
+// then null).
+skaliert skalieren(const QString &pfad, int breite, int hoehe, int von = 0, int bis = -1,
                    const std::atomic<bool> *abbruch = nullptr);
-ergebnis skalieren(const QByteArray &bytes, int breite, int hoehe, int von = 0, int bis = -1,
+skaliert skalieren(const QByteArray &bytes, int breite, int hoehe, int von = 0, int bis = -1,
                    const std::atomic<bool> *abbruch = nullptr);
 
 // How many megapixels the decoder works through to show the picture `pixel` at `ziel`:
@@ -55,6 +58,6 @@ double dekodierMegapixel(const QString &lader, QSize pixel, QSize ziel);
 
 // The upright picture as PNG, no larger than `hoechstens` (keeping its proportions, never enlarged):
 // for the page when a browser cannot draw the original format.
-QByteArray alsPng(const QByteArray &bytes, QSize hoechstens, QString *fehler = nullptr);
+ergebnis<QByteArray> alsPng(const QByteArray &bytes, QSize hoechstens);
 
 } // namespace bildbibliothek

@@ -135,6 +135,7 @@ qint64 bildspeicher::scharfBytes() const
 
 void bildspeicher::anzeigen(const bildansicht &a)
 {
+    angezeigt = true;
     if (a.shift != ansicht.shift)
         stillstand.start();
     ansichtSetzen(a);
@@ -268,13 +269,7 @@ void bildspeicher::starten()
         auftrag a = std::move(warteschlange.front());
         warteschlange.pop_front();
         a.abbruch = std::make_shared<std::atomic<bool>>(false);
-        zustand &s = z[std::size_t(a.k)];
-        s.laeuft = a.abbruch;
-        s.laeuftGroesse = a.groesse;
-        s.laeuftVon = a.von;
-        s.laeuftBis = a.bis;
-        s.laeuftVorschau = !a.vorschau.isEmpty();
-        ++laufend;
+        vormerken(a);
         auto *beobachter = new QFutureWatcher<fertig>(this);
         connect(beobachter, &QFutureWatcher<fertig>::finished, this, [this, beobachter] {
             beobachter->deleteLater();
@@ -283,6 +278,17 @@ void bildspeicher::starten()
         });
         beobachter->setFuture(QtConcurrent::run(&pool, &bildspeicher::ausfuehren, std::move(a)));
     }
+}
+
+void bildspeicher::vormerken(const auftrag &a)
+{
+    zustand &s = z[std::size_t(a.k)];
+    s.laeuft = a.abbruch;
+    s.laeuftGroesse = a.groesse;
+    s.laeuftVon = a.von;
+    s.laeuftBis = a.bis;
+    s.laeuftVorschau = !a.vorschau.isEmpty();
+    ++laufend;
 }
 
 void bildspeicher::sofort(const bildansicht &a, double hoechstensMegapixel)
@@ -328,11 +334,32 @@ void bildspeicher::sofort(const bildansicht &a, double hoechstensMegapixel)
         j.abbruch = std::make_shared<std::atomic<bool>>(false);
         jetzt.push_back(std::move(j));
     }
-    if (!jetzt.isEmpty())
-        for (fertig &r : QtConcurrent::blockingMapped(&pool, jetzt, &bildspeicher::ausfuehren))
-            uebernehmen(std::move(r));
-    // The rest begins with the next anzeigen, once the window has shown its first frame.
-    planen();
+    if (jetzt.isEmpty()) {
+        planen();
+        vorbereitet = true;
+        Q_EMIT bereit();
+        return;
+    }
+    for (const auftrag &j : jetzt)
+        vormerken(j);
+    QtConcurrent::mapped(&pool, jetzt, &bildspeicher::ausfuehren).then(this, [this, n = int(jetzt.size())](QFuture<fertig> f) {
+        laufend -= n;
+        std::vector<int> neu;
+        for (fertig r : f.results()) {
+            const int k = r.k;
+            if (uebernehmen(std::move(r)))
+                neu.push_back(k);
+        }
+        // The rest begins with the next anzeigen, once the window has shown its first frame; a
+        // frame painted while these were in flight found the pool full and started nothing.
+        planen();
+        if (angezeigt)
+            starten();
+        vorbereitet = true;
+        for (int k : neu)
+            Q_EMIT angekommen(k);
+        Q_EMIT bereit();
+    });
 }
 
 bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
@@ -347,9 +374,12 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
     // A page's photo is decoded from its stored bytes, read for this job alone; a file's photo from its file.
     QByteArray gespeichert;
     if (imSpeicher) {
-        gespeichert = a.quelle.bytes.lesen(&r.fehler);
-        if (!r.fehler.isEmpty())
+        ergebnis<QByteArray> bytes = a.quelle.bytes.lesen();
+        if (!bytes) {
+            r.fehler = bytes.satz();
             return r;
+        }
+        gespeichert = std::move(*bytes);
     }
     auto skalieren = [&](QSize g, int von, int bis) {
         return imSpeicher ? bildbibliothek::skalieren(gespeichert, g.width(), g.height(), von, bis, a.abbruch.get())
@@ -359,19 +389,19 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
         // The checksum is taken once; later the file's state is enough, and only when it changed
         // do its bytes decide whether it is still the photo that was opened. Bytes in memory
         // cannot change.
-        if (!imSpeicher && (a.pruefen || !fotodatei::veraenderung(a.quelle.stand, fotodatei::standLesen(datei)).isEmpty())) {
-            const fotodatei::leseergebnis l = fotodatei::lesen(datei, a.quelle.stand, a.summe, {}, a.abbruch.get());
-            if (!l.ok) {
-                r.fehler = l.fehler;
-                r.veraendert = l.veraendert;
+        if (!imSpeicher && (a.pruefen || fotodatei::standLesen(datei) != a.quelle.stand)) {
+            const ergebnis<quint64> l = fotodatei::lesen(datei, a.quelle.stand, a.summe, {}, a.abbruch.get());
+            if (!l) {
+                r.fehler = l.satz();
+                r.veraendert = l.art() == fehlschlag::art::veraendert;
                 r.abgebrochen = a.abbruch->load();
                 return r;
             }
             if (a.pruefen)
-                r.pruefsumme = l.pruefsumme;
+                r.pruefsumme = *l;
         }
         if (!a.groesse.isEmpty()) {
-            bildbibliothek::ergebnis e = skalieren(a.groesse, a.von, a.bis);
+            bildbibliothek::skaliert e = skalieren(a.groesse, a.von, a.bis);
             if (e.bild.isNull()) {
                 r.abgebrochen = a.abbruch->load();
                 r.fehler = e.fehler;
@@ -383,7 +413,7 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
                 r.vorschau = r.scharf.scaled(a.vorschau, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
         if (r.vorschau.isNull() && !a.vorschau.isEmpty()) {
-            bildbibliothek::ergebnis e = skalieren(a.vorschau, 0, -1);
+            bildbibliothek::skaliert e = skalieren(a.vorschau, 0, -1);
             if (e.bild.isNull()) {
                 r.abgebrochen = a.abbruch->load();
                 r.fehler = e.fehler;
@@ -422,8 +452,7 @@ bool bildspeicher::uebernehmen(fertig r)
     }
     if (r.veraendert) {
         s.aufgegeben = true;
-        fehlerMelden(datei + QStringLiteral(": Die Datei ") + r.fehler
-                     + QStringLiteral("; Klangmal zeigt weiter, was es schon davon hatte."));
+        fehlerMelden(datei + QStringLiteral(": ") + r.fehler + QStringLiteral(" Klangmal zeigt weiter, was es schon davon hatte."));
     } else if (!r.fehler.isEmpty() && !r.abgebrochen) {
         s.aufgegeben = true;
         fehlerMelden(datei + QStringLiteral(": ") + r.fehler);

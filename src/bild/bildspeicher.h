@@ -54,10 +54,12 @@ public:
     // for every scroll step; the photos in view come first, then the previews near the view.
     void anzeigen(const bildansicht &a);
 
-    // Before the first frame: resamples the photos in view and waits for them, except those whose
-    // decoding would take long (a placeholder stands in until they arrive). Nothing else starts
-    // until the next anzeigen: the first frame has the processor to itself.
+    // Before the first frame: resamples the photos in view, except those whose decoding would take
+    // long (a placeholder stands in until they arrive), and the previews just out of view; bereit
+    // follows once they have all come home. Nothing else starts until the next anzeigen: the
+    // first frame has the processor to itself.
     void sofort(const bildansicht &a, double hoechstensMegapixel = 40);
+    bool istBereit() const { return vorbereitet; } // what sofort began has come home
 
     struct darstellung
     {
@@ -80,6 +82,7 @@ public:
 
 Q_SIGNALS:
     void angekommen(int k);
+    void bereit(); // once, when what sofort began has come home
     // The checksum of photo k's file, once it has been read whole after opening.
     void gelesen(int k, quint64 pruefsumme);
 
@@ -132,6 +135,7 @@ private:
     void planen();
     void starten();
     void ablegen(fertig r);
+    void vormerken(const auftrag &a); // a job is in flight
     bool uebernehmen(fertig r); // true when there is something new to draw
     void ansichtSetzen(const bildansicht &a);
     void angehalten();
@@ -148,5 +152,7 @@ private:
     int richtung = 1;            // +1: scrolling down the column, −1: up
     qint64 budget;
     QTimer stillstand;           // fires when scrolling has paused
+    bool vorbereitet = false;
+    bool angezeigt = false; // anzeigen has been called: the first frame is out
     QThreadPool pool;
 };

@@ -11,17 +11,6 @@ namespace fotodatei {
 
 namespace {
 
-dateistand stand(const plattform::dateikennung &k)
-{
-    dateistand d;
-    d.groesse = k.groesse;
-    d.geaendertNs = k.geaendertNs;
-    d.statusNs = k.statusNs;
-    d.knoten = k.knoten;
-    d.geraet = k.geraet;
-    return d;
-}
-
 QString groesseText(qint64 bytes)
 {
     return QLocale(QLocale::German).formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
@@ -31,69 +20,60 @@ QString groesseText(qint64 bytes)
 
 dateistand standLesen(const QFile &offen)
 {
-    return stand(plattform::dateiLesen(offen));
+    return plattform::dateiLesen(offen);
 }
 
 dateistand standLesen(const QString &pfad)
 {
-    return stand(plattform::dateiLesen(pfad));
+    return plattform::dateiLesen(pfad);
 }
 
-QString veraenderung(const dateistand &alt, const dateistand &neu)
+QString veraenderung(const dateistand &alt, const dateistand &neu, const QString &wer)
 {
     if (neu == alt)
         return {};
     if (neu.groesse < 0)
-        return QStringLiteral("wurde seit dem Öffnen gelöscht oder umbenannt");
+        return QStringLiteral("%1 wurde seit dem Öffnen gelöscht oder umbenannt.").arg(wer);
     if (neu.knoten != alt.knoten || neu.geraet != alt.geraet)
-        return QStringLiteral("wurde seit dem Öffnen durch eine andere Datei ersetzt");
+        return QStringLiteral("%1 wurde seit dem Öffnen durch eine andere Datei ersetzt.").arg(wer);
     if (neu.groesse != alt.groesse)
-        return QStringLiteral("wurde seit dem Öffnen verändert: Sie ist jetzt %1 groß statt %2")
-            .arg(groesseText(neu.groesse), groesseText(alt.groesse));
+        return QStringLiteral("%1 wurde seit dem Öffnen verändert: Sie ist jetzt %2 groß statt %3.")
+            .arg(wer, groesseText(neu.groesse), groesseText(alt.groesse));
     const QDateTime wann = QDateTime::fromMSecsSinceEpoch(std::max(neu.geaendertNs, neu.statusNs) / 1000000);
-    return QStringLiteral("wurde seit dem Öffnen verändert (am %1 um %2 Uhr)")
-        .arg(wann.toString(QStringLiteral("dd.MM.yyyy")), wann.toString(QStringLiteral("HH:mm:ss")));
+    return QStringLiteral("%1 wurde seit dem Öffnen verändert (am %2 um %3 Uhr).")
+        .arg(wer, wann.toString(QStringLiteral("dd.MM.yyyy")), wann.toString(QStringLiteral("HH:mm:ss")));
 }
 
-leseergebnis lesen(const QString &pfad, const dateistand &erwartet, std::optional<quint64> summe,
-                   const std::function<bool(QByteArrayView)> &stueck, const std::atomic<bool> *abbruch)
+ergebnis<quint64> lesen(const QString &pfad, const dateistand &erwartet, std::optional<quint64> summe,
+                        const std::function<bool(QByteArrayView)> &stueck, const std::atomic<bool> *abbruch,
+                        const QString &wer)
 {
-    leseergebnis e;
-    const auto veraendert = [&](const QString &was) {
-        e.veraendert = true;
-        e.fehler = was;
-        return e;
-    };
+    const auto veraendert = [](const QString &was) { return fehlschlagen(was, fehlschlag::art::veraendert); };
     QFile datei(pfad);
     if (!datei.open(QIODevice::ReadOnly)) {
-        const QString was = veraenderung(erwartet, standLesen(pfad));
+        const QString was = veraenderung(erwartet, standLesen(pfad), wer);
         if (!was.isEmpty())
             return veraendert(was);
-        e.fehler = QStringLiteral("lässt sich nicht mehr lesen (%1)").arg(datei.errorString());
-        return e;
+        return fehlschlagen(QStringLiteral("%1 lässt sich nicht mehr lesen (%2).").arg(wer, datei.errorString()));
     }
     // A file touched, copied back or replaced by the same bytes is still the photo that was
     // opened: with its checksum known, the bytes decide. Without it, its state does.
     const dateistand vorher = standLesen(datei);
-    const QString was = veraenderung(erwartet, vorher);
+    const QString was = veraenderung(erwartet, vorher, wer);
     if (!was.isEmpty() && (!summe || vorher.groesse != erwartet.groesse))
         return veraendert(was);
     QByteArray puffer(stueckgroesse, Qt::Uninitialized);
     quint64 pruefsumme = 0;
     qint64 gelesen = 0;
     for (;;) {
-        if (abbruch && abbruch->load()) {
-            e.fehler = QStringLiteral("wurde nicht fertig gelesen");
-            return e;
-        }
+        if (abbruch && abbruch->load())
+            return fehlschlagen(QStringLiteral("%1 wurde nicht fertig gelesen.").arg(wer), fehlschlag::art::abgebrochen);
         // A piece is filled completely unless the file ends: only the last may hold fewer than 3n bytes.
         qint64 n = 0;
         while (n < stueckgroesse) {
             const qint64 r = datei.read(puffer.data() + n, stueckgroesse - n);
-            if (r < 0) {
-                e.fehler = QStringLiteral("lässt sich nicht mehr lesen (%1)").arg(datei.errorString());
-                return e;
-            }
+            if (r < 0)
+                return fehlschlagen(QStringLiteral("%1 lässt sich nicht mehr lesen (%2).").arg(wer, datei.errorString()));
             if (r == 0)
                 break;
             n += r;
@@ -104,22 +84,18 @@ leseergebnis lesen(const QString &pfad, const dateistand &erwartet, std::optiona
         // Chained over the pieces: qHashBits is fast (GB/s) and catches any change of the bytes
         // that is not made on purpose to collide.
         pruefsumme = qHashBits(puffer.constData(), size_t(n), size_t(pruefsumme) ^ size_t(n));
-        if (stueck && !stueck(QByteArrayView(puffer.constData(), n))) {
-            e.fehler = QStringLiteral("ließ sich nicht weitergeben");
-            return e;
-        }
+        if (stueck && !stueck(QByteArrayView(puffer.constData(), n)))
+            return fehlschlagen(QStringLiteral("%1 ließ sich nicht weitergeben.").arg(wer));
         if (n < stueckgroesse)
             break;
     }
     // Written to while we read: the state tells, even when the size stayed the same.
-    const QString waehrend = veraenderung(vorher, standLesen(datei));
+    const QString waehrend = veraenderung(vorher, standLesen(datei), wer);
     if (!waehrend.isEmpty())
         return veraendert(waehrend);
     if (gelesen != erwartet.groesse || (summe && *summe != pruefsumme))
-        return veraendert(was.isEmpty() ? QStringLiteral("wurde seit dem Öffnen verändert: Ihr Inhalt ist ein anderer") : was);
-    e.ok = true;
-    e.pruefsumme = pruefsumme;
-    return e;
+        return veraendert(was.isEmpty() ? QStringLiteral("%1 wurde seit dem Öffnen verändert: Ihr Inhalt ist ein anderer.").arg(wer) : was);
+    return pruefsumme;
 }
 
 } // namespace fotodatei

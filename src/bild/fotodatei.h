@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basis/ergebnis.h"
 #include "modell/foto.h"
 
 #include <QByteArrayView>
@@ -18,25 +19,19 @@ namespace fotodatei {
 dateistand standLesen(const QFile &offen);
 dateistand standLesen(const QString &pfad);
 
-// What happened to the file since `alt`, as the end of a German sentence about it
-// ("wurde seit dem Öffnen gelöscht oder umbenannt"); empty when it is unchanged.
-QString veraenderung(const dateistand &alt, const dateistand &neu);
+// What happened to the file since `alt`, as a German sentence about it that names it as `wer`
+// ("Die Datei wurde seit dem Öffnen gelöscht oder umbenannt."); empty when it is unchanged.
+QString veraenderung(const dateistand &alt, const dateistand &neu, const QString &wer = QStringLiteral("Die Datei"));
 
 // Reads the file in pieces (a multiple of 3 bytes each but the last, so that Base64 of the pieces
-// joins up), hands each to `stueck` and computes the checksum of all. Fails with a German
-// sentence when the file is not the one that was opened, when it cannot be read, or when `stueck`
-// returns false. With the checksum `summe` known, the bytes decide whether the file is still the
-// one opened (a file touched or copied back is); without it, a changed state is enough to fail.
-struct leseergebnis
-{
-    bool ok = false;
-    bool veraendert = false; // the file is another than when it was opened
-    QString fehler;
-    quint64 pruefsumme = 0;
-};
+// joins up), hands each to `stueck` and gives the checksum of all. Fails when the file is not the
+// one that was opened (fehlschlag::art::veraendert), when it cannot be read, when `stueck` returns
+// false, or when `abbruch` ends it; the sentence names the file as `wer`. With the checksum `summe`
+// known, the bytes decide whether the file is still the one opened (a file touched or copied back
+// is); without it, a changed state is enough to fail.
 inline constexpr qsizetype stueckgroesse = 3 << 20;
-leseergebnis lesen(const QString &pfad, const dateistand &erwartet, std::optional<quint64> summe,
-                   const std::function<bool(QByteArrayView)> &stueck = {},
-                   const std::atomic<bool> *abbruch = nullptr);
+ergebnis<quint64> lesen(const QString &pfad, const dateistand &erwartet, std::optional<quint64> summe,
+                        const std::function<bool(QByteArrayView)> &stueck = {},
+                        const std::atomic<bool> *abbruch = nullptr, const QString &wer = QStringLiteral("Die Datei"));
 
 } // namespace fotodatei

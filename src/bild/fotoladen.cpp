@@ -12,68 +12,50 @@
 
 namespace {
 
-fotoergebnis oeffnen(const QString &datei)
+ergebnis<foto> oeffnen(const QString &datei)
 {
-    fotoergebnis e;
-    e.f.datei = datei;
     const QFileInfo info(datei);
-    if (!info.exists()) {
-        e.fehler = QStringLiteral("Die Datei gibt es nicht.");
-        return e;
-    }
-    if (info.isDir()) {
-        e.fehler = QStringLiteral("Das ist ein Ordner, kein Bild.");
-        return e;
-    }
+    if (!info.exists())
+        return fehlschlagen(QStringLiteral("Die Datei gibt es nicht."));
+    if (info.isDir())
+        return fehlschlagen(QStringLiteral("Das ist ein Ordner, kein Bild."));
     // A device or a pipe would be read without end.
-    if (!info.isFile()) {
-        e.fehler = QStringLiteral("Das ist keine gewöhnliche Datei.");
-        return e;
-    }
+    if (!info.isFile())
+        return fehlschlagen(QStringLiteral("Das ist keine gewöhnliche Datei."));
     QFile file(datei);
-    if (!file.open(QIODevice::ReadOnly)) {
-        e.fehler = QStringLiteral("Die Datei lässt sich nicht lesen (%1).").arg(file.errorString());
-        return e;
-    }
-    e.f.stand = fotodatei::standLesen(file);
+    if (!file.open(QIODevice::ReadOnly))
+        return fehlschlagen(QStringLiteral("Die Datei lässt sich nicht lesen (%1).").arg(file.errorString()));
+    foto f;
+    f.datei = datei;
+    f.stand = fotodatei::standLesen(file);
     const QByteArray anfang = file.read(bildbibliothek::anfangsbytes);
-    if (file.error() != QFileDevice::NoError) {
-        e.fehler = QStringLiteral("Die Datei lässt sich nicht lesen (%1).").arg(file.errorString());
-        return e;
-    }
-    if (anfang.isEmpty()) {
-        e.fehler = QStringLiteral("Die Datei ist leer.");
-        return e;
-    }
+    if (file.error() != QFileDevice::NoError)
+        return fehlschlagen(QStringLiteral("Die Datei lässt sich nicht lesen (%1).").arg(file.errorString()));
+    if (anfang.isEmpty())
+        return fehlschlagen(QStringLiteral("Die Datei ist leer."));
     const bildbibliothek::kopf kopf = bildbibliothek::kopfLesen(datei, anfang);
-    if (!kopf.groesse.isValid()) {
-        e.fehler = QStringLiteral("Die Datei ist kein lesbares Bild.");
-        return e;
-    }
-    e.fehler = foto::groesseUnbrauchbar(kopf.groesse);
-    if (!e.fehler.isEmpty())
-        return e;
-    e.f.pixel = kopf.groesse;
-    e.f.lader = kopf.lader;
-    e.f.medientyp = kopf.medientyp;
-    return e;
+    if (!kopf.groesse.isValid())
+        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
+    if (QString warum = foto::groesseUnbrauchbar(kopf.groesse); !warum.isEmpty())
+        return fehlschlagen(std::move(warum));
+    f.pixel = kopf.groesse;
+    f.lader = kopf.lader;
+    f.medientyp = kopf.medientyp;
+    return f;
 }
 
 } // namespace
 
-fotoergebnis fotoLaden(const QString &datei)
+ergebnis<foto> fotoLaden(const QString &datei)
 {
     // Runs on the pool's threads: nothing may leave it as an exception.
-    fotoergebnis e;
-    e.f.datei = datei;
     try {
         return oeffnen(datei);
     } catch (const std::exception &x) {
-        e.fehler = QStringLiteral("Die Datei lässt sich nicht öffnen (%1).").arg(QString::fromLocal8Bit(x.what()));
+        return fehlschlagen(QStringLiteral("Die Datei lässt sich nicht öffnen (%1).").arg(QString::fromLocal8Bit(x.what())));
     } catch (...) {
-        e.fehler = QStringLiteral("Die Datei lässt sich nicht öffnen.");
+        return fehlschlagen(QStringLiteral("Die Datei lässt sich nicht öffnen."));
     }
-    return e;
 }
 
 foto fotoAusSpeicher(const QString &datei, const fotobytes &bytes, const QString &medientyp, QSize pixel)
@@ -81,7 +63,9 @@ foto fotoAusSpeicher(const QString &datei, const fotobytes &bytes, const QString
     foto f;
     f.datei = datei;
     f.bytes = bytes;
-    f.lader = bildbibliothek::laderErkennen(bytes.anfang(bildbibliothek::anfangsbytes));
+    // Storage that cannot be read now gives no loader; decoding the photo says why.
+    const ergebnis<QByteArray> anfang = bytes.anfang(bildbibliothek::anfangsbytes);
+    f.lader = bildbibliothek::laderErkennen(anfang ? *anfang : QByteArray());
     f.medientyp = medientyp;
     f.pixel = pixel;
     return f;
@@ -94,13 +78,14 @@ fotoliste fotolisteLaden(const QStringList &argumente, std::vector<fotoliste::un
     // served far sooner than one per core.
     QThreadPool oeffner;
     oeffner.setMaxThreadCount(std::max(8, 4 * QThread::idealThreadCount()));
-    const QList<fotoergebnis> geladen = QtConcurrent::blockingMapped(&oeffner, argumente, &fotoLaden);
-    for (const fotoergebnis &e : geladen) {
-        if (e.fehler.isEmpty()) {
-            f.argumente.push_back(e.f.datei);
-            f.foto.push_back(e.f);
+    const QList<ergebnis<foto>> geladen = QtConcurrent::blockingMapped(&oeffner, argumente, &fotoLaden);
+    for (qsizetype i = 0; i < geladen.size(); ++i) {
+        const ergebnis<foto> &e = geladen[i];
+        if (e) {
+            f.argumente.push_back(e->datei);
+            f.foto.push_back(*e);
         } else if (fehler) {
-            fehler->push_back({e.f.datei, e.fehler});
+            fehler->push_back({argumente[i], e.satz()});
         }
     }
     return f;

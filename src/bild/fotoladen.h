@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basis/ergebnis.h"
 #include "modell/fotoliste.h"
 
 #include <QString>
@@ -7,16 +8,10 @@
 
 #include <vector>
 
-struct fotoergebnis
-{
-    foto f;
-    QString fehler; // empty on success; a German reason otherwise
-};
-
 // Opens a picture file as a photo record: its upright size, its format and the state of the file.
 // Reads the first bytes and what the decoder needs of the header, never the whole file: a video
 // of gigabytes among the photos is told apart by its first bytes.
-fotoergebnis fotoLaden(const QString &datei);
+ergebnis<foto> fotoLaden(const QString &datei);
 
 // A photo whose bytes lie in a storage already, such as one a feedback page held: `datei` names
 // where it came from, the media type and the upright size are those the page gave for it. Only

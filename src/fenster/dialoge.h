@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ablauf/mitteilung.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,8 +12,6 @@ class QWidget;
 // The platform's file dialog of the first start on Windows: where does ffmpeg.exe live?
 // Returns the chosen path, or an empty string when the user cancels.
 QString ersteinrichtungFragen(const QString &startordner);
-
-enum class meldungsart { hinweis, warnung, fehler };
 
 // Message boxes titled "Klangmal". Their text is plain text: a file name is shown as it is, never
 // read as markup.
@@ -25,7 +25,6 @@ QMessageBox *meldungOeffnen(meldungsart art, const QString &text, QWidget *elter
 // The question when the window closes with comments that are in no page yet, titled "Klangmal":
 // "Speichern" (default, Return), "Verwerfen" and "Abbrechen" (Escape, and the box's own close),
 // each also by Alt and its underlined first letter.
-enum class schliessantwort { speichern, verwerfen, abbrechen };
 // Opens the box over `eltern` and returns at once; `antwort` hears the choice.
 QMessageBox *schliessenFragen(QWidget *eltern, std::function<void(schliessantwort)> antwort);
 // Modal, for the end of the desktop session: its manager waits for the answer.

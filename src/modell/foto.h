@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basis/plattform.h"
 #include "modell/fotobytes.h"
 
 #include <QByteArray>
@@ -10,16 +11,7 @@
 #include <optional>
 
 // Which state of a file a photo was opened from: any write, replacement or removal since changes it.
-struct dateistand
-{
-    qint64 groesse = -1;
-    qint64 geaendertNs = 0; // last change of the content
-    qint64 statusNs = 0;    // last change of the file's entry (Unix ctime); no one can set it back
-    quint64 knoten = 0;     // inode
-    quint64 geraet = 0;
-
-    friend bool operator==(const dateistand &, const dateistand &) = default;
-};
+using dateistand = plattform::dateikennung;
 
 // One picture of the column. Holds what the layout needs and where its bytes are, never the
 // decoded picture: the display copies live in the picture room. A photo of a file holds no bytes

@@ -6,58 +6,56 @@
 // QTemporaryDir makes its folder with rights for its owner alone.
 fotoablage::fotoablage() : ordner(QDir::tempPath() + QStringLiteral("/klangmal-fotos-XXXXXX")) {}
 
-std::shared_ptr<fotoablage> fotoablage::anlegen(QString *fehler)
+ergebnis<std::shared_ptr<fotoablage>> fotoablage::anlegen()
 {
     std::shared_ptr<fotoablage> a(new fotoablage);
-    if (!a->ordner.isValid()) {
-        if (fehler)
-            *fehler = QStringLiteral("der Ordner für die Bilddaten lässt sich in „%1“ nicht anlegen (%2)")
-                          .arg(QDir::toNativeSeparators(QDir::tempPath()), a->ordner.errorString());
-        return nullptr;
-    }
+    if (!a->ordner.isValid())
+        return fehlschlagen(QStringLiteral("Der Ordner für die Bilddaten lässt sich in „%1“ nicht anlegen (%2).")
+                                .arg(QDir::toNativeSeparators(QDir::tempPath()), a->ordner.errorString()),
+                            fehlschlag::art::ort);
     a->datei = a->ordner.filePath(QStringLiteral("fotos"));
     return a;
 }
 
-fotobytes fotoablageschreiber::ablegen(QByteArrayView bytes, QString *fehler)
+ergebnis<fotobytes> fotoablageschreiber::ablegen(QByteArrayView bytes)
 {
     if (!ablage) {
-        ablage = fotoablage::anlegen(fehler);
-        if (!ablage)
-            return {};
+        ergebnis<std::shared_ptr<fotoablage>> neu = fotoablage::anlegen();
+        if (!neu)
+            return neu.fehler();
+        ablage = std::move(*neu);
     }
     QFile datei(ablage->datei);
-    if (!datei.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        if (fehler)
-            *fehler = QStringLiteral("die Bilddaten lassen sich nicht zwischenspeichern (%1)").arg(datei.errorString());
-        return {};
-    }
+    const auto gescheitert = [&] {
+        return fehlschlagen(QStringLiteral("Die Bilddaten lassen sich nicht zwischenspeichern (%1).").arg(datei.errorString()),
+                            fehlschlag::art::ort);
+    };
+    if (!datei.open(QIODevice::WriteOnly | QIODevice::Append))
+        return gescheitert();
     // After a failed write the file may hold part of these bytes: the next photo goes behind them.
     if (datei.size() != ablage->ende || datei.write(bytes.data(), bytes.size()) != bytes.size() || !datei.flush()) {
-        if (fehler)
-            *fehler = QStringLiteral("die Bilddaten lassen sich nicht zwischenspeichern (%1)").arg(datei.errorString());
         ablage->ende = datei.size();
-        return {};
+        return gescheitert();
     }
     const qint64 von = ablage->ende;
     ablage->ende += bytes.size();
     return fotobytes(ablage, von, bytes.size());
 }
 
-QByteArray fotobytes::lesen(QString *fehler) const
+ergebnis<QByteArray> fotobytes::lesen() const
 {
-    return lesenAb(laenge, fehler);
+    return lesenAb(laenge);
 }
 
-QByteArray fotobytes::anfang(qint64 n, QString *fehler) const
+ergebnis<QByteArray> fotobytes::anfang(qint64 n) const
 {
-    return lesenAb(std::min(n, laenge), fehler);
+    return lesenAb(std::min(n, laenge));
 }
 
-QByteArray fotobytes::lesenAb(qint64 n, QString *fehler) const
+ergebnis<QByteArray> fotobytes::lesenAb(qint64 n) const
 {
     if (!ablage || n <= 0)
-        return {};
+        return QByteArray();
     QFile datei(ablage->pfad());
     QByteArray bytes;
     if (datei.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && datei.seek(von)) {
@@ -72,9 +70,7 @@ QByteArray fotobytes::lesenAb(qint64 n, QString *fehler) const
         if (gelesen == n)
             return bytes;
     }
-    if (fehler)
-        *fehler = datei.error() != QFileDevice::NoError
-                      ? QStringLiteral("lässt sich nicht aus dem Zwischenspeicher lesen (%1)").arg(datei.errorString())
-                      : QStringLiteral("ist im Zwischenspeicher unvollständig");
-    return {};
+    return fehlschlagen(datei.error() != QFileDevice::NoError
+                            ? QStringLiteral("Die Bilddaten lassen sich nicht aus dem Zwischenspeicher lesen (%1).").arg(datei.errorString())
+                            : QStringLiteral("Die Bilddaten sind im Zwischenspeicher unvollständig."));
 }

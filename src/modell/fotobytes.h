@@ -1,5 +1,7 @@
 #pragma once
 
+#include "basis/ergebnis.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -15,8 +17,7 @@
 class fotoablage
 {
 public:
-    // Null when the folder cannot be made; `fehler` then says why, in German.
-    static std::shared_ptr<fotoablage> anlegen(QString *fehler);
+    static ergebnis<std::shared_ptr<fotoablage>> anlegen();
 
     QString pfad() const { return datei; }
 
@@ -41,16 +42,15 @@ public:
     explicit operator bool() const { return bool(ablage); }
     qint64 groesse() const { return laenge; }
 
-    // The bytes, read from the storage now; empty with `fehler` set when they cannot be read
-    // (the end of a German sentence about the photo).
-    QByteArray lesen(QString *fehler = nullptr) const;
+    // The bytes, read from the storage now. A photo without storage has none.
+    ergebnis<QByteArray> lesen() const;
     // The first up to n bytes.
-    QByteArray anfang(qint64 n, QString *fehler = nullptr) const;
+    ergebnis<QByteArray> anfang(qint64 n) const;
 
 private:
     friend class fotoablageschreiber;
     fotobytes(std::shared_ptr<const fotoablage> a, qint64 v, qint64 l) : ablage(std::move(a)), von(v), laenge(l) {}
-    QByteArray lesenAb(qint64 n, QString *fehler) const;
+    ergebnis<QByteArray> lesenAb(qint64 n) const;
 
     std::shared_ptr<const fotoablage> ablage;
     qint64 von = 0;
@@ -64,9 +64,9 @@ public:
     // Makes the storage with the first photo.
     fotoablageschreiber() = default;
 
-    // Appends the bytes and says where they lie; an empty result with `fehler` set when they
-    // cannot be written (the folder cannot be made, the disk is full).
-    fotobytes ablegen(QByteArrayView bytes, QString *fehler);
+    // Appends the bytes and says where they lie; fails when they cannot be written (the folder
+    // cannot be made, the disk is full).
+    ergebnis<fotobytes> ablegen(QByteArrayView bytes);
 
 private:
     std::shared_ptr<fotoablage> ablage;

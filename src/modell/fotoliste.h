@@ -19,4 +19,6 @@ struct fotoliste
 
     // One German message listing every unusable file with its reason; empty when there is none.
     static QString meldung(const std::vector<unbrauchbar> &fehler, bool keinesUebrig);
+    // The lines of such a message that name the files: "\n• datei: grund" each.
+    static QString liste(const std::vector<unbrauchbar> &fehler);
 };

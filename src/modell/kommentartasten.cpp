@@ -1,8 +1,8 @@
 #include "modell/kommentartasten.h"
 
+#include "modell/aufnahmegriff.h"
 #include "modell/geometrie.h"
 #include "modell/sitzung.h"
-#include "ton/aufnahme.h"
 
 #include <algorithm>
 
@@ -17,13 +17,10 @@ void druecken(sitzung &s, long long x, long long y, const QString &hell, const Q
     // lie outside its photo, invisible in the window and in the page.
     if (s.p.hell || abstand(s, x, y, r) != frei || x < 0 || x >= s.f.foto.front().anzeigebreit || a2lp(s, y) == -1)
         return;
-    std::shared_ptr<aufnahme> a = s.neueAufnahme ? s.neueAufnahme() : nullptr;
-    s.p.anhaengen(a2lp(s, y), a2lh(s, x), a2lv(s, y), dunkel, {hell}, a);
+    // The recording runs from here; its point follows at once, on this thread.
+    std::shared_ptr<aufnahmegriff> a = s.neueAufnahme ? s.neueAufnahme() : nullptr;
+    s.p.anhaengen({a2lp(s, y), a2lh(s, x), a2lv(s, y), dunkel}, {hell}, std::move(a));
     s.p.hell = true;
-    if (a) {
-        a->schalter = true;
-        a->start();
-    }
 }
 
 // Ends the recording in progress with the point's own settled colour.
@@ -32,7 +29,7 @@ void beenden(sitzung &s)
     s.p.punkte.back().fuellung = s.p.farbe.back();
     s.p.hell = false;
     if (const auto &a = s.p.aufnahme.back())
-        a->schalter = false;
+        a->anhalten();
 }
 
 // Only the key that started a recording ends it: the other key tapped meanwhile would cut the
@@ -80,24 +77,7 @@ void wiedergabe(sitzung &s, long long x, long long y)
     const int i = gewaehlterPunkt(s, x, y);
     if (i < 0 || !s.p.aufnahme[size_t(i)] || !s.abspielen)
         return;
-    const std::shared_ptr<aufnahme> &a = s.p.aufnahme[size_t(i)];
-    s.wiedergabeWartet.reset();
-    // Still capturing, or the capture failed: there is nothing to play yet.
-    if (auto ton = a->normalizedsound())
-        s.abspielen(std::move(ton));
-    else if (a->klangAnfordern())
-        s.wiedergabeWartet = a;
-}
-
-void klangDa(sitzung &s, const std::shared_ptr<aufnahme> &a)
-{
-    if (!a || s.wiedergabeWartet.lock() != a)
-        return;
-    s.wiedergabeWartet.reset();
-    if (std::find(s.p.aufnahme.begin(), s.p.aufnahme.end(), a) == s.p.aufnahme.end())
-        return; // removed meanwhile
-    if (auto ton = a->normalizedsound(); ton && s.abspielen)
-        s.abspielen(std::move(ton));
+    s.abspielen(s.p.aufnahme[size_t(i)]);
 }
 
 std::optional<quint64> entfernen(sitzung &s, long long x, long long y)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modell/punkt.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -7,12 +9,7 @@
 #include <memory>
 #include <vector>
 
-class aufnahme;
-
-inline const QString rotDunkel = QStringLiteral("#a00000");
-inline const QString rotHell = QStringLiteral("#ff0000");
-inline const QString gruenDunkel = QStringLiteral("#00a000");
-inline const QString gruenHell = QStringLiteral("#00ff00");
+class aufnahmegriff;
 
 // The circle of a point as it is shown: its fill may differ from `farbe` until the next redraw.
 struct kreis
@@ -20,7 +17,8 @@ struct kreis
     QString fuellung;
 };
 
-// Every comment point, as parallel columns indexed by the point number.
+// Every comment point, as parallel columns indexed by the point number. A point comes in and goes
+// out as one value (anhaengen, wert); nobody else copies it column by column.
 struct punkteliste
 {
     std::vector<int> fotonummer;
@@ -28,7 +26,7 @@ struct punkteliste
     std::vector<double> vertikal;
     std::vector<QString> farbe;
     std::vector<kreis> punkte;
-    std::vector<std::shared_ptr<::aufnahme>> aufnahme;
+    std::vector<std::shared_ptr<aufnahmegriff>> aufnahme; // null: a point without a recording
     // A number of each point that stays while others come and go: the recovery journal names
     // points by it. Given in the order the points were added, from 0.
     std::vector<quint64> kennung;
@@ -46,10 +44,11 @@ struct punkteliste
     int anzahl() const { return int(fotonummer.size()); }
 
     // Appends a point to every column and returns its kennung.
-    quint64 anhaengen(int foto, double h, double v, const QString &dunkel, kreis k, std::shared_ptr<::aufnahme> a,
-                      QByteArray htext = {}, QByteArray vtext = {});
+    quint64 anhaengen(punkt p, kreis k, std::shared_ptr<aufnahmegriff> a);
+    // Point i as a value.
+    punkt wert(int i) const;
 
-    // Removes point i; later points move down by one. Its worker is dropped, not stopped:
+    // Removes point i; later points move down by one. Its recording is dropped, not stopped:
     // it finishes on its own and never touches this list.
     void loeschen(int i);
 

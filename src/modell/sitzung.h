@@ -7,8 +7,7 @@
 #include <functional>
 #include <memory>
 
-class aufnahme;
-struct klang;
+class aufnahmegriff;
 
 // The program-wide state of the working window, which every handler reaches.
 struct sitzung
@@ -17,11 +16,8 @@ struct sitzung
     fotoliste f;
     punkteliste p;
 
-    // How the comment keys start a recording and how w plays one; the window wires in the real
-    // worker and the sound output, tests may wire in their own.
-    std::function<std::shared_ptr<aufnahme>()> neueAufnahme;
-    std::function<void(std::shared_ptr<const klang>)> abspielen;
-
-    // The recording w asked for while its sound was still being decoded: it plays on arrival.
-    std::weak_ptr<aufnahme> wiedergabeWartet;
+    // How a comment key gets a running recording for its new point and how w plays a point's
+    // recording; the session room wires in the real ones, tests may wire in their own.
+    std::function<std::shared_ptr<aufnahmegriff>()> neueAufnahme;
+    std::function<void(const std::shared_ptr<aufnahmegriff> &)> abspielen;
 };

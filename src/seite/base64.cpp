@@ -52,7 +52,7 @@ void kodieren(const char *ein, std::size_t n, char *aus)
     aus[3] = '=';
 }
 
-bool schreiben(QIODevice &ziel, const QByteArray &daten, std::size_t stueck)
+bool schreiben(QByteArrayView daten, const std::function<bool(QByteArrayView)> &ziel, std::size_t stueck)
 {
     if (stueck == 0 || stueck % 3 != 0)
         stueck = 3 * 65536;
@@ -63,11 +63,16 @@ bool schreiben(QIODevice &ziel, const QByteArray &daten, std::size_t stueck)
     const std::unique_ptr<char[]> puffer(new char[puffergroesse]);
     for (std::size_t von = 0; von < gesamt; von += stueck) {
         const std::size_t n = std::min(stueck, gesamt - von);
-        kodieren(daten.constData() + von, n, puffer.get());
-        if (!ganzSchreiben(ziel, puffer.get(), qint64(laenge(n))))
+        kodieren(daten.data() + von, n, puffer.get());
+        if (!ziel(QByteArrayView(puffer.get(), qsizetype(laenge(n)))))
             return false;
     }
     return true;
+}
+
+bool schreiben(QIODevice &ziel, QByteArrayView daten, std::size_t stueck)
+{
+    return schreiben(daten, [&](QByteArrayView text) { return ganzSchreiben(ziel, text.data(), text.size()); }, stueck);
 }
 
 } // namespace base64

@@ -16,6 +16,7 @@ inline constexpr QSize seitenHoechstgroesse{5376, 16000};
 
 // Writes photo `nummer`'s data URL ("data:", its media type, ";base64,", the Base64 text) through
 // `schreiben`, piece by piece. The bytes come from the photo's file, read again and checked to be
-// the file as it was opened. Returns a German sentence naming the photo when its data cannot be
-// written; a refused write (`schreiben` returns false) ends it without one.
-QString fotodatenSchreiben(const seitenfoto &f, std::size_t nummer, const std::function<bool(QByteArrayView)> &schreiben);
+// the file as it was opened. Fails with a sentence naming the photo when its data cannot be
+// written; a refused write (`schreiben` returns false) ends it as a success: the writer's device
+// tells of it.
+ergebnis<void> fotodatenSchreiben(const seitenfoto &f, std::size_t nummer, const std::function<bool(QByteArrayView)> &schreiben);

@@ -19,8 +19,8 @@ bool browserZeichnet(const QByteArray &bytes, const QString &lader)
 
 std::vector<seitenfoto> seitenfotos(const fotoliste &f)
 {
-    std::vector<seitenfoto> ergebnis;
-    ergebnis.reserve(f.foto.size());
+    std::vector<seitenfoto> fotos;
+    fotos.reserve(f.foto.size());
     for (const ::foto &bild : f.foto) {
         seitenfoto s;
         s.name = QFileInfo(bild.datei).fileName();
@@ -29,14 +29,15 @@ std::vector<seitenfoto> seitenfotos(const fotoliste &f)
         if (bild.bytes) {
             // A page's photo: its bytes go back as they came, no file is read.
             s.ausgelagert = bild.bytes;
-            s.alsPng = !browserZeichnet(bild.bytes.anfang(bildbibliothek::anfangsbytes), bild.lader);
+            const ergebnis<QByteArray> anfang = bild.bytes.anfang(bildbibliothek::anfangsbytes);
+            s.alsPng = !browserZeichnet(anfang ? *anfang : QByteArray(), bild.lader);
         } else {
             s.datei = bild.datei;
             s.stand = bild.stand;
             s.pruefsumme = bild.pruefsumme;
             s.alsPng = !browserZeichnetTyp(bild.medientyp);
         }
-        ergebnis.push_back(std::move(s));
+        fotos.push_back(std::move(s));
     }
-    return ergebnis;
+    return fotos;
 }

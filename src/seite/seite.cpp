@@ -1,5 +1,6 @@
 #include "seite/seite.h"
 
+#include "seite/empfaengerteil.h"
 #include "seite/fotodaten.h"
 #include "seite/geraet.h"
 #include "seite/zahltext.h"
@@ -63,31 +64,31 @@ bool nurAscii(QByteArrayView text)
     return true;
 }
 
-QString pruefen(const std::vector<seitenfoto> &fotos, const std::vector<seitenpunkt> &punkte)
+ergebnis<void> pruefen(const std::vector<seitenfoto> &fotos, const std::vector<seitenpunkt> &punkte)
 {
     for (std::size_t k = 0; k < fotos.size(); ++k) {
         const seitenfoto &f = fotos[k];
         if (f.pixel.isEmpty())
-            return QStringLiteral("Foto %1 (%2) hat keine Bildgröße.").arg(k + 1).arg(f.name);
+            return fehlschlagen(QStringLiteral("Foto %1 (%2) hat keine Bildgröße.").arg(k + 1).arg(f.name));
         if (!f.alsPng && !nurAscii(f.medientyp))
-            return QStringLiteral("Foto %1 (%2) hat keinen gültigen Medientyp.").arg(k + 1).arg(f.name);
+            return fehlschlagen(QStringLiteral("Foto %1 (%2) hat keinen gültigen Medientyp.").arg(k + 1).arg(f.name));
     }
     for (std::size_t i = 0; i < punkte.size(); ++i) {
         const seitenpunkt &p = punkte[i];
         if (p.fotonummer < 0 || std::size_t(p.fotonummer) >= fotos.size())
-            return QStringLiteral("Punkt %1 gehört zu keinem Foto.").arg(i + 1);
+            return fehlschlagen(QStringLiteral("Punkt %1 gehört zu keinem Foto.").arg(i + 1));
         if (!zahltextPasst(p.horizontaltext, p.horizontal) || !zahltextPasst(p.vertikaltext, p.vertikal))
-            return QStringLiteral("Punkt %1 hat keine gültige Lage.").arg(i + 1);
+            return fehlschlagen(QStringLiteral("Punkt %1 hat keine gültige Lage.").arg(i + 1));
         if (!nurAscii(p.farbe))
-            return QStringLiteral("Punkt %1 hat keine gültige Farbe.").arg(i + 1);
+            return fehlschlagen(QStringLiteral("Punkt %1 hat keine gültige Farbe.").arg(i + 1));
         if (!p.dataurl || !nurAscii(*p.dataurl))
-            return QStringLiteral("Punkt %1 hat keine gültige Aufnahme.").arg(i + 1);
+            return fehlschlagen(QStringLiteral("Punkt %1 hat keine gültige Aufnahme.").arg(i + 1));
     }
     return {};
 }
 
 // Row 17 of run 3: the photo's data URL, its Base64 text produced piece by piece.
-QString fotoSchreiben(schreiber &w, const seitenfoto &f, std::size_t nummer)
+ergebnis<void> fotoSchreiben(schreiber &w, const seitenfoto &f, std::size_t nummer)
 {
     return fotodatenSchreiben(f, nummer, [&](QByteArrayView text) {
         w(text);
@@ -168,7 +169,7 @@ void audioelemente(schreiber &w, const std::vector<seitenpunkt> &punkte)
 }
 
 // Run 3: script state. Fails with a reason when a photo cannot be made a PNG.
-QString skriptzustand(schreiber &w, const std::vector<seitenfoto> &fotos, qint64 punktzahl)
+ergebnis<void> skriptzustand(schreiber &w, const std::vector<seitenfoto> &fotos, qint64 punktzahl)
 {
     w("<script>", 2);
     for (qint64 i = 0; i < punktzahl; ++i) {
@@ -193,9 +194,8 @@ QString skriptzustand(schreiber &w, const std::vector<seitenfoto> &fotos, qint64
         w("].src = \"");
         if (!w.ok())
             break;
-        const QString fehler = fotoSchreiben(w, fotos[std::size_t(i)], std::size_t(i));
-        if (!fehler.isEmpty())
-            return fehler;
+        if (ergebnis<void> e = fotoSchreiben(w, fotos[std::size_t(i)], std::size_t(i)); !e)
+            return e;
         w("\"", 1);
     }
     w.zeilen(1);
@@ -317,8 +317,8 @@ void wiedergeben(schreiber &w, qint64 punktzahl)
     w("}", 2);
 }
 
-// Run 8: document end.
-void dokumentende(schreiber &w)
+// Run 8: document end, with the receiver's controls as one block before the body closes.
+void dokumentende(schreiber &w, QByteArrayView empfaenger)
 {
     w("var resizeId;", 2);
     w("window.addEventListener(\"resize\", warten);", 2);
@@ -327,37 +327,35 @@ void dokumentende(schreiber &w)
     w("  resizeId = setTimeout(anpassen, 1000);", 2);
     w("}", 2);
     w("</script>", 2);
+    w(empfaenger);
     w("</body>", 1);
     w("</html>", 1);
 }
 
 } // namespace
 
-seitenergebnis seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fotos,
-                              const std::vector<seitenpunkt> &punkte, zeilenende ende)
+ergebnis<void> seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fotos,
+                              const std::vector<seitenpunkt> &punkte, zeilenende ende, seitenform form)
 {
-    seitenergebnis e;
-    e.fehler = pruefen(fotos, punkte);
-    if (!e.fehler.isEmpty())
+    if (ergebnis<void> e = pruefen(fotos, punkte); !e)
         return e;
 
     schreiber w(ziel, ende);
     dokumentanfang(w);
     audioelemente(w, punkte);
-    e.fehler = skriptzustand(w, fotos, anzahl(punkte));
-    if (!e.fehler.isEmpty())
+    if (ergebnis<void> e = skriptzustand(w, fotos, anzahl(punkte)); !e)
         return e;
     anpassen(w, fotos, punkte);
     hintergrund(w, fotos);
     vordergrund(w, punkte);
     wiedergeben(w, anzahl(punkte));
-    dokumentende(w);
+    dokumentende(w, form == seitenform::mitEmpfaengerteil ? empfaengerteil(punkte, ende) : QByteArray());
 
     if (!w.ok()) {
-        e.fehler = ziel.errorString().isEmpty() ? QStringLiteral("Schreibfehler")
-                                                : QStringLiteral("Schreibfehler: %1").arg(ziel.errorString());
-        return e;
+        const QString warum = ziel.errorString();
+        if (warum.isEmpty())
+            return fehlschlagen(QStringLiteral("Schreibfehler."));
+        return fehlschlagen(QStringLiteral("Schreibfehler: %1%2").arg(warum, warum.endsWith(u'.') ? QString() : QStringLiteral(".")));
     }
-    e.ok = true;
-    return e;
+    return {};
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "basis/ergebnis.h"
 #include "modell/foto.h"
+#include "modell/punkt.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -31,27 +33,23 @@ struct seitenfoto
     bool alsPng = false;   // a browser cannot draw the format: embed a PNG made while writing
 };
 
-// One point as the page plays it.
-struct seitenpunkt
+// One point as the page plays it; the number texts of a page read back are written instead of the
+// shortest form when set.
+struct seitenpunkt : punkt
 {
-    int fotonummer = 0;
-    double horizontal = 0;
-    double vertikal = 0;
-    QString farbe;
     std::shared_ptr<const QByteArray> dataurl; // "data:audio/mp3;base64,…"
-    // The exact texts of a page that was read back, written instead of the shortest form when set.
-    QByteArray horizontaltext{};
-    QByteArray vertikaltext{};
+    // The recording's length in whole seconds as the receiver's controls name it (see
+    // empfaengerteil.h); unset: measured from `dataurl`.
+    std::optional<int> dauer{};
 };
 
-struct seitenergebnis
-{
-    bool ok = false;
-    QString fehler; // German reason when not ok
-};
+// Pages are written with the receiver's controls; the form without them is that of every page
+// written before there were any, which the page reader still accepts.
+enum class seitenform { mitEmpfaengerteil, ohneEmpfaengerteil };
 
 // Writes the feedback page to `ziel` in one pass: the photos' Base64 text is produced piece by
 // piece, and a PNG for a format the browser cannot draw exists only while it is being written.
 // Stops at the first failure; the caller discards what was written then.
-seitenergebnis seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fotos,
-                              const std::vector<seitenpunkt> &punkte, zeilenende ende);
+ergebnis<void> seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fotos,
+                              const std::vector<seitenpunkt> &punkte, zeilenende ende,
+                              seitenform form = seitenform::mitEmpfaengerteil);

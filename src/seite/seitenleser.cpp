@@ -135,8 +135,6 @@ std::vector<seitenpunkt> seitenpunkte(const geleseneseite &s)
     std::vector<seitenpunkt> punkte;
     punkte.reserve(s.punkte.size());
     for (const gelesenerpunkt &g : s.punkte)
-        punkte.push_back({g.fotonummer, g.horizontal, g.vertikal, g.farbe,
-                          std::make_shared<const QByteArray>(mp3DataUrl(g.mp3)), g.horizontaltext,
-                          g.vertikaltext});
+        punkte.push_back({g, std::make_shared<const QByteArray>(mp3DataUrl(g.mp3))});
     return punkte;
 }

@@ -25,15 +25,10 @@ struct gelesenesfoto
     fotobytes bytes;      // the embedded file, in the page's storage on disk
 };
 
-struct gelesenerpunkt
+// fotonummer is an index into geleseneseite::fotos; the number texts are exactly as written.
+struct gelesenerpunkt : punkt
 {
-    int fotonummer = 0;         // index into geleseneseite::fotos
-    QByteArray horizontaltext;  // the number texts exactly as written
-    QByteArray vertikaltext;
-    double horizontal = 0;
-    double vertikal = 0;
-    QString farbe;              // "#a00000" or "#00a000"
-    QByteArray mp3;             // the recording
+    QByteArray mp3; // the recording
 };
 
 struct geleseneseite

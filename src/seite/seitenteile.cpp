@@ -1,6 +1,7 @@
 #include "seite/seitenteile.h"
 
 #include "bild/bildbibliothek.h"
+#include "seite/empfaengerteil.h"
 
 #include <QIODevice>
 
@@ -90,13 +91,15 @@ void teileBeurteilen(seitenteile &t, geleseneseite &s)
             if (!p.farbe)
                 p.fehler << QStringLiteral("seine Farbe fehlt");
         }
-        if (p.fehler.isEmpty() && !nummer.contains(p.foto))
-            p.fehler << (t.fotos.contains(p.foto) ? QStringLiteral("sein Foto %1 ist unbrauchbar") : QStringLiteral("sein Foto %1 fehlt")).arg(p.foto + 1);
+        const qint64 foto = p.wert.fotonummer;
+        if (p.fehler.isEmpty() && !nummer.contains(foto))
+            p.fehler << (t.fotos.contains(foto) ? QStringLiteral("sein Foto %1 ist unbrauchbar") : QStringLiteral("sein Foto %1 fehlt")).arg(foto + 1);
         if (!p.fehler.isEmpty()) {
             s.probleme << QStringLiteral("Punkt %1 ist unbrauchbar: %2.").arg(i + 1).arg(p.fehler.join(QStringLiteral("; ")));
             continue;
         }
-        s.punkte.push_back({nummer[p.foto], std::move(p.htext), std::move(p.vtext), p.hwert, p.vwert, p.farbtext, std::move(p.mp3)});
+        p.wert.fotonummer = nummer[foto];
+        s.punkte.push_back({std::move(p.wert), std::move(p.mp3)});
     }
     if (s.fotos.empty() && t.allgemein.isEmpty() && s.probleme.isEmpty())
         s.probleme << QStringLiteral("Die Seite enthält kein Foto.");
@@ -112,11 +115,15 @@ void vergleichen(const QByteArray &geruest, geleseneseite &s, const QString &nam
     std::vector<seitenpunkt> p;
     const auto leer = std::make_shared<const QByteArray>("data:audio/mp3;base64,");
     for (const gelesenerpunkt &g : s.punkte)
-        p.push_back({g.fotonummer, g.horizontal, g.vertikal, g.farbe, leer, g.horizontaltext, g.vertikaltext});
-    vergleich v(geruest);
-    const seitenergebnis e = seiteSchreiben(v, f, p, s.ende);
-    const qint64 ab = e.ok ? v.ende() : 0;
-    if (ab < 0)
+        p.push_back({g, leer, empfaengerSekunden(g.mp3)});
+    // A page written before the receiver's controls is whole without them; written again, it gets them.
+    const auto abweichung = [&](seitenform form) {
+        vergleich v(geruest);
+        const ergebnis<void> e = seiteSchreiben(v, f, p, s.ende, form);
+        return e ? v.ende() : 0;
+    };
+    const qint64 ab = abweichung(seitenform::mitEmpfaengerteil);
+    if (ab < 0 || abweichung(seitenform::ohneEmpfaengerteil) < 0)
         return;
     const qint64 zeilennummer = QByteArrayView(geruest).first(std::min<qint64>(ab, geruest.size())).count('\n') + 1;
     s.probleme << QStringLiteral("Ab Zeile %1 weicht die Seite von dem ab, was Klangmal schreibt; was dort anders ist, bleibt unbeachtet.")

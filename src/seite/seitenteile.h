@@ -32,13 +32,8 @@ struct punktteile
     bool h = false;
     bool v = false;
     bool farbe = false;
+    punkt wert; // as far as read; fotonummer: the photo's number in the page
     QByteArray mp3;
-    QByteArray htext;
-    QByteArray vtext;
-    double hwert = 0;
-    double vwert = 0;
-    qint64 foto = 0;
-    QString farbtext;
     QStringList fehler;
 };
 

@@ -3,6 +3,7 @@
 #include "seite/seitenteile.h"
 #include "seite/zahltext.h"
 #include "seite/zeilenquelle.h"
+#include "ton/mp3pruefung.h"
 
 #include <optional>
 
@@ -65,18 +66,6 @@ struct zeiger
     }
     bool amEnde() const { return i == t.size(); }
 };
-
-bool istMp3(const QByteArray &b)
-{
-    if (b.startsWith("ID3"))
-        return true;
-    if (b.size() < 4)
-        return false;
-    const auto u = [&](int k) { return static_cast<unsigned char>(b[k]); };
-    // An MPEG audio frame header: sync, a version, a layer, a bit rate and a sample rate that exist.
-    return u(0) == 0xff && (u(1) & 0xe0) == 0xe0 && ((u(1) >> 3) & 3) != 1 && ((u(1) >> 1) & 3) != 0
-           && (u(2) >> 4) != 15 && ((u(2) >> 2) & 3) != 3;
-}
 
 // "image/" and a subtype of the letters a registered media type name may use.
 bool bildtyp(QByteArrayView typ)
@@ -255,7 +244,7 @@ bool zeilenleser::tonzeile(QByteArrayView kopf)
     const QString fehler = datenfehler(e, abgeschlossen, true);
     if (!fehler.isEmpty())
         melden(p.fehler, fehler);
-    else if (!istMp3(mp3))
+    else if (!beginntWieMp3(mp3))
         melden(p.fehler, QStringLiteral("seine Aufnahme ist kein MP3"));
     else {
         p.ton = true;
@@ -319,12 +308,14 @@ bool zeilenleser::fotozeile(QByteArrayView kopf)
     // The header is read while the bytes are at hand; then they go to the storage, so that the
     // page's photos together never take more memory than the largest of them.
     f.kopfgroesse = bildbibliothek::kopfLesen(bytes).groesse;
-    QString ablagefehler;
-    f.bytes = ablage.ablegen(bytes, &ablagefehler);
-    if (!f.bytes) {
-        melden(f.fehler, ablagefehler);
+    ergebnis<fotobytes> abgelegt = ablage.ablegen(bytes);
+    if (!abgelegt) {
+        // Why the storage refused them is a sentence of its own, told once for the page.
+        melden(f.fehler, QStringLiteral("seine Bilddaten lassen sich nicht zwischenspeichern"));
+        melden(t.allgemein, abgelegt.satz());
         return true;
     }
+    f.bytes = std::move(*abgelegt);
     f.daten = true;
     f.medientyp = typ;
     return true;
@@ -365,13 +356,13 @@ void zeilenleser::lageLesen(zeiger &z, qint64 i, bool waagrecht)
     }
     if (waagrecht) {
         p.h = true;
-        p.hwert = *wert;
-        p.htext = text.toByteArray();
+        p.wert.horizontal = *wert;
+        p.wert.horizontaltext = text.toByteArray();
     } else {
         p.v = true;
-        p.vwert = *wert;
-        p.vtext = text.toByteArray();
-        p.foto = k;
+        p.wert.vertikal = *wert;
+        p.wert.vertikaltext = text.toByteArray();
+        p.wert.fotonummer = int(k); // below nummerGrenze
     }
 }
 
@@ -420,7 +411,7 @@ void zeilenleser::textzeile(QByteArrayView text)
             melden(p.fehler, QStringLiteral("seine Farbe „%1“ ist keine von Klangmal").arg(zitat(farbe)));
         else {
             p.farbe = true;
-            p.farbtext = QString::fromLatin1(farbe);
+            p.wert.farbe = QString::fromLatin1(farbe);
         }
     }
 }

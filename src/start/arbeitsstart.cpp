@@ -1,87 +1,149 @@
 #include "start/arbeitsstart.h"
 
+#include "ablauf/startquellen.h"
 #include "basis/meldung.h"
+#include "erhalt/wiederherstellung.h"
 #include "fenster/anleitungsfenster.h"
 #include "fenster/arbeitsfenster.h"
 #include "fenster/dialoge.h"
 #include "fenster/leinwand.h"
-#include "seite/startquellen.h"
 #include "start/endeanfrage.h"
-#include "seite/wiederherstellung.h"
 #include "ton/audiosystem.h"
 
 #include <QApplication>
+#include <QEventLoopLocker>
 #include <QFile>
+#include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+
+namespace {
+
+// The start of the working window, step by step inside the event loop: the files are opened on
+// Qt's pool and each step goes on when their work has come home, a message goes on when it is
+// closed. A signal ends the loop at any step, as closing does.
+class arbeitsstart : public QObject
+{
+public:
+    arbeitsstart(QStringList bilder, QString konverter, std::function<QString(const QString &)> anzeigename,
+                 wiederherstellungsangebot wieder)
+        : bilder(std::move(bilder)), konverter(std::move(konverter)), anzeigename(std::move(anzeigename)),
+          wieder(std::move(wieder))
+    {
+    }
+
+    void beginnen()
+    {
+        if (wieder.journale.empty()) {
+            woerterOeffnen();
+            return;
+        }
+        wiederherstellen(std::move(wieder.inhalte)).then(this, [this](wiederherstellung w) {
+            fotos = std::move(w.fotos);
+            beginn = std::move(w.beginn);
+            beginn.alte = std::move(wieder.journale);
+            melden(w.meldung, &arbeitsstart::woerterOeffnen);
+        });
+    }
+
+    // After the event loop: the window goes, every recording thread of it joined, then PortAudio.
+    int beenden(int status)
+    {
+        fenster.reset();
+        if (audio && !audio->beenden(std::chrono::seconds(2))) {
+            // A sound server that never answers holds PortAudio's initialising for minutes, and
+            // nothing can interrupt it; all else has ended. Static destructors would pull the
+            // library from under that thread, so the process ends without them.
+            fehlerMelden(QStringLiteral("Das Audiosystem antwortet nicht; Klangmal endet, ohne darauf zu warten."));
+            std::fflush(nullptr);
+            std::_Exit(status);
+        }
+        return status;
+    }
+
+    bool anleitungZeigen = false; // nothing opened and no picture named: the instruction window instead
+
+private:
+    // Pictures and pages alike: each word opens as what its content is, in order after the
+    // photos restored.
+    void woerterOeffnen()
+    {
+        quellenOeffnen(bilder).then(this, [this](startquellen woerter) {
+            if (anzeigename) {
+                for (fotoliste::unbrauchbar &u : woerter.fehler)
+                    u.datei = anzeigename(u.datei);
+            }
+            const QString text = startmeldung(woerter, fotos.foto.empty() && woerter.fotos.foto.empty());
+            anfuegen(fotos, beginn, std::move(woerter));
+            melden(text, &arbeitsstart::fensterOeffnen);
+        });
+    }
+
+    void fensterOeffnen()
+    {
+        if (fotos.foto.empty()) {
+            // Nothing of the journals could be opened: the message named why, and they go.
+            for (const verwaistesjournal &j : beginn.alte)
+                QFile::remove(j.pfad);
+            beginn.alte.clear();
+            anleitungZeigen = bilder.isEmpty();
+            QCoreApplication::exit(anleitungZeigen ? 0 : 2);
+            return;
+        }
+        audio.emplace(); // for the program's life, from this thread
+        fenster = std::make_unique<arbeitsfenster>(std::move(fotos), konverter, QGuiApplication::primaryScreen()->geometry().size(),
+                                                   std::move(beginn));
+        // The test recording and the width watcher wait for the first frame: the window never
+        // waits for them. From then on closing the window ends the program.
+        connect(&fenster->flaeche(), &leinwand::erstesBild, fenster.get(), [this] {
+            fenster->ablauf().probeaufnahme();
+            fenster->waechterStarten();
+            halten.reset();
+        }, Qt::SingleShotConnection);
+        fenster->zeigenWennBereit();
+    }
+
+    // A start message: on stderr and in a box; the start goes on once the box is closed.
+    void melden(const QString &text, void (arbeitsstart::*weiter)())
+    {
+        if (text.isEmpty()) {
+            (this->*weiter)();
+            return;
+        }
+        fehlerMelden(text);
+        QMessageBox *box = meldungOeffnen(meldungsart::warnung, text, nullptr);
+        connect(box, &QDialog::finished, this, weiter, Qt::QueuedConnection);
+    }
+
+    const QStringList bilder;
+    const QString konverter;
+    const std::function<QString(const QString &)> anzeigename;
+    wiederherstellungsangebot wieder;
+    fotoliste fotos;
+    sitzungsbeginn beginn;
+    // Until the window has shown its first frame, closing a message box does not end the program.
+    std::optional<QEventLoopLocker> halten{std::in_place};
+    std::optional<audiosystem> audio;
+    std::unique_ptr<arbeitsfenster> fenster;
+};
+
+} // namespace
 
 int arbeitsfensterAusfuehren(QApplication &app, const endeanfrage &ende, const QStringList &bilder, const QString &konverter,
                              const std::function<QString(const QString &)> &anzeigename,
                              wiederherstellungsangebot wieder)
 {
-    fotoliste fotos;
-    sitzungsbeginn beginn;
-    if (!wieder.journale.empty()) {
-        wiederherstellung w = wiederherstellen(wieder.inhalte);
-        if (!w.meldung.isEmpty()) {
-            fehlerMelden(w.meldung);
-            meldungZeigen(meldungsart::warnung, w.meldung);
-            if (ende.gestellt())
-                return ende.status(); // the journals stay for the next start
-        }
-        fotos = std::move(w.fotos);
-        beginn = std::move(w.beginn);
-        beginn.alte = std::move(wieder.journale);
-    }
-
-    // Pictures and pages alike: each word opens as what its content is, in order after the
-    // photos restored.
-    startquellen woerter = quellenOeffnen(bilder);
-    if (anzeigename) {
-        for (fotoliste::unbrauchbar &u : woerter.fehler)
-            u.datei = anzeigename(u.datei);
-    }
-    const QString text = startmeldung(woerter, fotos.foto.empty() && woerter.fotos.foto.empty());
-    anfuegen(fotos, beginn, std::move(woerter));
-    if (!text.isEmpty()) {
-        fehlerMelden(text);
-        meldungZeigen(meldungsart::warnung, text);
-        // A signal ended the box's own event loop: no window opens after it.
-        if (ende.gestellt())
-            return ende.status();
-    }
-    if (fotos.foto.empty()) {
-        // Nothing of the journals could be opened: the message named why, and they go.
-        for (const verwaistesjournal &j : beginn.alte)
-            QFile::remove(j.pfad);
-        beginn.alte.clear();
-        if (bilder.isEmpty())
-            return anleitungsfensterAusfuehren(app);
-        return 2;
-    }
-
-    audiosystem audio; // for the program's life, from this thread
-    int status = 0;
     {
-        arbeitsfenster w(std::move(fotos), konverter, QGuiApplication::primaryScreen()->geometry().size(), std::move(beginn));
-        // The test recording and the width watcher wait for the first frame: the window never
-        // waits for them.
-        QObject::connect(&w.flaeche(), &leinwand::erstesBild, &w, [&w] {
-            w.probeaufnahme();
-            w.waechterStarten();
-        }, Qt::SingleShotConnection);
-        w.show();
-        status = app.exec();
-    } // every recording thread of the window has been joined
-    if (!audio.beenden(std::chrono::seconds(2))) {
-        // A sound server that never answers holds PortAudio's initialising for minutes, and
-        // nothing can interrupt it; all else has ended. Static destructors would pull the library
-        // from under that thread, so the process ends without them.
-        fehlerMelden(QStringLiteral("Das Audiosystem antwortet nicht; Klangmal endet, ohne darauf zu warten."));
-        std::fflush(nullptr);
-        std::_Exit(status);
-    }
-    return status;
+        arbeitsstart start(bilder, konverter, anzeigename, std::move(wieder));
+        QTimer::singleShot(0, &start, &arbeitsstart::beginnen);
+        const int status = app.exec();
+        // A signal during a start message leaves the journals for the next start.
+        if (!start.anleitungZeigen || ende.gestellt())
+            return start.beenden(status);
+    } // its hold on the event loop goes, now that no loop runs
+    return anleitungsfensterAusfuehren(app);
 }

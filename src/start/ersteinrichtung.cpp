@@ -12,11 +12,11 @@ int ersteinrichtungAusfuehren(const QString &ordner)
     if (antwort.isEmpty())
         return 0;
     QDir().mkpath(ordner); // a failure shows as the file's
-    const QString fehler = pfadangabeSchreiben(QDir(ordner).absoluteFilePath(pfadangabeName), antwort);
-    if (fehler.isEmpty())
+    const ergebnis<void> geschrieben = pfadangabeSchreiben(QDir(ordner).absoluteFilePath(pfadangabeName), antwort);
+    if (geschrieben)
         return 0;
     // Otherwise the next start would ask again with no word why.
-    fehlerMelden(fehler);
-    meldungZeigen(meldungsart::fehler, fehler);
+    fehlerMelden(geschrieben.satz());
+    meldungZeigen(meldungsart::fehler, geschrieben.satz());
     return 1;
 }

@@ -9,8 +9,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-befehlsergebnis befehlAusfuehren(const QString &programm, const QStringList &argumente,
-                                 std::chrono::milliseconds frist)
+ergebnis<int> befehlAusfuehren(const QString &programm, const QStringList &argumente,
+                               std::chrono::milliseconds frist)
 {
     kindauftrag a;
     a.wer = QStringLiteral("Der Befehl");
@@ -19,8 +19,8 @@ befehlsergebnis befehlAusfuehren(const QString &programm, const QStringList &arg
     a.frist = frist;
     const kindergebnis e = kindprozessAusfuehren(a);
     if (!e.gelaufen())
-        return {false, -1, e.fehler};
-    return {true, e.status, {}};
+        return fehlschlagen(e.fehler);
+    return e.status;
 }
 
 suchumgebung echteSuchumgebung()
@@ -40,11 +40,11 @@ suchumgebung echteSuchumgebung()
 // path ourselves, so that a missing `which` does not hide an installed converter.
 static int suchbefehl(const suchumgebung &u, const QString &befehl, const QString &programm, QString &hinweis)
 {
-    const befehlsergebnis e = u.befehl(befehl, {programm});
-    if (e.gelaufen)
-        return e.status;
+    const ergebnis<int> e = u.befehl(befehl, {programm});
+    if (e)
+        return *e;
     const bool gefunden = !u.suchpfad.isEmpty() && !QStandardPaths::findExecutable(programm, u.suchpfad).isEmpty();
-    hinweis = e.fehler + QStringLiteral(" „%1“ wurde daher selbst im Suchpfad gesucht und %2.")
+    hinweis = e.satz() + QStringLiteral(" „%1“ wurde daher selbst im Suchpfad gesucht und %2.")
                              .arg(programm, gefunden ? QStringLiteral("gefunden") : QStringLiteral("nicht gefunden"));
     return gefunden ? 0 : 1;
 }
@@ -75,14 +75,14 @@ konverterfund ffmpegsuchen(const suchumgebung &u)
     }
     const QString angabe = QDir(u.pfadangabeOrdner).absoluteFilePath(pfadangabeName);
     if (!u.pfadangabeOrdner.isEmpty() && QFileInfo::exists(angabe)) {
-        const pfadangabeInhalt inhalt = pfadangabeLesen(angabe);
-        if (inhalt.ok) {
-            fund.konverter = inhalt.pfad;
+        const ergebnis<QString> inhalt = pfadangabeLesen(angabe);
+        if (inhalt) {
+            fund.konverter = *inhalt;
             fund.suchergebnis = 0;
             return fund;
         }
         // Unreadable: counts as no path file, so the set-up asks again and rewrites it.
-        fund.hinweis = inhalt.fehler;
+        fund.hinweis = inhalt.satz();
     }
     fund.suchergebnis = 1;
     return fund;

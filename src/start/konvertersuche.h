@@ -1,26 +1,21 @@
 #pragma once
 
+#include "basis/ergebnis.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
 #include <functional>
 
-// What became of a command run without a shell. `gelaufen` is false when the command could not
-// be started, did not finish in time or crashed; `status` then means nothing.
-struct befehlsergebnis
-{
-    bool gelaufen = false;
-    int status = -1;
-    QString fehler; // German reason when it did not run
-};
-
-using befehlslaeufer = std::function<befehlsergebnis(const QString &programm, const QStringList &argumente)>;
+// A command run without a shell gives its exit status, or fails when it could not be started,
+// did not finish in time or crashed.
+using befehlslaeufer = std::function<ergebnis<int>(const QString &programm, const QStringList &argumente)>;
 
 // Runs `programm` with explicit arguments and no input, its output and error output ignored, and
 // kills it with every process it started when `frist` is over.
-befehlsergebnis befehlAusfuehren(const QString &programm, const QStringList &argumente,
-                                 std::chrono::milliseconds frist);
+ergebnis<int> befehlAusfuehren(const QString &programm, const QStringList &argumente,
+                               std::chrono::milliseconds frist);
 
 // Everything the converter search asks the system, so that both branches can run anywhere.
 struct suchumgebung

@@ -1,7 +1,8 @@
 #include "start/pfadangabe.h"
 
+#include "basis/festschreiben.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 QString pfadangabeOrdner()
@@ -9,26 +10,29 @@ QString pfadangabeOrdner()
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
 }
 
-pfadangabeInhalt pfadangabeLesen(const QString &datei)
+ergebnis<QString> pfadangabeLesen(const QString &datei)
 {
     QFile f(datei);
+    const auto gescheitert = [&] {
+        return fehlschlagen(QStringLiteral("Die Pfadangabe „%1“ ließ sich nicht lesen: %2").arg(datei, f.errorString()));
+    };
     if (!f.open(QIODevice::ReadOnly))
-        return {false, {}, QStringLiteral("Die Pfadangabe „%1“ ließ sich nicht lesen: %2").arg(datei, f.errorString())};
+        return gescheitert();
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        return {false, {}, QStringLiteral("Die Pfadangabe „%1“ ließ sich nicht lesen: %2").arg(datei, f.errorString())};
-    return {true, QString::fromLocal8Bit(bytes), {}};
+        return gescheitert();
+    return QString::fromLocal8Bit(bytes);
 }
 
-QString pfadangabeSchreiben(const QString &datei, const QString &pfad)
+ergebnis<void> pfadangabeSchreiben(const QString &datei, const QString &pfad)
 {
     const QByteArray bytes = pfad.toLocal8Bit();
     // The 8-bit encoding may lack some of the path's characters; a path spoilt by substitutes
     // would name the wrong file.
     if (QString::fromLocal8Bit(bytes) != pfad)
-        return QStringLiteral("Der Pfad „%1“ lässt sich in der Textkodierung dieses Systems nicht speichern.").arg(pfad);
+        return fehlschlagen(QStringLiteral("Der Pfad „%1“ lässt sich in der Textkodierung dieses Systems nicht speichern.").arg(pfad));
     QSaveFile f(datei);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        return QStringLiteral("Die Pfadangabe „%1“ ließ sich nicht schreiben: %2").arg(datei, f.errorString());
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !festschreiben(f))
+        return fehlschlagen(QStringLiteral("Die Pfadangabe „%1“ ließ sich nicht schreiben: %2").arg(datei, f.errorString()));
     return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "basis/ergebnis.h"
+
 #include <QString>
 
 // The file that remembers where the converter lives, on Windows, where the first-run set-up asks for
@@ -11,14 +13,8 @@ inline const QString pfadangabeName = QStringLiteral("pfadangabe.txt");
 // to the next; the recovery journals live there too.
 QString pfadangabeOrdner();
 
-struct pfadangabeInhalt
-{
-    bool ok = false;
-    QString pfad;   // the whole content, untrimmed
-    QString fehler; // German reason when !ok
-};
+// The whole content, untrimmed.
+ergebnis<QString> pfadangabeLesen(const QString &datei);
 
-pfadangabeInhalt pfadangabeLesen(const QString &datei);
-
-// Writes `pfad` whole or not at all. Returns an empty string on success, otherwise a German reason.
-QString pfadangabeSchreiben(const QString &datei, const QString &pfad);
+// Writes `pfad` whole or not at all.
+ergebnis<void> pfadangabeSchreiben(const QString &datei, const QString &pfad);

@@ -1,7 +1,7 @@
 #include "start/wiederherstellungsangebot.h"
 
+#include "erhalt/wiederherstellung.h"
 #include "fenster/dialoge.h"
-#include "seite/wiederherstellung.h"
 
 #include <QFile>
 

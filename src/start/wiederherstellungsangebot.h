@@ -1,6 +1,6 @@
 #pragma once
 
-#include "seite/journal.h"
+#include "erhalt/journal.h"
 
 #include <QString>
 

@@ -135,12 +135,12 @@ void aufnahme::run()
     if (d->melden)
         d->melden(shared_from_this(), stufe::normalisiert);
 
-    const kodierergebnis mp3 = alsMp3(*ton, d->e.konverter, d->e.konverterFrist, d->abbruch.get());
-    if (mp3.mp3.isEmpty()) {
-        fehlerMelden(QStringLiteral("Die Aufnahme bleibt ohne MP3: ") + mp3.fehler);
+    const ergebnis<QByteArray> mp3 = alsMp3(*ton, d->e.konverter, d->e.konverterFrist, d->abbruch.get());
+    if (!mp3) {
+        fehlerMelden(QStringLiteral("Die Aufnahme bleibt ohne MP3: ") + mp3.satz());
         return;
     }
-    auto url = std::make_shared<const QByteArray>(mp3DataUrl(mp3.mp3));
+    auto url = std::make_shared<const QByteArray>(mp3DataUrl(*mp3));
     std::lock_guard sperre(d->m);
     d->url = std::move(url);
 }
@@ -162,12 +162,12 @@ void aufnahme::zurueckholen()
             std::lock_guard sperre(d->m);
             d->url = std::move(url);
         }
-        dekodierergebnis k = ausMp3(v.mp3, d->e.konverter, d->e.konverterFrist, d->abbruch.get());
-        if (k.ton.samples.empty()) {
-            fehlerMelden(QStringLiteral("Eine wiederhergestellte Aufnahme lässt sich nicht abspielen: ") + k.fehler);
+        ergebnis<klang> k = ausMp3(v.mp3, d->e.konverter, d->e.konverterFrist, d->abbruch.get());
+        if (!k) {
+            fehlerMelden(QStringLiteral("Eine wiederhergestellte Aufnahme lässt sich nicht abspielen: ") + k.satz());
             return;
         }
-        auto ton = std::make_shared<const klang>(std::move(k.ton));
+        auto ton = std::make_shared<const klang>(std::move(*k));
         std::lock_guard sperre(d->m);
         d->ton = std::move(ton);
         return;
@@ -216,12 +216,12 @@ void aufnahme::klangDekodieren()
     const std::shared_ptr<const QByteArray> url = dataurl();
     const qsizetype kopf = url->indexOf(',') + 1;
     const QByteArray mp3 = QByteArray::fromBase64(QByteArray::fromRawData(url->constData() + kopf, url->size() - kopf));
-    dekodierergebnis k = ausMp3(mp3, d->e.konverter, d->e.konverterFrist, d->abbruch.get());
-    if (k.ton.samples.empty()) {
-        fehlerMelden(QStringLiteral("Eine Aufnahme der Seite lässt sich nicht abspielen: ") + k.fehler);
+    ergebnis<klang> k = ausMp3(mp3, d->e.konverter, d->e.konverterFrist, d->abbruch.get());
+    if (!k) {
+        fehlerMelden(QStringLiteral("Eine Aufnahme der Seite lässt sich nicht abspielen: ") + k.satz());
         d->unabspielbar = true;
     } else {
-        auto ton = std::make_shared<const klang>(std::move(k.ton));
+        auto ton = std::make_shared<const klang>(std::move(*k));
         std::lock_guard sperre(d->m);
         d->ton = std::move(ton);
         d->zeit.normalisiert = zeitpunkte::uhr::now();
@@ -242,6 +242,12 @@ std::shared_ptr<const QByteArray> aufnahme::dataurl() const
 {
     std::lock_guard sperre(d->m);
     return d->url;
+}
+
+aufnahmestand aufnahme::stand() const
+{
+    std::lock_guard sperre(d->m);
+    return {d->url, d->ton, d->fertig.load()};
 }
 
 bool aufnahme::fertig() const

@@ -14,6 +14,14 @@
 
 class kindabbruch;
 
+// What a recording worker has left, read at one moment.
+struct aufnahmestand
+{
+    std::shared_ptr<const QByteArray> dataurl; // the MP3 as a data URL; null when the encoding failed
+    std::shared_ptr<const klang> ton;          // the normalised sound; null when nothing was captured
+    bool fertig = true;                        // the worker has ended
+};
+
 // The recording worker of one point. Captures from the default input device while `schalter`
 // is on (at most `grenze` buffers), then publishes the normalised sound and, last, the MP3 as a
 // data URL. The GUI thread reads the results through the accessors: each is either complete or absent.
@@ -59,6 +67,7 @@ public:
 
     std::shared_ptr<const klang> normalizedsound() const;
     std::shared_ptr<const QByteArray> dataurl() const;
+    aufnahmestand stand() const;                          // the three above, read together
     bool fertig() const;                                  // the run has ended (with or without results)
     bool abwarten(std::chrono::milliseconds frist) const; // blocks until fertig(), at most `frist`; true once it is
     bool aufnahmeFehlgeschlagen() const; // the capture itself failed or never began: there will be no sound at all

@@ -4,7 +4,8 @@
 #include "basis/meldung.h"
 #include "ton/audiosystem.h"
 
-#include <future>
+#include <QPromise>
+
 #include <list>
 #include <mutex>
 #include <thread>
@@ -129,22 +130,21 @@ void aufnahmestelle::beobachten(beobachter b)
     d->beob = std::move(b);
 }
 
-void aufnahmestelle::probeaufnahme(std::chrono::milliseconds geduld, std::function<void(const QString &)> ergebnis)
+QFuture<QString> aufnahmestelle::probeaufnahme()
 {
-    auto fertig = std::make_shared<std::promise<void>>();
-    std::future<void> ende = fertig->get_future();
+    // Dropped unfinished when the station is closed: the future is then cancelled.
+    auto versprechen = std::make_shared<QPromise<QString>>();
+    QFuture<QString> zukunft = versprechen->future();
+    versprechen->start();
     const std::chrono::milliseconds warten = d->vorgabe.audioGeduld;
-    const bool laeuft = d->starten({}, [fertig, warten, ergebnis = std::move(ergebnis)] {
+    d->starten({}, [versprechen, warten] {
         const QString grund = probeaufnahmeFehler(warten);
         if (!grund.isEmpty())
             fehlerMelden(QStringLiteral("Die Probeaufnahme schlug fehl: ") + grund);
-        if (ergebnis)
-            ergebnis(grund);
-        fertig->set_value();
+        versprechen->addResult(grund);
+        versprechen->finish();
     });
-    // Normally done in a few hundredths of a second, before the window takes its first event.
-    if (laeuft)
-        ende.wait_for(geduld);
+    return zukunft;
 }
 
 void aufnahmestelle::alleStoppen()

@@ -2,6 +2,8 @@
 
 #include "ton/aufnahme.h"
 
+#include <QFuture>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -36,12 +38,11 @@ public:
     using beobachter = std::function<void(const std::shared_ptr<aufnahme> &, aufnahme::stufe)>;
     void beobachten(beobachter b);
 
-    // The short test recording at start: one buffer, discarded, on a thread of this object. The
-    // caller waits for it only `geduld`, so that an audio system that hangs cannot freeze the
-    // window; a failure is told on stderr in one line, whenever it comes, and to `ergebnis` (on
-    // the recording's thread) with its reason; `ergebnis` hears an empty reason when it worked.
-    void probeaufnahme(std::chrono::milliseconds geduld = std::chrono::seconds(2),
-                       std::function<void(const QString &grund)> ergebnis = {});
+    // The short test recording at start: one buffer, discarded, on a thread of this object;
+    // nobody waits for it, so an audio system that hangs cannot freeze the window. A failure is
+    // told on stderr in one line, whenever it comes. The future holds the reason, empty when it
+    // worked; it is cancelled when the station was closed before it could start.
+    QFuture<QString> probeaufnahme();
 
     // The window closes: every capture ends at its next buffer; encodings go on.
     void alleStoppen();

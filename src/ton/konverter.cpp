@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
-kodierergebnis alsMp3(const klang &ton, const QString &konverter, std::chrono::milliseconds frist, kindabbruch *abbruch)
+ergebnis<QByteArray> alsMp3(const klang &ton, const QString &konverter, std::chrono::milliseconds frist, kindabbruch *abbruch)
 {
     if (ton.samples.empty())
-        return {{}, QStringLiteral("Eine leere Aufnahme ergibt keine MP3-Datei.")};
+        return fehlschlagen(QStringLiteral("Eine leere Aufnahme ergibt keine MP3-Datei."));
     kindauftrag a;
     a.wer = QStringLiteral("Der Konverter");
     a.programm = konverter.isEmpty() ? QStringLiteral("ffmpeg") : konverter;
@@ -27,21 +27,21 @@ kodierergebnis alsMp3(const klang &ton, const QString &konverter, std::chrono::m
     a.frist = frist;
     a.ausgabeGrenze = mp3Obergrenze(ton.samples.size());
 
-    kindergebnis e = kindprozessAusfuehren(a, abbruch);
-    if (!e.ok())
-        return {{}, e.fehler};
-    if (e.ausgabe.isEmpty())
-        return {{}, QStringLiteral("Der Konverter „%1“ lieferte keine Daten.").arg(a.programm)};
-    if (!istMp3(e.ausgabe))
-        return {{}, QStringLiteral("Der Konverter „%1“ lieferte keine MP3-Datei.").arg(a.programm)};
-    return {std::move(e.ausgabe), {}};
+    ergebnis<QByteArray> e = kindprozessAusfuehren(a, abbruch).alsErgebnis();
+    if (!e)
+        return e;
+    if (e->isEmpty())
+        return fehlschlagen(QStringLiteral("Der Konverter „%1“ lieferte keine Daten.").arg(a.programm));
+    if (!istMp3(*e))
+        return fehlschlagen(QStringLiteral("Der Konverter „%1“ lieferte keine MP3-Datei.").arg(a.programm));
+    return e;
 }
 
-dekodierergebnis ausMp3(const QByteArray &mp3, const QString &konverter, std::chrono::milliseconds frist,
-                        kindabbruch *abbruch)
+ergebnis<klang> ausMp3(const QByteArray &mp3, const QString &konverter, std::chrono::milliseconds frist,
+                       kindabbruch *abbruch)
 {
     if (mp3.isEmpty())
-        return {{}, QStringLiteral("Eine leere MP3-Datei ergibt keine Aufnahme.")};
+        return fehlschlagen(QStringLiteral("Eine leere MP3-Datei ergibt keine Aufnahme."));
     kindauftrag a;
     a.wer = QStringLiteral("Der Konverter");
     a.programm = konverter.isEmpty() ? QStringLiteral("ffmpeg") : konverter;
@@ -56,15 +56,15 @@ dekodierergebnis ausMp3(const QByteArray &mp3, const QString &konverter, std::ch
     // speech, holds a second per KB, which at the capture rate are 44 KB of samples.
     a.ausgabeGrenze = std::max<qint64>(qint64(150) * abtastrate * 2, qint64(mp3.size()) * 48);
 
-    const kindergebnis e = kindprozessAusfuehren(a, abbruch);
-    if (!e.ok())
-        return {{}, e.fehler};
-    if (e.ausgabe.size() < qsizetype(sizeof(qint16)))
-        return {{}, QStringLiteral("Der Konverter „%1“ lieferte keine Daten.").arg(a.programm)};
+    const ergebnis<QByteArray> e = kindprozessAusfuehren(a, abbruch).alsErgebnis();
+    if (!e)
+        return e.fehler();
+    if (e->size() < qsizetype(sizeof(qint16)))
+        return fehlschlagen(QStringLiteral("Der Konverter „%1“ lieferte keine Daten.").arg(a.programm));
     klang k;
-    k.samples.resize(std::size_t(e.ausgabe.size()) / sizeof(qint16));
-    std::memcpy(k.samples.data(), e.ausgabe.constData(), k.samples.size() * sizeof(qint16));
-    return {std::move(k), {}};
+    k.samples.resize(std::size_t(e->size()) / sizeof(qint16));
+    std::memcpy(k.samples.data(), e->constData(), k.samples.size() * sizeof(qint16));
+    return k;
 }
 
 QByteArray mp3DataUrl(const QByteArray &mp3)

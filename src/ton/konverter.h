@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basis/ergebnis.h"
 #include "ton/klang.h"
 
 #include <QByteArray>
@@ -14,24 +15,14 @@ class kindabbruch;
 // hangs is killed after `frist`, one that writes more than an MP3 of the sound can take is killed
 // at once, and what it delivers is taken only when it is an MP3 file. `abbruch` lets the caller's
 // owner kill it sooner.
-struct kodierergebnis
-{
-    QByteArray mp3;  // empty on failure
-    QString fehler;  // German reason on failure
-};
-kodierergebnis alsMp3(const klang &ton, const QString &konverter, std::chrono::milliseconds frist,
-                      kindabbruch *abbruch = nullptr);
+ergebnis<QByteArray> alsMp3(const klang &ton, const QString &konverter, std::chrono::milliseconds frist,
+                            kindabbruch *abbruch = nullptr);
 
 // The other way, for a recording kept as MP3 only (a journal after a crash, a page): the converter
 // decodes it to samples at the capture rate, mono. Its output is bounded by what an MP3 of that
 // size can hold; a converter that writes more is killed.
-struct dekodierergebnis
-{
-    klang ton;      // empty on failure
-    QString fehler; // German reason on failure
-};
-dekodierergebnis ausMp3(const QByteArray &mp3, const QString &konverter, std::chrono::milliseconds frist,
-                        kindabbruch *abbruch = nullptr);
+ergebnis<klang> ausMp3(const QByteArray &mp3, const QString &konverter, std::chrono::milliseconds frist,
+                       kindabbruch *abbruch = nullptr);
 
 // "data:audio/mp3;base64," + Base64 of the MP3 bytes.
 QByteArray mp3DataUrl(const QByteArray &mp3);

@@ -2,23 +2,41 @@
 
 #include "ton/klang.h"
 
+#include <optional>
+
 namespace {
 
 using byte = unsigned char;
+
+// The fields of an MPEG audio frame header that starts at `b` (four bytes), when it has the sync
+// bits and names a version, a layer, a bit rate and a sample rate that exist.
+struct rahmenkopf
+{
+    int version = 0;      // 0 MPEG-2.5, 2 MPEG-2, 3 MPEG-1
+    int schicht = 0;      // 1 layer III, 2 layer II, 3 layer I
+    int bitrateIndex = 0; // 0: free format
+    int rateIndex = 0;
+    int polster = 0;
+};
+
+std::optional<rahmenkopf> kopfLesen(const byte *b)
+{
+    if (b[0] != 0xff || (b[1] & 0xe0) != 0xe0)
+        return std::nullopt;
+    const rahmenkopf k{(b[1] >> 3) & 3, (b[1] >> 1) & 3, b[2] >> 4, (b[2] >> 2) & 3, (b[2] >> 1) & 1};
+    if (k.version == 1 || k.schicht == 0 || k.bitrateIndex == 15 || k.rateIndex == 3)
+        return std::nullopt;
+    return k;
+}
 
 // The length of the layer III frame whose header starts at `b`, or 0 when it is no such header.
 // `art` receives version and sample rate, which stay the same through one stream.
 int rahmenlaenge(const byte *b, int &art)
 {
-    if (b[0] != 0xff || (b[1] & 0xe0) != 0xe0)
+    const std::optional<rahmenkopf> kopf = kopfLesen(b);
+    if (!kopf || kopf->schicht != 1 || kopf->bitrateIndex == 0)
         return 0;
-    const int version = (b[1] >> 3) & 3; // 0 MPEG-2.5, 1 reserved, 2 MPEG-2, 3 MPEG-1
-    const int schicht = (b[1] >> 1) & 3; // 1 layer III
-    const int bitrateIndex = b[2] >> 4;
-    const int rateIndex = (b[2] >> 2) & 3;
-    const int polster = (b[2] >> 1) & 1;
-    if (version == 1 || schicht != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
-        return 0;
+    const auto [version, schicht, bitrateIndex, rateIndex, polster] = *kopf;
     static constexpr int bitrateMpeg1[15] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
     static constexpr int bitrateMpeg2[15] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
     static constexpr int rate[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
@@ -30,6 +48,11 @@ int rahmenlaenge(const byte *b, int &art)
 }
 
 } // namespace
+
+bool beginntWieMp3(const QByteArray &daten)
+{
+    return daten.startsWith("ID3") || (daten.size() >= 4 && kopfLesen(reinterpret_cast<const byte *>(daten.constData())));
+}
 
 bool istMp3(const QByteArray &daten)
 {

@@ -1,6 +1,8 @@
 // The one runner of child processes, with real processes (the helper kindhelfer, alike on every
 // system): input in, output out up to its bound, error output kept up to its own, one deadline,
 // and an owner that cancels; what the child started ends with it.
+#include "datei.h"
+
 #include "basis/kindprozess.h"
 
 #include <QElapsedTimer>
@@ -10,38 +12,12 @@
 
 #include <thread>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 using namespace std::chrono_literals;
 using ende = kindergebnis::ende;
 
 Q_DECLARE_METATYPE(kindergebnis::ende)
 
 namespace {
-
-// Whether the process runs: it exists and has not ended (on Linux: is no zombie waiting for a
-// parent to collect it).
-bool lebt(const QByteArray &pid)
-{
-#ifdef Q_OS_WIN
-    const HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid.toULong()));
-    if (!h)
-        return false;
-    DWORD status = 0;
-    const bool laeuft = GetExitCodeProcess(h, &status) && status == STILL_ACTIVE;
-    CloseHandle(h);
-    return laeuft;
-#else
-    QFile f(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray stat = f.readAll();
-    const qsizetype klammer = stat.lastIndexOf(')');
-    return klammer > 0 && stat.size() > klammer + 2 && stat[klammer + 2] != 'Z';
-#endif
-}
 
 kindauftrag helfer(const QStringList &argumente)
 {
@@ -122,6 +98,12 @@ private Q_SLOTS:
         QCOMPARE(e.ok(), art == ende::fertig && status == 0);
         QCOMPARE(e.fehler.isEmpty(), satz.isEmpty());
         QVERIFY2(e.fehler.contains(satz), qPrintable(e.fehler));
+        // As a result: the output of a run with status 0, else the same sentence.
+        const ergebnis<QByteArray> r = kindergebnis(e).alsErgebnis();
+        QCOMPARE(r.ok(), e.ok());
+        QCOMPARE(r ? *r : QByteArray(), e.ok() ? ausgabe : QByteArray());
+        QCOMPARE(r.satz(), e.fehler);
+        QCOMPARE(r.art(), fehlschlag::art::allgemein);
     }
 
     // The owner cancels from another thread, or the time is up: the process and the one it
@@ -157,11 +139,12 @@ private Q_SLOTS:
         QVERIFY2(e.fehler.startsWith(QStringLiteral("Der Konverter „")), qPrintable(e.fehler));
         QVERIFY2(e.fehler.endsWith(abbrechen ? QStringLiteral("“ wurde abgebrochen.") : QStringLiteral("und wurde beendet.")),
                  qPrintable(e.fehler));
+        QCOMPARE(kindergebnis(e).alsErgebnis().art(), abbrechen ? fehlschlag::art::abgebrochen : fehlschlag::art::allgemein);
         QFile f(pids);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray enkel = f.readAll().trimmed();
         QVERIFY(!enkel.isEmpty());
-        QVERIFY2(QTest::qWaitFor([&] { return !lebt(enkel); }, 3000), enkel.constData());
+        QVERIFY2(QTest::qWaitFor([&] { return !lebt(enkel.toLongLong()); }, 3000), enkel.constData());
 
         if (!abbrechen)
             return;

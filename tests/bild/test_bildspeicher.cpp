@@ -1,10 +1,13 @@
 // The picture store with real files: every photo gets a preview and its checksum, sharp copies
 // stay within the budget and follow the view, a very tall photo is resampled in bands, a file
 // changed after opening is never shown anew, and a page's photo is decoded from its bytes.
+#include "vipsbild.h"
+
 #include "bild/bildbibliothek.h"
 #include "bild/bildspeicher.h"
 #include "bild/fotoladen.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -156,20 +159,16 @@ private Q_SLOTS:
         vips::VImage streifen = einfarbig(200, 1000, farbe(0));
         for (int i = 1; i < 20; ++i)
             streifen = streifen.join(einfarbig(200, 1000, farbe(i)), VIPS_DIRECTION_VERTICAL);
-        void *puffer = nullptr;
-        size_t laenge = 0;
-        streifen.write_to_buffer(".png", &puffer, &laenge);
-        const QByteArray png(static_cast<const char *>(puffer), qsizetype(laenge));
-        g_free(puffer);
+        const QByteArray png = vipsKodiert(streifen, ".png");
         const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
         QFile text(seite);
         QVERIFY(text.open(QIODevice::WriteOnly) && text.write("<!DOCTYPE html>\n") > 0);
         text.close();
 
         fotoablageschreiber ablage;
-        QString fehler;
-        const fotobytes bytes = ablage.ablegen(png, &fehler);
-        QVERIFY2(bytes, qPrintable(fehler));
+        const ergebnis<fotobytes> abgelegt = ablage.ablegen(png);
+        QVERIFY2(abgelegt, qPrintable(abgelegt ? QString() : abgelegt.satz()));
+        const fotobytes bytes = *abgelegt;
         fotoliste f;
         f.foto.push_back(fotoAusSpeicher(seite, bytes, QStringLiteral("image/png"), QSize(200, 20000)));
         QVERIFY(f.foto[0].bytes);
@@ -177,7 +176,9 @@ private Q_SLOTS:
         bildspeicher s(quellen(f));
         int gelesen = 0;
         connect(&s, &bildspeicher::gelesen, &s, [&] { ++gelesen; });
+        QSignalSpy bereit(&s, &bildspeicher::bereit);
         s.sofort(spalte(f, 1344, 0, 756));
+        QVERIFY(bereit.count() == 1 || bereit.wait(30000));
         QVERIFY(s.scharf(0));
         s.anzeigen(spalte(f, 1344, -50000, 756));
         QTRY_VERIFY_WITH_TIMEOUT(s.ruhig(), 60000);

@@ -1,5 +1,7 @@
 // Photo records from real files: media type from the content, upright size, the state of the
 // file, files that are read only as far as needed, and the report of files that cannot be used.
+#include "vipsbild.h"
+
 #include "bild/bildbibliothek.h"
 #include "bild/fotodatei.h"
 #include "bild/fotoladen.h"
@@ -74,16 +76,6 @@ qint64 gelesenBytes()
     return -1;
 }
 
-QByteArray vipsKodiert(const vips::VImage &b, const char *endung)
-{
-    void *speicher = nullptr;
-    size_t laenge = 0;
-    b.write_to_buffer(endung, &speicher, &laenge);
-    QByteArray bytes(static_cast<const char *>(speicher), qsizetype(laenge));
-    g_free(speicher);
-    return bytes;
-}
-
 } // namespace
 
 class test_foto : public QObject
@@ -120,12 +112,12 @@ private Q_SLOTS:
         const QByteArray bytes = kodiert(bild(30, 20), format.constData());
         schreiben(pfad(name), bytes);
 
-        const fotoergebnis e = fotoLaden(pfad(name));
-        QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
-        QTEST(e.f.medientyp, "medientyp");
-        QCOMPARE(e.f.pixel, QSize(30, 20));
-        QCOMPARE(e.f.stand.groesse, bytes.size());
-        QCOMPARE(e.f.stand, fotodatei::standLesen(pfad(name)));
+        const ergebnis<foto> e = fotoLaden(pfad(name));
+        QVERIFY2(e, qPrintable(e.satz()));
+        QTEST(e->medientyp, "medientyp");
+        QCOMPARE(e->pixel, QSize(30, 20));
+        QCOMPARE(e->stand.groesse, bytes.size());
+        QCOMPARE(e->stand, fotodatei::standLesen(pfad(name)));
     }
 
     // The file read again whole, piece by piece: exactly its bytes, and the same checksum each time.
@@ -138,25 +130,25 @@ private Q_SLOTS:
         const dateistand stand = fotodatei::standLesen(pfad("gross.png"));
         QByteArray gelesen;
         QList<qsizetype> stuecke;
-        const fotodatei::leseergebnis e = fotodatei::lesen(pfad("gross.png"), stand, std::nullopt, [&](QByteArrayView s) {
+        const ergebnis<quint64> e = fotodatei::lesen(pfad("gross.png"), stand, std::nullopt, [&](QByteArrayView s) {
             gelesen.append(s);
             stuecke.push_back(s.size());
             return true;
         });
-        QVERIFY2(e.ok, qPrintable(e.fehler));
+        QVERIFY2(e, qPrintable(e ? QString() : e.satz()));
         QCOMPARE(gelesen, bytes);
         QVERIFY(stuecke.size() >= 2);
         // Every piece but the last is whole, a multiple of 3 bytes: their Base64 texts join up.
         for (qsizetype i = 0; i + 1 < stuecke.size(); ++i)
             QCOMPARE(stuecke[i], fotodatei::stueckgroesse);
         QCOMPARE(fotodatei::stueckgroesse % 3, 0);
-        const fotodatei::leseergebnis nochmal = fotodatei::lesen(pfad("gross.png"), stand, e.pruefsumme);
-        QVERIFY2(nochmal.ok, qPrintable(nochmal.fehler));
-        QCOMPARE(nochmal.pruefsumme, e.pruefsumme);
+        const ergebnis<quint64> nochmal = fotodatei::lesen(pfad("gross.png"), stand, *e);
+        QVERIFY2(nochmal, qPrintable(nochmal ? QString() : nochmal.satz()));
+        QCOMPARE(*nochmal, *e);
         // Another checksum than the one read after opening: the content is not the same.
-        const fotodatei::leseergebnis anders = fotodatei::lesen(pfad("gross.png"), stand, e.pruefsumme + 1);
-        QVERIFY(!anders.ok && anders.veraendert);
-        QCOMPARE(anders.fehler, QStringLiteral("wurde seit dem Öffnen verändert: Ihr Inhalt ist ein anderer"));
+        const ergebnis<quint64> anders = fotodatei::lesen(pfad("gross.png"), stand, *e + 1);
+        QVERIFY(!anders && anders.art() == fehlschlag::art::veraendert);
+        QCOMPARE(anders.satz(), QStringLiteral("Die Datei wurde seit dem Öffnen verändert: Ihr Inhalt ist ein anderer."));
     }
 
     // What became of a file since it was opened, in the words the page's message uses.
@@ -165,10 +157,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("was");
         QTest::addColumn<QString>("anfang");
         QTest::newRow("unverändert") << "nichts" << "";
-        QTest::newRow("gelöscht") << "löschen" << "wurde seit dem Öffnen gelöscht oder umbenannt";
-        QTest::newRow("ersetzt") << "ersetzen" << "wurde seit dem Öffnen durch eine andere Datei ersetzt";
-        QTest::newRow("länger") << "anhängen" << "wurde seit dem Öffnen verändert: Sie ist jetzt ";
-        QTest::newRow("gleich lang") << "überschreiben" << "wurde seit dem Öffnen verändert (am ";
+        QTest::newRow("gelöscht") << "löschen" << "Die Datei wurde seit dem Öffnen gelöscht oder umbenannt.";
+        QTest::newRow("ersetzt") << "ersetzen" << "Die Datei wurde seit dem Öffnen durch eine andere Datei ersetzt.";
+        QTest::newRow("länger") << "anhängen" << "Die Datei wurde seit dem Öffnen verändert: Sie ist jetzt ";
+        QTest::newRow("gleich lang") << "überschreiben" << "Die Datei wurde seit dem Öffnen verändert (am ";
     }
     void veraenderung()
     {
@@ -176,8 +168,8 @@ private Q_SLOTS:
         QFETCH(QString, anfang);
         const QString name = pfad(QStringLiteral("stand.png"));
         schreiben(name, kleinesPng);
-        const fotoergebnis e = fotoLaden(name);
-        QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
+        const ergebnis<foto> e = fotoLaden(name);
+        QVERIFY2(e, qPrintable(e.satz()));
         QTest::qWait(20); // a later time stamp on every file system with fine ones
         if (was == u"löschen") {
             QVERIFY(QFile::remove(name));
@@ -191,11 +183,11 @@ private Q_SLOTS:
             datei.write(was == u"anhängen" ? QByteArray("mehr") : kleinesPng.left(8));
             datei.close();
         }
-        const QString text = fotodatei::veraenderung(e.f.stand, fotodatei::standLesen(name));
+        const QString text = fotodatei::veraenderung(e->stand, fotodatei::standLesen(name));
         QVERIFY2(anfang.isEmpty() ? text.isEmpty() : text.startsWith(anfang), qPrintable(text));
-        const fotodatei::leseergebnis l = fotodatei::lesen(name, e.f.stand, std::nullopt);
-        QCOMPARE(l.ok, anfang.isEmpty());
-        QCOMPARE(l.veraendert, !anfang.isEmpty());
+        const ergebnis<quint64> l = fotodatei::lesen(name, e->stand, std::nullopt);
+        QCOMPARE(bool(l), anfang.isEmpty());
+        QCOMPARE(!l && l.art() == fehlschlag::art::veraendert, !anfang.isEmpty());
     }
 
     // A TIFF whose directory lies behind the first bytes (libtiff writes it after the pixels).
@@ -206,10 +198,10 @@ private Q_SLOTS:
                                     | quint32(uchar(tiff[7])) << 24;
         QVERIFY2(tiff.startsWith("II*") && verzeichnis > 64 * 1024, qPrintable(QString::number(verzeichnis)));
         schreiben(pfad("spaet.tif"), tiff);
-        const fotoergebnis e = fotoLaden(pfad("spaet.tif"));
-        QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
-        QCOMPARE(e.f.pixel, QSize(400, 300));
-        QCOMPARE(e.f.medientyp, QStringLiteral("image/tiff"));
+        const ergebnis<foto> e = fotoLaden(pfad("spaet.tif"));
+        QVERIFY2(e, qPrintable(e.satz()));
+        QCOMPARE(e->pixel, QSize(400, 300));
+        QCOMPARE(e->medientyp, QStringLiteral("image/tiff"));
     }
 
     // A file touched or copied back is still the photo that was opened when its checksum says so;
@@ -232,10 +224,10 @@ private Q_SLOTS:
         QFETCH(bool, ok);
         const QString name = pfad(QStringLiteral("gleich.png"));
         schreiben(name, kleinesPng);
-        const fotoergebnis e = fotoLaden(name);
-        QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
-        const fotodatei::leseergebnis erst = fotodatei::lesen(name, e.f.stand, std::nullopt);
-        QVERIFY(erst.ok);
+        const ergebnis<foto> e = fotoLaden(name);
+        QVERIFY2(e, qPrintable(e.satz()));
+        const ergebnis<quint64> erst = fotodatei::lesen(name, e->stand, std::nullopt);
+        QVERIFY(erst);
         QTest::qWait(20);
         if (was == u"berühren") {
             QFile datei(name);
@@ -249,11 +241,11 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(name));
             QVERIFY(QFile::rename(pfad(QStringLiteral("kopie.png")), name));
         }
-        const fotodatei::leseergebnis l = fotodatei::lesen(name, e.f.stand, mitSumme ? std::optional(erst.pruefsumme) : std::nullopt);
-        QCOMPARE(l.ok, ok);
-        QCOMPARE(l.veraendert, !ok);
+        const ergebnis<quint64> l = fotodatei::lesen(name, e->stand, mitSumme ? std::optional(*erst) : std::nullopt);
+        QCOMPARE(bool(l), ok);
+        QCOMPARE(!l && l.art() == fehlschlag::art::veraendert, !ok);
         if (ok)
-            QCOMPARE(l.pruefsumme, erst.pruefsumme);
+            QCOMPARE(*l, *erst);
     }
 
     // A file is told from its first bytes: a video of 30 GB (sparse here) among the photos is
@@ -314,11 +306,11 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, grund);
         schreiben(pfad(name), bytes);
-        const fotoergebnis e = fotoLaden(pfad(name));
-        QCOMPARE(e.fehler, grund);
+        const ergebnis<foto> e = fotoLaden(pfad(name));
+        QCOMPARE(e.satz(), grund);
         if (grund.isEmpty()) {
             // Laid out at any width the window can have, its height stays a plain int.
-            foto f = e.f;
+            foto f = *e;
             f.anzeigen(32767);
             QVERIFY(f.anzeigehoch >= 0 && f.anzeigehoch <= 100 * 32767);
         }
@@ -340,12 +332,12 @@ private Q_SLOTS:
         const QByteArray jpeg = mitOrientierung(kodiert(bild(40, 20), "JPG"), orientierung);
         const QString name = pfad(QStringLiteral("exif%1.jpg").arg(orientierung));
         schreiben(name, jpeg);
-        fotoergebnis e = fotoLaden(name);
-        QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
-        QTEST(e.f.pixel, "pixel");
-        QCOMPARE(e.f.stand.groesse, jpeg.size()); // the page gets the file with its EXIF, the browser turns it
-        e.f.anzeigen(1344);
-        QTEST(e.f.anzeigehoch, "anzeigehoch");
+        ergebnis<foto> e = fotoLaden(name);
+        QVERIFY2(e, qPrintable(e.satz()));
+        QTEST(e->pixel, "pixel");
+        QCOMPARE(e->stand.groesse, jpeg.size()); // the page gets the file with its EXIF, the browser turns it
+        e->anzeigen(1344);
+        QTEST(e->anzeigehoch, "anzeigehoch");
     }
 
     void unbrauchbar_data()
@@ -364,9 +356,9 @@ private Q_SLOTS:
     void unbrauchbar()
     {
         QFETCH(QString, name);
-        const fotoergebnis e = fotoLaden(pfad(name));
-        QTEST(e.fehler, "grund");
-        QCOMPARE(e.f.datei, pfad(name));
+        const ergebnis<foto> e = fotoLaden(pfad(name));
+        QVERIFY(!e);
+        QTEST(e.satz(), "grund");
     }
 
     // Usable photos keep their order and their words; every other file is reported with its reason.

@@ -8,12 +8,14 @@ import fs from 'node:fs';
 // nodejs in Debian 12 (bookworm-security), the version a clean system installs.
 const debianKnoten = [18, 20, 4];
 
-// Accepts what the lock files here use: ">=A[.B[.C]]", alternatives joined by "||", "*".
+// Accepts what the lock files here use: ">=A[.B[.C]]", "A.*", alternatives joined by "||", "*".
 function erlaubt(bereich, version) {
   return bereich.split('||').some((teil) => {
     teil = teil.trim();
     if (teil === '*' || teil === '') return true;
-    const m = /^>=\s*(\d+)(?:\.(\d+))?(?:\.(\d+))?$/.exec(teil);
+    const haupt = /^(\d+)\.\*$/.exec(teil);
+    if (haupt) return version[0] === Number(haupt[1]);
+    const m = /^>=\s*(\d+)(?:\.(\d+))?(?:\.(\d+))?(?:\.\*)?$/.exec(teil);
     assert.ok(m, `unbekannte Angabe der Node.js-Version: "${teil}"`);
     const mindest = [Number(m[1]), Number(m[2] ?? 0), Number(m[3] ?? 0)];
     for (let i = 0; i < 3; i++) {
@@ -26,7 +28,8 @@ function erlaubt(bereich, version) {
 test('jedes Paket der Sperrdatei läuft mit Node.js ' + debianKnoten.join('.'), () => {
   const sperre = JSON.parse(fs.readFileSync(new URL('./package-lock.json', import.meta.url), 'utf8'));
   const pakete = Object.entries(sperre.packages);
-  assert.ok(pakete.some(([name]) => name === 'node_modules/playwright-core'), 'playwright-core fehlt in der Sperrdatei');
+  for (const treiber of ['playwright-core', 'puppeteer-core', 'axe-core'])
+    assert.ok(pakete.some(([name]) => name === 'node_modules/' + treiber), treiber + ' fehlt in der Sperrdatei');
   for (const [name, paket] of pakete) {
     const bereich = paket.engines?.node;
     if (bereich === undefined) continue;

@@ -3,6 +3,7 @@
 // a sound server that accepts and never answers. Closed as a window manager closes a window, or
 // asked to end with SIGTERM or SIGINT, it ends within seconds, and no converter outlives it.
 #include "xprogramm.h"
+#include "datei.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,20 +27,6 @@
 using namespace xprogramm;
 
 namespace {
-
-QByteArray lesen(const QString &pfad)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Whether the process runs: it exists and is no zombie waiting for a parent to collect it.
-bool lebt(int pid)
-{
-    const QByteArray stat = lesen(QStringLiteral("/proc/%1/stat").arg(pid));
-    const qsizetype klammer = stat.lastIndexOf(')');
-    return klammer > 0 && stat.size() > klammer + 2 && stat[klammer + 2] != 'Z';
-}
 
 // Listens on the loopback and never accepts: the kernel completes a connection, nobody talks.
 class stummerServer

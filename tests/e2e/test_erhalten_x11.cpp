@@ -3,10 +3,11 @@
 // unsaved points, the recovery after the program was killed, and the notice of a silent
 // microphone. Tones played into the null sink during the recordings tell the recordings apart.
 #include "audiotest.h"
+#include "datei.h"
 #include "sitzungsverwalter.h"
 #include "xprogramm.h"
 
-#include "seite/journal.h"
+#include "erhalt/journal.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,12 +21,6 @@
 using namespace xprogramm;
 
 namespace {
-
-QByteArray lesen(const QString &pfad)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The journals in a data folder given to the program as XDG_DATA_HOME.
 QStringList journale(const QString &daten)

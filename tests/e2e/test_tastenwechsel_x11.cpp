@@ -3,6 +3,7 @@
 // of the photos (the window still has the keyboard). Tones played into the null sink make the
 // recordings measurable; the saved page shows what was kept.
 #include "audiotest.h"
+#include "datei.h"
 #include "xprogramm.h"
 
 #include <QFile>
@@ -17,12 +18,6 @@
 using namespace xprogramm;
 
 namespace {
-
-QByteArray lesen(const QString &pfad)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QString farbeAm(int x, int y)
 {

@@ -4,13 +4,14 @@
 // added it is what a session of the same photos and points writes; w plays a restored point's
 // recording into the sink; damaged, cut and crafted pages give their message and no crash.
 #include "audiotest.h"
+#include "datei.h"
 #include "xprogramm.h"
 
+#include "ablauf/speichern.h"
 #include "bild/fotoladen.h"
 #include "modell/punkteliste.h"
 #include "seite/fotoformat.h"
 #include "seite/seitenleser.h"
-#include "seite/speichern.h"
 #include "ton/konverter.h"
 
 #include <QDir>
@@ -22,12 +23,6 @@ using namespace xprogramm;
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray lesen(const QString &pfad)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool schreibenNach(const QString &pfad, const QByteArray &bytes)
 {
@@ -211,7 +206,7 @@ private Q_SLOTS:
         // What a session of the same photos and these points writes.
         std::vector<seitenpunkt> punkte;
         for (const gelesenerpunkt &g : zweite.punkte)
-            punkte.push_back({g.fotonummer, g.horizontal, g.vertikal, g.farbe, std::make_shared<const QByteArray>(mp3DataUrl(g.mp3))});
+            punkte.push_back({{g.fotonummer, g.horizontal, g.vertikal, g.farbe}, std::make_shared<const QByteArray>(mp3DataUrl(g.mp3))});
         const fotoliste fotos = fotolisteLaden({ordner->filePath(QStringLiteral("foto.png")), ordner->filePath(QStringLiteral("zwei.jpg"))}, nullptr);
         const QString frisch = ordner->filePath(QStringLiteral("frisch.html"));
         QVERIFY(seiteSpeichern(frisch, seitenfotos(fotos), punkte, zeilenende::lf).geschrieben);
@@ -240,11 +235,11 @@ private Q_SLOTS:
         QFETCH(QString, fall);
         QFETCH(bool, oeffnet);
         QFETCH(QStringList, texte);
-        const kodierergebnis mp3 = alsMp3(klang{audiotest::sinus(440, 0.5)}, QString(), 30s);
-        QVERIFY(!mp3.mp3.isEmpty());
+        const ::ergebnis<QByteArray> mp3 = alsMp3(klang{audiotest::sinus(440, 0.5)}, QString(), 30s);
+        QVERIFY(mp3);
         const fotoliste fotos = fotolisteLaden({ordner->filePath(QStringLiteral("foto.png"))}, nullptr);
         const QString gut = ordner->filePath(QStringLiteral("gut.html"));
-        QVERIFY(seiteSpeichern(gut, seitenfotos(fotos), {{0, 0.5, 0.5, rotDunkel, std::make_shared<const QByteArray>(mp3DataUrl(mp3.mp3))}},
+        QVERIFY(seiteSpeichern(gut, seitenfotos(fotos), {{{0, 0.5, 0.5, rotDunkel}, std::make_shared<const QByteArray>(mp3DataUrl(*mp3))}},
                                zeilenende::lf).geschrieben);
         QByteArray seite = lesen(gut);
         QStringList argumente{QStringLiteral("kaputt.html")};

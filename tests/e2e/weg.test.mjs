@@ -179,6 +179,8 @@ async function ablauf() {
 
   // Each point where it was pointed at, scaled to the page: the page's centre, and the circle drawn around it.
   const bildschirm = datei('tafel.png');
+  // The receiver's bar stands over the bottom of the window, and so over the canvas in its picture.
+  await page.evaluate(() => { document.getElementById('kmleiste').hidden = true; });
   await page.locator('#tafel').screenshot({ path: bildschirm });
   const rgb = ausfuehren('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-i', bildschirm, '-f', 'rawvideo', '-pix_fmt', 'rgb24', 'pipe:1']);
   assert.equal(rgb.length, tw * stand.hoehe * 3, 'Größe des Bildschirmfotos');

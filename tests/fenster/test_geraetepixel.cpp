@@ -1,14 +1,19 @@
-// The working window on a high-resolution screen: the photo on screen (24 MP, shrunk while
-// loading), read back in device pixels, against a full Lanczos3 resample of the same photo at the
-// device width. Run with QT_SCALE_FACTOR=2 and =1.5, and on two screens of different ratios (the
-// window moves across).
+// The working window on a high-resolution screen: the photo on screen, read back in device pixels,
+// against a full Lanczos3 resample of the same photo at its device size. A 24 MP photo shrunk
+// while loading and small photos enlarged to the column, when the window opens, after a change of
+// width and scrolled up past the top of the column. Run with QT_SCALE_FACTOR=1, =1.5 and =2, and
+// on two screens of different ratios (the window moves across).
+#include "bilddatei.h"
+
 #include "bild/bildbibliothek.h"
 #include "bild/bildspeicher.h"
 #include "bild/fotoladen.h"
 #include "fenster/arbeitsfenster.h"
 #include "fenster/leinwand.h"
+#include "lanczos3.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -17,7 +22,7 @@
 
 #include <vips/vips8>
 
-#include <cmath>
+#include <algorithm>
 
 namespace {
 
@@ -35,33 +40,6 @@ vips::VImage feinesBild(int breite, int hoehe)
         .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 
-// The whole photo decoded and resampled with Lanczos3 to exactly breite × hoehe.
-QImage referenz(const QString &pfad, int breite, int hoehe)
-{
-    vips::VImage voll = vips::VImage::new_from_file(QFile::encodeName(pfad).constData());
-    voll = voll.resize(double(breite) / voll.width(), vips::VImage::option()
-                           ->set("vscale", double(hoehe) / voll.height())->set("kernel", VIPS_KERNEL_LANCZOS3));
-    size_t laenge = 0;
-    void *speicher = voll.write_to_memory(&laenge);
-    QImage bild(static_cast<const uchar *>(speicher), breite, hoehe, breite * 3, QImage::Format_RGB888);
-    bild = bild.copy();
-    g_free(speicher);
-    return bild;
-}
-
-double psnr(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB888), y = b.convertToFormat(QImage::Format_RGB888);
-    double summe = 0;
-    for (int zeile = 0; zeile < x.height(); ++zeile) {
-        const uchar *p = x.constScanLine(zeile), *q = y.constScanLine(zeile);
-        for (int i = 0; i < x.width() * 3; ++i)
-            summe += double(p[i] - q[i]) * double(p[i] - q[i]);
-    }
-    const double mse = summe / (double(x.width()) * x.height() * 3);
-    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
 } // namespace
 
 class test_geraetepixel : public QObject
@@ -69,9 +47,21 @@ class test_geraetepixel : public QObject
     Q_OBJECT
     QTemporaryDir ordner;
     QString bild;
+    QHash<QString, QImage> referenzen;
 
-    // The photo's part of the canvas as the screen shows it, against the reference at the device size.
-    double vergleichen(arbeitsfenster &w)
+    // The whole photo resampled with Lanczos3 to its device size, made once for each.
+    const QImage &referenz(const QString &pfad, QSize groesse)
+    {
+        QImage &ref = referenzen[QStringLiteral("%1 %2×%3").arg(pfad).arg(groesse.width()).arg(groesse.height())];
+        if (ref.isNull())
+            ref = pruefbild::lanczos3(vips::VImage::new_from_file(QFile::encodeName(pfad).constData()), groesse);
+        return ref;
+    }
+
+    // Photo 0's part of the canvas as the screen shows it, against the reference at its device
+    // size; the photo may start below the canvas's top. The best of the rows one above and below
+    // counts: a fractional ratio puts the photo's top between device rows.
+    double vergleichen(arbeitsfenster &w, const QString &pfad)
     {
         const qreal dpr = w.flaeche().devicePixelRatioF();
         const ::foto &f = w.zustand().f.foto.front();
@@ -79,17 +69,27 @@ class test_geraetepixel : public QObject
         QImage bildschirm = w.flaeche().grab().toImage();
         if (bildschirm.size() != (QSizeF(w.flaeche().size()) * dpr).toSize())
             return 0; // not read back in device pixels
-        // The part of the photo the canvas shows (a window larger than its screen is cut down to it).
-        const int spalten = std::min(geraet.width(), bildschirm.width());
-        const int zeilen = std::min(geraet.height(), bildschirm.height());
-        const QImage ref = referenz(bild, geraet.width(), geraet.height()).copy(0, 0, spalten, zeilen);
         bildschirm.setDevicePixelRatio(1);
-        const double db = psnr(bildschirm.copy(0, 0, spalten, zeilen), ref);
+        const QImage &ref = referenz(pfad, geraet);
         // For comparison, what a copy at the logical width enlarged by the painter would give.
-        const QImage logisch = bildbibliothek::skalieren(bild, f.anzeigebreit, f.anzeigehoch).bild
+        const QImage logisch = bildbibliothek::skalieren(pfad, f.anzeigebreit, f.anzeigehoch).bild
                                    .scaled(geraet, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        qInfo("Verhältnis %.2f, Gerätebreite %d: %.1f dB gegen Lanczos3 (in logischer Breite vergrößert: %.1f dB)", dpr,
-              geraet.width(), db, psnr(logisch.copy(0, 0, spalten, zeilen), ref));
+        const int oben = qRound(double(w.zustand().g.shift) * dpr);
+        double db = 0, dbLogisch = 0;
+        for (const int versatz : {-1, 0, 1}) {
+            // The part of the photo the canvas shows (a window larger than its screen is cut down to it).
+            const int erste = std::max(0, -(oben + versatz));
+            const int spalten = std::min(geraet.width(), bildschirm.width());
+            const int zeilen = std::min(geraet.height(), bildschirm.height() - (oben + versatz)) - erste;
+            if (zeilen < 100)
+                return 0;
+            const QImage gezeigt = bildschirm.copy(0, oben + versatz + erste, spalten, zeilen);
+            db = std::max(db, psnr(gezeigt, ref.copy(0, erste, spalten, zeilen)));
+            dbLogisch = std::max(dbLogisch, psnr(logisch.copy(0, erste, spalten, zeilen), ref.copy(0, erste, spalten, zeilen)));
+        }
+        qInfo("Verhältnis %.2f, Foto %d × %d auf %d × %d Gerätepixeln, oben bei %d: %.1f dB gegen Lanczos3 "
+              "(in logischer Breite vergrößert: %.1f dB)", dpr, f.pixel.width(), f.pixel.height(), geraet.width(),
+              geraet.height(), oben, db, dbLogisch);
         return db;
     }
 
@@ -100,21 +100,58 @@ private Q_SLOTS:
         bildbibliothek::sicherstellen();
         bild = ordner.filePath(QStringLiteral("fein.jpg"));
         feinesBild(6000, 4000).jpegsave(QFile::encodeName(bild).constData(), vips::VImage::option()->set("Q", 95));
+        // Two photos narrower than the column, enlarged to it.
+        feinesBild(600, 800).pngsave(QFile::encodeName(ordner.filePath(QStringLiteral("klein.png"))).constData());
+        feinesBild(448, 300).jpegsave(QFile::encodeName(ordner.filePath(QStringLiteral("klein.jpg"))).constData(),
+                                      vips::VImage::option()->set("Q", 95));
+    }
+
+    // How the photo came to be where it is: the window just opened, its width changed (narrowed
+    // to three quarters and widened back, each laid out by the width watcher), or the column
+    // scrolled up past its top with the key held, so that a band of background lies above photo 0.
+    void scharfInGeraetepixeln_data()
+    {
+        QTest::addColumn<QString>("datei");
+        QTest::addColumn<QString>("weg");
+        for (const char *datei : {"fein.jpg", "klein.png", "klein.jpg"})
+            for (const char *weg : {"geoeffnet", "breite", "ueberDemAnfang"})
+                QTest::addRow("%s %s", datei, weg) << QString::fromLatin1(datei) << QString::fromLatin1(weg);
     }
 
     void scharfInGeraetepixeln()
     {
+        QFETCH(QString, datei);
+        QFETCH(QString, weg);
+        if (QGuiApplication::screens().size() > 1)
+            QSKIP("Nur auf einem Bildschirm");
+        const QString pfad = ordner.filePath(datei);
         const qreal dpr = QGuiApplication::primaryScreen()->devicePixelRatio();
-        if (dpr == 1 || QGuiApplication::screens().size() > 1)
-            QSKIP("Nur mit QT_SCALE_FACTOR auf einem Bildschirm");
         // The screen of the facts: 1920 × 1080 device pixels.
-        arbeitsfenster w(fotolisteLaden({bild}, nullptr), QString(), (QSizeF(1920, 1080) / dpr).toSize());
+        arbeitsfenster w(fotolisteLaden({pfad}, nullptr), QString(), (QSizeF(1920, 1080) / dpr).toSize());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_VERIFY_WITH_TIMEOUT(w.bilder().sichtbareScharf(), 30000);
-        QCOMPARE(w.bilder().bild(0).scharf.width(), qRound(w.zustand().f.foto[0].anzeigebreit * dpr));
-        const double db = vergleichen(w);
-        QVERIFY2(db >= 40, qPrintable(QStringLiteral("%1 dB").arg(db)));
+        const int breite = w.zustand().f.foto[0].anzeigebreit;
+        if (weg == QLatin1String("breite")) {
+            w.waechterStarten();
+            for (const int neu : {breite * 3 / 4, breite}) {
+                w.resize(neu, w.height());
+                QTRY_COMPARE_WITH_TIMEOUT(w.zustand().f.foto[0].anzeigebreit, neu, 5000);
+                QTest::qWait(300); // the window goes on being drawn while the copy is made
+            }
+        } else if (weg == QLatin1String("ueberDemAnfang")) {
+            for (int i = 0; i < 2; ++i) { // at the keyboard's repeat rate
+                QKeyEvent hinauf(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, QString(), true);
+                QVERIFY(w.tasteGedrueckt(&hinauf));
+                QTest::qWait(35);
+            }
+            QVERIFY(w.zustand().g.shift > 0);
+        }
+        // Once the window is left alone, the sharp copy replaces whatever stood in for it.
+        const bool scharf = QTest::qWaitFor([&] { return w.bilder().ruhig() && w.bilder().sichtbareScharf(); }, 30000);
+        const double db = vergleichen(w, pfad);
+        QVERIFY2(scharf && db >= 40, qPrintable(QStringLiteral("%1 dB, %2").arg(db).arg(scharf ? "scharf" : "nicht scharf")));
+        QCOMPARE(w.bilder().bild(0).scharf.width(), qRound(breite * dpr));
     }
 
     // Scrolled at once far down the column, the photos now in view have no sharp copy yet: their
@@ -190,7 +227,7 @@ private Q_SLOTS:
         const int neu = qRound(breite * nachher->devicePixelRatio());
         QTRY_VERIFY_WITH_TIMEOUT(w.bilder().bild(0).scharf.width() == neu && w.bilder().sichtbareScharf(), 30000);
         QCOMPARE(w.zustand().f.foto[0].anzeigebreit, breite); // the layout stays in logical pixels
-        const double db = vergleichen(w);
+        const double db = vergleichen(w, bild);
         QVERIFY2(db >= 40, qPrintable(QStringLiteral("%1 dB").arg(db)));
     }
 };

@@ -1,6 +1,7 @@
 // No input device at all (PULSE_SERVER names no sound server): the working window says so at its
 // start and when a recording fails, inside the window, without taking a key; the point stays.
 #include "audiotest.h"
+#include "ablauf/tonaufnahme.h"
 #include "bild/fotoladen.h"
 #include "fenster/arbeitsfenster.h"
 #include "fenster/hinweis.h"
@@ -29,7 +30,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         hinweis &h = w.hinweisfeld();
         QVERIFY(!h.isVisible());
-        w.probeaufnahme();
+        w.ablauf().probeaufnahme();
         QTRY_VERIFY_WITH_TIMEOUT(h.isVisible(), 10000);
         QCOMPARE(h.text(), QStringLiteral("Kein Mikrofon gefunden – Aufnahmen sind nicht möglich."));
         QVERIFY(!h.hasFocus());
@@ -44,7 +45,7 @@ private Q_SLOTS:
         QCOMPARE(w.zustand().p.anzahl(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(h.isVisible(), 10000);
         QCOMPARE(h.text(), QStringLiteral("Kein Mikrofon gefunden – Aufnahmen sind nicht möglich."));
-        QVERIFY(w.zustand().p.aufnahme[0]->aufnahmeFehlgeschlagen());
+        QVERIFY(arbeiterVon(w.zustand().p.aufnahme[0])->aufnahmeFehlgeschlagen());
         QCOMPARE(w.zustand().p.anzahl(), 1);
     }
 };

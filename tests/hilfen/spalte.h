@@ -24,5 +24,5 @@ inline sitzung spalte(std::initializer_list<QSize> pixel, int breite, long long 
 
 inline void punktHinzu(sitzung &s, int k, double horizontal, double vertikal, const QString &farbe = rotDunkel)
 {
-    s.p.anhaengen(k, horizontal, vertikal, farbe, {farbe}, nullptr);
+    s.p.anhaengen({k, horizontal, vertikal, farbe}, {farbe}, nullptr);
 }

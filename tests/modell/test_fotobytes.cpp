@@ -53,19 +53,20 @@ private Q_SLOTS:
         std::optional<fotobytes> bleibt;
         {
             fotoablageschreiber schreiber;
-            QString fehler;
-            const fotobytes fa = schreiber.ablegen(a, &fehler);
-            const fotobytes fl = schreiber.ablegen(leer, &fehler);
-            const fotobytes fb = schreiber.ablegen(b, &fehler);
-            QVERIFY2(fehler.isEmpty(), qPrintable(fehler));
+            const ergebnis<fotobytes> ea = schreiber.ablegen(a);
+            const ergebnis<fotobytes> el = schreiber.ablegen(leer);
+            const ergebnis<fotobytes> eb = schreiber.ablegen(b);
+            QVERIFY(ea && el && eb);
+            const fotobytes fa = *ea, fl = *el, fb = *eb;
             QVERIFY(fa && fl && fb);
-            QCOMPARE(fa.lesen(), a);
-            QCOMPARE(fl.lesen(), leer);
-            QCOMPARE(fb.lesen(&fehler), b);
+            QCOMPARE(*fa.lesen(), a);
+            QCOMPARE(*fl.lesen(), leer);
+            const ergebnis<QByteArray> gelesen = fb.lesen();
+            QVERIFY(gelesen);
+            QCOMPARE(*gelesen, b);
             QCOMPARE(fb.groesse(), b.size());
-            QCOMPARE(fa.anfang(4096), a.left(4096));
-            QCOMPARE(fb.anfang(1 << 20), b);
-            QVERIFY(fehler.isEmpty());
+            QCOMPARE(*fa.anfang(4096), a.left(4096));
+            QCOMPARE(*fb.anfang(1 << 20), b);
 
             // One folder for all, open to its owner alone. (On Windows it takes the rights of the
             // user's own temporary folder; Qt reads no group or other rights there.)
@@ -79,27 +80,27 @@ private Q_SLOTS:
         }
         // The writer and all other photos are gone: the last one keeps the storage.
         QCOMPARE(ablagen().size(), 1);
-        QCOMPARE(bleibt->lesen(), b);
+        QCOMPARE(*bleibt->lesen(), b);
         bleibt.reset();
         QVERIFY(ablagen().isEmpty());
         QVERIFY(!fotobytes());
-        QVERIFY(fotobytes().lesen().isEmpty());
+        QVERIFY(fotobytes().lesen()->isEmpty());
     }
 
     void ablageFehlt()
     {
         // Removed under the running program, as a cleaner of the temporary folder may do.
         fotoablageschreiber schreiber;
-        QString fehler;
-        const fotobytes f = schreiber.ablegen(zufall(5000, 3), &fehler);
-        QVERIFY(f);
+        const ergebnis<fotobytes> f = schreiber.ablegen(zufall(5000, 3));
+        QVERIFY(f && *f);
         QCOMPARE(ablagen().size(), 1);
         QVERIFY(QDir(QDir(tmp.path()).filePath(ablagen().front())).removeRecursively());
-        QVERIFY(f.lesen(&fehler).isEmpty());
-        QVERIFY(!fehler.isEmpty());
-        fehler.clear();
-        QVERIFY(!schreiber.ablegen(zufall(10, 4), &fehler));
-        QVERIFY(!fehler.isEmpty());
+        const ergebnis<QByteArray> weg = f->lesen();
+        QVERIFY(!weg);
+        QVERIFY(!weg.satz().isEmpty());
+        const ergebnis<fotobytes> danach = schreiber.ablegen(zufall(10, 4));
+        QVERIFY(!danach);
+        QVERIFY(!danach.satz().isEmpty());
     }
 
     void ordnerUnmoeglich()
@@ -111,11 +112,10 @@ private Q_SLOTS:
         const QByteArray vorher = qgetenv(tempVariable);
         qputenv(tempVariable, QDir::toNativeSeparators(datei.fileName()).toLocal8Bit());
         fotoablageschreiber schreiber;
-        QString fehler;
-        const fotobytes f = schreiber.ablegen("abc", &fehler);
+        const ergebnis<fotobytes> f = schreiber.ablegen("abc");
         qputenv(tempVariable, vorher);
         QVERIFY(!f);
-        QVERIFY2(fehler.contains(QStringLiteral("nicht anlegen")), qPrintable(fehler));
+        QVERIFY2(f.satz().contains(QStringLiteral("nicht anlegen")), qPrintable(f.satz()));
     }
 };
 

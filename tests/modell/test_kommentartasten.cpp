@@ -238,7 +238,7 @@ private Q_SLOTS:
         QFETCH(int, entfernt);
         sitzung s = zweiFotos();
         int gespielt = 0;
-        s.abspielen = [&](std::shared_ptr<const klang>) { ++gespielt; };
+        s.abspielen = [&](const std::shared_ptr<aufnahmegriff> &) { ++gespielt; };
         for (const QPoint p : {QPoint(300, 300), QPoint(900, 1500)}) {
             druecken_strg(s, p.x(), p.y());
             loslassen_strg(s);
@@ -256,7 +256,7 @@ private Q_SLOTS:
     {
         sitzung s = zweiFotos();
         int gespielt = 0;
-        s.abspielen = [&](std::shared_ptr<const klang>) { ++gespielt; };
+        s.abspielen = [&](const std::shared_ptr<aufnahmegriff> &) { ++gespielt; };
         wiedergabe(s, 300, 300);
         entfernen(s, 300, 300);
         QCOMPARE(gespielt, 0);

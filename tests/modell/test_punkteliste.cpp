@@ -62,7 +62,7 @@ private Q_SLOTS:
         if (bleiben.size() < 3)
             QCOMPARE(s.p.nummerVon(vorher.p.kennung[size_t(i)]), -1);
         // A point added afterwards gets a kennung no point had before.
-        QCOMPARE(s.p.anhaengen(0, 0.5, 0.5, rotDunkel, {rotDunkel}, nullptr), quint64(3));
+        QCOMPARE(s.p.anhaengen({0, 0.5, 0.5, rotDunkel}, {rotDunkel}, nullptr), quint64(3));
     }
 
     // The only point goes; a recording flag is left as it was.

@@ -2,10 +2,10 @@
 //   seite_erzeugen ZIEL foto=PFAD... punkt=FOTONUMMER,HORIZONTAL,VERTIKAL,FARBE,MP3PFAD...
 // The photos go through the same loading and format choice as in the program, the page through
 // the same writer and QSaveFile; only the recordings come from files instead of workers.
+#include "ablauf/speichern.h"
 #include "bild/fotoladen.h"
 #include "modell/fotoliste.h"
 #include "seite/fotoformat.h"
-#include "seite/speichern.h"
 #include "ton/konverter.h"
 
 #include <QCoreApplication>
@@ -38,7 +38,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s: %s\n", qPrintable(teile[4]), qPrintable(mp3.errorString()));
             return 1;
         }
-        punkte.push_back({teile[0].toInt(), teile[1].toDouble(), teile[2].toDouble(), teile[3],
+        punkte.push_back({{teile[0].toInt(), teile[1].toDouble(), teile[2].toDouble(), teile[3]},
                           std::make_shared<const QByteArray>(mp3DataUrl(mp3.readAll()))});
     }
     std::vector<fotoliste::unbrauchbar> fehler;

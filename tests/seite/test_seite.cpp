@@ -1,11 +1,14 @@
 // The page writer against pages derived by hand, its Base64 pieces, its failures, and the
 // photos a browser cannot draw.
+#include "vipsbild.h"
+
 #include "bild/bildbibliothek.h"
 #include "bild/fotodatei.h"
 #include "bild/fotoladen.h"
 #include "modell/fotoliste.h"
 #include "modell/punkteliste.h"
 #include "seite/base64.h"
+#include "seite/empfaengerteil.h"
 #include "seite/fotoformat.h"
 #include "seite/seite.h"
 
@@ -51,14 +54,36 @@ QByteArray goldenLesen(const QString &name)
     return datei.readAll();
 }
 
-QByteArray schreiben(const eingabe &e, seitenergebnis *ergebnis = nullptr)
+// Where the page differs from a golden page, shown around the first byte; empty when it does not.
+QString goldenAbweichung(const QByteArray &seite, const QString &datei)
+{
+    const QByteArray erwartet = goldenLesen(datei);
+    if (seite == erwartet)
+        return {};
+    qsizetype i = 0;
+    while (i < seite.size() && i < erwartet.size() && seite[i] == erwartet[i])
+        ++i;
+    return QStringLiteral("%1 weicht ab Byte %2 ab:\n--- geschrieben ---\n%3\n--- erwartet ---\n%4")
+        .arg(datei)
+        .arg(i)
+        .arg(QString::fromLatin1(seite.mid(std::max<qsizetype>(0, i - 60), 120)),
+             QString::fromLatin1(erwartet.mid(std::max<qsizetype>(0, i - 60), 120)));
+}
+
+#define GLEICH_GOLDEN(seite, datei)                                  \
+    do {                                                             \
+        const QString abweichung_ = goldenAbweichung(seite, datei);  \
+        QVERIFY2(abweichung_.isEmpty(), qPrintable(abweichung_));    \
+    } while (0)
+
+QByteArray schreiben(const eingabe &e, ergebnis<void> *aus = nullptr)
 {
     QByteArray seite;
     QBuffer puffer(&seite);
     puffer.open(QIODevice::WriteOnly);
-    const seitenergebnis r = seiteSchreiben(puffer, e.fotos, e.punkte, e.ende);
-    if (ergebnis)
-        *ergebnis = r;
+    const ergebnis<void> r = seiteSchreiben(puffer, e.fotos, e.punkte, e.ende);
+    if (aus)
+        *aus = r;
     return seite;
 }
 
@@ -125,12 +150,7 @@ vips::VImage zweifarbig()
 
 QByteArray kodiert(vips::VImage bild, const char *endung)
 {
-    void *speicher = nullptr;
-    size_t laenge = 0;
-    bild.write_to_buffer(endung, &speicher, &laenge);
-    QByteArray bytes(static_cast<const char *>(speicher), qsizetype(laenge));
-    g_free(speicher);
-    return bytes;
+    return vipsKodiert(bild, endung);
 }
 
 QByteArray alsBmp()
@@ -182,52 +202,62 @@ private Q_SLOTS:
         eingabe drei;
         drei.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600), bildEintrag("Foto1", "image/png", 600, 800),
                       bildEintrag("Foto2", "image/gif", 1000, 500)};
-        drei.punkte = {{0, 0.0, 19.0 / 42.0, rotDunkel, mp3("TVAzLUE=")},
-                       {2, 5e-05, 0.0001, gruenDunkel, mp3("TVAzLUI=")},
-                       {1, -0.125, 1.0, rotDunkel, mp3("TVAzLUM=")}};
+        drei.punkte = {{{0, 0.0, 19.0 / 42.0, rotDunkel}, mp3("TVAzLUE=")},
+                       {{2, 5e-05, 0.0001, gruenDunkel}, mp3("TVAzLUI=")},
+                       {{1, -0.125, 1.0, rotDunkel}, mp3("TVAzLUM=")}};
+        // Lengths as a recording gives them; without, the stand-in MP3s above have none (-1).
+        drei.punkte[0].dauer = 14;
+        drei.punkte[1].dauer = 3;
+        drei.punkte[2].dauer = 125;
         QTest::newRow("drei Fotos, Punkte auf 0, 2 und 1") << drei << "drei_fotos.html";
 
         // Removing the middle of three points: the page numbers the rest from 0 without a gap.
         punkteliste p;
-        p.anhaengen(1, 0.25, 0.5, gruenDunkel, {}, nullptr);
-        p.anhaengen(0, 0.5, 0.5, rotDunkel, {}, nullptr);
-        p.anhaengen(0, 0.75, 0.125, rotDunkel, {}, nullptr);
+        p.anhaengen({1, 0.25, 0.5, gruenDunkel}, {}, nullptr);
+        p.anhaengen({0, 0.5, 0.5, rotDunkel}, {}, nullptr);
+        p.anhaengen({0, 0.75, 0.125, rotDunkel}, {}, nullptr);
         std::vector<std::shared_ptr<const QByteArray>> urls = {mp3("TVAzLUE="), mp3("TVAzLUI="), mp3("TVAzLUM=")};
         p.loeschen(1);
         urls.erase(urls.begin() + 1);
         eingabe entfernt;
         entfernt.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600), bildEintrag("Foto1", "image/png", 600, 800)};
         for (int i = 0; i < p.anzahl(); ++i)
-            entfernt.punkte.push_back({p.fotonummer[std::size_t(i)], p.horizontal[std::size_t(i)],
-                                       p.vertikal[std::size_t(i)], p.farbe[std::size_t(i)], urls[std::size_t(i)]});
+            entfernt.punkte.push_back({p.wert(i), urls[std::size_t(i)]});
         QTest::newRow("nach dem Entfernen") << entfernt << "entfernt.html";
 
         eingabe windows;
         windows.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600)};
-        windows.punkte = {{0, 0.5, 0.25, gruenDunkel, mp3("TVAzLUE=")}};
+        windows.punkte = {{{0, 0.5, 0.25, gruenDunkel}, mp3("TVAzLUE=")}};
         windows.ende = zeilenende::crlf;
         QTest::newRow("Windows-Zeilenenden") << windows << "windows.html";
     }
 
+    // golden/ holds the pages as they were written before the receiver's controls, golden/empfaenger/
+    // the same pages as written now: the old bytes with the controls' block before the body closes.
     void golden()
     {
         QFETCH(eingabe, e);
         QFETCH(QString, datei);
-        seitenergebnis r;
+        ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
-        QVERIFY2(r.ok, qPrintable(r.fehler));
-        const QByteArray erwartet = goldenLesen(datei);
-        if (seite != erwartet) {
-            qsizetype i = 0;
-            while (i < seite.size() && i < erwartet.size() && seite[i] == erwartet[i])
-                ++i;
-            QFAIL(qPrintable(QStringLiteral("weicht ab Byte %1 ab:\n--- geschrieben ---\n%2\n--- erwartet ---\n%3")
-                                 .arg(i)
-                                 .arg(QString::fromLatin1(seite.mid(std::max<qsizetype>(0, i - 60), 120)),
-                                      QString::fromLatin1(erwartet.mid(std::max<qsizetype>(0, i - 60), 120)))));
-        }
+        QVERIFY2(r.ok(), qPrintable(r.satz()));
+        GLEICH_GOLDEN(seite, QStringLiteral("empfaenger/") + datei);
         // Writing the same state again gives the same page.
         QCOMPARE(schreiben(e), seite);
+
+        // Without the block, every byte of the page as it was.
+        const QByteArray block = empfaengerteil(e.punkte, e.ende);
+        const QByteArray nl = e.ende == zeilenende::crlf ? "\r\n" : "\n";
+        const qsizetype stelle = seite.indexOf(block);
+        QVERIFY(stelle > 0);
+        QCOMPARE(seite.indexOf(block, stelle + 1), -1);
+        QVERIFY(seite.sliced(stelle + block.size()) == "</body>" + nl + "</html>" + nl);
+        GLEICH_GOLDEN(QByteArray(seite).remove(stelle, block.size()), datei);
+        QByteArray alt;
+        QBuffer puffer(&alt);
+        puffer.open(QIODevice::WriteOnly);
+        QVERIFY(seiteSchreiben(puffer, e.fotos, e.punkte, e.ende, seitenform::ohneEmpfaengerteil).ok());
+        GLEICH_GOLDEN(alt, datei);
     }
 
     // The photo's Base64 is written in pieces; every length around a piece's end must join up.
@@ -269,11 +299,11 @@ private Q_SLOTS:
         eingabe e;
         e.fotos = {bildEintrag("", "image/jpeg", 4, 3)};
         e.fotos[0].bytes = zufallsbytes(2 * 65536, 7);
-        e.punkte = {{0, 0.5, 0.5, rotDunkel, mp3("TVAzLUE=")}};
+        e.punkte = {{{0, 0.5, 0.5, rotDunkel}, mp3("TVAzLUE=")}};
         begrenzt geraet(grenze);
-        const seitenergebnis r = seiteSchreiben(geraet, e.fotos, e.punkte, zeilenende::lf);
-        QVERIFY(!r.ok);
-        QVERIFY(r.fehler.contains(QStringLiteral("Gerät voll")));
+        const ergebnis<void> r = seiteSchreiben(geraet, e.fotos, e.punkte, zeilenende::lf);
+        QVERIFY(!r.ok());
+        QVERIFY(r.satz().contains(QStringLiteral("Gerät voll")));
         QCOMPARE(geraet.versucheDanach, 1);
     }
 
@@ -295,11 +325,11 @@ private Q_SLOTS:
         QFETCH(QString, grund);
         eingabe e;
         e.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600)};
-        e.punkte = {{fotonummer, 0.5, 0.5, rotDunkel, mitAufnahme ? mp3("TVAzLUE=") : nullptr}};
-        seitenergebnis r;
+        e.punkte = {{{fotonummer, 0.5, 0.5, rotDunkel}, mitAufnahme ? mp3("TVAzLUE=") : nullptr}};
+        ergebnis<void> r;
         QVERIFY(schreiben(e, &r).isEmpty());
-        QVERIFY(!r.ok);
-        QVERIFY2(r.fehler.contains(grund), qPrintable(r.fehler));
+        QVERIFY(!r.ok());
+        QVERIFY2(r.satz().contains(grund), qPrintable(r.satz()));
     }
 
     // Which formats stay as they are: told by the decoder that reads them, not by the name.
@@ -405,9 +435,9 @@ private Q_SLOTS:
         eingabe e;
         e.fotos = seitenfotos(f);
         QVERIFY(e.fotos[0].bytes.isEmpty() && e.fotos[1].bytes.isEmpty()); // nothing held in memory
-        seitenergebnis r;
+        ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
-        QVERIFY2(r.ok, qPrintable(r.fehler));
+        QVERIFY2(r.ok(), qPrintable(r.satz()));
         QCOMPARE(fotoUrl(seite, 0), QByteArray("data:image/png;base64,"
                                                "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR42mP4zwAE/wEHAAH/PX2MSQAAAABJRU5ErkJggg=="));
         QCOMPARE(fotoUrl(seite, 1), "data:image/jpeg;base64," + QByteArray(kodiert(zweifarbig(), ".jpg") + gross).toBase64());
@@ -426,18 +456,19 @@ private Q_SLOTS:
         const QByteArray jpeg = kodiert(zweifarbig(), ".jpg") + zufallsbytes(3 * 65536 + 1, 5);
         const QString weg = ordner.filePath(QStringLiteral("weg.html"));
         fotoablageschreiber ablage;
-        QString fehler;
-        f.foto.push_back(fotoAusSpeicher(weg, ablage.ablegen(jpeg, &fehler), QStringLiteral("image/jpeg"), QSize(2, 1)));
-        f.foto.push_back(fotoAusSpeicher(weg, ablage.ablegen(kodiert(zweifarbig(), ".tif"), &fehler), QStringLiteral("image/tiff"), QSize(2, 1)));
-        QVERIFY2(fehler.isEmpty(), qPrintable(fehler));
+        const ergebnis<fotobytes> a = ablage.ablegen(jpeg);
+        const ergebnis<fotobytes> b = ablage.ablegen(kodiert(zweifarbig(), ".tif"));
+        QVERIFY(a && b);
+        f.foto.push_back(fotoAusSpeicher(weg, *a, QStringLiteral("image/jpeg"), QSize(2, 1)));
+        f.foto.push_back(fotoAusSpeicher(weg, *b, QStringLiteral("image/tiff"), QSize(2, 1)));
         eingabe e;
         e.fotos = seitenfotos(f);
         QCOMPARE(e.fotos.size(), std::size_t(3));
         QVERIFY(e.fotos[1].datei.isEmpty() && e.fotos[2].datei.isEmpty());
         QVERIFY(!e.fotos[1].alsPng && e.fotos[2].alsPng);
-        seitenergebnis r;
+        ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
-        QVERIFY2(r.ok, qPrintable(r.fehler));
+        QVERIFY2(r.ok(), qPrintable(r.satz()));
         QCOMPARE(fotoUrl(seite, 0), "data:image/png;base64," + datei.toBase64());
         QCOMPARE(fotoUrl(seite, 1), "data:image/jpeg;base64," + jpeg.toBase64());
         QVERIFY(fotoUrl(seite, 2).startsWith("data:image/png;base64,iVBORw0KGgo"));
@@ -505,27 +536,27 @@ private Q_SLOTS:
             QVERIFY(datei.open(QIODevice::Append));
             datei.write("mehr");
         } else if (was == u"zurückkopieren") {
-            const fotodatei::leseergebnis gelesen = fotodatei::lesen(b, e.fotos[1].stand, std::nullopt);
-            QVERIFY(gelesen.ok);
-            e.fotos[1].pruefsumme = gelesen.pruefsumme;
+            const ergebnis<quint64> gelesen = fotodatei::lesen(b, e.fotos[1].stand, std::nullopt);
+            QVERIFY(gelesen);
+            e.fotos[1].pruefsumme = *gelesen;
             QVERIFY(QFile::copy(b, b + QStringLiteral(".kopie")));
             QVERIFY(QFile::remove(b));
             QVERIFY(QFile::rename(b + QStringLiteral(".kopie"), b));
         } else {
             e.fotos[1].pruefsumme = 12345; // read after opening: the bytes then were others
         }
-        seitenergebnis r;
+        ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
         if (grund.isEmpty()) {
-            QVERIFY2(r.ok, qPrintable(r.fehler));
+            QVERIFY2(r.ok(), qPrintable(r.satz()));
             QCOMPARE(fotoUrl(seite, 1), "data:image/jpeg;base64," + kodiert(zweifarbig(), ".jpg").toBase64());
             return;
         }
-        QVERIFY(!r.ok);
-        QVERIFY2(r.fehler.startsWith(grund), qPrintable(r.fehler));
+        QVERIFY(!r.ok());
+        QVERIFY2(r.satz().startsWith(grund), qPrintable(r.satz()));
         if (was != u"Prüfsumme")
-            QVERIFY2(r.fehler.endsWith(QStringLiteral("Bitte legen Sie die Datei wieder so ab, wie sie beim Öffnen war, und speichern Sie erneut.")),
-                     qPrintable(r.fehler));
+            QVERIFY2(r.satz().endsWith(QStringLiteral("Bitte legen Sie die Datei wieder so ab, wie sie beim Öffnen war, und speichern Sie erneut.")),
+                     qPrintable(r.satz()));
     }
 
     // A format the browser cannot draw becomes a PNG no larger than the page can ever show,
@@ -552,9 +583,9 @@ private Q_SLOTS:
         e.fotos = seitenfotos(fotolisteLaden({svg}, &fehler));
         QVERIFY(fehler.empty());
         QVERIFY(e.fotos[0].alsPng);
-        seitenergebnis r;
+        ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
-        QVERIFY2(r.ok, qPrintable(r.fehler));
+        QVERIFY2(r.ok(), qPrintable(r.satz()));
         const QByteArray url = fotoUrl(seite, 0);
         QVERIFY(url.startsWith("data:image/png;base64,"));
         QByteArray bytes = QByteArray::fromBase64(url.mid(url.indexOf(',') + 1));

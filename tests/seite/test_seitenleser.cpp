@@ -1,13 +1,15 @@
 // Reading a feedback page back: whole pages give the same page when written again, byte for
 // byte; damaged and crafted pages give one message and what is still whole; no page makes the
 // reader hold more than it holds.
+#include "vipsbild.h"
 #include "audiotest.h"
+#include "datei.h"
 
+#include "ablauf/speichern.h"
 #include "bild/bildbibliothek.h"
 #include "modell/punkteliste.h"
 #include "seite/base64lesen.h"
 #include "seite/seitenleser.h"
-#include "seite/speichern.h"
 #include "seite/zahltext.h"
 #include "ton/konverter.h"
 
@@ -31,12 +33,7 @@ using umbau = std::function<QByteArray(const QByteArray &)>;
 
 QByteArray kodiert(const vips::VImage &bild, const char *endung)
 {
-    void *speicher = nullptr;
-    size_t laenge = 0;
-    bild.write_to_buffer(endung, &speicher, &laenge);
-    QByteArray bytes(static_cast<const char *>(speicher), qsizetype(laenge));
-    g_free(speicher);
-    return bytes;
+    return vipsKodiert(bild, endung);
 }
 
 vips::VImage farbbild(int breite, int hoehe, double r, double g, double b)
@@ -61,10 +58,10 @@ QByteArray schreiben(const std::vector<seitenfoto> &fotos, const std::vector<sei
     QByteArray seite;
     QBuffer puffer(&seite);
     puffer.open(QIODevice::WriteOnly);
-    const seitenergebnis r = seiteSchreiben(puffer, fotos, punkte, ende);
-    if (!r.ok)
-        qWarning("Seite nicht geschrieben: %s", qPrintable(r.fehler));
-    return r.ok ? seite : QByteArray();
+    const ergebnis<void> r = seiteSchreiben(puffer, fotos, punkte, ende);
+    if (!r.ok())
+        qWarning("Seite nicht geschrieben: %s", qPrintable(r.satz()));
+    return r.ok() ? seite : QByteArray();
 }
 
 geleseneseite lesen(const QByteArray &seite)
@@ -124,21 +121,9 @@ QByteArray zufall(qsizetype n, quint32 saat)
     return b;
 }
 
-// A line of /proc/self/status in MB; −1 where there is none (Windows).
-double statusMb(const char *feld)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &zeile : status.readAll().split('\n'))
-        if (zeile.startsWith(feld))
-            return zeile.mid(qsizetype(std::strlen(feld))).trimmed().split(' ').front().toDouble() / 1024.0;
-    return -1;
-}
-
 bool gleich(const gelesenesfoto &a, const gelesenesfoto &b)
 {
-    return a.medientyp == b.medientyp && a.pixel == b.pixel && a.bytes.lesen() == b.bytes.lesen();
+    return a.medientyp == b.medientyp && a.pixel == b.pixel && *a.bytes.lesen() == *b.bytes.lesen();
 }
 
 bool gleich(const gelesenerpunkt &a, const gelesenerpunkt &b)
@@ -168,12 +153,12 @@ private Q_SLOTS:
         bildbibliothek::sicherstellen();
         klang ton;
         ton.samples = audiotest::sinus(440, 0.15);
-        const kodierergebnis mp3 = alsMp3(ton, QString(), 30s);
-        QVERIFY2(!mp3.mp3.isEmpty(), qPrintable(mp3.fehler));
+        const ergebnis<QByteArray> mp3 = alsMp3(ton, QString(), 30s);
+        QVERIFY2(mp3, qPrintable(mp3.satz()));
         // Lengths 1, 2 and 0 modulo 3: "==", "=" and no padding.
         std::vector<QByteArray> mp3s;
         for (int rest : {1, 2, 0, 1}) {
-            QByteArray m = mp3.mp3 + QByteArray(int(mp3s.size()), char(mp3s.size()));
+            QByteArray m = *mp3 + QByteArray(int(mp3s.size()), char(mp3s.size()));
             while (m.size() % 3 != rest)
                 m += char(0x55);
             mp3s.push_back(m);
@@ -182,10 +167,10 @@ private Q_SLOTS:
                  bildEintrag(kodiert(farbbild(30, 40, 20, 120, 240), ".png"), "image/png", 30, 40),
                  bildEintrag(kodiert(farbbild(50, 20, 90, 200, 90), ".tif"), "image/tiff", 50, 20, true)};
         const auto url = [&](int i) { return std::make_shared<const QByteArray>(mp3DataUrl(mp3s[std::size_t(i)])); };
-        punkte = {{0, 0.0, 1.0, rotDunkel, url(0)},
-                  {2, 19.0 / 42.0, 0.0001, gruenDunkel, url(1)},
-                  {1, 0.875, 0.5, rotDunkel, url(2)},
-                  {2, 5e-05, 0.25, gruenDunkel, url(3)}};
+        punkte = {{{0, 0.0, 1.0, rotDunkel}, url(0)},
+                  {{2, 19.0 / 42.0, 0.0001, gruenDunkel}, url(1)},
+                  {{1, 0.875, 0.5, rotDunkel}, url(2)},
+                  {{2, 5e-05, 0.25, gruenDunkel}, url(3)}};
         seite = schreiben(fotos, punkte, zeilenende::lf);
         QVERIFY(!seite.isEmpty());
         heil = lesen(seite);
@@ -242,10 +227,10 @@ private Q_SLOTS:
             QCOMPARE(s.fotos[k].pixel, f[k].pixel);
             if (f[k].alsPng) {
                 QCOMPARE(s.fotos[k].medientyp, QByteArray("image/png"));
-                QCOMPARE(bildbibliothek::kopfLesen(s.fotos[k].bytes.lesen()).lader, QStringLiteral("pngload_buffer"));
+                QCOMPARE(bildbibliothek::kopfLesen(*s.fotos[k].bytes.lesen()).lader, QStringLiteral("pngload_buffer"));
             } else {
                 QCOMPARE(s.fotos[k].medientyp, f[k].medientyp);
-                QCOMPARE(s.fotos[k].bytes.lesen(), f[k].bytes);
+                QCOMPARE(*s.fotos[k].bytes.lesen(), f[k].bytes);
             }
         }
         QCOMPARE(s.punkte.size(), p.size());
@@ -281,9 +266,9 @@ private Q_SLOTS:
         QByteArray ziel;
         QBuffer puffer(&ziel);
         puffer.open(QIODevice::WriteOnly);
-        const seitenergebnis r = seiteSchreiben(puffer, fotos, p, zeilenende::lf);
-        QVERIFY(!r.ok);
-        QCOMPARE(r.fehler, QStringLiteral("Punkt 1 hat keine gültige Lage."));
+        const ergebnis<void> r = seiteSchreiben(puffer, fotos, p, zeilenende::lf);
+        QVERIFY(!r.ok());
+        QCOMPARE(r.satz(), QStringLiteral("Punkt 1 hat keine gültige Lage."));
         QVERIFY(ziel.isEmpty());
     }
 
@@ -477,9 +462,9 @@ private Q_SLOTS:
                    return s.left(a) + s.mid(b, c - b) + s.mid(a, b - a) + s.mid(c);
                })
             << true << 3 << 4 << QStringList{QStringLiteral("Ab Zeile 9 weicht die Seite von dem ab, was Klangmal schreibt")};
-        QTest::newRow("fremdes Skript eingefügt") << tauschen("<script>\n", "<script src=\"http://example.org/x.js\"></script>\n<script>\n") << true << 3 << 4
+        QTest::newRow("fremdes Skript eingefügt") << tauschen("<script>\n\n", "<script src=\"http://example.org/x.js\"></script>\n<script>\n\n") << true << 3 << 4
                                                   << QStringList{QStringLiteral("Ab Zeile 14 weicht die Seite")};
-        QTest::newRow("Zeilenenden gemischt") << tauschen("<script>\n", "<script>\r\n") << true << 3 << 4 << QStringList{QStringLiteral("Ab Zeile 14 weicht die Seite")};
+        QTest::newRow("Zeilenenden gemischt") << tauschen("<script>\n\n", "<script>\r\n\n") << true << 3 << 4 << QStringList{QStringLiteral("Ab Zeile 14 weicht die Seite")};
         QTest::newRow("überlange Zeile") << tauschen("</canvas></p>\n", "</canvas></p>\n" + QByteArray(3 << 20, 'x') + "\n") << true << 3 << 4
                                          << QStringList{QStringLiteral("Zeile 8 ist länger als jede, die Klangmal schreibt, und wurde übergangen.")};
         QTest::newRow("Binärmüll statt Hintergrund")
@@ -489,7 +474,7 @@ private Q_SLOTS:
                    return s.left(a) + zufall(b - a, 2) + s.mid(b);
                })
             << true << 3 << 4 << QStringList{QStringLiteral("weicht die Seite von dem ab")};
-        QTest::newRow("Fotonummer riesig") << tauschen("<script>\n", "<script>\nfoto[999999999].src = \"data:image/png;base64,AAAA\"\n") << true << 3 << 4
+        QTest::newRow("Fotonummer riesig") << tauschen("<script>\n\n", "<script>\n\nfoto[999999999].src = \"data:image/png;base64,AAAA\"\n") << true << 3 << 4
                                            << QStringList{QStringLiteral("Fotos 4 bis 999999999 fehlen."), QStringLiteral("Foto 1000000000 ist unbrauchbar: seine Größe fehlt.")};
         QTest::newRow("Text nach dem Ende") << umbau([](const QByteArray &s) -> QByteArray { return s + "<script>alert(1)</script>\n"; }) << true << 3 << 4
                                             << QStringList{QStringLiteral("weicht die Seite")};
@@ -613,13 +598,13 @@ private Q_SLOTS:
         QVERIFY(datei.resize(groesse)); // the rest are zeros that take no room
         datei.close();
 
-        const double vorher = statusMb("VmRSS:");
+        const double vorher = double(statusKb("VmRSS")) / 1024.0;
         QFile f(QStringLiteral("/proc/self/clear_refs"));
         if (f.open(QIODevice::WriteOnly))
             f.write("5");
         f.close();
         const geleseneseite s = seiteLesen(datei.fileName());
-        const double zuwachs = statusMb("VmHWM:") - vorher;
+        const double zuwachs = double(statusKb("VmHWM")) / 1024.0 - vorher;
         qInfo("%s; Spitzen-RSS-Zuwachs %.1f MB", qPrintable(s.meldung), zuwachs);
         QVERIFY(s.istSeite);
         QVERIFY(s.fotos.empty());
@@ -642,23 +627,23 @@ private Q_SLOTS:
                 gross.push_back(bildEintrag(fotos[1].bytes + zufall(groesse, quint32(k) + 100), "image/png", 30, 40));
             QFile datei(pfad);
             QVERIFY(datei.open(QIODevice::WriteOnly));
-            QVERIFY(seiteSchreiben(datei, gross, {}, zeilenende::lf).ok);
+            QVERIFY(seiteSchreiben(datei, gross, {}, zeilenende::lf));
         }
 
-        const double vorher = statusMb("VmRSS:");
+        const double vorher = double(statusKb("VmRSS")) / 1024.0;
         QFile f(QStringLiteral("/proc/self/clear_refs"));
         if (f.open(QIODevice::WriteOnly))
             f.write("5");
         f.close();
         const geleseneseite s = seiteLesen(pfad);
-        const double zuwachs = statusMb("VmHWM:") - vorher;
+        const double zuwachs = double(statusKb("VmHWM")) / 1024.0 - vorher;
         qInfo("Spitzen-RSS-Zuwachs %.1f MB bei Fotos von %lld MB", zuwachs, qint64(groesse >> 20));
         QVERIFY2(s.meldung.isEmpty(), qPrintable(s.meldung));
         QCOMPARE(s.fotos.size(), std::size_t(5));
         if (vorher >= 0)
             QVERIFY(zuwachs < 3 * (groesse >> 20));
         for (int k = 0; k < 5; ++k)
-            QCOMPARE(s.fotos[std::size_t(k)].bytes.lesen(), fotos[1].bytes + zufall(groesse, quint32(k) + 100));
+            QCOMPARE(*s.fotos[std::size_t(k)].bytes.lesen(), fotos[1].bytes + zufall(groesse, quint32(k) + 100));
     }
 
     // The Base64 reader against Qt's decoder: every length, split anywhere, and what is not canonical.

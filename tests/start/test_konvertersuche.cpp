@@ -120,8 +120,7 @@ private Q_SLOTS:
         suchumgebung u{system,
                        [&](const QString &befehl, const QStringList &argumente) {
                            aufrufe << befehl + u' ' + argumente.join(u'|');
-                           return laeuft ? befehlsergebnis{true, status, {}}
-                                         : befehlsergebnis{false, -1, QStringLiteral("nicht gestartet")};
+                           return laeuft ? ergebnis<int>(status) : ergebnis<int>(fehlschlagen(QStringLiteral("Nicht gestartet.")));
                        },
                        w.filePath(QStringLiteral("programm")), w.filePath(QStringLiteral("daten")),
                        {w.filePath(QStringLiteral("suchpfad"))}};
@@ -163,10 +162,10 @@ private Q_SLOTS:
         QFETCH(bool, gelaufen);
         QFETCH(int, status);
 
-        const befehlsergebnis e = befehlAusfuehren(programm, argumente, std::chrono::milliseconds(3000));
-        QCOMPARE(e.gelaufen, gelaufen);
-        QCOMPARE(e.status, status);
-        QCOMPARE(e.fehler.isEmpty(), gelaufen);
+        const ergebnis<int> e = befehlAusfuehren(programm, argumente, std::chrono::milliseconds(3000));
+        QCOMPARE(e.ok(), gelaufen);
+        QCOMPARE(e ? *e : -1, status);
+        QCOMPARE(e.satz().isEmpty(), gelaufen);
     }
 
     // A search command that hangs is ended with every process it started, within its time.
@@ -177,12 +176,12 @@ private Q_SLOTS:
         const QString pids = ordner.filePath(QStringLiteral("pids"));
         QElapsedTimer uhr;
         uhr.start();
-        const befehlsergebnis e = befehlAusfuehren(
+        const ergebnis<int> e = befehlAusfuehren(
             QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 300 & echo $! >'%1'; wait").arg(pids)},
             std::chrono::milliseconds(1500));
         const qint64 dauer = uhr.elapsed();
-        QVERIFY(!e.gelaufen);
-        QVERIFY2(e.fehler.contains(QLatin1String("nicht fertig")), qPrintable(e.fehler));
+        QVERIFY(!e);
+        QVERIFY2(e.satz().contains(QLatin1String("nicht fertig")), qPrintable(e.satz()));
         QVERIFY2(dauer < 6000, qPrintable(QString::number(dauer)));
         QFile f(pids);
         QVERIFY(f.open(QIODevice::ReadOnly));

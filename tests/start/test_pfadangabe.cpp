@@ -32,11 +32,11 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         const QString datei = dir.filePath(pfadangabeName);
 
-        QCOMPARE(pfadangabeSchreiben(datei, pfad), QString());
+        QVERIFY(pfadangabeSchreiben(datei, pfad));
         QCOMPARE(bytesVon(datei), pfad.toLocal8Bit());
-        const pfadangabeInhalt inhalt = pfadangabeLesen(datei);
-        QVERIFY(inhalt.ok);
-        QCOMPARE(inhalt.pfad, pfad);
+        const ergebnis<QString> inhalt = pfadangabeLesen(datei);
+        QVERIFY(inhalt);
+        QCOMPARE(*inhalt, pfad);
     }
 
     // A file from an earlier version or a text editor, ending in a line break: used unchanged.
@@ -51,9 +51,9 @@ private Q_SLOTS:
         f.write(pfad.toLocal8Bit());
         f.close();
 
-        const pfadangabeInhalt inhalt = pfadangabeLesen(datei);
-        QVERIFY(inhalt.ok);
-        QCOMPARE(inhalt.pfad, pfad);
+        const ergebnis<QString> inhalt = pfadangabeLesen(datei);
+        QVERIFY(inhalt);
+        QCOMPARE(*inhalt, pfad);
     }
 
     void ueberschreibtGanz()
@@ -61,8 +61,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString datei = dir.filePath(pfadangabeName);
-        QCOMPARE(pfadangabeSchreiben(datei, QStringLiteral("C:\\ein\\sehr\\langer\\alter\\Pfad\\ffmpeg.exe")), QString());
-        QCOMPARE(pfadangabeSchreiben(datei, QStringLiteral("C:\\f.exe")), QString());
+        QVERIFY(pfadangabeSchreiben(datei, QStringLiteral("C:\\ein\\sehr\\langer\\alter\\Pfad\\ffmpeg.exe")));
+        QVERIFY(pfadangabeSchreiben(datei, QStringLiteral("C:\\f.exe")));
         QCOMPARE(bytesVon(datei), QByteArray("C:\\f.exe"));
     }
 
@@ -73,17 +73,17 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString datei = dir.filePath(pfadangabeName);
-        QCOMPARE(pfadangabeSchreiben(datei, QStringLiteral("C:\\alt.exe")), QString());
+        QVERIFY(pfadangabeSchreiben(datei, QStringLiteral("C:\\alt.exe")));
 
         const QString kaputt = QStringLiteral("C:\\a") + QChar(0xD800) + QStringLiteral(".exe");
-        QVERIFY(pfadangabeSchreiben(datei, kaputt).contains(QLatin1String("Textkodierung")));
+        QVERIFY(pfadangabeSchreiben(datei, kaputt).satz().contains(QLatin1String("Textkodierung")));
         QCOMPARE(bytesVon(datei), QByteArray("C:\\alt.exe"));
 
         QVERIFY(pfadangabeSchreiben(dir.filePath(QStringLiteral("fehlt/pfadangabe.txt")), QStringLiteral("x"))
-                    .contains(QLatin1String("nicht schreiben")));
-        const pfadangabeInhalt fehlt = pfadangabeLesen(dir.filePath(QStringLiteral("fehlt.txt")));
-        QVERIFY(!fehlt.ok);
-        QVERIFY(fehlt.fehler.contains(QLatin1String("nicht lesen")));
+                    .satz().contains(QLatin1String("nicht schreiben")));
+        const ergebnis<QString> fehlt = pfadangabeLesen(dir.filePath(QStringLiteral("fehlt.txt")));
+        QVERIFY(!fehlt);
+        QVERIFY(fehlt.satz().contains(QLatin1String("nicht lesen")));
     }
 };
 

@@ -90,10 +90,10 @@ private Q_SLOTS:
 
         QCOMPARE(titel, QStringLiteral("Ersteinrichtung von Klangmal: Wo befindet sich ffmpeg.exe?"));
         QCOMPARE(filter, (QStringList{QStringLiteral("ffmpeg.exe (ffmpeg.exe)"), QStringLiteral("Alle Dateien (*.*)")}));
-        const pfadangabeInhalt inhalt = pfadangabeLesen(cwd.filePath(pfadangabeName));
-        QCOMPARE(inhalt.ok, annehmen);
+        const ergebnis<QString> inhalt = pfadangabeLesen(cwd.filePath(pfadangabeName));
+        QCOMPARE(bool(inhalt), annehmen);
         if (annehmen)
-            QCOMPARE(inhalt.pfad, exe);
+            QCOMPARE(*inhalt, exe);
     }
 
     // A path file that cannot be written is reported, not passed over.

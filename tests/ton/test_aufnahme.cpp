@@ -2,7 +2,9 @@
 // the real ffmpeg.
 
 #include "audiotest.h"
+#include "datei.h"
 
+#include "ablauf/tonaufnahme.h"
 #include "modell/punkteliste.h"
 #include "ton/aufnahmestelle.h"
 #include "ton/konverter.h"
@@ -21,20 +23,6 @@ namespace {
 double sekunden(uhr::duration d)
 {
     return std::chrono::duration<double>(d).count();
-}
-
-QByteArray lesen(const QString &pfad)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Whether the process runs: it exists and is no zombie waiting for a parent to collect it.
-bool lebt(int pid)
-{
-    const QByteArray stat = lesen(QStringLiteral("/proc/%1/stat").arg(pid));
-    const qsizetype klammer = stat.lastIndexOf(')');
-    return klammer > 0 && stat.size() > klammer + 2 && stat[klammer + 2] != 'Z';
 }
 
 // Capture stops after the read in progress when the switch is cleared: the sound is as long as
@@ -210,14 +198,14 @@ private Q_SLOTS:
             gehoert.emplace_back(a.get(), st);
             fremderFaden = fremderFaden && std::this_thread::get_id() != hauptfaden;
         });
-        const kodierergebnis mp3 = alsMp3(normalisiert(sinus(660, 0.5)), QString(), 30s);
-        QVERIFY(!mp3.mp3.isEmpty());
+        const ergebnis<QByteArray> mp3 = alsMp3(normalisiert(sinus(660, 0.5)), QString(), 30s);
+        QVERIFY(mp3);
         const std::vector<qint16> samples = sinus(330, 0.25);
-        auto vonMp3 = stelle->wiederhergestellt(mp3.mp3, {});
+        auto vonMp3 = stelle->wiederhergestellt(*mp3, {});
         auto vonPcm = stelle->wiederhergestellt({}, QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2)));
         QVERIFY(warteFertig(vonMp3) && warteFertig(vonPcm));
         QVERIFY(vonMp3->wiederhergestellt() && !vonMp3->aufnahmeFehlgeschlagen());
-        QCOMPARE(*vonMp3->dataurl(), mp3DataUrl(mp3.mp3));
+        QCOMPARE(*vonMp3->dataurl(), mp3DataUrl(*mp3));
         QVERIFY(std::abs(frequenz(vonMp3->normalizedsound()->samples) - 660) < 3);
         QVERIFY(!vonPcm->dataurl());
         QCOMPARE(vonPcm->normalizedsound()->samples, samples);
@@ -310,9 +298,7 @@ private Q_SLOTS:
         e.grenze = 15;
         auto a = stelle->neu(e);
         const std::weak_ptr<aufnahme> beobachter = a;
-        p.anhaengen(0, 0.5, 0.5, rotDunkel, {rotHell}, std::move(a));
-        p.aufnahme.back()->schalter = true;
-        p.aufnahme.back()->start();
+        p.anhaengen({0, 0.5, 0.5, rotDunkel}, {rotHell}, laufendeAufnahme(std::move(a)));
         std::this_thread::sleep_for(150ms);
         p.loeschen(0);
         QCOMPARE(p.anzahl(), 0);

@@ -1,6 +1,7 @@
 // Normalising and MP3 encoding with the real ffmpeg; no sound device needed.
 
 #include "audiotest.h"
+#include "datei.h"
 
 #include "ton/konverter.h"
 #include "ton/mp3pruefung.h"
@@ -11,18 +12,6 @@ using namespace audiotest;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A line of /proc/self/status in kB: VmRSS now, VmHWM the peak since the last reset.
-qint64 speicherKb(const char *feld)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &zeile : f.readAll().split('\n'))
-        if (zeile.startsWith(QByteArray(feld).append(':')))
-            return zeile.mid(qstrlen(feld) + 1).trimmed().split(' ').front().toLongLong();
-    return -1;
-}
 
 void speicherspitzeZuruecksetzen()
 {
@@ -63,10 +52,10 @@ private Q_SLOTS:
     void mp3()
     {
         const klang ton = normalisiert(sinus(440, 1.0));
-        const kodierergebnis k = alsMp3(ton, QString(), 60s);
-        QVERIFY2(k.fehler.isEmpty(), qPrintable(k.fehler));
-        QVERIFY(k.mp3.size() > 1000);
-        const std::vector<qint16> zurueck = mp3Dekodieren(k.mp3);
+        const ergebnis<QByteArray> k = alsMp3(ton, QString(), 60s);
+        QVERIFY2(k.satz().isEmpty(), qPrintable(k.satz()));
+        QVERIFY(k->size() > 1000);
+        const std::vector<qint16> zurueck = mp3Dekodieren(*k);
         QVERIFY(std::abs(double(zurueck.size()) - double(ton.samples.size())) <= 2304);
         QVERIFY(std::abs(frequenz(zurueck) - 440.0) < 3.0);
         QVERIFY(spitze(zurueck) > 25000);
@@ -77,23 +66,23 @@ private Q_SLOTS:
     void ausMp3ZurueckGelesen()
     {
         const klang ton = normalisiert(sinus(440, 1.0));
-        const kodierergebnis k = alsMp3(ton, QString(), 60s);
-        QVERIFY(!k.mp3.isEmpty());
-        const dekodierergebnis d = ausMp3(k.mp3, QString(), 60s);
-        QVERIFY2(d.fehler.isEmpty(), qPrintable(d.fehler));
-        QVERIFY(std::abs(double(d.ton.samples.size()) - double(ton.samples.size())) <= 2304);
-        QVERIFY(std::abs(frequenz(d.ton.samples) - 440.0) < 3.0);
+        const ergebnis<QByteArray> k = alsMp3(ton, QString(), 60s);
+        QVERIFY(k);
+        const ergebnis<klang> d = ausMp3(*k, QString(), 60s);
+        QVERIFY2(d.satz().isEmpty(), qPrintable(d.satz()));
+        QVERIFY(std::abs(double((*d).samples.size()) - double(ton.samples.size())) <= 2304);
+        QVERIFY(std::abs(frequenz((*d).samples) - 440.0) < 3.0);
 
-        QVERIFY(!ausMp3({}, QString(), 60s).fehler.isEmpty());
-        const dekodierergebnis kaputt = ausMp3(QByteArray(5000, 'x'), QString(), 60s);
-        QVERIFY(kaputt.ton.samples.empty());
-        QVERIFY2(!kaputt.fehler.isEmpty(), "kein Grund");
+        QVERIFY(!ausMp3({}, QString(), 60s).satz().isEmpty());
+        const ergebnis<klang> kaputt = ausMp3(QByteArray(5000, 'x'), QString(), 60s);
+        QVERIFY(!kaputt);
+        QVERIFY2(!kaputt.satz().isEmpty(), "kein Grund");
 #ifndef Q_OS_WIN // the stand-in is a shell script
         QTemporaryDir ordner;
         const QString endlos = skript(ordner, "konverter", "cat >/dev/null; head -c 300000000 /dev/zero");
-        const dekodierergebnis zuViel = ausMp3(k.mp3, endlos, 10s);
-        QVERIFY(zuViel.ton.samples.empty());
-        QVERIFY2(zuViel.fehler.contains(QStringLiteral("lieferte mehr als")), qPrintable(zuViel.fehler));
+        const ergebnis<klang> zuViel = ausMp3(*k, endlos, 10s);
+        QVERIFY(!zuViel);
+        QVERIFY2(zuViel.satz().contains(QStringLiteral("lieferte mehr als")), qPrintable(zuViel.satz()));
 #endif
     }
 
@@ -107,9 +96,9 @@ private Q_SLOTS:
 
     void leererKlang()
     {
-        const kodierergebnis k = alsMp3(klang{}, QString(), 60s);
-        QVERIFY(k.mp3.isEmpty());
-        QVERIFY(!k.fehler.isEmpty());
+        const ergebnis<QByteArray> k = alsMp3(klang{}, QString(), 60s);
+        QVERIFY(!k);
+        QVERIFY(!k.satz().isEmpty());
     }
 
     // A converter that is missing, fails, hangs, writes without end or writes something else than
@@ -147,16 +136,16 @@ private Q_SLOTS:
         const QString programm = rumpf.isEmpty() ? ordner.filePath("gibtsnicht") : skript(ordner, "konverter", rumpf);
         const klang ton = normalisiert(sinus(440, 3.0));
         speicherspitzeZuruecksetzen();
-        const qint64 vorher = speicherKb("VmRSS");
+        const qint64 vorher = statusKb("VmRSS");
         QElapsedTimer uhr;
         uhr.start();
-        const kodierergebnis k = alsMp3(ton, programm, std::chrono::milliseconds(frist));
+        const ergebnis<QByteArray> k = alsMp3(ton, programm, std::chrono::milliseconds(frist));
         const qint64 dauer = uhr.elapsed();
-        const qint64 zuwachs = speicherKb("VmHWM") - vorher;
+        const qint64 zuwachs = statusKb("VmHWM") - vorher;
         qInfo("%lld ms, %lld kB mehr Speicher", dauer, zuwachs);
-        QVERIFY(k.mp3.isEmpty());
-        QVERIFY2(k.fehler.startsWith(QStringLiteral("Der Konverter „%1“ ").arg(programm)), qPrintable(k.fehler));
-        QVERIFY2(k.fehler.contains(meldung), qPrintable(k.fehler));
+        QVERIFY(!k);
+        QVERIFY2(k.satz().startsWith(QStringLiteral("Der Konverter „%1“ ").arg(programm)), qPrintable(k.satz()));
+        QVERIFY2(k.satz().contains(meldung), qPrintable(k.satz()));
         QVERIFY2(dauer < frist + 8000, qPrintable(QString::number(dauer)));
         QVERIFY2(zuwachs < 64 * 1024, qPrintable(QStringLiteral("%1 kB mehr Speicher").arg(zuwachs)));
     }
@@ -188,13 +177,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("daten");
         QTest::addColumn<bool>("mp3");
         const klang sekunde = normalisiert(sinus(440, 1.0));
-        const QByteArray echt = alsMp3(sekunde, QString(), 60s).mp3;
+        const QByteArray echt = *alsMp3(sekunde, QString(), 60s);
         QVERIFY(!echt.isEmpty());
         auto kodiert = [](const QStringList &argumente) {
             return ausfuehren(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-f", "lavfi"} + argumente);
         };
         QTest::newRow("eine Sekunde") << echt << true;
-        QTest::newRow("ein Puffer") << alsMp3(klang{std::vector<qint16>(pufferFrames, 0)}, QString(), 60s).mp3 << true;
+        QTest::newRow("ein Puffer") << *alsMp3(klang{std::vector<qint16>(pufferFrames, 0)}, QString(), 60s) << true;
         QTest::newRow("44,1 kHz Stereo") << kodiert({"-i", "sine=f=440:d=2:r=44100", "-ac", "2", "-f", "mp3", "pipe:1"}) << true;
         QTest::newRow("8 kHz") << kodiert({"-i", "sine=f=440:d=2:r=8000", "-f", "mp3", "pipe:1"}) << true;
         QTest::newRow("mit ID3v1") << kodiert({"-i", "sine=f=440:d=1:r=22050", "-write_id3v1", "1", "-f", "mp3", "pipe:1"}) << true;

@@ -1,0 +1,288 @@
+#include "ablauf/arbeitssitzung.h"
+
+#include "ablauf/tonaufnahme.h"
+#include "basis/meldung.h"
+#include "basis/plattform.h"
+#include "modell/kommentartasten.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+aufnahme::einstellungen mitKonverter(const QString &konverter)
+{
+    aufnahme::einstellungen e;
+    e.konverter = konverter;
+    return e;
+}
+
+const QString stummText = QStringLiteral("Die Aufnahme ist stumm – ist das Mikrofon eingeschaltet?");
+const QString keinMikrofonText = QStringLiteral("Kein Mikrofon gefunden – Aufnahmen sind nicht möglich.");
+constexpr quint64 keinPunkt = ~quint64(0);
+
+} // namespace
+
+arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, QSize bildschirm, sitzungsbeginn beginn,
+                               QObject *eltern)
+    : QObject(eltern), konverter(konverter), speicherer(konverter), arbeitsordner(QDir::currentPath()),
+      aufnahmen(mitKonverter(konverter))
+{
+    s.g = startgeometrie::ausBildschirm(bildschirm.width(), bildschirm.height());
+    s.f = std::move(fotos);
+    for (foto &f : s.f.foto)
+        f.anzeigen(s.g.breit);
+
+    s.neueAufnahme = [this] { return laufendeAufnahme(aufnahmen.neu()); };
+    s.abspielen = [this](const std::shared_ptr<aufnahmegriff> &g) { wiedergabe.abspielen(g); };
+    connect(&speicherer, &speicherlauf::fertig, this, &arbeitssitzung::gespeichert);
+
+    // What the workers report comes back to this thread: a silent recording is told, a finished
+    // one goes into the recovery journal.
+    aufnahmen.beobachten([this](const std::shared_ptr<aufnahme> &a, aufnahme::stufe st) {
+        QMetaObject::invokeMethod(this, [this, a, st] { aufnahmeGemeldet(a, st); }, Qt::QueuedConnection);
+    });
+    journal = std::make_unique<sitzungsjournal>(journalordner(), &aufnahmeLesen);
+    journal->schreiber().beimScheitern([this](const QString &text) {
+        QMetaObject::invokeMethod(this, [this, text] { Q_EMIT meldung(meldungsart::warnung, text); }, Qt::QueuedConnection);
+    });
+    const bool nieGespeichert = beginn.ungespeichert;
+    // A page's recordings are decoded at their first w: a page of long comments is held as MP3 only.
+    journal->beginnen(
+        s, std::move(beginn), [this](const journalpunkt &p) { return griff(aufnahmen.wiederhergestellt(p.mp3, p.pcm)); },
+        [this](const journalpunkt &p) {
+            return griff(p.mp3.isEmpty() ? aufnahmen.wiederhergestellt(p.mp3, p.pcm) : aufnahmen.seitenaufnahme(p.mp3));
+        });
+    gespeicherterStand = nieGespeichert ? ~quint64(0) : s.p.stand;
+    angeforderterStand = gespeicherterStand;
+}
+
+arbeitssitzung::~arbeitssitzung()
+{
+    journal->schreiber().beimScheitern({});
+    aufnahmen.beobachten({});
+    if (!verworfen && s.p.stand != gespeicherterStand) {
+        // The journal keeps the work, with every recording that has a sound by now.
+        aufnahmen.beenden();
+        journal->nachtragen(s);
+    } else {
+        journal->verwerfen();
+    }
+}
+
+void arbeitssitzung::probeaufnahme()
+{
+    aufnahmen.probeaufnahme().then(this, [this](const QString &grund) {
+        if (!grund.isEmpty())
+            Q_EMIT hinweis(keinMikrofonText, keinPunkt);
+    });
+}
+
+void arbeitssitzung::pruefsummeGelesen(int foto, quint64 summe)
+{
+    // The page checks each photo's file against it.
+    s.f.foto[std::size_t(foto)].pruefsumme = summe;
+}
+
+bool arbeitssitzung::ungespeichert() const
+{
+    // A save that runs holds the points of the moment it was asked for.
+    return s.p.stand != (speicherer.laeuft() ? angeforderterStand : gespeicherterStand);
+}
+
+void arbeitssitzung::druecken(linkeTaste taste, long long x, long long y)
+{
+    if (taste == linkeTaste::strg)
+        druecken_strg(s, x, y);
+    else if (taste == linkeTaste::shift)
+        druecken_shift(s, x, y);
+}
+
+void arbeitssitzung::loslassen(linkeTaste taste)
+{
+    if (taste == linkeTaste::strg)
+        loslassen_strg(s);
+    else if (taste == linkeTaste::shift)
+        loslassen_shift(s);
+}
+
+void arbeitssitzung::wiedergeben(long long x, long long y)
+{
+    ::wiedergabe(s, x, y);
+}
+
+void arbeitssitzung::entfernen(long long x, long long y)
+{
+    if (const std::optional<quint64> k = ::entfernen(s, x, y))
+        journal->entfernt(*k);
+}
+
+void arbeitssitzung::tastaturVerloren()
+{
+    if (!s.p.hell)
+        return;
+    aufnahmeBeenden(s);
+    Q_EMIT neuZeichnen();
+}
+
+int arbeitssitzung::nummerVon(const std::shared_ptr<aufnahme> &a) const
+{
+    for (int n = 0; n < s.p.anzahl(); ++n)
+        if (arbeiterVon(s.p.aufnahme[std::size_t(n)]) == a)
+            return n;
+    return -1;
+}
+
+void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnahme::stufe st)
+{
+    const int i = nummerVon(a);
+    if (i < 0)
+        return; // removed meanwhile
+    const quint64 k = s.p.kennung[std::size_t(i)];
+    if (st == aufnahme::stufe::normalisiert) {
+        if (a->stumm())
+            Q_EMIT hinweis(stummText, k);
+        wiedergabe.klangDa(s, a); // a page's recording that w asked for
+        return;
+    }
+    if (a->aufnahmeFehlgeschlagen() && !a->wiederhergestellt())
+        Q_EMIT hinweis(keinMikrofonText, k);
+    journal->aufnahmeFertig(s, s.p.aufnahme[std::size_t(i)].get());
+}
+
+schliessweg arbeitssitzung::schliessen()
+{
+    // A held key is released first; its recording counts like any other.
+    tastaturVerloren();
+    if (!verworfen && ungespeichert() && !sitzungsendeOhneFrage)
+        return schliessweg::fragen;
+    // A held key must not keep a worker capturing. A save that runs is finished first: the window
+    // goes now, the program once the page is written (programmHalten).
+    aufnahmen.alleStoppen();
+    schliessenNachSpeichern = speicherer.laeuft();
+    if (!schliessenNachSpeichern && (verworfen || !ungespeichert()))
+        journal->verwerfen(); // saved or discarded: nothing to restore
+    return schliessweg::schliessen;
+}
+
+bool arbeitssitzung::schliessfrageBeantwortet(schliessantwort a)
+{
+    switch (a) {
+    case schliessantwort::speichern:
+        // The save holds every point now: closing asks no more, and the program ends once the
+        // page is written. A failed save brings the window back with its message.
+        speichern();
+        return true;
+    case schliessantwort::verwerfen:
+        verworfen = true;
+        return true;
+    case schliessantwort::abbrechen:
+        break;
+    }
+    return false;
+}
+
+sitzungsendeweg arbeitssitzung::sitzungEndet(bool fragenErlaubt)
+{
+    tastaturVerloren();
+    if (verworfen || !ungespeichert())
+        return sitzungsendeweg::weiter;
+    // Where the session manager allows no question, the recovery journal keeps the work, and the
+    // window closes without asking when the session ends it.
+    if (!fragenErlaubt) {
+        sitzungsendeOhneFrage = true;
+        return sitzungsendeweg::weiter;
+    }
+    return sitzungsendeweg::fragen;
+}
+
+bool arbeitssitzung::sitzungsendeBeantwortet(schliessantwort a)
+{
+    // The interaction is given back only once the session may end: a cancel after that would no
+    // longer stop the logout.
+    switch (a) {
+    case schliessantwort::speichern:
+        speichern();
+        speicherer.abwarten();
+        return !ungespeichert(); // not written: the session stays, with the message and the comments
+    case schliessantwort::verwerfen:
+        verworfen = true;
+        journal->verwerfen();
+        return true;
+    case schliessantwort::abbrechen:
+        break;
+    }
+    return false;
+}
+
+QString arbeitssitzung::zielpfad()
+{
+    if (!gewaehlterOrdner.isEmpty())
+        return QDir(gewaehlterOrdner).filePath(QStringLiteral("feedback.html"));
+    // A deleted working folder has no path any more; the message then names the one it had.
+    const QString jetzt = QDir::currentPath();
+    if (!jetzt.isEmpty())
+        arbeitsordner = jetzt;
+    const QString ordner = plattform::seitenordner(arbeitsordner, s.f.foto.empty() ? QString() : s.f.foto.front().datei);
+    return QDir(ordner).filePath(QStringLiteral("feedback.html"));
+}
+
+void arbeitssitzung::ordnerGewaehlt(const QString &ordner)
+{
+    gewaehlterOrdner = ordner;
+    speichern();
+}
+
+void arbeitssitzung::speichern()
+{
+    // The page holds the points of this moment; the window stays usable while it is written.
+    if (!speicherer.laeuft()) {
+        Q_EMIT beschaeftigt(true);
+        programmHalten = std::make_unique<QEventLoopLocker>();
+    }
+    angeforderterStand = s.p.stand;
+    speicherer.anfordern(s, zielpfad());
+}
+
+void arbeitssitzung::gespeichert(const speicherergebnis &e)
+{
+    if (!e.meldung.isEmpty())
+        fehlerMelden(e.meldung);
+    if (e.geschrieben) {
+        gespeicherterStand = e.stand;
+        journal->gespeichert(s, e.zielpfad, e.kennungen);
+    }
+    if (speicherer.laeuft())
+        return; // the save that follows is the one the user sees
+
+    Q_EMIT beschaeftigt(false);
+    if (schliessenNachSpeichern) {
+        schliessenNachSpeichern = false;
+        // Not written: the window comes back with its points and the message, instead of the end.
+        if (!e.geschrieben) {
+            Q_EMIT wiederZeigen();
+            meldungNachSpeichern(e);
+        } else if (!ungespeichert()) {
+            journal->verwerfen();
+        }
+    } else {
+        meldungNachSpeichern(e);
+    }
+    programmHalten.reset(); // the program ends here if the window was closed meanwhile
+}
+
+void arbeitssitzung::meldungNachSpeichern(const speicherergebnis &e)
+{
+    // A page outside the working folder is named, so that the user finds it.
+    const QFileInfo seite(e.zielpfad);
+    if (e.geschrieben && seite.absolutePath() != QDir(arbeitsordner).absolutePath())
+        Q_EMIT hinweis(QStringLiteral("„%1“ ist gespeichert in „%2“.")
+                           .arg(seite.fileName(), QDir::toNativeSeparators(seite.absolutePath())),
+                       keinPunkt);
+    if (e.meldung.isEmpty())
+        return;
+    if (!e.geschrieben && e.anderenOrdnerAnbieten)
+        Q_EMIT ordnerAnbieten(e.meldung);
+    else
+        Q_EMIT meldung(e.geschrieben ? meldungsart::hinweis : meldungsart::warnung, e.meldung);
+}

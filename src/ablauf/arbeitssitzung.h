@@ -1,0 +1,104 @@
+#pragma once
+
+#include "ablauf/mitteilung.h"
+#include "ablauf/speicherlauf.h"
+#include "ablauf/tonwiedergabe.h"
+#include "basis/tasten.h"
+#include "erhalt/sitzungsjournal.h"
+#include "modell/sitzung.h"
+#include "ton/abspieler.h"
+#include "ton/aufnahmestelle.h"
+
+#include <QEventLoopLocker>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// One working session, without a widget: its photos and points, the recording station that owns
+// every recording thread, the sound output, the save run and the recovery journal. It decides what
+// is unsaved, what closing and the desktop session's end do, and what follows a save, and tells
+// the window through signals; the window turns keys into the calls below, paints and shows boxes.
+// Positions are canvas coordinates at the moment of the key.
+class arbeitssitzung : public QObject
+{
+    Q_OBJECT
+public:
+    // `beginn` names where the photos came from and the points they bring (a restored session);
+    // by default each photo is its own picture file. The photos are laid out at the width of a
+    // window on a screen `bildschirm` large; the recovery journal lives in the user's data folder.
+    arbeitssitzung(fotoliste fotos, const QString &konverter, QSize bildschirm, sitzungsbeginn beginn = {},
+                   QObject *eltern = nullptr);
+    // Ended without a save or a discard (a signal, the desktop session's end): the journal keeps
+    // the work. Every recording thread is joined.
+    ~arbeitssitzung() override;
+
+    sitzung &zustand() { return s; }
+    const sitzung &zustand() const { return s; }
+    speicherlauf &speicherung() { return speicherer; }
+
+    // The keys.
+    void druecken(linkeTaste taste, long long x, long long y);
+    void loslassen(linkeTaste taste);
+    void wiedergeben(long long x, long long y); // w
+    void entfernen(long long x, long long y);   // e
+    void speichern();                           // s: in the background, the points of this moment
+    // The window lost the keyboard: a held key's release will never come, its recording ends.
+    void tastaturVerloren();
+    // A key reached the window: a desktop session that ended without a question went on after all.
+    void tasteKam() { sitzungsendeOhneFrage = false; }
+
+    void probeaufnahme(); // the test recording of the start, on a thread of the station
+    void pruefsummeGelesen(int foto, quint64 summe); // of photo k's file, read after opening
+    void ordnerGewaehlt(const QString &ordner);      // where the page goes from now on
+
+    // The points differ from the last page written (or, without one, from the start).
+    bool ungespeichert() const;
+
+    // The window is asked to close. A held key is released first.
+    schliessweg schliessen();
+    // The close question's answer; true when the window closes now.
+    bool schliessfrageBeantwortet(schliessantwort a);
+
+    // The desktop session ends; `fragenErlaubt` when its manager allows a question.
+    sitzungsendeweg sitzungEndet(bool fragenErlaubt);
+    // The answer to the question at the session's end; true when the session may end. A save is
+    // waited for here, on the calling thread: the session manager waits for the answer.
+    bool sitzungsendeBeantwortet(schliessantwort a);
+
+Q_SIGNALS:
+    void hinweis(const QString &text, quint64 punkt); // a short notice about a point (~0: none)
+    void meldung(meldungsart art, const QString &text);
+    void ordnerAnbieten(const QString &text); // a page the folder would not take: offer another
+    void neuZeichnen();                       // the points changed without a key of the window
+    void beschaeftigt(bool ja);               // a save starts, or the last one has ended
+    void wiederZeigen();                      // closed during a save that failed: the window comes back
+
+private:
+    void aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnahme::stufe st);
+    void gespeichert(const speicherergebnis &e);
+    void meldungNachSpeichern(const speicherergebnis &e);
+    QString zielpfad();
+    int nummerVon(const std::shared_ptr<aufnahme> &a) const;
+
+    sitzung s;
+    QString konverter;
+    abspieler spieler;
+    speicherlauf speicherer;
+    QString arbeitsordner;     // the working folder as last seen: it may be deleted meanwhile
+    QString gewaehlterOrdner;  // where the user chose to save instead; empty: the working folder
+    std::unique_ptr<QEventLoopLocker> programmHalten; // while a save runs, closing does not end the program
+    bool schliessenNachSpeichern = false; // closed during a save: the program ends once it is written
+    std::unique_ptr<sitzungsjournal> journal;
+    quint64 gespeicherterStand = 0; // s.p.stand of the last page written, or of the start
+    quint64 angeforderterStand = 0; // of the last save asked for
+    bool verworfen = false;         // the user discarded the work: closing asks no more
+    // The desktop session ends and its manager allows no question: the window closes without one,
+    // the journal keeping the work. A key afterwards means the session went on after all.
+    bool sitzungsendeOhneFrage = false;
+    tonwiedergabe wiedergabe{[this](std::shared_ptr<const klang> ton) { spieler.abspielen(std::move(ton)); }};
+    // Owns every recording thread of the session; destroyed first, it stops and joins them.
+    aufnahmestelle aufnahmen;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ablauf/speichern.h"
+#include "basis/auftragsfaden.h"
+#include "basis/kindprozess.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+struct sitzung;
+
+// Key s in the background. A save works on the photos and points of the moment it was asked for
+// (photos share their bytes, points their workers), waits for the recordings still being encoded
+// and writes the page on a thread of this object's own, while the window stays usable. A save
+// asked for while one runs follows it; a later request replaces the one waiting.
+class speicherlauf : public QObject
+{
+    Q_OBJECT
+public:
+    explicit speicherlauf(QString konverter, QObject *eltern = nullptr);
+    // A save still running when its owner goes was cut short by a signal (closing waits for
+    // it): its converters are ended and no page is written; the journal keeps the points.
+    ~speicherlauf() override;
+
+    void anfordern(const sitzung &s, const QString &zielpfad);
+    bool laeuft() const { return aktiv; } // a save runs or waits
+
+    // Blocks until every save asked for is done, each result told through fertig on the way. Only
+    // for the end of the desktop session, whose manager waits for the answer.
+    void abwarten();
+
+    // How long a save waits for the recordings, and how long it gives each encoding of its own.
+    void fristenSetzen(std::chrono::milliseconds warten, std::chrono::milliseconds konverter);
+
+Q_SIGNALS:
+    // After each save, on the thread of this object; laeuft() already tells whether another follows.
+    void fertig(const speicherergebnis &e);
+
+private:
+    struct auftrag;
+    void starten(std::unique_ptr<auftrag> a);
+    void beendet();
+
+    QString konverter;
+    std::chrono::milliseconds wartefrist{75000};
+    std::chrono::milliseconds konverterfrist{60000};
+    std::shared_ptr<kindabbruch> abbruch = std::make_shared<kindabbruch>();
+    QFutureWatcher<speicherergebnis> waechter;
+    bool aktiv = false;
+    std::unique_ptr<auftrag> wartend;
+    auftragsfaden faden; // the saves' thread, one after the other
+};

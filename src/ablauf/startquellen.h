@@ -1,0 +1,34 @@
+#pragma once
+
+#include "erhalt/sitzungsjournal.h"
+#include "erhalt/wiederherstellung.h"
+#include "modell/fotoliste.h"
+
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// The words of a start opened: each a picture file or a page of this program, which of the two
+// its content tells. A page gives its photos and points, a damaged one what is still whole.
+struct startquellen
+{
+    fotoliste fotos;       // every photo, in the order of the words and within a page in its order
+    sitzungsbeginn beginn; // the words as the journal's sources and the pages' points on the photos
+    std::vector<fotoliste::unbrauchbar> fehler; // files that opened not at all or not wholly
+    bool seitenfehler = false; // one of them is (or looks like) a page: the message speaks of files
+};
+
+// The words are read in parallel on Qt's pool; one that gives nothing is left out with its
+// reason. The future comes home through QFuture::then with a context object.
+QFuture<startquellen> quellenOeffnen(const QStringList &pfade,
+                                     std::function<geoeffnetequelle(const QString &)> oeffnen = quelleOeffnen);
+
+// Puts the sources of `neu` after those already in `fotos` and `b` (a restored session's): the
+// photo numbers and the numbers of the sources' points go on from there.
+void anfuegen(fotoliste &fotos, sitzungsbeginn &b, startquellen &&neu);
+
+// One German message naming every file of `q.fehler` with what is wrong; empty when there is none.
+QString startmeldung(const startquellen &q, bool keinesUebrig);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ton/aufnahme.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+class kindabbruch;
+
+struct toeneergebnis
+{
+    std::vector<std::shared_ptr<const QByteArray>> dataurls; // one per point when fehler is empty
+    QString fehler;  // German: why the page cannot be written; names the point
+    QString hinweis; // German: the points that were written with a silent recording
+};
+
+// A data URL for every point: the worker's own; an MP3 encoded again from the normalised sound
+// when the worker's encoding failed; a short silent MP3 when there is no sound at all.
+// `namen` describe the points for the user ("Punkt 2 auf Foto 1 (bild.jpg)"). `abbruch` ends
+// those encodings early; the points then count as not encoded.
+toeneergebnis toeneBeschaffen(const std::vector<aufnahmestand> &toene, const std::vector<QString> &namen,
+                              const QString &konverter, std::chrono::milliseconds frist,
+                              kindabbruch *abbruch = nullptr);
+
+// A quarter of a second of silence at the capture rate.
+klang stille();

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "erhalt/journal.h"
+#include "erhalt/journalschreiber.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+class aufnahmegriff;
+struct aufnahmestand;
+struct fotoliste;
+struct sitzung;
+
+// How a working window's session begins, beyond its photos: where the photos came from, the points
+// those sources brought, and, after a crash, the recordings a journal kept.
+struct sitzungsbeginn
+{
+    std::vector<journalquelle> quellen; // in photo order; empty: each photo is its own picture file
+    // The sources' points still there, in order; kennung: the point's number among all the sources'
+    // points (0 … m−1), fotonummer: into the session's photos.
+    std::vector<journalpunkt> quellpunkte;
+    std::vector<quint64> entfernt;       // numbers of the sources' points that were removed
+    std::vector<journalpunkt> aufnahmen; // recordings of a session restored, in the order placed
+    bool ungespeichert = false;          // the points are in no page yet
+    std::vector<verwaistesjournal> alte; // the journals restored: they go once the new one holds all
+};
+
+// The picture files of a session's photos as journal sources: one photo each, no points.
+std::vector<journalquelle> bildquellen(const fotoliste &f);
+// A file as the journal names a source: its absolute path, size and time of the last change.
+journalquelle quelleVon(const QString &pfad, int fotos, int punkte);
+
+// The recovery journal of one working window: which points it holds under which numbers, what a
+// removal and a save change there. Runs on the GUI thread; the writing happens on the writer's.
+// A point is written once its recording has finished; points of a page that was written are in
+// the page, and the journal starts anew from it.
+class sitzungsjournal
+{
+public:
+    // How the journal reads what a point's recording has left: the session room knows what
+    // stands behind a handle.
+    using leser = std::function<aufnahmestand(const aufnahmegriff &)>;
+    sitzungsjournal(const QString &ordner, leser lesen);
+
+    // Places the points of `b` in `s.p` (each with the recording `zurueckholen` makes for it, the
+    // sources' points with the one `quellpunkt` makes when given) and writes what the journal must
+    // hold from the start: the removals and the recordings restored.
+    using holen = std::function<std::shared_ptr<aufnahmegriff>(const journalpunkt &)>;
+    void beginnen(sitzung &s, sitzungsbeginn b, const holen &zurueckholen, const holen &quellpunkt = {});
+
+    void aufnahmeFertig(const sitzung &s, const aufnahmegriff *a); // writes its point if it is still there
+    void entfernt(quint64 kennung);
+    // A page was written to `zielpfad` with the points of these kennungen, in page order.
+    void gespeichert(const sitzung &s, const QString &zielpfad, const std::vector<quint64> &kennungen);
+    // The session ends with unsaved work: every point whose worker has ended and that the journal
+    // lacks is written, with what the worker left.
+    void nachtragen(const sitzung &s);
+    void verwerfen(); // the work is saved or discarded: the journal goes
+
+    journalschreiber &schreiber() { return journal; }
+
+private:
+    void schreiben(const sitzung &s, int i);
+
+    journalschreiber journal;
+    leser lesen;
+    std::map<quint64, quint64> nummer; // kennung in the point list → number in the journal
+    std::set<quint64> imJournal;       // kennungen the journal or the page holds
+    quint64 basis = 0; // a recording's number in the journal is basis + its kennung: above the sources' points
+};

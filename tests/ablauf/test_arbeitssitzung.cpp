@@ -1,0 +1,399 @@
+// The session without a window: keys as its calls, saving, closing and the recovery journal, with
+// the real recording worker where a sound device exists. No widget exists in this test.
+#include "audiotest.h"
+#include "datei.h"
+#include "journale.h"
+#include "sitzungsumgebung.h"
+
+#include "ablauf/arbeitssitzung.h"
+#include "ablauf/tonaufnahme.h"
+#include "bild/fotoladen.h"
+#include "modell/geometrie.h"
+#include "seite/zahltext.h"
+#include "ton/audiosystem.h"
+#include "ton/konverter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+// A point set with left Ctrl at (x, y), the key released again.
+void punktSetzen(arbeitssitzung &a, long long x, long long y)
+{
+    a.druecken(linkeTaste::strg, x, y);
+    a.loslassen(linkeTaste::strg);
+}
+
+std::shared_ptr<aufnahme> arbeiter(arbeitssitzung &a, int i)
+{
+    return arbeiterVon(a.zustand().p.aufnahme.at(std::size_t(i)));
+}
+
+} // namespace
+
+class test_arbeitssitzung : public QObject
+{
+    Q_OBJECT
+    sitzungsumgebung umgebung;
+    QTemporaryDir &ordner = umgebung.ordner;
+    const QStringList &bilder = umgebung.bilder;
+    std::unique_ptr<audiosystem> audio;
+
+    std::unique_ptr<arbeitssitzung> oeffnen(const QString &konverter = {}, sitzungsbeginn beginn = {})
+    {
+        return std::make_unique<arbeitssitzung>(fotolisteLaden(bilder, nullptr), konverter, QSize(1920, 1080),
+                                                std::move(beginn));
+    }
+
+    // A converter that takes `sekunden` before it encodes with the real ffmpeg.
+    QString langsamerKonverter(double sekunden)
+    {
+        return audiotest::skript(ordner, QStringLiteral("langsam-%1").arg(sekunden),
+                                 "sleep " + QByteArray::number(sekunden) + "\nexec ffmpeg \"$@\"");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(umgebung.fotosAnlegen());
+        audio = std::make_unique<audiosystem>();
+    }
+
+    void init() { QVERIFY(umgebung.neueDaten()); }
+
+    // The photos laid out at the width of a window on the screen, before any window exists.
+    void spalte()
+    {
+        auto a = oeffnen();
+        const sitzung &s = a->zustand();
+        QCOMPARE(s.g.breit, 1344);
+        QCOMPARE(s.g.hoch, 756);
+        QCOMPARE(s.f.foto[0].anzeigehoch, 1008);
+        QCOMPARE(s.f.foto[1].anzeigehoch, 1792);
+        QVERIFY(!a->ungespeichert());
+    }
+
+    // Hold left Ctrl for a second while a tone plays into the sound server, then w plays it back.
+    void aufnahmeMitEchtemGeraet()
+    {
+        AUDIO_NOETIG();
+        auto w = oeffnen();
+        sitzung &s = w->zustand();
+        int gespielt = 0;
+        auto abspielen = s.abspielen;
+        s.abspielen = [&](const std::shared_ptr<aufnahmegriff> &g) { ++gespielt; abspielen(g); };
+
+        QProcess ton;
+        ton.start(QStringLiteral("paplay"), {QStringLiteral("--raw"), QStringLiteral("--rate=22050"), QStringLiteral("--channels=1"),
+                                            QStringLiteral("--format=s16le")});
+        QVERIFY(ton.waitForStarted());
+        const std::vector<qint16> sinus = audiotest::sinus(440, 2.0, 8000.0 / 32767.0);
+        ton.write(reinterpret_cast<const char *>(sinus.data()), qint64(sinus.size() * sizeof(qint16)));
+        ton.closeWriteChannel();
+
+        w->druecken(linkeTaste::strg, 400, 300);
+        QTest::qWait(1000);
+        w->loslassen(linkeTaste::strg);
+        const auto a = arbeiter(*w, 0);
+        QVERIFY(a);
+        QTRY_VERIFY_WITH_TIMEOUT(a->fertig(), 20000);
+        const auto klang = a->normalizedsound();
+        QVERIFY(klang);
+        const double sekunden = double(klang->samples.size()) / abtastrate;
+        QVERIFY2(sekunden > 0.8 && sekunden < 1.3, qPrintable(QString::number(sekunden)));
+        QVERIFY(a->dataurl());
+
+        w->wiedergeben(400, 300);
+        QCOMPARE(gespielt, 1);
+
+        QVERIFY(QDir::setCurrent(ordner.path()));
+        QSignalSpy gespeichert(&w->speicherung(), &speicherlauf::fertig);
+        w->speichern();
+        QTRY_COMPARE_WITH_TIMEOUT(gespeichert.size(), 1, 30000); // saved in the background
+        const QByteArray text = lesen(ordner.filePath(QStringLiteral("feedback.html")));
+        QCOMPARE(text.count("<audio id=\""), 1);
+        QVERIFY(text.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + *a->dataurl() + "\"></audio>\n")));
+        w->entfernen(400 + 17, 300); // the edge still counts
+        QCOMPARE(s.p.anzahl(), 0);
+        ton.waitForFinished(5000);
+    }
+
+    // Closing while a comment key is held must not leave a worker capturing for minutes.
+    void schliessenBeiGehaltenerTaste()
+    {
+        AUDIO_NOETIG();
+        auto w = oeffnen();
+        w->druecken(linkeTaste::strg, 400, 300);
+        const auto a = arbeiter(*w, 0);
+        QTest::qWait(300);
+        QVERIFY(!a->fertig());
+        QSignalSpy neu(w.get(), &arbeitssitzung::neuZeichnen);
+        QCOMPARE(w->schliessen(), schliessweg::fragen); // the point is in no page
+        QCOMPARE(neu.size(), 1);                        // its circle shows its settled colour
+        QElapsedTimer uhr;
+        uhr.start();
+        QVERIFY(a->abwarten(std::chrono::seconds(20))); // closing alone ends the capture
+        QVERIFY2(uhr.elapsed() < 20000, qPrintable(QString::number(uhr.elapsed())));
+        QVERIFY(a->normalizedsound());
+        w.reset();
+    }
+
+    // Keys during a save act on the live points; the page holds the points of the moment s was
+    // pressed, with the recording still being encoded then; an s during the save saves again after it.
+    void speichernBlockiertKeineTasten()
+    {
+        AUDIO_NOETIG();
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        auto w = oeffnen(langsamerKonverter(3));
+        sitzung &s = w->zustand();
+        int gespielt = 0;
+        s.abspielen = [&](const std::shared_ptr<aufnahmegriff> &) { ++gespielt; };
+        std::vector<QByteArray> seiten;
+        connect(&w->speicherung(), &speicherlauf::fertig, this, [&](const speicherergebnis &e) {
+            QVERIFY2(e.geschrieben, qPrintable(e.meldung));
+            seiten.push_back(lesen(ziel.filePath(QStringLiteral("feedback.html"))));
+        });
+
+        w->druecken(linkeTaste::strg, 400, 300);
+        QTest::qWait(400);
+        w->loslassen(linkeTaste::strg);
+        const auto erste = arbeiter(*w, 0);
+        const double ersteH = s.p.horizontal.at(0);
+        w->speichern();
+        QVERIFY(w->speicherung().laeuft());
+        QVERIFY(!erste->fertig()); // the converter takes three seconds
+
+        // Every key acts at once, while the save waits for the first recording.
+        QElapsedTimer uhr;
+        uhr.start();
+        w->druecken(linkeTaste::strg, 800, 500);
+        QCOMPARE(s.p.anzahl(), 2);
+        QTest::qWait(300);
+        w->loslassen(linkeTaste::strg);
+        QVERIFY(!s.p.hell);
+        const auto zweite = arbeiter(*w, 1);
+        QTRY_VERIFY(zweite->normalizedsound());
+        w->wiedergeben(800, 500);
+        QCOMPARE(gespielt, 1);
+        w->entfernen(400, 300);
+        QCOMPARE(s.p.anzahl(), 1);
+        w->speichern();
+        QVERIFY2(seiten.empty() && uhr.elapsed() < 2500, qPrintable(QString::number(uhr.elapsed())));
+
+        QTRY_COMPARE_WITH_TIMEOUT(seiten.size(), std::size_t(2), 30000);
+        QVERIFY(!w->speicherung().laeuft());
+        const auto audio = [](const QByteArray &seite, const std::shared_ptr<aufnahme> &a) {
+            return seite.count("<audio id=") == 1 && a->dataurl()
+                   && seite.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + *a->dataurl() + "\"></audio>\n"));
+        };
+        // The first page: the point removed meanwhile, with its recording; the second: the point added.
+        QVERIFY(audio(seiten[0], erste));
+        QVERIFY(seiten[0].contains(QByteArray("  px[0] = Math.floor(" + zahltext(ersteH) + " * t.width);\n")));
+        QVERIFY(audio(seiten[1], zweite));
+        QVERIFY(seiten[1].contains(QByteArray("  px[0] = Math.floor(" + zahltext(s.p.horizontal.at(0)) + " * t.width);\n")));
+        QCOMPARE(s.p.anzahl(), 1);
+    }
+
+    // Closing during a save: the window may go at once, the page is written, and then the event
+    // loop ends as at the program's end. A save that fails brings the window back with its points
+    // and the message instead.
+    void schliessenWaehrendSpeichern_data()
+    {
+        QTest::addColumn<bool>("ordnerDa");
+        QTest::newRow("gespeichert") << true;
+        QTest::newRow("Ordner fehlt") << false;
+    }
+    void schliessenWaehrendSpeichern()
+    {
+        QFETCH(bool, ordnerDa);
+        QTemporaryDir basis;
+        QVERIFY(basis.isValid());
+        const QString ziel = basis.filePath(QStringLiteral("arbeit"));
+        QVERIFY(QDir().mkpath(ziel));
+        QVERIFY(QDir::setCurrent(ziel));
+        // Points without a worker get a silent recording, encoded while saving by the slow converter.
+        auto w = oeffnen(langsamerKonverter(2));
+        w->zustand().neueAufnahme = [] { return std::shared_ptr<aufnahmegriff>(); };
+        punktSetzen(*w, 400, 300);
+        if (!ordnerDa)
+            QVERIFY(QDir(ziel).removeRecursively());
+
+        QSignalSpy wieder(w.get(), &arbeitssitzung::wiederZeigen);
+        QSignalSpy angeboten(w.get(), &arbeitssitzung::ordnerAnbieten);
+        w->speichern();
+        QTest::qWait(200);
+        QCOMPARE(w->schliessen(), schliessweg::schliessen);
+        QVERIFY(w->speicherung().laeuft());
+        const QString seite = QDir(ziel).filePath(QStringLiteral("feedback.html"));
+        if (ordnerDa) {
+            // The event loop of the program: it ends by itself once the page is written. The
+            // brake is this function's own: it must not fire into a later test.
+            bool gebremst = false;
+            QTimer notbremse;
+            notbremse.setSingleShot(true);
+            connect(&notbremse, &QTimer::timeout, this, [&] { gebremst = true; QCoreApplication::quit(); });
+            notbremse.start(20000);
+            QCoreApplication::exec();
+            QVERIFY(!gebremst);
+            QVERIFY(!w->speicherung().laeuft());
+            QCOMPARE(lesen(seite).count("<audio id="), 1);
+            QCOMPARE(wieder.size(), 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(wieder.size(), 1, 20000);
+        QCOMPARE(angeboten.size(), 1);
+        const QString text = angeboten.at(0).at(0).toString();
+        QVERIFY2(text.contains(QStringLiteral("Den Ordner „%1“ gibt es nicht").arg(ziel)), qPrintable(text));
+        QCOMPARE(w->zustand().p.anzahl(), 1);
+    }
+
+    // The answers to the close question and to the desktop session's end, and what each leaves.
+    void schliessantworten_data()
+    {
+        QTest::addColumn<schliessantwort>("antwort");
+        QTest::addColumn<bool>("geschlossen");
+        QTest::addColumn<bool>("seite");
+        QTest::newRow("Speichern") << schliessantwort::speichern << true << true;
+        QTest::newRow("Verwerfen") << schliessantwort::verwerfen << true << false;
+        QTest::newRow("Abbrechen") << schliessantwort::abbrechen << false << false;
+    }
+    void schliessantworten()
+    {
+        QFETCH(schliessantwort, antwort);
+        QFETCH(bool, geschlossen);
+        QFETCH(bool, seite);
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        const QString pfad = ziel.filePath(QStringLiteral("feedback.html"));
+        {
+            auto unveraendert = oeffnen();
+            QCOMPARE(unveraendert->schliessen(), schliessweg::schliessen);
+            QCOMPARE(unveraendert->sitzungEndet(true), sitzungsendeweg::weiter);
+        }
+        auto w = oeffnen(QStringLiteral("ffmpeg"));
+        w->zustand().neueAufnahme = [] { return std::shared_ptr<aufnahmegriff>(); };
+        punktSetzen(*w, 400, 300);
+        QVERIFY(w->ungespeichert());
+        QCOMPARE(w->schliessen(), schliessweg::fragen);
+        QCOMPARE(w->schliessfrageBeantwortet(antwort), geschlossen);
+        if (geschlossen)
+            QCOMPARE(w->schliessen(), schliessweg::schliessen);
+        else
+            QCOMPARE(w->schliessen(), schliessweg::fragen);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->speicherung().laeuft(), 20000);
+        QCOMPARE(QFile::exists(pfad), seite);
+        QCOMPARE(w->ungespeichert(), !seite);
+
+        // The desktop session's end: without a question allowed the work stays for the journal and
+        // closing asks no more until a key comes; with one, the answer decides, a save waited for.
+        QFile::remove(pfad);
+        auto e = oeffnen(QStringLiteral("ffmpeg"));
+        e->zustand().neueAufnahme = [] { return std::shared_ptr<aufnahmegriff>(); };
+        punktSetzen(*e, 400, 300);
+        QCOMPARE(e->sitzungEndet(false), sitzungsendeweg::weiter);
+        QVERIFY(e->ungespeichert());
+        QCOMPARE(e->schliessen(), schliessweg::schliessen);
+        e->tasteKam();
+        QCOMPARE(e->schliessen(), schliessweg::fragen);
+        QCOMPARE(e->sitzungEndet(true), sitzungsendeweg::fragen);
+        QCOMPARE(e->sitzungsendeBeantwortet(antwort), geschlossen);
+        QCOMPARE(QFile::exists(pfad), seite); // written before the answer
+        QCOMPARE(e->ungespeichert(), !seite);
+    }
+
+    // Every finished recording and every removal reaches the journal in the data folder; a save
+    // starts it anew with the page as its source.
+    void journalDerSitzung()
+    {
+        AUDIO_NOETIG();
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        auto w = oeffnen();
+        sitzung &s = w->zustand();
+        QVERIFY(journale().isEmpty());
+        punktSetzen(*w, 400, 300);
+        punktSetzen(*w, 800, 300);
+        QTRY_VERIFY_WITH_TIMEOUT(einJournal().punkte.size() == 2, 20000);
+        journalinhalt j = einJournal();
+        QCOMPARE(j.quellen.size(), size_t(2));
+        QCOMPARE(j.quellen[1].pfad, QFileInfo(bilder[1]).absoluteFilePath());
+        QCOMPARE(j.punkte[1].horizontal, s.p.horizontal[1]);
+        QCOMPARE(QByteArray("data:audio/mp3;base64," + j.punkte[1].mp3.toBase64()), *arbeiter(*w, 1)->dataurl());
+
+        w->entfernen(400, 300);
+        QTRY_VERIFY(einJournal().punkte.size() == 1);
+        QCOMPARE(einJournal().punkte[0].horizontal, s.p.horizontal[0]);
+
+        QSignalSpy gespeichert(&w->speicherung(), &speicherlauf::fertig);
+        w->speichern();
+        QTRY_COMPARE_WITH_TIMEOUT(gespeichert.size(), 1, 20000);
+        QVERIFY(!w->ungespeichert());
+        QTRY_VERIFY(journale().isEmpty());
+
+        punktSetzen(*w, 600, 500);
+        QVERIFY(w->ungespeichert());
+        QTRY_VERIFY_WITH_TIMEOUT(einJournal().punkte.size() == 1, 20000);
+        j = einJournal();
+        QCOMPARE(j.quellen.size(), size_t(1));
+        QCOMPARE(j.quellen[0].pfad, ziel.filePath(QStringLiteral("feedback.html")));
+        QCOMPARE(j.quellen[0].fotos, 2);
+        QCOMPARE(j.quellen[0].punkte, 1);
+        QCOMPARE(j.punkte[0].kennung, quint64(1 + 2)); // above the page's point, by its place in the session
+
+        // Ended by a signal rather than closed: the journal keeps the work.
+        w.reset();
+        QCOMPARE(einJournal().punkte.size(), size_t(1));
+    }
+
+    // A restored session opens as unsaved work; its recordings play and go into the page, the one
+    // kept as MP3 byte for byte, and the new journal holds them from the start.
+    void wiederhergestellteSitzung()
+    {
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        const ergebnis<QByteArray> mp3 = alsMp3(klang{audiotest::sinus(440, 0.5)}, QString(), std::chrono::seconds(30));
+        QVERIFY(mp3);
+        const std::vector<qint16> samples = audiotest::sinus(660, 0.5);
+        sitzungsbeginn b;
+        b.ungespeichert = true;
+        b.aufnahmen = {{{1, 0.5, 0.25, gruenDunkel}, 0, *mp3, {}},
+                       {{0, 0.25, 0.5, rotDunkel}, 0, {}, QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2))}};
+        auto w = oeffnen({}, std::move(b));
+        QVERIFY(w->ungespeichert());
+        sitzung &s = w->zustand();
+        QCOMPARE(s.p.anzahl(), 2);
+        QCOMPARE(s.p.farbe[0], gruenDunkel);
+        QTRY_VERIFY_WITH_TIMEOUT(arbeiter(*w, 0)->fertig() && arbeiter(*w, 1)->fertig(), 20000);
+        QVERIFY(std::abs(audiotest::frequenz(arbeiter(*w, 0)->normalizedsound()->samples) - 440) < 15);
+        QCOMPARE(arbeiter(*w, 1)->normalizedsound()->samples, samples);
+        QTRY_VERIFY(einJournal().punkte.size() == 2);
+        QCOMPARE(einJournal().punkte[0].mp3, *mp3);
+
+        QSignalSpy gespeichert(&w->speicherung(), &speicherlauf::fertig);
+        w->speichern();
+        QTRY_COMPARE_WITH_TIMEOUT(gespeichert.size(), 1, 20000);
+        const QByteArray text = lesen(ziel.filePath(QStringLiteral("feedback.html")));
+        QVERIFY(text.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + mp3DataUrl(*mp3) + "\"></audio>")));
+        QCOMPARE(text.count("<audio id="), 2);
+        QVERIFY(!w->ungespeichert());
+        QCOMPARE(w->schliessen(), schliessweg::schliessen);
+    }
+};
+
+QTEST_GUILESS_MAIN(test_arbeitssitzung)
+#include "test_arbeitssitzung.moc"

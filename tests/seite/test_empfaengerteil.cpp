@@ -1,0 +1,255 @@
+// The receiver's block of the page: the length of each recording measured from its MP3 against
+// what the real ffmpeg decodes, the data the block carries for each point, its size, and pages
+// with and without it read back: an old page opens whole and is written again in the new form.
+#include "audiotest.h"
+
+#include "bild/bildbibliothek.h"
+#include "modell/punkteliste.h"
+#include "seite/empfaengerteil.h"
+#include "seite/mp3dauer.h"
+#include "seite/seitenleser.h"
+#include "ton/konverter.h"
+
+#include <QBuffer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <vips/vips8>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// An MP3 made by the real ffmpeg from a test tone: to a pipe as the program makes them, or to a
+// file, where ffmpeg puts a frame describing the file (with the encoder's delay and padding) first.
+QByteArray tonMp3(double sekunden, int rate, int kanaele, bool datei)
+{
+    QTemporaryDir ordner;
+    const QString ziel = datei ? ordner.filePath(QStringLiteral("ton.mp3")) : QStringLiteral("pipe:1");
+    const QByteArray aus = audiotest::ausfuehren(
+        QStringLiteral("ffmpeg"),
+        {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+         QStringLiteral("sine=f=440:d=%1:sample_rate=%2").arg(sekunden).arg(rate), "-ac", QString::number(kanaele),
+         "-f", "mp3", "-y", ziel});
+    if (!datei)
+        return aus;
+    QFile f(ziel);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// How long the real ffmpeg decodes it, at its own rate.
+double dekodiertSekunden(const QByteArray &mp3, int rate)
+{
+    const QByteArray roh = audiotest::ausfuehren(QStringLiteral("ffmpeg"),
+                                                 {"-hide_banner", "-loglevel", "error", "-f", "mp3", "-i", "pipe:0",
+                                                  "-f", "s16le", "-ac", "1", "-ar", QString::number(rate), "pipe:1"},
+                                                 mp3);
+    return double(roh.size() / 2) / rate;
+}
+
+QByteArray kodiert(const vips::VImage &bild)
+{
+    void *speicher = nullptr;
+    size_t laenge = 0;
+    bild.write_to_buffer(".png", &speicher, &laenge);
+    QByteArray bytes(static_cast<const char *>(speicher), qsizetype(laenge));
+    g_free(speicher);
+    return bytes;
+}
+
+seitenfoto schwarzesFoto(int breite, int hoehe)
+{
+    seitenfoto f;
+    f.name = QStringLiteral("bild");
+    f.medientyp = "image/png";
+    f.pixel = QSize(breite, hoehe);
+    f.bytes = kodiert(vips::VImage::black(breite, hoehe, vips::VImage::option()->set("bands", 3)));
+    return f;
+}
+
+QByteArray schreiben(const std::vector<seitenfoto> &fotos, const std::vector<seitenpunkt> &punkte, zeilenende ende,
+                     seitenform form = seitenform::mitEmpfaengerteil)
+{
+    QByteArray seite;
+    QBuffer puffer(&seite);
+    puffer.open(QIODevice::WriteOnly);
+    return seiteSchreiben(puffer, fotos, punkte, ende, form).ok() ? seite : QByteArray();
+}
+
+geleseneseite lesen(const QByteArray &seite)
+{
+    QByteArray kopie = seite;
+    QBuffer puffer(&kopie);
+    puffer.open(QIODevice::ReadOnly);
+    return seiteLesen(puffer, QStringLiteral("seite.html"));
+}
+
+QByteArray wiederSchreiben(const geleseneseite &s)
+{
+    return schreiben(seitenfotos(s, QStringLiteral("seite.html")), seitenpunkte(s), s.ende);
+}
+
+// The value of one of the block's data lines ("var kmFoto = [...];").
+QString datenzeile(const QByteArray &block, const QString &name)
+{
+    const QRegularExpression muster(QStringLiteral("^var %1 = (.*);\\r?$").arg(name), QRegularExpression::MultilineOption);
+    return muster.match(QString::fromLatin1(block)).captured(1);
+}
+
+} // namespace
+
+class test_empfaengerteil : public QObject
+{
+    Q_OBJECT
+
+    QByteArray programmMp3; // 1.3 s as the program encodes a recording
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        bildbibliothek::sicherstellen();
+        const ergebnis<QByteArray> k = alsMp3(klang{audiotest::sinus(440, 1.3)}, QString(), 30s);
+        QVERIFY2(k.ok(), qPrintable(k.satz()));
+        programmMp3 = *k;
+    }
+
+    // The length counted from the frames: without a describing frame, what ffmpeg decodes; with
+    // one, the tone's own length (ffmpeg keeps part of the encoder's padding at the end).
+    void mp3Laenge_data()
+    {
+        QTest::addColumn<QByteArray>("mp3");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<double>("soll"); // seconds; below 0: as ffmpeg decodes the bytes, less that
+        QTest::newRow("wie das Programm kodiert") << programmMp3 << 22050 << 0.0;
+        QTest::newRow("MPEG-2.5, 8 kHz") << tonMp3(3.2, 8000, 1, false) << 8000 << 0.0;
+        QTest::newRow("ID3v1 dahinter") << programmMp3 + "TAG" + QByteArray(125, ' ') << 22050 << 0.0;
+        QTest::newRow("letzter Rahmen abgeschnitten") << programmMp3.chopped(10) << 22050 << -576.0 / 22050;
+        QTest::newRow("Datei mit Info-Rahmen") << tonMp3(2.5, 22050, 1, true) << 22050 << 2.5;
+        QTest::newRow("MPEG-1, 44,1 kHz Stereo") << tonMp3(1.0, 44100, 2, true) << 44100 << 1.0;
+    }
+
+    void mp3Laenge()
+    {
+        QFETCH(QByteArray, mp3);
+        QFETCH(int, rate);
+        QFETCH(double, soll);
+        QVERIFY(!mp3.isEmpty());
+        const std::optional<double> s = mp3Sekunden(mp3);
+        QVERIFY(s);
+        if (soll <= 0)
+            soll += dekodiertSekunden(soll < 0 ? programmMp3 : mp3, rate);
+        QVERIFY2(std::abs(*s - soll) < 0.001, qPrintable(QStringLiteral("%1 s statt %2 s").arg(*s).arg(soll)));
+    }
+
+    void keinMp3_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("leer") << QByteArray();
+        QTest::newRow("WAV") << QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16);
+        QTest::newRow("Text") << QByteArray("MP3-A");
+        QTest::newRow("nur ID3") << programmMp3.left(programmMp3.indexOf("\xff\xf3"));
+        QTest::newRow("Kopf mit freier Bitrate") << QByteArray("\xff\xf3\x04\xc4", 4) + QByteArray(400, '\0');
+    }
+
+    void keinMp3()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!mp3Sekunden(bytes));
+        QCOMPARE(empfaengerSekunden(bytes), -1);
+    }
+
+    // Each point's photo, colour and length, in page order; the length from the recording when
+    // none is given, from the browser (-1) when the recording is no MP3.
+    void punktdaten()
+    {
+        const auto url = [](const QByteArray &mp3) { return std::make_shared<const QByteArray>(mp3DataUrl(mp3)); };
+        std::vector<seitenpunkt> p = {{{0, 0.5, 0.5, rotDunkel}, url(programmMp3)},
+                                      {{3, 0.5, 0.5, gruenDunkel}, url("MP3-A")},
+                                      {{12, 0.5, 0.5, QStringLiteral("#123456")}, url(programmMp3)},
+                                      {{1, 0.5, 0.5, gruenDunkel}, url(programmMp3)}};
+        p[2].dauer = 0;
+        p[3].dauer = 754;
+        const QByteArray block = empfaengerteil(p, zeilenende::lf);
+        QCOMPARE(datenzeile(block, QStringLiteral("kmFoto")), QStringLiteral("[0,3,12,1]"));
+        QCOMPARE(datenzeile(block, QStringLiteral("kmFarbe")), QStringLiteral("\"rgxg\""));
+        QCOMPARE(datenzeile(block, QStringLiteral("kmDauer")), QStringLiteral("[1,-1,0,754]"));
+        QCOMPARE(datenzeile(empfaengerteil({}, zeilenende::lf), QStringLiteral("kmDauer")), QStringLiteral("[]"));
+    }
+
+    // ASCII only and whole lines, with the page's line ends; at most 16 KB for a page of a hundred
+    // points of two minutes on photos with two-digit numbers.
+    void form()
+    {
+        for (const zeilenende ende : {zeilenende::lf, zeilenende::crlf}) {
+            std::vector<seitenpunkt> p(100, seitenpunkt{0, 0.5, 0.5, rotDunkel, nullptr});
+            for (std::size_t i = 0; i < p.size(); ++i) {
+                p[i].fotonummer = int(i);
+                p[i].dauer = 120;
+            }
+            const QByteArray leer = empfaengerteil({}, ende);
+            const QByteArray hundert = empfaengerteil(p, ende);
+            for (const char c : hundert)
+                QVERIFY2((c >= 0x20 && c < 0x7f) || c == '\n' || c == '\r', qPrintable(QStringLiteral("Zeichen %1").arg(int(c))));
+            const QByteArray nl = ende == zeilenende::crlf ? "\r\n" : "\n";
+            QVERIFY(hundert.endsWith(QByteArray(nl + nl)));
+            QCOMPARE(hundert.count('\n'), hundert.count(nl));
+            QCOMPARE(hundert.count("<script>"), 1);
+            QVERIFY(hundert.contains(QByteArray(nl + "</script>" + nl)));
+            QVERIFY2(hundert.size() <= 16 * 1024, qPrintable(QString::number(hundert.size())));
+            if (ende == zeilenende::lf)
+                qInfo("Block: %lld Bytes ohne Punkte, %lld mit 100 Punkten (%.1f Bytes je Punkt)",
+                      static_cast<long long>(leer.size()), static_cast<long long>(hundert.size()),
+                      double(hundert.size() - leer.size()) / 100);
+        }
+    }
+
+    // A page written before the block opens whole; written again it is the same page with the
+    // block. A page with the block reads back to the same bytes; a changed block is named and the
+    // photos and points still open.
+    void lesenUndSchreiben_data()
+    {
+        QTest::addColumn<zeilenende>("ende");
+        QTest::addColumn<int>("punktzahl");
+        QTest::newRow("LF") << zeilenende::lf << 3;
+        QTest::newRow("CR LF") << zeilenende::crlf << 3;
+        QTest::newRow("ohne Punkte") << zeilenende::lf << 0;
+    }
+
+    void lesenUndSchreiben()
+    {
+        QFETCH(zeilenende, ende);
+        QFETCH(int, punktzahl);
+        const auto url = [](const QByteArray &mp3) { return std::make_shared<const QByteArray>(mp3DataUrl(mp3)); };
+        const std::vector<seitenfoto> fotos = {schwarzesFoto(40, 30), schwarzesFoto(30, 40)};
+        const std::vector<seitenpunkt> alle = {{{0, 0.25, 0.5, rotDunkel}, url(programmMp3)},
+                                               {{1, 0.5, 0.75, gruenDunkel}, url(programmMp3 + QByteArray(1, 'x'))},
+                                               {{1, 0.75, 0.125, rotDunkel}, url(programmMp3)}};
+        const std::vector<seitenpunkt> punkte(alle.begin(), alle.begin() + punktzahl);
+        const QByteArray alt = schreiben(fotos, punkte, ende, seitenform::ohneEmpfaengerteil);
+        const QByteArray neu = schreiben(fotos, punkte, ende);
+        QVERIFY(!alt.isEmpty() && neu.size() > alt.size());
+        QVERIFY(neu.contains(empfaengerteil(punkte, ende)));
+        QVERIFY(datenzeile(neu, QStringLiteral("kmDauer")).startsWith(punktzahl ? QStringLiteral("[1,1,1]") : QStringLiteral("[]")));
+
+        const geleseneseite ohne = lesen(alt);
+        QVERIFY2(ohne.meldung.isEmpty(), qPrintable(ohne.meldung));
+        QCOMPARE(ohne.punkte.size(), std::size_t(punktzahl));
+        QVERIFY(wiederSchreiben(ohne) == neu);
+
+        const geleseneseite mit = lesen(neu);
+        QVERIFY2(mit.meldung.isEmpty(), qPrintable(mit.meldung));
+        QCOMPARE(mit.punkte.size(), std::size_t(punktzahl));
+        QVERIFY(wiederSchreiben(mit) == neu);
+
+        const QByteArray geaendert = QByteArray(neu).replace("Alle abspielen", "Alles abspielen");
+        const geleseneseite g = lesen(geaendert);
+        QVERIFY2(g.meldung.contains(QStringLiteral("weicht die Seite von dem ab, was Klangmal schreibt")), qPrintable(g.meldung));
+        QCOMPARE(g.fotos.size(), fotos.size());
+        QCOMPARE(g.punkte.size(), std::size_t(punktzahl));
+        QVERIFY(wiederSchreiben(g) == neu);
+    }
+};
+
+QTEST_GUILESS_MAIN(test_empfaengerteil)
+#include "test_empfaengerteil.moc"
