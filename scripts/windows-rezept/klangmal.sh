@@ -9,14 +9,28 @@ source "$wurzel/scripts/windows-rezept/vips.sh"
 
 windows_bau="$wurzel/build-windows"
 
+# The cached pieces, each with its recipe in $rezept/<piece>.sh.
+windows_stuecke=(vips portaudio ffmpeg qt)
+
 # Every piece, each built once; afterwards the stueck_* variables name their prefixes.
 windows_werkzeug() {
   pakete_installieren "$wurzel/scripts/pakete/laufzeit.txt" "$wurzel/scripts/pakete/windows.txt"
   quellen_einrichten
-  stueck vips "$rezept/vips.sh"
-  stueck portaudio "$rezept/portaudio.sh"
-  stueck ffmpeg "$rezept/ffmpeg.sh"
-  stueck qt "$rezept/qt.sh"
+  local name
+  for name in "${windows_stuecke[@]}"; do
+    stueck "$name" "$rezept/$name.sh"
+  done
+}
+
+# Whether every piece lies in the cache for the recipe as it is now, so that the Windows build
+# needs no piece built first. Installs and builds nothing: without the cross compiler or Debian's
+# source packages, no key can match.
+windows_zwischenspeicher_fertig() {
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || return 1
+  local name
+  for name in "${windows_stuecke[@]}"; do
+    [ -f "$(stueck_ordner "$name" "$rezept/$name.sh" 2>/dev/null)/fertig" ] || return 1
+  done
 }
 
 # Cross-builds Klangmal in build-windows/; with "tests" also its tests for Wine. Further

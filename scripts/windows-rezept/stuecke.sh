@@ -50,19 +50,27 @@ quelle_holen() {
   cat "$paket.entpackt"
 }
 
-# stueck NAME FILE… : makes sure piece NAME is built and sets stueck_<NAME> to its prefix. The
-# files are what its key is made from, beyond the toolchain and the compiler; the build itself is
-# the function NAME_bauen, called with the prefix, in the work folder, on one or all cores at the
-# lowest priority.
-stueck() {
+# The cache folder of piece NAME for the recipe as it is now: its key is a hash of the files
+# named (beyond the toolchain file), the cross compiler's version and the source version NAME_version
+# gives.
+stueck_ordner() {
   local name=$1; shift
-  local schluessel ordner
+  local schluessel
   schluessel="$( {
       cat "$@" "$wurzel/cmake/mingw-w64.cmake"
       x86_64-w64-mingw32-g++-posix --version | head -1
       "${name}_version"
     } | sha256sum | cut -c1-16)"
-  ordner="$zwischenspeicher/$name-$schluessel"
+  echo "$zwischenspeicher/$name-$schluessel"
+}
+
+# stueck NAME FILE… : makes sure piece NAME is built and sets stueck_<NAME> to its prefix. The
+# build itself is the function NAME_bauen, called with the prefix, in the work folder, on one or
+# all cores at the lowest priority.
+stueck() {
+  local name=$1; shift
+  local ordner
+  ordner="$(stueck_ordner "$name" "$@")"
   printf -v "stueck_$name" '%s' "$ordner/prefix"
   [ -f "$ordner/fertig" ] && return 0
   mkdir -p "$ordner/arbeit"
