@@ -8,6 +8,8 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+// after windows.h, which it needs
+#include <psapi.h>
 #endif
 
 // The whole file; empty when it cannot be read.
@@ -44,4 +46,25 @@ inline qint64 statusKb(const char *feld)
         if (zeile.startsWith(QByteArray(feld).append(':')))
             return zeile.mid(qstrlen(feld) + 1).trimmed().split(' ').front().toLongLong();
     return -1;
+}
+
+// This process's memory in kB: resident now and the peak since it started (on Windows the working
+// set and its peak). Neither is −1 where the system answers. A peak cannot be reset on Windows:
+// to see the peak of one piece of work, do it in a process of its own.
+struct speicherstand
+{
+    qint64 jetzt = -1;
+    qint64 spitze = -1;
+};
+
+inline speicherstand speicherLesen()
+{
+#ifdef Q_OS_WIN
+    PROCESS_MEMORY_COUNTERS z{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &z, sizeof z))
+        return {};
+    return {qint64(z.WorkingSetSize / 1024), qint64(z.PeakWorkingSetSize / 1024)};
+#else
+    return {statusKb("VmRSS"), statusKb("VmHWM")};
+#endif
 }

@@ -14,15 +14,18 @@
 #include "ton/konverter.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <vips/vips8>
 
+#include <cstdio>
 #include <functional>
 
 using namespace std::chrono_literals;
@@ -119,6 +122,50 @@ QByteArray zufall(qsizetype n, quint32 saat)
     for (char &c : b)
         c = char(z.bounded(256));
     return b;
+}
+
+// What a page read in a process of its own gave, with the growth of that process's peak memory
+// over what it held before: a fresh process's peak is its own, where this one's holds whatever the
+// tests before did (Windows cannot reset it).
+struct gemessen
+{
+    double zuwachsMb = -1; // −1: not measured
+    bool istSeite = false;
+    int fotos = -1;
+    QString meldung;
+};
+
+// The other side: this program started as `test_seitenleser --spitze SEITE` reads the page and
+// writes the growth, whether it is a page, the number of photos and the message, one a line.
+int spitzeMessen(const QString &pfad)
+{
+    const speicherstand vorher = speicherLesen();
+    const geleseneseite s = seiteLesen(pfad);
+    const speicherstand nachher = speicherLesen();
+    if (vorher.jetzt < 0 || nachher.spitze < 0)
+        return 2; // nothing to measure with
+    std::printf("%.3f\n%d\n%d\n%s\n", double(nachher.spitze - vorher.jetzt) / 1024.0, int(s.istSeite),
+                int(s.fotos.size()), s.meldung.toUtf8().constData());
+    return 0;
+}
+
+gemessen spitzeBeimLesen(const QString &pfad)
+{
+    gemessen m;
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--spitze"), pfad});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning("Die Messung endete mit %d: %s", p.exitCode(), p.readAllStandardError().constData());
+        return m;
+    }
+    const QList<QByteArray> zeilen = p.readAllStandardOutput().split('\n');
+    if (zeilen.size() < 4)
+        return m;
+    m.zuwachsMb = zeilen[0].trimmed().toDouble();
+    m.istSeite = zeilen[1].trimmed() == "1";
+    m.fotos = zeilen[2].trimmed().toInt();
+    m.meldung = QString::fromUtf8(zeilen[3].trimmed());
+    return m;
 }
 
 bool gleich(const gelesenesfoto &a, const gelesenesfoto &b)
@@ -598,19 +645,13 @@ private Q_SLOTS:
         QVERIFY(datei.resize(groesse)); // the rest are zeros that take no room
         datei.close();
 
-        const double vorher = double(statusKb("VmRSS")) / 1024.0;
-        QFile f(QStringLiteral("/proc/self/clear_refs"));
-        if (f.open(QIODevice::WriteOnly))
-            f.write("5");
-        f.close();
-        const geleseneseite s = seiteLesen(datei.fileName());
-        const double zuwachs = double(statusKb("VmHWM")) / 1024.0 - vorher;
-        qInfo("%s; Spitzen-RSS-Zuwachs %.1f MB", qPrintable(s.meldung), zuwachs);
+        const gemessen s = spitzeBeimLesen(datei.fileName());
+        qInfo("%s; Spitzenzuwachs %.1f MB", qPrintable(s.meldung), s.zuwachsMb);
+        QVERIFY(s.zuwachsMb >= 0);
         QVERIFY(s.istSeite);
-        QVERIFY(s.fotos.empty());
+        QCOMPARE(s.fotos, 0);
         QVERIFY(s.meldung.contains(QStringLiteral("„gross.html“ ist beschädigt.")));
-        if (vorher >= 0)
-            QVERIFY(zuwachs < 128);
+        QVERIFY(s.zuwachsMb < 128);
     }
 
     // A page's photos are not kept in memory: reading five photos of 20 MB each holds about one of
@@ -630,18 +671,14 @@ private Q_SLOTS:
             QVERIFY(seiteSchreiben(datei, gross, {}, zeilenende::lf));
         }
 
-        const double vorher = double(statusKb("VmRSS")) / 1024.0;
-        QFile f(QStringLiteral("/proc/self/clear_refs"));
-        if (f.open(QIODevice::WriteOnly))
-            f.write("5");
-        f.close();
+        const gemessen m = spitzeBeimLesen(pfad);
+        qInfo("Spitzenzuwachs %.1f MB bei Fotos von %lld MB", m.zuwachsMb, qint64(groesse >> 20));
+        QVERIFY(m.zuwachsMb >= 0);
+        QVERIFY2(m.meldung.isEmpty(), qPrintable(m.meldung));
+        QCOMPARE(m.fotos, 5);
+        QVERIFY(m.zuwachsMb < 3 * (groesse >> 20));
         const geleseneseite s = seiteLesen(pfad);
-        const double zuwachs = double(statusKb("VmHWM")) / 1024.0 - vorher;
-        qInfo("Spitzen-RSS-Zuwachs %.1f MB bei Fotos von %lld MB", zuwachs, qint64(groesse >> 20));
-        QVERIFY2(s.meldung.isEmpty(), qPrintable(s.meldung));
         QCOMPARE(s.fotos.size(), std::size_t(5));
-        if (vorher >= 0)
-            QVERIFY(zuwachs < 3 * (groesse >> 20));
         for (int k = 0; k < 5; ++k)
             QCOMPARE(*s.fotos[std::size_t(k)].bytes.lesen(), fotos[1].bytes + zufall(groesse, quint32(k) + 100));
     }
@@ -706,5 +743,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(test_seitenleser)
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--spitze") == 0)
+        return spitzeMessen(QString::fromLocal8Bit(argv[2]));
+    QCoreApplication app(argc, argv);
+    test_seitenleser t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "test_seitenleser.moc"
