@@ -47,7 +47,8 @@ struct reihe
 };
 
 // One worker run: switch on for `dauer`, then off. Adds its delays to the rows.
-bool lauf(aufnahmestelle &stelle, uhr::duration dauer, reihe &bisStrom, reihe &bisErstesFrame, reihe &bisEnde)
+bool lauf(aufnahmestelle &stelle, uhr::duration dauer, reihe &bisStrom, reihe &bisErstesFrame, reihe &bisEnde,
+          reihe *bisKlang = nullptr)
 {
     auto a = stelle.neu();
     a->schalter = true;
@@ -64,6 +65,8 @@ bool lauf(aufnahmestelle &stelle, uhr::duration dauer, reihe &bisStrom, reihe &b
     bisStrom.werte.push_back(ms(m.stromLaeuft - m.gestartet));
     bisErstesFrame.werte.push_back(ms(m.ersterPuffer - puffer - m.gestartet));
     bisEnde.werte.push_back(ms(m.aufnahmeEnde - aus));
+    if (bisKlang) // the sound the journal writes at once: the stream closed, the samples normalised
+        bisKlang->werte.push_back(ms(m.normalisiert - aus));
     return true;
 }
 
@@ -122,7 +125,7 @@ int main(int argc, char **argv)
     reihe ohneStrom, ohneErstes, ohneEnde;
     for (int i = 0; i < 3; ++i)
         if (!lauf(stelle, 400ms, ohneStrom, ohneErstes, ohneEnde)) {
-            std::printf("Keine Aufnahme möglich: %s\n", qPrintable(probeaufnahmeFehler()));
+            std::printf("Keine Aufnahme möglich: %s\n", qPrintable(probeaufnehmen().satz()));
             return 1;
         }
 
@@ -135,10 +138,10 @@ int main(int argc, char **argv)
     const double initMs = double(init.nsecsElapsed()) / 1e6;
     stelle.probeaufnahme();
 
-    reihe strom, erstes, ende;
+    reihe strom, erstes, ende, klangDa;
     std::mt19937 zufall(1);
     for (int i = 0; i < laeufe; ++i)
-        lauf(stelle, std::chrono::milliseconds(300 + zufall() % 400), strom, erstes, ende);
+        lauf(stelle, std::chrono::milliseconds(300 + zufall() % 400), strom, erstes, ende, &klangDa);
 
     std::printf("audiosystem constructor (returns at once):                  %6.1f ms\n", ctorMs);
     std::printf("PortAudio initialise, once at start on its own thread:     %6.1f ms\n", initMs);
@@ -147,6 +150,7 @@ int main(int argc, char **argv)
     strom.drucken("start -> stream running (library held)");
     erstes.drucken("start -> first captured frame (library held; target 60)");
     ende.drucken("switch cleared -> end of capture (target 46)");
+    klangDa.drucken("switch cleared -> sound published");
 
     // Encoding: our pipe to the converter against ffmpeg encoding the same WAV file.
     const klang k = sechzigSekunden();

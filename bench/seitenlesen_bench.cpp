@@ -70,15 +70,16 @@ messung lesen(const QString &pfad, int *fotos, int *punkte, QString *meldung)
     uhr.start();
     messung m;
     {
-        const geleseneseite s = seiteLesen(pfad);
+        const ergebnis<geleseneseite> s = seiteLesen(pfad);
         m.sekunden = uhr.nsecsElapsed() / 1e9;
-        for (const gelesenesfoto &f : s.fotos)
+        const geleseneseite seite = s ? *s : geleseneseite{};
+        for (const gelesenesfoto &f : seite.fotos)
             m.bytes += f.bytes.groesse();
-        for (const gelesenerpunkt &p : s.punkte)
+        for (const gelesenerpunkt &p : seite.punkte)
             m.bytes += p.mp3.size();
-        *fotos = int(s.fotos.size());
-        *punkte = int(s.punkte.size());
-        *meldung = s.meldung;
+        *fotos = int(seite.fotos.size());
+        *punkte = int(seite.punkte.size());
+        *meldung = s ? s->schaden : s.satz();
     }
     m.spitzeMb = messer.beenden() - vorher;
     return m;
@@ -108,9 +109,9 @@ int main(int argc, char **argv)
 
     QTemporaryDir ordner(QDir::currentPath() + QStringLiteral("/seitenlesen-bench-XXXXXX"));
     const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
-    const speicherergebnis gespeichert = seiteSpeichern(seite, fotos, punkte, zeilenende::lf);
-    if (!gespeichert.geschrieben) {
-        std::fprintf(stderr, "%s\n", qPrintable(gespeichert.meldung));
+    const auto gespeichert = seiteSpeichern(seite, fotos, punkte, zeilenende::lf);
+    if (!gespeichert) {
+        std::fprintf(stderr, "%s\n", qPrintable(gespeichert.satz()));
         return 1;
     }
     fotos.clear();

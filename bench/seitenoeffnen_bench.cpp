@@ -160,9 +160,9 @@ int main(int argc, char **argv)
             punkte.push_back({{i % int(f.foto.size()), (i + 1) / 21.0, 0.5, i % 2 ? gruenDunkel : rotDunkel},
                               std::make_shared<const QByteArray>(mp3DataUrl(eigene))});
         }
-        const speicherergebnis e = seiteSpeichern(seite, seitenfotos(f), punkte, zeilenende::lf);
-        if (!e.geschrieben) {
-            std::fprintf(stderr, "%s\n", qPrintable(e.meldung));
+        const auto e = seiteSpeichern(seite, seitenfotos(f), punkte, zeilenende::lf);
+        if (!e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.satz()));
             return 1;
         }
     }

@@ -106,12 +106,12 @@ int main(int argc, char **argv)
         QElapsedTimer uhr;
         uhr.start();
         // Everything key s does once the workers have ended.
-        const toeneergebnis t = toeneBeschaffen(toene, namen, QString(), 60s);
-        const speicherergebnis e = seiteSpeichern(seite, seitenfotos(f), seitenpunkte(p, t.dataurls), zeilenende::lf);
+        const ergebnis<seitentoene> t = toeneBeschaffen(toene, namen, QString(), 60s);
+        const ergebnis<journalquelle> e = t ? seiteSpeichern(seite, seitenfotos(f), seitenpunkte(p, t->dataurls), zeilenende::lf) : t.fehler();
         zeiten.push_back(uhr.nsecsElapsed() / 1e9);
         wachstum.push_back(messer.beenden() - rssVorher);
-        if (!e.geschrieben) {
-            std::fprintf(stderr, "%s\n", qPrintable(e.meldung));
+        if (!e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.satz()));
             return 1;
         }
         seitenbytes = QFileInfo(seite).size();

@@ -39,13 +39,11 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, QSize 
 
     // What the workers report comes back to this thread: a silent recording is told, a finished
     // one goes into the recovery journal.
-    aufnahmen.beobachten([this](const std::shared_ptr<aufnahme> &a, aufnahme::stufe st) {
-        QMetaObject::invokeMethod(this, [this, a, st] { aufnahmeGemeldet(a, st); }, Qt::QueuedConnection);
-    });
+    connect(&aufnahmen, &aufnahmestelle::gemeldet, this, &arbeitssitzung::aufnahmeGemeldet);
     journal = std::make_unique<sitzungsjournal>(journalordner(), &aufnahmeLesen);
-    journal->schreiber().beimScheitern([this](const QString &text) {
-        QMetaObject::invokeMethod(this, [this, text] { Q_EMIT meldung(meldungsart::warnung, text); }, Qt::QueuedConnection);
-    });
+    // Told on the journal's thread; shown on this one.
+    connect(&journal->schreiber(), &journalschreiber::gescheitert, this,
+            [this](const QString &text) { Q_EMIT meldung(meldungsart::warnung, text); }, Qt::QueuedConnection);
     const bool nieGespeichert = beginn.ungespeichert;
     // A page's recordings are decoded at their first w: a page of long comments is held as MP3 only.
     journal->beginnen(
@@ -59,8 +57,8 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, QSize 
 
 arbeitssitzung::~arbeitssitzung()
 {
-    journal->schreiber().beimScheitern({});
-    aufnahmen.beobachten({});
+    disconnect(&journal->schreiber(), nullptr, this, nullptr); // a failure from here on has no window
+    disconnect(&aufnahmen, nullptr, this, nullptr);
     if (!verworfen && s.p.stand != gespeicherterStand) {
         // The journal keeps the work, with every recording that has a sound by now.
         aufnahmen.beenden();
@@ -72,16 +70,30 @@ arbeitssitzung::~arbeitssitzung()
 
 void arbeitssitzung::probeaufnahme()
 {
-    aufnahmen.probeaufnahme().then(this, [this](const QString &grund) {
-        if (!grund.isEmpty())
+    aufnahmen.probeaufnahme().then(this, [this](const ergebnis<void> &e) {
+        if (!e)
             Q_EMIT hinweis(keinMikrofonText, keinPunkt);
     });
 }
 
 void arbeitssitzung::pruefsummeGelesen(int foto, quint64 summe)
 {
-    // The page checks each photo's file against it.
+    // The page checks each photo's file against it; the journal keeps it with the file's name.
     s.f.foto[std::size_t(foto)].pruefsumme = summe;
+    journal->pruefsummeGelesen(foto, summe);
+}
+
+void arbeitssitzung::stoerungZeigen(const QString &text)
+{
+    Q_EMIT hinweis(text, keinPunkt);
+}
+
+void arbeitssitzung::abspielen(std::shared_ptr<const klang> ton)
+{
+    if (const ergebnis<void> e = spieler.abspielen(std::move(ton)); !e) {
+        fehlerMelden(e.satz());
+        stoerungZeigen(e.satz());
+    }
 }
 
 bool arbeitssitzung::ungespeichert() const
@@ -142,11 +154,17 @@ void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnah
     if (st == aufnahme::stufe::normalisiert) {
         if (a->stumm())
             Q_EMIT hinweis(stummText, k);
+        else if (const QString text = a->stoerung(); !text.isEmpty())
+            Q_EMIT hinweis(text, k); // a capture cut short, a page's recording that cannot be decoded
         wiedergabe.klangDa(s, a); // a page's recording that w asked for
+        // Released is finished: the sound goes into the journal now, the MP3 once it is encoded.
+        journal->klangDa(s, s.p.aufnahme[std::size_t(i)].get());
         return;
     }
     if (a->aufnahmeFehlgeschlagen() && !a->wiederhergestellt())
         Q_EMIT hinweis(keinMikrofonText, k);
+    else if (const QString text = a->stoerung(); !text.isEmpty())
+        Q_EMIT hinweis(text, k); // the encoding failed: the page encodes the sound when it is saved
     journal->aufnahmeFertig(s, s.p.aufnahme[std::size_t(i)].get());
 }
 
@@ -171,7 +189,7 @@ bool arbeitssitzung::schliessfrageBeantwortet(schliessantwort a)
     case schliessantwort::speichern:
         // The save holds every point now: closing asks no more, and the program ends once the
         // page is written. A failed save brings the window back with its message.
-        speichern();
+        speichern(false);
         return true;
     case schliessantwort::verwerfen:
         verworfen = true;
@@ -202,7 +220,7 @@ bool arbeitssitzung::sitzungsendeBeantwortet(schliessantwort a)
     // longer stop the logout.
     switch (a) {
     case schliessantwort::speichern:
-        speichern();
+        speichern(false);
         speicherer.abwarten();
         return !ungespeichert(); // not written: the session stays, with the message and the comments
     case schliessantwort::verwerfen:
@@ -218,13 +236,20 @@ bool arbeitssitzung::sitzungsendeBeantwortet(schliessantwort a)
 QString arbeitssitzung::zielpfad()
 {
     if (!gewaehlterOrdner.isEmpty())
-        return QDir(gewaehlterOrdner).filePath(QStringLiteral("feedback.html"));
+        return QDir(gewaehlterOrdner).filePath(seitenname);
     // A deleted working folder has no path any more; the message then names the one it had.
     const QString jetzt = QDir::currentPath();
     if (!jetzt.isEmpty())
         arbeitsordner = jetzt;
     const QString ordner = plattform::seitenordner(arbeitsordner, s.f.foto.empty() ? QString() : s.f.foto.front().datei);
-    return QDir(ordner).filePath(QStringLiteral("feedback.html"));
+    return QDir(ordner).filePath(seitenname);
+}
+
+bool arbeitssitzung::seiteEinerAnderen(const QString &ziel) const
+{
+    if (QFileInfo(eigeneSeite.pfad) == QFileInfo(ziel) && quelleVeraendert(eigeneSeite).isEmpty())
+        return false; // the one this session wrote
+    return seiteEinerAnderenSitzung(journalordner(), journal->schreiber().pfad(), ziel);
 }
 
 void arbeitssitzung::ordnerGewaehlt(const QString &ordner)
@@ -233,7 +258,43 @@ void arbeitssitzung::ordnerGewaehlt(const QString &ordner)
     speichern();
 }
 
-void arbeitssitzung::speichern()
+void arbeitssitzung::speichern(bool fragen)
+{
+    // Two windows in one folder: the other's page is not replaced without a word.
+    const QString ziel = zielpfad();
+    if (seiteEinerAnderen(ziel)) {
+        const QString neu = freierName(ziel);
+        if (fragen) {
+            Q_EMIT seiteVergeben(QStringLiteral("„%1“ hat eine andere Klangmal-Sitzung gespeichert, die noch läuft oder "
+                                                "abgebrochen wurde. Ihre Kommentare unter „%2“ speichern, damit jene Seite "
+                                                "erhalten bleibt?")
+                                     .arg(QDir::toNativeSeparators(ziel), QFileInfo(neu).fileName()),
+                                 neu);
+            return;
+        }
+        seitenname = QFileInfo(neu).fileName();
+    }
+    // A page there that holds what this session lacks (an earlier session's, say) is asked about
+    // too; without a question the session's page gets a name of its own.
+    speichernStarten(fragen ? seitenschutz::fragen : seitenschutz::ausweichen);
+}
+
+void arbeitssitzung::seiteVergebenBeantwortet(vergebenantwort a, const QString &neuerPfad)
+{
+    switch (a) {
+    case vergebenantwort::neuerName:
+        seitenname = QFileInfo(neuerPfad).fileName();
+        speichernStarten(seitenschutz::fragen);
+        break;
+    case vergebenantwort::ersetzen:
+        speichernStarten(seitenschutz::keiner);
+        break;
+    case vergebenantwort::abbrechen:
+        break;
+    }
+}
+
+void arbeitssitzung::speichernStarten(seitenschutz schutz)
 {
     // The page holds the points of this moment; the window stays usable while it is written.
     if (!speicherer.laeuft()) {
@@ -241,16 +302,23 @@ void arbeitssitzung::speichern()
         programmHalten = std::make_unique<QEventLoopLocker>();
     }
     angeforderterStand = s.p.stand;
-    speicherer.anfordern(s, zielpfad());
+    // The pages this session opened or wrote may be replaced by what it holds now.
+    std::vector<journalquelle> bekannt = journal->quellen();
+    if (!eigeneSeite.pfad.isEmpty())
+        bekannt.push_back(eigeneSeite);
+    speicherer.anfordern(s, zielpfad(), schutz, std::move(bekannt));
 }
 
-void arbeitssitzung::gespeichert(const speicherergebnis &e)
+void arbeitssitzung::gespeichert(const speicherende &e)
 {
-    if (!e.meldung.isEmpty())
-        fehlerMelden(e.meldung);
-    if (e.geschrieben) {
+    const bool frage = e.seite.art() == fehlschlag::art::belegt; // asked, not failed
+    if (const QString &text = e.seite ? e.seite->hinweis : e.seite.satz(); !text.isEmpty() && !frage)
+        fehlerMelden(text);
+    if (e.seite) {
         gespeicherterStand = e.stand;
-        journal->gespeichert(s, e.zielpfad, e.kennungen);
+        eigeneSeite = e.seite->seite;
+        seitenname = QFileInfo(e.zielpfad).fileName(); // another when the page in the way stayed
+        journal->gespeichert(e.seite->seite, e.kennungen);
     }
     if (speicherer.laeuft())
         return; // the save that follows is the one the user sees
@@ -259,7 +327,7 @@ void arbeitssitzung::gespeichert(const speicherergebnis &e)
     if (schliessenNachSpeichern) {
         schliessenNachSpeichern = false;
         // Not written: the window comes back with its points and the message, instead of the end.
-        if (!e.geschrieben) {
+        if (!e.seite) {
             Q_EMIT wiederZeigen();
             meldungNachSpeichern(e);
         } else if (!ungespeichert()) {
@@ -271,18 +339,26 @@ void arbeitssitzung::gespeichert(const speicherergebnis &e)
     programmHalten.reset(); // the program ends here if the window was closed meanwhile
 }
 
-void arbeitssitzung::meldungNachSpeichern(const speicherergebnis &e)
+void arbeitssitzung::meldungNachSpeichern(const speicherende &ende)
 {
+    const ergebnis<seitegespeichert> &e = ende.seite;
+    if (!e) {
+        if (e.art() == fehlschlag::art::belegt)
+            // A page there holds what this session lacks: the user chooses (seiteVergebenBeantwortet).
+            Q_EMIT seiteVergeben(e.satz(), freierName(ende.zielpfad));
+        else if (e.art() == fehlschlag::art::ort)
+            // The folder refused the page: another may take it.
+            Q_EMIT ordnerAnbieten(e.satz());
+        else
+            Q_EMIT meldung(meldungsart::warnung, e.satz());
+        return;
+    }
     // A page outside the working folder is named, so that the user finds it.
-    const QFileInfo seite(e.zielpfad);
-    if (e.geschrieben && seite.absolutePath() != QDir(arbeitsordner).absolutePath())
+    const QFileInfo seite(ende.zielpfad);
+    if (seite.absolutePath() != QDir(arbeitsordner).absolutePath())
         Q_EMIT hinweis(QStringLiteral("„%1“ ist gespeichert in „%2“.")
                            .arg(seite.fileName(), QDir::toNativeSeparators(seite.absolutePath())),
                        keinPunkt);
-    if (e.meldung.isEmpty())
-        return;
-    if (!e.geschrieben && e.anderenOrdnerAnbieten)
-        Q_EMIT ordnerAnbieten(e.meldung);
-    else
-        Q_EMIT meldung(e.geschrieben ? meldungsart::hinweis : meldungsart::warnung, e.meldung);
+    if (!e->hinweis.isEmpty())
+        Q_EMIT meldung(meldungsart::hinweis, e->hinweis);
 }

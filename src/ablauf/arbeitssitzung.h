@@ -44,7 +44,11 @@ public:
     void loslassen(linkeTaste taste);
     void wiedergeben(long long x, long long y); // w
     void entfernen(long long x, long long y);   // e
-    void speichern();                           // s: in the background, the points of this moment
+    // s: in the background, the points of this moment. A page another session wrote, or one that
+    // holds photos or points this session lacks, is not replaced: with `fragen` the window asks
+    // (seiteVergeben), else the session's page gets a name of its own.
+    void speichern(bool fragen = true);
+    void seiteVergebenBeantwortet(vergebenantwort a, const QString &neuerPfad);
     // The window lost the keyboard: a held key's release will never come, its recording ends.
     void tastaturVerloren();
     // A key reached the window: a desktop session that ended without a question went on after all.
@@ -53,6 +57,9 @@ public:
     void probeaufnahme(); // the test recording of the start, on a thread of the station
     void pruefsummeGelesen(int foto, quint64 summe); // of photo k's file, read after opening
     void ordnerGewaehlt(const QString &ordner);      // where the page goes from now on
+    // A failure the user can act on, found outside the session (a photo that cannot be drawn):
+    // it reaches the window as the notice; its line on stderr is written where it was found.
+    void stoerungZeigen(const QString &text);
 
     // The points differ from the last page written (or, without one, from the start).
     bool ungespeichert() const;
@@ -72,16 +79,21 @@ Q_SIGNALS:
     void hinweis(const QString &text, quint64 punkt); // a short notice about a point (~0: none)
     void meldung(meldungsart art, const QString &text);
     void ordnerAnbieten(const QString &text); // a page the folder would not take: offer another
+    // Ask before replacing a page another session wrote, or one that holds what this one lacks.
+    void seiteVergeben(const QString &text, const QString &neuerPfad);
     void neuZeichnen();                       // the points changed without a key of the window
     void beschaeftigt(bool ja);               // a save starts, or the last one has ended
     void wiederZeigen();                      // closed during a save that failed: the window comes back
 
 private:
     void aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnahme::stufe st);
-    void gespeichert(const speicherergebnis &e);
-    void meldungNachSpeichern(const speicherergebnis &e);
+    void gespeichert(const speicherende &e);
+    void meldungNachSpeichern(const speicherende &e);
     QString zielpfad();
+    bool seiteEinerAnderen(const QString &ziel) const;
+    void speichernStarten(seitenschutz schutz);
     int nummerVon(const std::shared_ptr<aufnahme> &a) const;
+    void abspielen(std::shared_ptr<const klang> ton);
 
     sitzung s;
     QString konverter;
@@ -89,6 +101,8 @@ private:
     speicherlauf speicherer;
     QString arbeitsordner;     // the working folder as last seen: it may be deleted meanwhile
     QString gewaehlterOrdner;  // where the user chose to save instead; empty: the working folder
+    QString seitenname = QStringLiteral("feedback.html"); // another when another session's page had the name
+    journalquelle eigeneSeite; // the page this session wrote last, as written
     std::unique_ptr<QEventLoopLocker> programmHalten; // while a save runs, closing does not end the program
     bool schliessenNachSpeichern = false; // closed during a save: the program ends once it is written
     std::unique_ptr<sitzungsjournal> journal;
@@ -98,7 +112,7 @@ private:
     // The desktop session ends and its manager allows no question: the window closes without one,
     // the journal keeping the work. A key afterwards means the session went on after all.
     bool sitzungsendeOhneFrage = false;
-    tonwiedergabe wiedergabe{[this](std::shared_ptr<const klang> ton) { spieler.abspielen(std::move(ton)); }};
+    tonwiedergabe wiedergabe{[this](std::shared_ptr<const klang> ton) { abspielen(std::move(ton)); }};
     // Owns every recording thread of the session; destroyed first, it stops and joins them.
     aufnahmestelle aufnahmen;
 };

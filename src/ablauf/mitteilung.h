@@ -20,3 +20,7 @@ enum class sitzungsendeweg {
     weiter, // nothing to ask: the session may end (the journal keeps any work)
     fragen, // ask and wait: the session manager waits for the answer
 };
+
+// The question when the page to be written is one another running session wrote (a second window
+// in the same folder): save under a name of its own, replace it, or not save.
+enum class vergebenantwort { neuerName, ersetzen, abbrechen };

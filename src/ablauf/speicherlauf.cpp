@@ -10,7 +10,28 @@ struct speicherlauf::auftrag
 {
     sitzung stand;
     QString zielpfad;
+    seitenschutz schutz = seitenschutz::keiner;
+    std::vector<journalquelle> bekannt;
 };
+
+namespace {
+
+ergebnis<seitegespeichert> seiteSchreiben(const sitzung &s, const QString &zielpfad, seitenschutz schutz,
+                                          const std::vector<journalquelle> &bekannt, const QString &konverter,
+                                          std::chrono::milliseconds konverterfrist,
+                                          std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
+{
+    // Nothing thrown may cross into the GUI thread: it would end the program with the points.
+    try {
+        return speichernGeschuetzt(s, zielpfad, schutz, bekannt, konverter, konverterfrist, plattformZeilenende(), wartefrist, abbruch);
+    } catch (const std::exception &fehler) {
+        return fehlschlagen(QStringLiteral("Die Seite wurde nicht gespeichert: Beim Speichern trat ein unerwarteter Fehler auf (%1). "
+                                           "Die Punkte bleiben erhalten.")
+                                .arg(QString::fromLocal8Bit(fehler.what())));
+    }
+}
+
+} // namespace
 
 speicherlauf::speicherlauf(QString konverter, QObject *eltern) : QObject(eltern), konverter(std::move(konverter))
 {
@@ -31,12 +52,14 @@ void speicherlauf::fristenSetzen(std::chrono::milliseconds warten, std::chrono::
     konverterfrist = konverter;
 }
 
-void speicherlauf::anfordern(const sitzung &s, const QString &zielpfad)
+void speicherlauf::anfordern(const sitzung &s, const QString &zielpfad, seitenschutz schutz, std::vector<journalquelle> bekannt)
 {
     auto a = std::make_unique<auftrag>();
     a->stand.f = s.f;
     a->stand.p = s.p;
     a->zielpfad = zielpfad;
+    a->schutz = schutz;
+    a->bekannt = std::move(bekannt);
     if (aktiv)
         wartend = std::move(a);
     else
@@ -47,21 +70,14 @@ void speicherlauf::starten(std::unique_ptr<auftrag> a)
 {
     aktiv = true;
     waechter.setFuture(faden.ausfuehren([a = std::shared_ptr<auftrag>(std::move(a)), k = konverter, kf = konverterfrist,
-                                         wf = wartefrist, ab = abbruch]() -> speicherergebnis {
-        // Nothing thrown may cross into the GUI thread: it would end the program with the points.
-        speicherergebnis e;
-        try {
-            e = speichern(a->stand, a->zielpfad, k, kf, plattformZeilenende(), wf, ab.get());
-        } catch (const std::exception &fehler) {
-            e = {false,
-                 QStringLiteral("Die Seite wurde nicht gespeichert: Beim Speichern trat ein unerwarteter Fehler auf (%1). "
-                                "Die Punkte bleiben erhalten.")
-                     .arg(QString::fromLocal8Bit(fehler.what()))};
-        }
-        e.zielpfad = a->zielpfad;
-        e.stand = a->stand.p.stand;
-        e.kennungen = a->stand.p.kennung;
-        return e;
+                                         wf = wartefrist, ab = abbruch, eigene = geschrieben]() -> speicherende {
+        a->bekannt.insert(a->bekannt.end(), eigene->begin(), eigene->end());
+        ergebnis<seitegespeichert> e = seiteSchreiben(a->stand, a->zielpfad, a->schutz, a->bekannt, k, kf, wf, ab.get());
+        if (e)
+            eigene->push_back(e->seite);
+        // Where a page in the way was kept, the session's went under a name of its own.
+        QString ziel = e ? e->seite.pfad : a->zielpfad;
+        return {std::move(e), std::move(ziel), a->stand.p.stand, a->stand.p.kennung};
     }));
 }
 
@@ -76,7 +92,7 @@ void speicherlauf::abwarten()
 
 void speicherlauf::beendet()
 {
-    const speicherergebnis e = waechter.result();
+    const speicherende e = waechter.result();
     aktiv = false;
     if (wartend)
         starten(std::move(wartend));

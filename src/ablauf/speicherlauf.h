@@ -10,8 +10,18 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 struct sitzung;
+
+// A save that has ended: what became of the page, and the points of the moment it was asked for.
+struct speicherende
+{
+    ergebnis<seitegespeichert> seite;
+    QString zielpfad;
+    quint64 stand = 0;                // punkteliste::stand of the points written
+    std::vector<quint64> kennungen{}; // their kennungen, in page order
+};
 
 // Key s in the background. A save works on the photos and points of the moment it was asked for
 // (photos share their bytes, points their workers), waits for the recordings still being encoded
@@ -26,7 +36,10 @@ public:
     // it): its converters are ended and no page is written; the journal keeps the points.
     ~speicherlauf() override;
 
-    void anfordern(const sitzung &s, const QString &zielpfad);
+    // `schutz` says what becomes of a page in the way that holds more than the session, unless
+    // it is one of `bekannt` (seiteHaeltMehr).
+    void anfordern(const sitzung &s, const QString &zielpfad, seitenschutz schutz = seitenschutz::keiner,
+                   std::vector<journalquelle> bekannt = {});
     bool laeuft() const { return aktiv; } // a save runs or waits
 
     // Blocks until every save asked for is done, each result told through fertig on the way. Only
@@ -38,7 +51,7 @@ public:
 
 Q_SIGNALS:
     // After each save, on the thread of this object; laeuft() already tells whether another follows.
-    void fertig(const speicherergebnis &e);
+    void fertig(const speicherende &e);
 
 private:
     struct auftrag;
@@ -49,8 +62,11 @@ private:
     std::chrono::milliseconds wartefrist{75000};
     std::chrono::milliseconds konverterfrist{60000};
     std::shared_ptr<kindabbruch> abbruch = std::make_shared<kindabbruch>();
-    QFutureWatcher<speicherergebnis> waechter;
+    QFutureWatcher<speicherende> waechter;
     bool aktiv = false;
     std::unique_ptr<auftrag> wartend;
+    // The pages this run has written, as written: the save after may replace them. Only the
+    // saves' thread touches it, one save after the other.
+    std::shared_ptr<std::vector<journalquelle>> geschrieben = std::make_shared<std::vector<journalquelle>>();
     auftragsfaden faden; // the saves' thread, one after the other
 };

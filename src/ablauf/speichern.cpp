@@ -4,16 +4,24 @@
 #include "ablauf/tonaufnahme.h"
 #include "basis/festschreiben.h"
 #include "basis/plattform.h"
+#include "basis/pruefsumme.h"
 #include "modell/punkteliste.h"
 #include "modell/sitzung.h"
 #include "seite/dateistrom.h"
 #include "seite/fotoformat.h"
+#include "seite/seitenleser.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
 
 
 namespace {
@@ -30,12 +38,19 @@ QString grund(const QSaveFile &datei, const QString &zielpfad)
     const QFileInfo ziel(zielpfad);
     const QFileInfo ordner(ziel.absolutePath());
     QString text;
-    if (datei.error() == QFileDevice::ResourceError)
-        text = QStringLiteral("Auf dem Datenträger ist kein Platz mehr");
-    else if (!ordner.isDir())
+    // A full disk does not always come back as such: a write that fails at the end may say no more
+    // than "unknown error". The space left tells, once a missing or read-only folder is ruled out
+    // (a small read-only disk has little space left too).
+    const QStorageInfo platte(ordner.absoluteFilePath());
+    const bool voll = datei.error() == QFileDevice::ResourceError || (platte.isValid() && platte.bytesAvailable() < (1 << 20));
+    if (datei.error() != QFileDevice::ResourceError && !ordner.isDir())
         text = QStringLiteral("Den Ordner „%1“ gibt es nicht").arg(QDir::toNativeSeparators(ordner.filePath()));
-    else if (!ordner.isWritable() || (ziel.exists() && !ziel.isWritable()))
+    else if (datei.error() != QFileDevice::ResourceError && (!ordner.isWritable() || (ziel.exists() && !ziel.isWritable())))
         text = QStringLiteral("Der Ordner „%1“ oder die Datei darin ist schreibgeschützt").arg(QDir::toNativeSeparators(ordner.filePath()));
+    else if (voll)
+        return QStringLiteral("Auf dem Datenträger von „%1“ ist kein Platz mehr. Geben Sie dort Platz frei oder speichern Sie "
+                              "in einem anderen Ordner.")
+            .arg(QDir::toNativeSeparators(ordner.absoluteFilePath()));
     else if (datei.error() == QFileDevice::RenameError)
         text = QStringLiteral("Die fertige Datei ließ sich nicht an ihren Platz bringen");
     else if (datei.isOpen() || datei.error() == QFileDevice::WriteError)
@@ -47,11 +62,11 @@ QString grund(const QSaveFile &datei, const QString &zielpfad)
     return text + u'.';
 }
 
-// `warum` is a whole sentence.
-speicherergebnis fehlgeschlagen(const QString &zielpfad, const QString &warum, bool ordnerSchuld)
+// `warum` is a whole sentence. A failure of the folder's may be mended by another folder.
+fehlschlag fehlgeschlagen(const QString &zielpfad, const QString &warum, bool ordnerSchuld)
 {
-    return {false, QStringLiteral("„%1“ wurde nicht gespeichert: %2 Die Punkte bleiben erhalten.")
-                       .arg(dateiname(zielpfad), warum), ordnerSchuld};
+    return fehlschlagen(QStringLiteral("„%1“ wurde nicht gespeichert: %2 Die Punkte bleiben erhalten.").arg(dateiname(zielpfad), warum),
+                        ordnerSchuld ? fehlschlag::art::ort : fehlschlag::art::allgemein);
 }
 
 QString punktname(const sitzung &s, int i)
@@ -72,8 +87,8 @@ std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<st
     return ergebnis;
 }
 
-speicherergebnis seiteSpeichern(const QString &zielpfad, const std::vector<seitenfoto> &fotos,
-                                const std::vector<seitenpunkt> &punkte, zeilenende ende)
+ergebnis<journalquelle> seiteSpeichern(const QString &zielpfad, const std::vector<seitenfoto> &fotos,
+                                       const std::vector<seitenpunkt> &punkte, zeilenende ende)
 {
     // QSaveFile would replace the file another user's link points at; the user's own links are followed.
     if (plattform::fremdeVerknuepfung(zielpfad))
@@ -96,12 +111,14 @@ speicherergebnis seiteSpeichern(const QString &zielpfad, const std::vector<seite
     }
     if (!festschreiben(datei))
         return fehlgeschlagen(zielpfad, grund(datei, zielpfad), true);
-    return {true, {}};
+    const QFileInfo info(zielpfad);
+    return journalquelle{info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch(), int(fotos.size()),
+                         int(punkte.size()), strom.pruefsummeGeschrieben()};
 }
 
-speicherergebnis speichern(const sitzung &s, const QString &zielpfad, const QString &konverter,
-                           std::chrono::milliseconds frist, zeilenende ende, std::chrono::milliseconds wartefrist,
-                           kindabbruch *abbruch)
+ergebnis<seitegespeichert> speichern(const sitzung &s, const QString &zielpfad, const QString &konverter,
+                                     std::chrono::milliseconds frist, zeilenende ende,
+                                     std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
 {
     const QDeadlineTimer ablauf(wartefrist);
     std::vector<aufnahmestand> toene;
@@ -115,12 +132,101 @@ speicherergebnis speichern(const sitzung &s, const QString &zielpfad, const QStr
         toene.push_back(std::move(t));
         namen.push_back(punktname(s, i));
     }
-    const toeneergebnis t = toeneBeschaffen(toene, namen, konverter, frist, abbruch);
-    if (!t.fehler.isEmpty())
-        return {false, t.fehler};
+    const ergebnis<seitentoene> t = toeneBeschaffen(toene, namen, konverter, frist, abbruch);
+    if (!t)
+        return t.fehler();
+    ergebnis<journalquelle> seite = seiteSpeichern(zielpfad, seitenfotos(s.f), seitenpunkte(s.p, t->dataurls), ende);
+    if (!seite)
+        return seite.fehler();
+    return seitegespeichert{t->hinweis, std::move(*seite)};
+}
 
-    speicherergebnis e = seiteSpeichern(zielpfad, seitenfotos(s.f), seitenpunkte(s.p, t.dataurls), ende);
-    if (e.geschrieben)
-        e.meldung = t.hinweis;
+namespace {
+
+std::optional<quint64> bytesPruefsumme(const fotobytes &b)
+{
+    const ergebnis<QByteArray> bytes = b.lesen();
+    return bytes ? std::optional<quint64>(pruefsumme::von(*bytes)) : std::nullopt;
+}
+
+QString anzahl(int n, const QString &eins, const QString &mehr)
+{
+    return n == 1 ? eins : mehr.arg(n);
+}
+
+} // namespace
+
+seitenrest seiteHaeltMehr(const QString &zielpfad, const sitzung &s, const std::vector<journalquelle> &bekannt)
+{
+    const QFileInfo ziel(zielpfad);
+    if (!ziel.isFile())
+        return {};
+    for (const journalquelle &q : bekannt)
+        if (QFileInfo(q.pfad) == ziel && quelleVeraendert(q).isEmpty())
+            return {};
+    if (!seiteErkennen(zielpfad))
+        return {}; // not a page of ours: what it holds is not comments
+    const ergebnis<geleseneseite> gelesen = seiteLesen(zielpfad);
+    if (!gelesen)
+        return {}; // unreadable: the save will tell
+    const geleseneseite &alt = *gelesen;
+
+    // The session's photos by their bytes: a file's as it was read, a page's from its storage.
+    std::vector<std::optional<quint64>> eigene;
+    for (const foto &f : s.f.foto)
+        eigene.push_back(f.bytes ? bytesPruefsumme(f.bytes) : f.pruefsumme ? f.pruefsumme : dateiPruefsumme(f.datei));
+    std::vector<std::optional<quint64>> fremde;
+    seitenrest r;
+    for (const gelesenesfoto &g : alt.fotos) {
+        fremde.push_back(bytesPruefsumme(g.bytes));
+        if (!fremde.back() || std::find(eigene.begin(), eigene.end(), fremde.back()) == eigene.end())
+            ++r.fotos;
+    }
+    for (const gelesenerpunkt &p : alt.punkte) {
+        const std::optional<quint64> foto = std::size_t(p.fotonummer) < fremde.size() ? fremde[std::size_t(p.fotonummer)] : std::nullopt;
+        bool da = false;
+        for (int i = 0; i < s.p.anzahl() && !da; ++i) {
+            const punkt q = s.p.wert(i);
+            da = foto && std::size_t(q.fotonummer) < eigene.size() && eigene[std::size_t(q.fotonummer)] == foto
+                 && q.farbe == p.farbe && std::abs(q.horizontal - p.horizontal) < 1e-9 && std::abs(q.vertikal - p.vertikal) < 1e-9;
+        }
+        r.punkte += da ? 0 : 1;
+    }
+    return r;
+}
+
+QString freierName(const QString &ziel)
+{
+    const QFileInfo f(ziel);
+    for (int n = 2;; ++n) {
+        const QString neu = f.dir().filePath(QStringLiteral("%1-%2.%3").arg(f.completeBaseName()).arg(n).arg(f.suffix()));
+        if (!QFileInfo::exists(neu))
+            return neu;
+    }
+}
+
+ergebnis<seitegespeichert> speichernGeschuetzt(const sitzung &s, const QString &zielpfad, seitenschutz schutz,
+                                               const std::vector<journalquelle> &bekannt, const QString &konverter,
+                                               std::chrono::milliseconds frist, zeilenende ende,
+                                               std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
+{
+    const seitenrest r = schutz == seitenschutz::keiner ? seitenrest{} : seiteHaeltMehr(zielpfad, s, bekannt);
+    if (r.leer())
+        return speichern(s, zielpfad, konverter, frist, ende, wartefrist, abbruch);
+    QString was = anzahl(r.punkte, QStringLiteral("1 Kommentar"), QStringLiteral("%1 Kommentare"));
+    if (r.fotos > 0)
+        was = anzahl(r.fotos, QStringLiteral("1 Bild"), QStringLiteral("%1 Bilder")) + (r.punkte > 0 ? QStringLiteral(" und ") + was : QString());
+    const QString neu = freierName(zielpfad);
+    const QString name = dateiname(zielpfad);
+    if (schutz == seitenschutz::fragen)
+        return fehlschlagen(QStringLiteral("„%1“ enthält %2, die in diesem Fenster fehlen, vielleicht aus einer früheren Sitzung. "
+                                           "Ersetzen würde sie löschen. Ihre Kommentare stattdessen unter „%3“ speichern?")
+                                .arg(name, was, dateiname(neu)),
+                            fehlschlag::art::belegt);
+    ergebnis<seitegespeichert> e = speichern(s, neu, konverter, frist, ende, wartefrist, abbruch);
+    if (e)
+        e->hinweis = QStringLiteral("Gespeichert als „%1“: „%2“ enthält %3, die in diesem Fenster fehlen, und bleibt erhalten.")
+                         .arg(dateiname(neu), name, was)
+                     + (e->hinweis.isEmpty() ? QString() : u' ' + e->hinweis);
     return e;
 }

@@ -1,10 +1,19 @@
 #include "ablauf/startquellen.h"
 
+#include "ablauf/speichern.h"
+#include "basis/dateiart.h"
+#include "basis/pruefsumme.h"
+#include "modell/sitzung.h"
 #include "seite/seitenleser.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -13,11 +22,23 @@ namespace {
 QString genauerGrund(const QString &pfad)
 {
     QFile datei(pfad);
-    if (!QFileInfo(pfad).isFile() || !datei.open(QIODevice::ReadOnly))
+    if (dateiartVon(pfad) != dateiart::gewoehnlich || !datei.open(QIODevice::ReadOnly))
         return {};
     const QByteArray anfang = datei.read(4096);
     if (datei.atEnd() && istAbgeschnittenerSeitenanfang(anfang))
         return QStringLiteral("Die Seite bricht schon in ihren ersten Zeilen ab; nichts davon lässt sich öffnen.");
+    // An editor that saved a page as UTF-16: every other byte is zero, and no reader finds a
+    // picture or a page in it.
+    if (anfang.startsWith("\xff\xfe") || anfang.startsWith("\xfe\xff")) {
+        const bool le = anfang.startsWith("\xff\xfe");
+        QString text;
+        for (qsizetype i = 2; i + 1 < std::min<qsizetype>(anfang.size(), 512); i += 2)
+            text += QChar(le ? char16_t(uchar(anfang[i]) | uchar(anfang[i + 1]) << 8) : char16_t(uchar(anfang[i]) << 8 | uchar(anfang[i + 1])));
+        if (text.trimmed().startsWith(QStringLiteral("<!doctype html"), Qt::CaseInsensitive))
+            return QStringLiteral("Die Seite ist als UTF-16 gespeichert, wohl von einem Texteditor; Klangmal liest Feedback-Seiten "
+                                  "nur in UTF-8, wie es sie schreibt. Speichern Sie die Datei im Editor wieder als UTF-8 und "
+                                  "öffnen Sie sie erneut.");
+    }
     const QByteArray kopf = anfang.left(256).trimmed().toLower();
     if (kopf.startsWith("<!doctype html") || kopf.startsWith("<html"))
         return QStringLiteral("Die Datei ist eine HTML-Seite, aber keine Feedback-Seite von Klangmal. "
@@ -49,7 +70,7 @@ startquellen zusammenstellen(const QStringList &pfade, const QList<geoeffneteque
             p.fotonummer += basis;
             q.beginn.quellpunkte.push_back(std::move(p));
         }
-        q.beginn.quellen.push_back(quelleVon(pfad, int(o.fotos.size()), int(o.punkte.size())));
+        q.beginn.quellen.push_back(quelleVon(pfad, int(o.fotos.size()), int(o.punkte.size()), o.pruefsumme));
     }
     return q;
 }
@@ -61,6 +82,62 @@ QFuture<startquellen> quellenOeffnen(const QStringList &pfade, std::function<geo
     return QtConcurrent::mapped(pfade, std::move(oeffnen)).then([pfade](QFuture<geoeffnetequelle> f) {
         return zusammenstellen(pfade, f.results());
     });
+}
+
+QStringList ohneWiederhergestellte(const QStringList &woerter, const std::vector<journalquelle> &quellen, const fotoliste &fotos,
+                                   const sitzungsbeginn &b)
+{
+    QSet<QString> da;
+    for (const journalquelle &q : quellen)
+        if (quelleVeraendert(q).isEmpty())
+            da.insert(QFileInfo(q.pfad).canonicalFilePath());
+    // The photos a page brought have no file: a picture whose bytes are theirs is one of them.
+    // Sizes first, so that only a picture of a size found is read.
+    std::multimap<qint64, const foto *> seitenfotos;
+    for (const foto &f : fotos.foto)
+        if (f.bytes)
+            seitenfotos.emplace(f.bytes.groesse(), &f);
+    std::map<const foto *, std::optional<quint64>> summen;
+    const auto summeVon = [&](const foto *f) {
+        auto it = summen.find(f);
+        if (it == summen.end()) {
+            const ergebnis<QByteArray> b = f->bytes.lesen();
+            it = summen.emplace(f, b ? std::optional<quint64>(pruefsumme::von(*b)) : std::nullopt).first;
+        }
+        return it->second;
+    };
+    // The restored session as a page would hold it, made when a page is among the words.
+    std::optional<sitzung> wieder;
+    QStringList uebrig;
+    for (const QString &w : woerter) {
+        const QFileInfo info(w);
+        const QString ziel = info.canonicalFilePath();
+        if (!ziel.isEmpty() && da.contains(ziel))
+            continue;
+        if (info.isFile() && seiteErkennen(w)) {
+            // A page the session holds all of: one written just before the crash, say, before
+            // the journal could note it.
+            if (!wieder) {
+                wieder.emplace();
+                wieder->f = fotos;
+                for (const std::vector<journalpunkt> *punkte : {&b.quellpunkte, &b.aufnahmen})
+                    for (const journalpunkt &p : *punkte)
+                        wieder->p.anhaengen(p, {p.farbe}, nullptr);
+            }
+            if (!fotos.foto.empty() && seiteHaeltMehr(w, *wieder, {}).leer())
+                continue;
+            uebrig << w;
+            continue;
+        }
+        const auto [von, bis] = seitenfotos.equal_range(info.size());
+        if (von != bis && info.isFile()) {
+            const std::optional<quint64> summe = dateiPruefsumme(w);
+            if (summe && std::any_of(von, bis, [&](const auto &e) { return summeVon(e.second) == summe; }))
+                continue;
+        }
+        uebrig << w;
+    }
+    return uebrig;
 }
 
 void anfuegen(fotoliste &fotos, sitzungsbeginn &b, startquellen &&neu)

@@ -26,6 +26,14 @@ struct startquellen
 QFuture<startquellen> quellenOeffnen(const QStringList &pfade,
                                      std::function<geoeffnetequelle(const QString &)> oeffnen = quelleOeffnen);
 
+// The words without those the restored session of `fotos` and `b` holds already: after a crash
+// the program is started again as before, and each file opens once. Such a word names one of
+// `quellen` still as it was (the files the session was restored from, the journals' sources and
+// pages), or is a picture whose bytes are those of a photo the session holds from a page, or a
+// page that holds nothing the session lacks. Reads files: for Qt's pool.
+QStringList ohneWiederhergestellte(const QStringList &woerter, const std::vector<journalquelle> &quellen,
+                                   const fotoliste &fotos, const sitzungsbeginn &b = {});
+
 // Puts the sources of `neu` after those already in `fotos` and `b` (a restored session's): the
 // photo numbers and the numbers of the sources' points go on from there.
 void anfuegen(fotoliste &fotos, sitzungsbeginn &b, startquellen &&neu);

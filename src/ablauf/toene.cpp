@@ -5,21 +5,6 @@
 
 #include <QStringList>
 
-namespace {
-
-// A reason as a sentence of its own, whatever form the converter's text has.
-QString satz(QString grund)
-{
-    grund = grund.trimmed();
-    if (grund.isEmpty())
-        return QStringLiteral("unbekannter Fehler.");
-    if (!grund.endsWith(u'.') && !grund.endsWith(u'!') && !grund.endsWith(u'?'))
-        grund += u'.';
-    return grund;
-}
-
-} // namespace
-
 klang stille()
 {
     klang k;
@@ -27,10 +12,10 @@ klang stille()
     return k;
 }
 
-toeneergebnis toeneBeschaffen(const std::vector<aufnahmestand> &toene, const std::vector<QString> &namen,
-                              const QString &konverter, std::chrono::milliseconds frist, kindabbruch *abbruch)
+ergebnis<seitentoene> toeneBeschaffen(const std::vector<aufnahmestand> &toene, const std::vector<QString> &namen,
+                                      const QString &konverter, std::chrono::milliseconds frist, kindabbruch *abbruch)
 {
-    toeneergebnis e;
+    seitentoene e;
     e.dataurls.reserve(toene.size());
     std::shared_ptr<const QByteArray> still; // encoded once per save, shared by every silent point
     QStringList stumm;
@@ -38,41 +23,33 @@ toeneergebnis toeneBeschaffen(const std::vector<aufnahmestand> &toene, const std
     for (std::size_t i = 0; i < toene.size(); ++i) {
         const aufnahmestand &t = toene[i];
         const QString name = i < namen.size() ? namen[i] : QStringLiteral("Punkt %1").arg(i + 1);
-        if (!t.fertig) {
-            e.fehler = QStringLiteral("Die Aufnahme von %1 ist noch nicht fertig. Die Seite wurde nicht gespeichert.").arg(name);
-            break;
-        }
+        if (!t.fertig)
+            return fehlschlagen(QStringLiteral("Die Aufnahme von %1 ist noch nicht fertig. Die Seite wurde nicht gespeichert.").arg(name));
         if (t.dataurl) {
             e.dataurls.push_back(t.dataurl);
             continue;
         }
         if (t.ton && !t.ton->samples.empty()) {
             const ergebnis<QByteArray> k = alsMp3(*t.ton, konverter, frist, abbruch);
-            if (!k) {
-                e.fehler = QStringLiteral("Die Aufnahme von %1 ließ sich nicht in MP3 umwandeln: %2 Die Seite wurde nicht gespeichert.")
-                               .arg(name, satz(k.satz()));
-                break;
-            }
+            if (!k)
+                return fehlschlagen(QStringLiteral("Die Aufnahme von %1 ließ sich nicht in MP3 umwandeln: %2 Die Seite wurde nicht gespeichert.")
+                                        .arg(name, k.satz()),
+                                    k.art());
             e.dataurls.push_back(std::make_shared<const QByteArray>(mp3DataUrl(*k)));
             continue;
         }
         if (!still) {
             const ergebnis<QByteArray> k = alsMp3(stille(), konverter, frist, abbruch);
-            if (!k) {
-                e.fehler = QStringLiteral("Für %1 gibt es keine Aufnahme, und eine stille Ersatzaufnahme ließ sich nicht erzeugen: %2 Die Seite wurde nicht gespeichert.")
-                               .arg(name, satz(k.satz()));
-                break;
-            }
+            if (!k)
+                return fehlschlagen(QStringLiteral("Für %1 gibt es keine Aufnahme, und eine stille Ersatzaufnahme ließ sich nicht erzeugen: %2 Die Seite wurde nicht gespeichert.")
+                                        .arg(name, k.satz()),
+                                    k.art());
             still = std::make_shared<const QByteArray>(mp3DataUrl(*k));
         }
         e.dataurls.push_back(still);
         stumm << name;
     }
 
-    if (!e.fehler.isEmpty()) {
-        e.dataurls.clear();
-        return e;
-    }
     if (stumm.size() == 1)
         e.hinweis = QStringLiteral("Für %1 gab es keine Aufnahme; er wurde mit einer stillen Aufnahme gespeichert.").arg(stumm.front());
     else if (stumm.size() > 1)

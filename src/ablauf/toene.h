@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basis/ergebnis.h"
 #include "ton/aufnahme.h"
 
 #include <QByteArray>
@@ -11,20 +12,21 @@
 
 class kindabbruch;
 
-struct toeneergebnis
+// The recordings of a page's points, and what the user should hear of them.
+struct seitentoene
 {
-    std::vector<std::shared_ptr<const QByteArray>> dataurls; // one per point when fehler is empty
-    QString fehler;  // German: why the page cannot be written; names the point
-    QString hinweis; // German: the points that were written with a silent recording
+    std::vector<std::shared_ptr<const QByteArray>> dataurls; // one per point
+    QString hinweis; // German: the points that go with a silent recording; empty when none does
 };
 
 // A data URL for every point: the worker's own; an MP3 encoded again from the normalised sound
 // when the worker's encoding failed; a short silent MP3 when there is no sound at all.
 // `namen` describe the points for the user ("Punkt 2 auf Foto 1 (bild.jpg)"). `abbruch` ends
-// those encodings early; the points then count as not encoded.
-toeneergebnis toeneBeschaffen(const std::vector<aufnahmestand> &toene, const std::vector<QString> &namen,
-                              const QString &konverter, std::chrono::milliseconds frist,
-                              kindabbruch *abbruch = nullptr);
+// those encodings early; the points then count as not encoded. A failure names the point and
+// says that the page was not written.
+ergebnis<seitentoene> toeneBeschaffen(const std::vector<aufnahmestand> &toene, const std::vector<QString> &namen,
+                                      const QString &konverter, std::chrono::milliseconds frist,
+                                      kindabbruch *abbruch = nullptr);
 
 // A quarter of a second of silence at the capture rate.
 klang stille();

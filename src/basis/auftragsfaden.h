@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QPromise>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -25,6 +26,9 @@ public:
     auftragsfaden &operator=(const auftragsfaden &) = delete;
 
     void auftrag(std::function<void()> a);
+    // `f` on the thread whenever `takt` has passed without a job: for work a quiet owner still
+    // has to do now and then (a lock that others must see refreshed).
+    void imTakt(std::chrono::milliseconds takt, std::function<void()> f);
 
     // `f` on the thread; its value, or the exception it threw, in the future.
     template<typename F>
@@ -59,5 +63,7 @@ private:
     std::deque<std::function<void()>> warteschlange;
     bool beschaeftigt = false;
     bool aufhoeren = false;
+    std::chrono::milliseconds taktzeit{0};
+    std::function<void()> taktarbeit;
     std::thread faden; // last: starts once everything above exists
 };

@@ -16,6 +16,7 @@ struct fehlschlag
         abgebrochen, // its owner ended it
         veraendert,  // a file is another than when it was opened
         ort,         // the place refused it (a folder, a storage): another place may take it
+        belegt,      // the place holds what the work would destroy: the sentence asks first
     };
     art wie = art::allgemein;
     QString satz;

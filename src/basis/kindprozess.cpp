@@ -96,7 +96,7 @@ kindergebnis kindprozessAusfuehren(const kindauftrag &a, kindabbruch *abbruch)
     kindergebnis e;
     if (abbruch && abbruch->abgebrochen()) {
         e.art = kindergebnis::ende::abgebrochen;
-        e.fehler = satz(a, e, {});
+        e.fehlersatz = satz(a, e, {});
         return e;
     }
     const QDeadlineTimer ablauf(a.frist);
@@ -134,7 +134,7 @@ kindergebnis kindprozessAusfuehren(const kindauftrag &a, kindabbruch *abbruch)
             p.kill();
             p.waitForFinished(nachDemToeten);
         }
-        e.fehler = satz(a, e, grund);
+        e.fehlersatz = satz(a, e, grund);
         return e;
     }
     gruppe.gestartet(p.processId());
@@ -165,13 +165,25 @@ kindergebnis kindprozessAusfuehren(const kindauftrag &a, kindabbruch *abbruch)
         e.art = kindergebnis::ende::fertig;
         e.status = p.exitCode();
     }
-    e.fehler = satz(a, e, {});
+    e.fehlersatz = satz(a, e, {});
     return e;
+}
+
+fehlschlag kindergebnis::warum() const
+{
+    return fehlschlagen(fehlersatz, art == ende::abgebrochen ? fehlschlag::art::abgebrochen : fehlschlag::art::allgemein);
 }
 
 ergebnis<QByteArray> kindergebnis::alsErgebnis() &&
 {
     if (ok())
         return std::move(ausgabe);
-    return fehlschlagen(fehler, art == ende::abgebrochen ? fehlschlag::art::abgebrochen : fehlschlag::art::allgemein);
+    return warum();
+}
+
+ergebnis<int> kindergebnis::alsStatus() const
+{
+    if (gelaufen())
+        return status;
+    return warum();
 }

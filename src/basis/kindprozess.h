@@ -24,8 +24,11 @@ struct kindauftrag
     qint64 ausgabeGrenze = 64 * 1024; // bytes of standard output it may write
 };
 
-// The runner's report of one run: how it ended, with what it wrote. Callers that want only the
-// output take it as a result (alsErgebnis); the details serve those that tell the ends apart.
+class kindabbruch;
+
+// The runner's report of one run: how it ended, with what it wrote. Callers take it as a result:
+// its output (alsErgebnis) or, where a status other than 0 is an answer too, its exit status
+// (alsStatus); the details serve those that tell the ends apart.
 struct kindergebnis
 {
     enum class ende { fertig, nichtGestartet, fristAbgelaufen, zuVielAusgabe, abgebrochen, abgestuerzt };
@@ -33,13 +36,19 @@ struct kindergebnis
     int status = -1;          // the exit status, when art is fertig
     QByteArray ausgabe;       // standard output, at most the bound
     QByteArray fehlerausgabe; // standard error, its first 64 KiB
-    QString fehler;           // German sentence saying what went wrong; empty only for status 0
 
     bool gelaufen() const { return art == ende::fertig; }
     bool ok() const { return art == ende::fertig && status == 0; }
-    // The standard output of a run that ended with status 0, or the sentence; of the kind
-    // abgebrochen when its owner ended it.
+    // The standard output of a run that ended with status 0, or the failure: a German sentence
+    // naming the program and what went wrong, of the kind abgebrochen when its owner ended it.
     ergebnis<QByteArray> alsErgebnis() &&;
+    // The exit status of a run that ended, whatever it is, or the failure of one that did not.
+    ergebnis<int> alsStatus() const;
+
+private:
+    friend kindergebnis kindprozessAusfuehren(const kindauftrag &, kindabbruch *);
+    fehlschlag warum() const;
+    QString fehlersatz; // what went wrong, set by the runner; empty for status 0
 };
 
 namespace plattform {

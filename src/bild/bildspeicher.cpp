@@ -450,16 +450,20 @@ bool bildspeicher::uebernehmen(fertig r)
         s.pruefsumme = r.pruefsumme;
         Q_EMIT gelesen(r.k, *r.pruefsumme);
     }
+    const auto melden = [&](const QString &text) {
+        fehlerMelden(text);
+        Q_EMIT gescheitert(r.k, text);
+    };
     if (r.veraendert) {
         s.aufgegeben = true;
-        fehlerMelden(datei + QStringLiteral(": ") + r.fehler + QStringLiteral(" Klangmal zeigt weiter, was es schon davon hatte."));
+        melden(datei + QStringLiteral(": ") + r.fehler + QStringLiteral(" Klangmal zeigt weiter, was es schon davon hatte."));
     } else if (!r.fehler.isEmpty() && !r.abgebrochen) {
         s.aufgegeben = true;
-        fehlerMelden(datei + QStringLiteral(": ") + r.fehler);
+        melden(datei + QStringLiteral(": ") + r.fehler);
     }
     if (r.unvollstaendig && !s.gewarnt) {
         s.gewarnt = true;
-        fehlerMelden(datei + QStringLiteral(": Das Bild ist unvollständig; gezeigt wird, was sich lesen lässt."));
+        melden(datei + QStringLiteral(": Das Bild ist unvollständig; gezeigt wird, was sich lesen lässt."));
     }
     bool neu = false;
     if (!r.vorschau.isNull()) {

@@ -85,6 +85,9 @@ Q_SIGNALS:
     void bereit(); // once, when what sofort began has come home
     // The checksum of photo k's file, once it has been read whole after opening.
     void gelesen(int k, quint64 pruefsumme);
+    // Photo k cannot be drawn (whole): its file changed, is unreadable or incomplete. The sentence
+    // names the file; its line on stderr is written already.
+    void gescheitert(int k, const QString &text);
 
 private:
     struct auftrag

@@ -1,10 +1,10 @@
 #include "bild/fotodatei.h"
 
 #include "basis/plattform.h"
+#include "basis/pruefsumme.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QHash>
 #include <QLocale>
 
 namespace fotodatei {
@@ -44,7 +44,7 @@ QString veraenderung(const dateistand &alt, const dateistand &neu, const QString
         .arg(wer, wann.toString(QStringLiteral("dd.MM.yyyy")), wann.toString(QStringLiteral("HH:mm:ss")));
 }
 
-ergebnis<quint64> lesen(const QString &pfad, const dateistand &erwartet, std::optional<quint64> summe,
+ergebnis<quint64> lesen(const QString &pfad, const dateistand &erwartet, std::optional<quint64> erwartetSumme,
                         const std::function<bool(QByteArrayView)> &stueck, const std::atomic<bool> *abbruch,
                         const QString &wer)
 {
@@ -60,10 +60,10 @@ ergebnis<quint64> lesen(const QString &pfad, const dateistand &erwartet, std::op
     // opened: with its checksum known, the bytes decide. Without it, its state does.
     const dateistand vorher = standLesen(datei);
     const QString was = veraenderung(erwartet, vorher, wer);
-    if (!was.isEmpty() && (!summe || vorher.groesse != erwartet.groesse))
+    if (!was.isEmpty() && (!erwartetSumme || vorher.groesse != erwartet.groesse))
         return veraendert(was);
     QByteArray puffer(stueckgroesse, Qt::Uninitialized);
-    quint64 pruefsumme = 0;
+    pruefsumme summe;
     qint64 gelesen = 0;
     for (;;) {
         if (abbruch && abbruch->load())
@@ -81,9 +81,7 @@ ergebnis<quint64> lesen(const QString &pfad, const dateistand &erwartet, std::op
         if (n == 0)
             break;
         gelesen += n;
-        // Chained over the pieces: qHashBits is fast (GB/s) and catches any change of the bytes
-        // that is not made on purpose to collide.
-        pruefsumme = qHashBits(puffer.constData(), size_t(n), size_t(pruefsumme) ^ size_t(n));
+        summe.hinzu(QByteArrayView(puffer.constData(), n));
         if (stueck && !stueck(QByteArrayView(puffer.constData(), n)))
             return fehlschlagen(QStringLiteral("%1 ließ sich nicht weitergeben.").arg(wer));
         if (n < stueckgroesse)
@@ -93,9 +91,10 @@ ergebnis<quint64> lesen(const QString &pfad, const dateistand &erwartet, std::op
     const QString waehrend = veraenderung(vorher, standLesen(datei), wer);
     if (!waehrend.isEmpty())
         return veraendert(waehrend);
-    if (gelesen != erwartet.groesse || (summe && *summe != pruefsumme))
+    const quint64 gelesenSumme = summe.wert();
+    if (gelesen != erwartet.groesse || (erwartetSumme && *erwartetSumme != gelesenSumme))
         return veraendert(was.isEmpty() ? QStringLiteral("%1 wurde seit dem Öffnen verändert: Ihr Inhalt ist ein anderer.").arg(wer) : was);
-    return pruefsumme;
+    return gelesenSumme;
 }
 
 } // namespace fotodatei

@@ -1,10 +1,10 @@
 #include "bild/fotoladen.h"
 
+#include "basis/dateiart.h"
 #include "bild/bildbibliothek.h"
 #include "bild/fotodatei.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -14,14 +14,16 @@ namespace {
 
 ergebnis<foto> oeffnen(const QString &datei)
 {
-    const QFileInfo info(datei);
-    if (!info.exists())
+    switch (dateiartVon(datei)) {
+    case dateiart::fehlt:
         return fehlschlagen(QStringLiteral("Die Datei gibt es nicht."));
-    if (info.isDir())
+    case dateiart::ordner:
         return fehlschlagen(QStringLiteral("Das ist ein Ordner, kein Bild."));
-    // A device or a pipe would be read without end.
-    if (!info.isFile())
+    case dateiart::besondere:
         return fehlschlagen(QStringLiteral("Das ist keine gewöhnliche Datei."));
+    case dateiart::gewoehnlich:
+        break;
+    }
     QFile file(datei);
     if (!file.open(QIODevice::ReadOnly))
         return fehlschlagen(QStringLiteral("Die Datei lässt sich nicht lesen (%1).").arg(file.errorString()));
@@ -36,8 +38,8 @@ ergebnis<foto> oeffnen(const QString &datei)
     const bildbibliothek::kopf kopf = bildbibliothek::kopfLesen(datei, anfang);
     if (!kopf.groesse.isValid())
         return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
-    if (QString warum = foto::groesseUnbrauchbar(kopf.groesse); !warum.isEmpty())
-        return fehlschlagen(std::move(warum));
+    if (const ergebnis<void> groesse = foto::groessePruefen(kopf.groesse); !groesse)
+        return groesse.fehler();
     f.pixel = kopf.groesse;
     f.lader = kopf.lader;
     f.medientyp = kopf.medientyp;

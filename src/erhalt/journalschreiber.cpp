@@ -1,7 +1,9 @@
 #include "erhalt/journalschreiber.h"
 
+#include "basis/dateifehler.h"
 #include "basis/meldung.h"
 #include "basis/plattform.h"
+#include "basis/sperre.h"
 #include "ton/klang.h"
 
 #include <QCoreApplication>
@@ -11,13 +13,30 @@
 #include <QFileInfo>
 #include <QLockFile>
 
-
 namespace {
 
 // What is written must survive a power cut: the data, and the folder entry of a new file.
 bool aufDiePlatte(QFile &f)
 {
     return f.flush() && plattform::datenAufDiePlatte(f.handle());
+}
+
+// Why nothing can be written in `ordner`, in words the user can act on.
+QString ordnerUrsache(const QString &ordner)
+{
+    const QFileInfo info(ordner);
+    if (info.exists() && !info.isDir())
+        return QStringLiteral("an seiner Stelle liegt eine Datei");
+    if (!info.exists())
+        return QStringLiteral("er lässt sich nicht anlegen");
+    // The system's own reason: a small file tried where the journal would go.
+    QFile probe(QDir(ordner).filePath(QStringLiteral(".klangmal-probe")));
+    QString warum;
+    if (!probe.open(QIODevice::WriteOnly) || probe.write("x", 1) != 1 || !probe.flush())
+        warum = dateifehlerText(probe);
+    probe.close();
+    probe.remove();
+    return warum.isEmpty() ? QStringLiteral("Klangmal darf dort nicht schreiben") : warum;
 }
 
 } // namespace
@@ -28,11 +47,19 @@ journalschreiber::journalschreiber(const QString &ordner, std::vector<journalque
     QDir().mkpath(ordner);
     const QString name = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(QDateTime::currentMSecsSinceEpoch());
     datei = QDir(ordner).filePath(name + QStringLiteral(".journal"));
-    sperre = std::make_unique<QLockFile>(QDir(ordner).filePath(name + QStringLiteral(".lock")));
+    sperrdatei = QDir(ordner).filePath(name + QStringLiteral(".lock"));
+    sperre = std::make_unique<QLockFile>(sperrdatei);
     // Only a dead process releases it: a session may run for hours.
     sperre->setStaleLockTime(0);
-    if (!sperre->tryLock(0))
-        scheitern(QStringLiteral("Die Sperre der Wiederherstellungsdatei ließ sich nicht anlegen."));
+    if (!sperre->tryLock(0)) {
+        sperre.reset();
+        ohneSperre = QStringLiteral("Die Wiederherstellung ist ausgeschaltet: Im Ordner „%1“ lässt sich keine Wiederherstellungsdatei anlegen (%2). "
+                                    "Speichern Sie Ihre Kommentare bald mit s, sonst gehen sie bei einem Absturz verloren.")
+                         .arg(QDir::toNativeSeparators(ordner), ordnerUrsache(ordner));
+        return;
+    }
+    // A lock that another computer sees refreshed is a session that lives.
+    faden.imTakt(sperre::auffrischIntervall, [this] { sperre::auffrischen(sperrdatei); });
 }
 
 journalschreiber::~journalschreiber()
@@ -60,26 +87,33 @@ void journalschreiber::aufnahme(journalpunkt ort, std::shared_ptr<const QByteArr
     });
 }
 
-void journalschreiber::altesEntfernen(QString pfad, std::shared_ptr<QLockFile> sperre)
+void journalschreiber::altesErsetzen(verwaistesjournal alt)
 {
-    faden.auftrag([this, pfad = std::move(pfad), sperre = std::move(sperre)]() mutable {
-        if (!fehler().isEmpty())
-            return;
-        QFile::remove(pfad);
-        plattform::ordnerAufDiePlatte(QFileInfo(pfad).absolutePath());
-        sperre.reset();
+    faden.auftrag([this, alt = std::move(alt)]() mutable {
+        if (fehler().isEmpty()) // else the old journal still holds what this one could not
+            altesJournalErsetzen(alt);
     });
-}
-
-void journalschreiber::beimScheitern(std::function<void(const QString &)> f)
-{
-    std::lock_guard l(m);
-    scheiternMelden = std::move(f);
 }
 
 void journalschreiber::entfernt(quint64 kennung)
 {
     faden.auftrag([this, kennung] { anhaengen(journalsatz::entfernt(kennung)); });
+}
+
+void journalschreiber::quellsumme(int quelle, quint64 summe)
+{
+    faden.auftrag([this, quelle, summe] {
+        // Before the first record it goes into the sources written with it.
+        if (!offen && quelle >= 0 && std::size_t(quelle) < kopfquellen.size())
+            kopfquellen[std::size_t(quelle)].pruefsumme = summe;
+        else if (offen)
+            anhaengen(journalsatz::quellsumme(quelle, summe));
+    });
+}
+
+void journalschreiber::seite(journalseite s)
+{
+    faden.auftrag([this, s = std::move(s)] { anhaengen(journalsatz::seite(s)); });
 }
 
 void journalschreiber::neuBeginnen(std::vector<journalquelle> quellen)
@@ -88,6 +122,7 @@ void journalschreiber::neuBeginnen(std::vector<journalquelle> quellen)
         schliessen();
         QFile::remove(datei);
         kopfquellen = std::move(quellen);
+        verworfen = false;
     });
 }
 
@@ -95,6 +130,7 @@ void journalschreiber::verwerfen()
 {
     faden.auftrag([this] {
         schliessen();
+        verworfen = true;
         QFile::remove(datei);
     });
 }
@@ -112,23 +148,31 @@ QString journalschreiber::fehler() const
 
 void journalschreiber::anhaengen(const QByteArray &satz)
 {
+    if (verworfen)
+        return;
+    if (!sperre) {
+        scheitern(ohneSperre);
+        return;
+    }
     if (!offen) {
-        // The first record of this journal: the file begins with where the photos came from.
+        // The first record of this journal: the file begins with where the photos came from,
+        // twice, so that one damaged byte there does not take every point with it.
         auto f = std::make_unique<QFile>(datei);
         if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            scheitern(f->errorString());
+            scheitern(dateifehlerText(*f));
             return;
         }
-        const QByteArray anfang = journalsatz::anfang() + journalsatz::kopf(kopfquellen);
+        const QByteArray kopf = journalsatz::kopf(kopfquellen);
+        const QByteArray anfang = journalsatz::anfang() + kopf + kopf;
         if (f->write(anfang) != anfang.size() || !aufDiePlatte(*f)) {
-            scheitern(f->errorString());
+            scheitern(dateifehlerText(*f));
             return;
         }
         plattform::ordnerAufDiePlatte(QFileInfo(datei).absolutePath());
         offen = std::move(f);
     }
     if (offen->write(satz) != satz.size() || !aufDiePlatte(*offen))
-        scheitern(offen->errorString());
+        scheitern(dateifehlerText(*offen));
 }
 
 void journalschreiber::schliessen()
@@ -140,17 +184,18 @@ void journalschreiber::schliessen()
 
 void journalschreiber::scheitern(const QString &warum)
 {
-    std::function<void(const QString &)> melden;
+    QString satz;
     {
         std::lock_guard l(m);
         if (!ersterFehler.isEmpty())
             return;
-        ersterFehler = QStringLiteral("Die Wiederherstellungsdatei „%1“ ließ sich nicht schreiben (%2). "
-                                      "Speichern Sie Ihre Kommentare bald mit s.")
-                           .arg(QDir::toNativeSeparators(datei), warum);
-        melden = scheiternMelden;
+        ersterFehler = warum == ohneSperre && !ohneSperre.isEmpty()
+                           ? ohneSperre
+                           : QStringLiteral("Die Wiederherstellungsdatei „%1“ ließ sich nicht schreiben: %2. "
+                                            "Speichern Sie Ihre Kommentare bald mit s.")
+                                 .arg(QDir::toNativeSeparators(datei), warum);
+        satz = ersterFehler;
     }
-    fehlerMelden(ersterFehler);
-    if (melden)
-        melden(ersterFehler);
+    fehlerMelden(satz);
+    Q_EMIT gescheitert(satz);
 }

@@ -4,9 +4,9 @@
 #include "erhalt/journal.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -18,15 +18,15 @@ struct klang;
 // Writes a session's recovery journal on a thread of its own: the window hands over a record and
 // goes on; the thread appends it and flushes it to the disk before it takes the next. Nothing is
 // written until the first record, so a session that records nothing leaves no file.
-class journalschreiber
+class journalschreiber : public QObject
 {
+    Q_OBJECT
 public:
     // Takes the session's own lock in `ordner`, so that no other start takes the journal for
-    // an orphan while this session lives.
+    // an orphan while this session lives. Without it no journal is written: the first record
+    // tells why (beimScheitern).
     journalschreiber(const QString &ordner, std::vector<journalquelle> quellen);
-    ~journalschreiber(); // writes what is queued and joins; the file stays unless verwerfen() came first
-    journalschreiber(const journalschreiber &) = delete;
-    journalschreiber &operator=(const journalschreiber &) = delete;
+    ~journalschreiber() override; // writes what is queued and joins; the file stays unless verwerfen() came first
 
     void punkt(journalpunkt p);
     // A recording as its worker left it: the MP3 in its data URL, or, when the encoding failed,
@@ -34,36 +34,42 @@ public:
     // rest of the point.
     void aufnahme(journalpunkt ort, std::shared_ptr<const QByteArray> dataurl, std::shared_ptr<const klang> ton);
     void entfernt(quint64 kennung);
-    // Once every record handed over before this is on the disk: removes the journal at `pfad`
-    // (one whose points a restore took over) and lets go of its lock. After a failed write the
-    // old journal stays, to be offered again.
-    void altesEntfernen(QString pfad, std::shared_ptr<QLockFile> sperre);
-    // After a save the page holds all the work: the journal goes, and the next record starts a
-    // new one whose sources are `quellen` (the page just written).
+    void quellsumme(int quelle, quint64 summe); // the checksum of source `quelle`, once known
+    void seite(journalseite s);                 // a page was written with these points
+    // Once every record handed over before this is on the disk: the journal a restore took its
+    // points from goes (or, when a restore left a rest, the rest takes its place), and its lock is
+    // let go. After a failed write the old journal stays, to be offered again.
+    void altesErsetzen(verwaistesjournal alt);
+    // The journal begins anew with the sources `quellen`, before its first record.
     void neuBeginnen(std::vector<journalquelle> quellen);
-    // The work is discarded (or saved and the session ends): the journal goes.
+    // The work is discarded (or saved and the session ends): the journal goes, and a record
+    // handed over after this (a recording's late report) does not bring it back.
     void verwerfen();
 
     QString pfad() const { return datei; }
     void abwarten();        // until every record handed over is on the disk
     QString fehler() const; // German: the first write that failed; empty while all went well
-    // Called once, on the journal's thread, with that sentence when a write fails.
-    void beimScheitern(std::function<void(const QString &)> f);
+
+Q_SIGNALS:
+    // Once, on the journal's thread, with that sentence when a write fails.
+    void gescheitert(const QString &satz);
 
 private:
     void anhaengen(const QByteArray &satz);
     void schliessen();
-    void scheitern(const QString &warum);
+    void scheitern(const QString &satz);
 
     QString datei;
+    QString sperrdatei;
     std::unique_ptr<QLockFile> sperre;
+    QString ohneSperre; // why no lock could be made: the journal stays unwritten
 
     // The thread's own: the open file and the sources of the next new file.
     std::unique_ptr<QFile> offen;
     std::vector<journalquelle> kopfquellen;
+    bool verworfen = false;
 
-    mutable std::mutex m; // the first failure and whom to tell
+    mutable std::mutex m; // the first failure
     QString ersterFehler;
-    std::function<void(const QString &)> scheiternMelden;
     auftragsfaden faden; // last: starts once everything above exists
 };

@@ -19,13 +19,13 @@ std::vector<journalquelle> bildquellen(const fotoliste &f)
     return q;
 }
 
-journalquelle quelleVon(const QString &pfad, int fotos, int punkte)
+journalquelle quelleVon(const QString &pfad, int fotos, int punkte, std::optional<quint64> pruefsumme)
 {
     const QFileInfo info(pfad);
     // A word reached through a link of this run's own (a name that is no UTF-8) is kept as what
     // the link leads to: the link goes when the run ends.
     const QString ziel = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
-    return {ziel, info.size(), info.lastModified().toMSecsSinceEpoch(), fotos, punkte};
+    return {ziel, info.size(), info.lastModified().toMSecsSinceEpoch(), fotos, punkte, pruefsumme};
 }
 
 sitzungsjournal::sitzungsjournal(const QString &ordner, leser l) : journal(ordner, {}), lesen(std::move(l))
@@ -36,6 +36,7 @@ void sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, const holen &zuruec
 {
     if (b.quellen.empty())
         b.quellen = bildquellen(s.f);
+    quellenDerSitzung = b.quellen;
     basis = std::accumulate(b.quellen.begin(), b.quellen.end(), quint64(0),
                             [](quint64 n, const journalquelle &q) { return n + quint64(std::max(0, q.punkte)); });
     journal.neuBeginnen(b.quellen);
@@ -60,7 +61,17 @@ void sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, const holen &zuruec
         journal.punkt(std::move(p));
     }
     for (verwaistesjournal &alt : b.alte)
-        journal.altesEntfernen(alt.pfad, std::move(alt.sperre));
+        journal.altesErsetzen(std::move(alt));
+}
+
+quint64 sitzungsjournal::nummerVon(quint64 kennung)
+{
+    // Recordings are numbered in the order they were placed, whatever order they finish in: the
+    // journal gives them back in that order.
+    auto it = nummer.find(kennung);
+    if (it == nummer.end())
+        it = nummer.emplace(kennung, basis + kennung).first;
+    return it->second;
 }
 
 void sitzungsjournal::schreiben(const sitzung &s, int i)
@@ -69,56 +80,85 @@ void sitzungsjournal::schreiben(const sitzung &s, int i)
     const quint64 k = s.p.kennung[n];
     if (imJournal.count(k))
         return;
-    // Recordings are numbered in the order they were placed, whatever order they finish in: the
-    // journal gives them back in that order.
-    auto it = nummer.find(k);
-    if (it == nummer.end())
-        it = nummer.emplace(k, basis + k).first;
-    journalpunkt ort{s.p.wert(i), it->second};
+    journalpunkt ort{s.p.wert(i), nummerVon(k)};
     const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme[n];
     const aufnahmestand t = a ? lesen(*a) : aufnahmestand{};
     journal.aufnahme(std::move(ort), t.dataurl, t.ton);
     imJournal.insert(k);
 }
 
-void sitzungsjournal::aufnahmeFertig(const sitzung &s, const aufnahmegriff *a)
+int sitzungsjournal::stelle(const sitzung &s, const aufnahmegriff *a) const
 {
     for (int i = 0; i < s.p.anzahl(); ++i)
-        if (s.p.aufnahme[std::size_t(i)].get() == a) {
-            schreiben(s, i);
-            return;
-        }
+        if (s.p.aufnahme[std::size_t(i)].get() == a)
+            return i;
+    return -1;
+}
+
+void sitzungsjournal::klangDa(const sitzung &s, const aufnahmegriff *a)
+{
+    const int i = stelle(s, a);
+    if (i < 0 || !a)
+        return;
+    const quint64 k = s.p.kennung[std::size_t(i)];
+    if (imJournal.count(k))
+        return; // a source's point or a recording restored: its bytes are in the journal already
+    const aufnahmestand t = lesen(*a);
+    if (!t.ton)
+        return;
+    journal.aufnahme({s.p.wert(i), nummerVon(k)}, nullptr, t.ton);
+    imJournal.insert(k);
+    nurKlang.insert(k);
+}
+
+void sitzungsjournal::aufnahmeFertig(const sitzung &s, const aufnahmegriff *a)
+{
+    const int i = stelle(s, a);
+    if (i < 0)
+        return;
+    const quint64 k = s.p.kennung[std::size_t(i)];
+    if (!nurKlang.erase(k)) {
+        schreiben(s, i);
+        return;
+    }
+    // The record of the same number replaces the samples; without an MP3 they stay.
+    if (const aufnahmestand t = lesen(*a); t.dataurl)
+        journal.aufnahme({s.p.wert(i), nummerVon(k)}, t.dataurl, nullptr);
 }
 
 void sitzungsjournal::entfernt(quint64 kennung)
 {
+    // Written whether or not its recording reached the journal: a page written meanwhile may hold it.
+    journal.entfernt(nummerVon(kennung));
     imJournal.erase(kennung);
-    const auto it = nummer.find(kennung);
-    if (it == nummer.end())
-        return; // its recording never reached the journal
-    journal.entfernt(it->second);
-    nummer.erase(it);
+    nurKlang.erase(kennung);
+    nummer.erase(kennung);
 }
 
-void sitzungsjournal::gespeichert(const sitzung &s, const QString &zielpfad, const std::vector<quint64> &kennungen)
+void sitzungsjournal::pruefsummeGelesen(int foto, quint64 summe)
 {
-    // The page holds the points of the moment s was pressed: they are its points 0 … n−1 now.
-    journal.neuBeginnen({quelleVon(zielpfad, int(s.f.foto.size()), int(kennungen.size()))});
-    nummer.clear();
-    imJournal.clear();
-    basis = kennungen.size();
-    for (std::size_t i = 0; i < kennungen.size(); ++i) {
-        const quint64 k = kennungen[i];
-        if (s.p.nummerVon(k) < 0) {
-            journal.entfernt(i); // removed while the page was written
-            continue;
+    // The photo's source: a picture file gives one photo, a page as many as it holds.
+    int erstes = 0;
+    for (std::size_t i = 0; i < quellenDerSitzung.size(); ++i) {
+        journalquelle &q = quellenDerSitzung[i];
+        if (foto < erstes + q.fotos) {
+            if (q.fotos == 1 && q.punkte == 0 && !q.pruefsumme) {
+                q.pruefsumme = summe;
+                journal.quellsumme(int(i), summe);
+            }
+            return;
         }
-        nummer[k] = i;
-        imJournal.insert(k);
+        erstes += q.fotos;
     }
-    // Points placed meanwhile: those whose recording has finished go into the new journal now,
-    // the others when they finish.
-    nachtragen(s);
+}
+
+void sitzungsjournal::gespeichert(const journalquelle &seite, const std::vector<quint64> &kennungen)
+{
+    journalseite g{seite, {}};
+    g.datei.punkte = int(kennungen.size());
+    for (quint64 k : kennungen)
+        g.kennungen.push_back(nummerVon(k));
+    journal.seite(std::move(g));
 }
 
 void sitzungsjournal::nachtragen(const sitzung &s)

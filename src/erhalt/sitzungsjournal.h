@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -33,12 +34,13 @@ struct sitzungsbeginn
 // The picture files of a session's photos as journal sources: one photo each, no points.
 std::vector<journalquelle> bildquellen(const fotoliste &f);
 // A file as the journal names a source: its absolute path, size and time of the last change.
-journalquelle quelleVon(const QString &pfad, int fotos, int punkte);
+journalquelle quelleVon(const QString &pfad, int fotos, int punkte, std::optional<quint64> pruefsumme = {});
 
 // The recovery journal of one working window: which points it holds under which numbers, what a
 // removal and a save change there. Runs on the GUI thread; the writing happens on the writer's.
-// A point is written once its recording has finished; points of a page that was written are in
-// the page, and the journal starts anew from it.
+// A point is written once its recording has finished; a page written is noted with the numbers of
+// its points, and the journal goes on: whatever becomes of that page later, the journal still
+// holds every recording and where its photos came from.
 class sitzungsjournal
 {
 public:
@@ -53,23 +55,35 @@ public:
     using holen = std::function<std::shared_ptr<aufnahmegriff>(const journalpunkt &)>;
     void beginnen(sitzung &s, sitzungsbeginn b, const holen &zurueckholen, const holen &quellpunkt = {});
 
-    void aufnahmeFertig(const sitzung &s, const aufnahmegriff *a); // writes its point if it is still there
+    // A recording's capture has ended and its sound is there: its point is written at once, with
+    // the samples, so that it is on the disk before the encoding, which may take a while.
+    void klangDa(const sitzung &s, const aufnahmegriff *a);
+    // Its worker has ended: the point is written if it is still there, or its MP3 takes the place
+    // of the samples written before.
+    void aufnahmeFertig(const sitzung &s, const aufnahmegriff *a);
     void entfernt(quint64 kennung);
-    // A page was written to `zielpfad` with the points of these kennungen, in page order.
-    void gespeichert(const sitzung &s, const QString &zielpfad, const std::vector<quint64> &kennungen);
+    // The checksum of photo k's file, read after opening: the journal keeps it with the file.
+    void pruefsummeGelesen(int foto, quint64 summe);
+    // A page was written to `seite.pfad` with the points of these kennungen, in page order.
+    void gespeichert(const journalquelle &seite, const std::vector<quint64> &kennungen);
     // The session ends with unsaved work: every point whose worker has ended and that the journal
     // lacks is written, with what the worker left.
     void nachtragen(const sitzung &s);
     void verwerfen(); // the work is saved or discarded: the journal goes
 
     journalschreiber &schreiber() { return journal; }
+    const std::vector<journalquelle> &quellen() const { return quellenDerSitzung; }
 
 private:
     void schreiben(const sitzung &s, int i);
+    int stelle(const sitzung &s, const aufnahmegriff *a) const; // the point of a recording, or -1
+    quint64 nummerVon(quint64 kennung);
 
     journalschreiber journal;
     leser lesen;
+    std::vector<journalquelle> quellenDerSitzung;
     std::map<quint64, quint64> nummer; // kennung in the point list → number in the journal
-    std::set<quint64> imJournal;       // kennungen the journal or the page holds
+    std::set<quint64> imJournal;       // kennungen whose recording the journal holds
+    std::set<quint64> nurKlang;        // of those, the ones held as samples until their MP3 is there
     quint64 basis = 0; // a recording's number in the journal is basis + its kennung: above the sources' points
 };

@@ -10,11 +10,54 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <map>
+
+namespace {
+
+// The page the journal can come back from, if any: the last one written that is still as written.
+const journalseite *letzteSeite(const journalinhalt &j, const std::map<const journalquelle *, QString> &stand)
+{
+    for (auto it = j.seiten.rbegin(); it != j.seiten.rend(); ++it)
+        if (stand.at(&it->datei).isEmpty())
+            return &*it;
+    return nullptr;
+}
+
+// A reopened source's points, numbered on from `erste` and on photos from `fotoBasis`; those the
+// journal says were removed are noted as removed.
+template <class entfernt>
+void quellpunkteUebernehmen(sitzungsbeginn &b, const std::vector<journalpunkt> &punkte, quint64 erste, int fotoBasis, entfernt warEntfernt)
+{
+    for (std::size_t i = 0; i < punkte.size(); ++i) {
+        const quint64 neu = erste + i;
+        if (warEntfernt(i)) {
+            b.entfernt.push_back(neu);
+            continue;
+        }
+        journalpunkt p = punkte[i];
+        p.kennung = neu;
+        p.fotonummer += fotoBasis;
+        b.quellpunkte.push_back(std::move(p));
+    }
+}
+
+} // namespace
 
 journalumfang umfang(const std::vector<journalinhalt> &journale)
 {
     journalumfang u;
     for (const journalinhalt &j : journale) {
+        if (!j.seiten.empty()) {
+            // What the last page holds, and the recordings since.
+            const journalseite &s = j.seiten.back();
+            const std::set<quint64> drin(s.kennungen.begin(), s.kennungen.end());
+            u.bilder += std::max(0, s.datei.fotos);
+            for (quint64 k : s.kennungen)
+                u.kommentare += j.entfernt.count(k) ? 0 : 1;
+            for (const journalpunkt &p : j.punkte)
+                u.kommentare += drin.count(p.kennung) ? 0 : 1;
+            continue;
+        }
         for (const journalquelle &q : j.quellen) {
             u.bilder += std::max(0, q.fotos);
             u.kommentare += std::max(0, q.punkte);
@@ -43,36 +86,27 @@ geoeffnetequelle quelleOeffnen(const QString &pfad)
         return q;
     }
     // A damaged page gives what is still whole, besides its message.
-    const geleseneseite s = seiteLesen(pfad);
-    q.fehler = s.meldung;
-    q.grund = s.grund;
-    q.seite = s.istSeite;
-    for (const gelesenesfoto &g : s.fotos)
+    const ergebnis<geleseneseite> s = seiteLesen(pfad);
+    if (!s) {
+        q.fehler = s.satz();
+        return q;
+    }
+    q.fehler = s->schaden;
+    q.grund = s->schadenOhneNamen;
+    q.seite = true;
+    q.pruefsumme = s->pruefsumme;
+    for (const gelesenesfoto &g : s->fotos)
         q.fotos.push_back(fotoAusSpeicher(pfad, g.bytes, QString::fromLatin1(g.medientyp), g.pixel));
-    for (const gelesenerpunkt &g : s.punkte)
+    for (const gelesenerpunkt &g : s->punkte)
         q.punkte.push_back({g, 0, g.mp3});
     return q;
 }
 
 namespace {
 
-// Why the file is no longer the source the journal named (what the list of them says of it);
-// empty while it is: there, of the same size and time of the last change.
-QString veraendert(const journalquelle &q)
-{
-    const QFileInfo info(q.pfad);
-    if (!info.exists())
-        return QStringLiteral("gibt es nicht mehr");
-    if (info.size() != q.groesse || info.lastModified().toMSecsSinceEpoch() != q.geaendert)
-        return QStringLiteral("wurde seither verändert");
-    return {};
-}
-
-// Why a source cannot come back as it was; empty when it can.
+// Why an opened source cannot come back as the journal knew it; empty when it can.
 QString warumNicht(const journalquelle &q, const geoeffnetequelle &o)
 {
-    if (const QString was = veraendert(q); !was.isEmpty())
-        return was;
     if (!o.fehler.isEmpty())
         return o.fehler.endsWith(u'.') ? o.fehler.chopped(1) : o.fehler;
     if (o.fotos.size() != std::size_t(q.fotos) || o.punkte.size() != std::size_t(q.punkte))
@@ -80,74 +114,205 @@ QString warumNicht(const journalquelle &q, const geoeffnetequelle &o)
     return {};
 }
 
-// Places what the journals hold on the sources opened again, `geoeffnet` in the journals' order.
-wiederherstellung platzieren(const std::vector<journalinhalt> &journale, const QList<geoeffnetequelle> &geoeffnet)
+// One journal on its way back.
+struct rueckweg
+{
+    const journalinhalt *j = nullptr;
+    const journalseite *seite = nullptr; // come back from this page; null: from the sources
+    std::vector<const journalquelle *> oeffnen;
+};
+
+// What a restore knows on its way through the pool: the journals, and what their files turned out
+// to be. Each step's continuation has it alone.
+struct rueckstand
+{
+    std::vector<journalinhalt> journale;
+    std::function<geoeffnetequelle(const QString &)> oeffnen;
+    std::vector<const journalquelle *> pruefen; // every source and page the journals name
+    std::map<const journalquelle *, QString> stand; // why a file is no longer as the journal knew it
+    std::vector<rueckweg> wege;
+    std::vector<const journalquelle *> lesen; // the files the current step opens
+    std::map<const journalquelle *, geoeffnetequelle> offen;
+};
+
+// Where each journal comes back from: its sources when they are all there and give everything the
+// last page held, else that page, else what is left of the sources.
+void wegeWaehlen(rueckstand &z)
+{
+    for (const journalinhalt &j : z.journale) {
+        rueckweg r;
+        r.j = &j;
+        const bool alleQuellen = std::all_of(j.quellen.begin(), j.quellen.end(), [&](const journalquelle &q) { return z.stand[&q].isEmpty(); });
+        const journalseite *seite = letzteSeite(j, z.stand);
+        bool seiteBringtMehr = false;
+        if (seite) {
+            std::set<quint64> aufnahmen;
+            for (const journalpunkt &p : j.punkte)
+                aufnahmen.insert(p.kennung);
+            const quint64 m = j.quellpunkte();
+            for (quint64 k : seite->kennungen)
+                seiteBringtMehr = seiteBringtMehr || (k >= m && !aufnahmen.count(k) && !j.entfernt.count(k));
+        }
+        if (seite && (!alleQuellen || seiteBringtMehr)) {
+            r.seite = seite;
+            r.oeffnen.push_back(&seite->datei);
+        } else {
+            for (const journalquelle &q : j.quellen)
+                if (z.stand[&q].isEmpty())
+                    r.oeffnen.push_back(&q);
+        }
+        z.lesen.insert(z.lesen.end(), r.oeffnen.begin(), r.oeffnen.end());
+        z.wege.push_back(std::move(r));
+    }
+}
+
+// A page that does not open as it was written after all: the sources that are left, then.
+void nachtragWaehlen(rueckstand &z)
+{
+    z.lesen.clear();
+    for (rueckweg &r : z.wege) {
+        if (!r.seite || warumNicht(r.seite->datei, z.offen[&r.seite->datei]).isEmpty())
+            continue;
+        r.seite = nullptr;
+        for (const journalquelle &q : r.j->quellen)
+            if (z.stand[&q].isEmpty())
+                z.lesen.push_back(&q);
+    }
+}
+
+// Opens the files of the current step in parallel on Qt's pool.
+QFuture<geoeffnetequelle> lesen(const std::shared_ptr<rueckstand> &z)
+{
+    return QtConcurrent::mapped(z->lesen, [z](const journalquelle *q) { return z->oeffnen(q->pfad); });
+}
+
+void merken(rueckstand &z, const QList<geoeffnetequelle> &geoeffnet)
+{
+    for (std::size_t i = 0; i < z.lesen.size(); ++i)
+        z.offen[z.lesen[i]] = geoeffnet[qsizetype(i)];
+}
+
+// Places what the journals hold on the files opened again.
+wiederherstellung platzieren(rueckstand &z)
 {
     wiederherstellung w;
     sitzungsbeginn &b = w.beginn;
     b.ungespeichert = true;
 
     QStringList fehlend;
-    int verloren = 0;
+    int aufbewahrt = 0;
     quint64 quellpunkte = 0; // the points of the sources placed so far
-    qsizetype n = 0;
-    for (const journalinhalt &j : journale) {
+    for (rueckweg &r : z.wege) {
+        const journalinhalt &j = *r.j;
+        QByteArray rest;
+        // Whichever way the journal comes back, its pages and sources as they were are in it.
+        for (const journalquelle &q : j.quellen)
+            if (z.stand[&q].isEmpty())
+                w.enthalten.push_back(q);
+        for (const journalseite &s : j.seiten)
+            if (z.stand[&s.datei].isEmpty())
+                w.enthalten.push_back(s.datei);
+        if (r.seite) {
+            // From the page: its photos are the session's, its points those of the page's numbers.
+            const geoeffnetequelle &o = z.offen[&r.seite->datei];
+            const int fotoBasis = int(w.fotos.foto.size());
+            for (const foto &f : o.fotos) {
+                w.fotos.argumente.push_back(r.seite->datei.pfad);
+                w.fotos.foto.push_back(f);
+            }
+            const std::set<quint64> drin(r.seite->kennungen.begin(), r.seite->kennungen.end());
+            quellpunkteUebernehmen(b, o.punkte, quellpunkte, fotoBasis,
+                                   [&](std::size_t i) { return j.entfernt.count(r.seite->kennungen[i]) > 0; });
+            b.quellen.push_back(r.seite->datei);
+            quellpunkte += o.punkte.size();
+            for (const journalpunkt &p : j.punkte) {
+                if (drin.count(p.kennung))
+                    continue;
+                journalpunkt neu = p;
+                neu.fotonummer += fotoBasis;
+                b.aufnahmen.push_back(std::move(neu));
+            }
+            w.reste.push_back({});
+            continue;
+        }
+
+        // From the sources that are still as they were; the rest stays in a journal of its own.
         std::vector<int> fotoNeu; // photo number in the journal → in the restored session, or -1
-        quint64 alteNummer = 0;   // the first number of the source's points in the journal
+        std::vector<journalquelle> restquellen;
+        std::map<int, int> restfoto;       // photo number in the journal → in the rest
+        std::map<quint64, quint64> restnummer; // a missing source's point numbers → in the rest
+        quint64 alteNummer = 0;                // the first number of the source's points in the journal
+        int restfotos = 0;
+        quint64 restpunkte = 0;
         for (const journalquelle &q : j.quellen) {
-            const geoeffnetequelle &o = geoeffnet[n++];
-            const QString warum = warumNicht(q, o);
+            QString warum = z.stand[&q];
+            if (warum.isEmpty())
+                warum = warumNicht(q, z.offen[&q]);
             if (!warum.isEmpty()) {
                 fehlend << QStringLiteral("„%1“ %2").arg(QDir::toNativeSeparators(q.pfad), warum);
-                fotoNeu.insert(fotoNeu.end(), std::size_t(std::max(0, q.fotos)), -1);
+                for (int i = 0; i < q.fotos; ++i) {
+                    restfoto[int(fotoNeu.size())] = restfotos++;
+                    fotoNeu.push_back(-1);
+                }
                 for (int i = 0; i < q.punkte; ++i)
-                    verloren += j.entfernteQuellpunkte.count(alteNummer + quint64(i)) ? 0 : 1;
+                    restnummer[alteNummer + quint64(i)] = restpunkte++;
+                restquellen.push_back(q);
                 alteNummer += quint64(std::max(0, q.punkte));
                 continue;
             }
+            const geoeffnetequelle &o = z.offen[&q];
             const int fotoBasis = int(w.fotos.foto.size());
             for (std::size_t i = 0; i < o.fotos.size(); ++i) {
                 fotoNeu.push_back(fotoBasis + int(i));
                 w.fotos.argumente.push_back(q.pfad);
                 w.fotos.foto.push_back(o.fotos[i]);
             }
-            for (std::size_t i = 0; i < o.punkte.size(); ++i) {
-                const quint64 neu = quellpunkte + i;
-                if (j.entfernteQuellpunkte.count(alteNummer + i)) {
-                    b.entfernt.push_back(neu);
-                    continue;
-                }
-                journalpunkt p = o.punkte[i];
-                p.kennung = neu;
-                p.fotonummer += fotoBasis;
-                b.quellpunkte.push_back(std::move(p));
-            }
-            b.quellen.push_back(q);
+            quellpunkteUebernehmen(b, o.punkte, quellpunkte, fotoBasis, [&](std::size_t i) { return j.entfernt.count(alteNummer + i) > 0; });
+            journalquelle gelesen = q;
+            if (o.pruefsumme)
+                gelesen.pruefsumme = o.pruefsumme;
+            b.quellen.push_back(gelesen);
             quellpunkte += o.punkte.size();
             alteNummer += quint64(q.punkte);
         }
+        std::vector<journalpunkt> restaufnahmen;
         for (const journalpunkt &p : j.punkte) {
             const int foto = p.fotonummer >= 0 && std::size_t(p.fotonummer) < fotoNeu.size() ? fotoNeu[std::size_t(p.fotonummer)] : -1;
-            if (foto < 0) {
-                ++verloren;
-                continue;
+            if (foto >= 0) {
+                journalpunkt neu = p;
+                neu.fotonummer = foto;
+                b.aufnahmen.push_back(std::move(neu));
+            } else if (restfoto.count(p.fotonummer)) {
+                journalpunkt neu = p;
+                neu.fotonummer = restfoto[p.fotonummer];
+                neu.kennung = restpunkte + restaufnahmen.size();
+                restaufnahmen.push_back(std::move(neu));
             }
-            journalpunkt neu = p;
-            neu.fotonummer = foto;
-            b.aufnahmen.push_back(std::move(neu));
         }
+        std::set<quint64> restentfernt;
+        for (quint64 e : j.entfernteQuellpunkte)
+            if (restnummer.count(e))
+                restentfernt.insert(restnummer[e]);
+        aufbewahrt += int(restaufnahmen.size());
+        if (!restaufnahmen.empty() || !restentfernt.empty())
+            rest = journalBytes(restquellen, restaufnahmen, restentfernt);
+        w.reste.push_back(rest);
     }
 
     if (!fehlend.isEmpty()) {
         w.meldung = fehlend.size() == 1 ? QStringLiteral("Eine Datei der unterbrochenen Sitzung ließ sich nicht wieder öffnen: ")
                                         : QStringLiteral("Diese Dateien der unterbrochenen Sitzung ließen sich nicht wieder öffnen: ");
         w.meldung += fehlend.join(QStringLiteral(", ")) + u'.';
-        if (verloren == 1)
-            w.meldung += QStringLiteral(" Ihre Bilder fehlen im Fenster, und 1 Kommentar dazu ließ sich nicht wiederherstellen.");
-        else if (verloren > 1)
-            w.meldung += QStringLiteral(" Ihre Bilder fehlen im Fenster, und %1 Kommentare dazu ließen sich nicht wiederherstellen.").arg(verloren);
-        else
+        const QString datei = fehlend.size() == 1 ? QStringLiteral("die Datei") : QStringLiteral("die Dateien");
+        if (aufbewahrt == 0)
             w.meldung += QStringLiteral(" Ihre Bilder fehlen im Fenster; Kommentare gingen dabei nicht verloren.");
+        else
+            w.meldung += QStringLiteral(" Ihre Bilder fehlen im Fenster. %1 dazu %2 aufbewahrt, nicht verloren: Sobald %3 wieder "
+                                        "unverändert an ihrem Platz %4 und Sie Klangmal erneut starten, bietet es %5 wieder an.")
+                             .arg(aufbewahrt == 1 ? QStringLiteral("1 Kommentar") : QStringLiteral("%1 Kommentare").arg(aufbewahrt),
+                                  aufbewahrt == 1 ? QStringLiteral("ist") : QStringLiteral("sind"), datei,
+                                  fehlend.size() == 1 ? QStringLiteral("liegt") : QStringLiteral("liegen"),
+                                  aufbewahrt == 1 ? QStringLiteral("ihn") : QStringLiteral("sie"));
     }
     return w;
 }
@@ -157,18 +322,35 @@ wiederherstellung platzieren(const std::vector<journalinhalt> &journale, const Q
 QFuture<wiederherstellung> wiederherstellen(std::vector<journalinhalt> journale,
                                             std::function<geoeffnetequelle(const QString &)> oeffnen)
 {
-    // Every source is read before anything is placed; the files are read in parallel.
-    auto alle = std::make_shared<const std::vector<journalinhalt>>(std::move(journale));
-    QList<const journalquelle *> quellen;
-    for (const journalinhalt &j : *alle)
+    auto z = std::make_shared<rueckstand>();
+    z->journale = std::move(journale);
+    z->oeffnen = std::move(oeffnen);
+    for (const journalinhalt &j : z->journale) {
         for (const journalquelle &q : j.quellen)
-            quellen.push_back(&q);
-    return QtConcurrent::mapped(quellen,
-                                [oeffnen = std::move(oeffnen)](const journalquelle *q) {
-                                    // A source that has changed is not read at all: it is named, not opened.
-                                    if (!veraendert(*q).isEmpty())
-                                        return geoeffnetequelle{};
-                                    return oeffnen(q->pfad);
-                                })
-        .then([alle](QFuture<geoeffnetequelle> f) { return platzieren(*alle, f.results()); });
+            z->pruefen.push_back(&q);
+        for (const journalseite &s : j.seiten)
+            z->pruefen.push_back(&s.datei);
+    }
+    // First which files are still as the journals knew them (a touched one is read for its
+    // checksum), all at once; then the files each journal comes back from; then, for a page that
+    // does not open as written, the sources left. Every step runs on the pool.
+    return QtConcurrent::mapped(z->pruefen, [](const journalquelle *q) { return quelleVeraendert(*q); })
+        .then([z](QFuture<QString> f) {
+            const QList<QString> staende = f.results();
+            for (std::size_t i = 0; i < z->pruefen.size(); ++i)
+                z->stand[z->pruefen[i]] = staende[qsizetype(i)];
+            wegeWaehlen(*z);
+            return lesen(z);
+        })
+        .unwrap()
+        .then([z](QFuture<geoeffnetequelle> f) {
+            merken(*z, f.results());
+            nachtragWaehlen(*z);
+            return lesen(z);
+        })
+        .unwrap()
+        .then([z](QFuture<geoeffnetequelle> f) {
+            merken(*z, f.results());
+            return platzieren(*z);
+        });
 }

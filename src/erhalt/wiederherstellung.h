@@ -11,7 +11,8 @@
 #include <vector>
 
 // Bringing back the work of sessions that did not end properly: their sources opened again, the
-// points of the sources and the recordings of the journals placed on them.
+// points of the sources and the recordings of the journals placed on them. Nothing a journal
+// holds is given up: what cannot come back now stays for a later start.
 
 // What the orphaned journals hold, as the start's question names it.
 struct journalumfang
@@ -32,6 +33,7 @@ struct geoeffnetequelle
     QString fehler;                   // German; empty when it opened whole
     QString grund{};                  // the same without the file's name, for a list of files
     bool seite = false;               // a page of this program; a damaged one still gives what is whole
+    std::optional<quint64> pruefsumme{}; // of a page's bytes, read on the way
 };
 
 // A picture file gives one photo, a page of this program its photos and points; which of the two a
@@ -41,14 +43,22 @@ geoeffnetequelle quelleOeffnen(const QString &pfad);
 
 struct wiederherstellung
 {
-    fotoliste fotos;        // the photos of every source that is still as it was, in order
-    sitzungsbeginn beginn;  // the sources, their points and the journals' recordings on those photos
-    QString meldung;        // German: the sources gone or changed since, and how many comments went with them
+    fotoliste fotos;       // the photos of every source that is still as it was, in order
+    sitzungsbeginn beginn; // the sources, their points and the journals' recordings on those photos
+    QString meldung;       // German: the sources gone or changed since, and where their comments are kept
+    // For each journal, in order: what of it could not come back, as the bytes of a journal of its
+    // own (journalBytes); empty when everything came back.
+    std::vector<QByteArray> reste;
+    // The files whose content the restored session holds: each journal's sources and the pages it
+    // wrote that are still as it knew them. A start's word naming one of them opens nothing more.
+    std::vector<journalquelle> enthalten{};
 };
 
-// Opens the sources of the journals, in order, on Qt's pool, and places their points. A source
-// that is gone, changed since it was read (size or time of the last change), or no longer opens is
-// left out with its photos and every point on them; the message names it. The future comes home
-// through QFuture::then with a context object.
+// Opens the sources of the journals on Qt's pool and places their points. Each journal comes back
+// from where the most of it can: its sources as they were read, or the last page it wrote that is
+// still as written (its sources may be gone or changed by then, or been that page). A source that
+// is gone, changed or no longer opens is left out with its photos and the points on them; the
+// message names it, and those points stay in the journal's rest. The future comes home through
+// QFuture::then with a context object.
 QFuture<wiederherstellung> wiederherstellen(std::vector<journalinhalt> journale,
                                             std::function<geoeffnetequelle(const QString &)> oeffnen = quelleOeffnen);

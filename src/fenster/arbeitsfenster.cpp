@@ -31,6 +31,7 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
         quellen.push_back(bildquelle::von(f));
     speicher = std::make_unique<bildspeicher>(std::move(quellen));
     connect(speicher.get(), &bildspeicher::gelesen, arbeit.get(), &arbeitssitzung::pruefsummeGelesen);
+    connect(speicher.get(), &bildspeicher::gescheitert, arbeit.get(), [this](int, const QString &text) { arbeit->stoerungZeigen(text); });
 
     cv = new leinwand(s, *speicher, this);
     auto *layout = new QVBoxLayout(this);
@@ -55,6 +56,9 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
             [this](meldungsart art, const QString &text) { meldungOeffnen(art, text, this); });
     connect(arbeit.get(), &arbeitssitzung::ordnerAnbieten, this, [this](const QString &text) {
         ::ordnerAnbieten(text, this, [this](const QString &ordner) { arbeit->ordnerGewaehlt(ordner); });
+    });
+    connect(arbeit.get(), &arbeitssitzung::seiteVergeben, this, [this](const QString &text, const QString &neu) {
+        seiteVergebenFragen(text, this, [this, neu](vergebenantwort a) { arbeit->seiteVergebenBeantwortet(a, neu); });
     });
     connect(arbeit.get(), &arbeitssitzung::neuZeichnen, cv, qOverload<>(&QWidget::update));
     connect(arbeit.get(), &arbeitssitzung::beschaeftigt, this, &arbeitsfenster::beschaeftigt);

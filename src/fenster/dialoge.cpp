@@ -133,6 +133,25 @@ QMessageBox *meldungOeffnen(meldungsart art, const QString &text, QWidget *elter
     return m;
 }
 
+QMessageBox *seiteVergebenFragen(const QString &text, QWidget *eltern, std::function<void(vergebenantwort)> antwort)
+{
+    auto *m = new QMessageBox(QMessageBox::Question, QStringLiteral("Klangmal"), text, QMessageBox::NoButton, eltern);
+    m->setTextFormat(Qt::PlainText);
+    QPushButton *neu = m->addButton(QStringLiteral("&Neuer Name"), QMessageBox::AcceptRole);
+    QPushButton *ersetzen = m->addButton(QStringLiteral("&Ersetzen"), QMessageBox::DestructiveRole);
+    QPushButton *abbrechen = m->addButton(QStringLiteral("&Abbrechen"), QMessageBox::RejectRole);
+    m->setDefaultButton(neu);
+    m->setEscapeButton(abbrechen);
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(m, &QDialog::finished, m, [m, neu, ersetzen, antwort = std::move(antwort)] {
+        antwort(m->clickedButton() == neu        ? vergebenantwort::neuerName
+                : m->clickedButton() == ersetzen ? vergebenantwort::ersetzen
+                                                 : vergebenantwort::abbrechen);
+    });
+    m->open();
+    return m;
+}
+
 QMessageBox *ordnerAnbieten(const QString &text, QWidget *eltern, std::function<void(const QString &)> gewaehlt)
 {
     QMessageBox *m = meldungsfenster(

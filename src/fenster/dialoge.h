@@ -36,6 +36,11 @@ schliessantwort schliessenFragenUndWarten(QWidget *eltern);
 enum class wiederherstellantwort { wiederherstellen, verwerfen, keine };
 wiederherstellantwort wiederherstellenFragen(const QString &frage);
 
+// The question before replacing a page another session wrote: "Neuer Name" (default, Return),
+// "Ersetzen" and "Abbrechen" (Escape), each also by Alt and its underlined first letter.
+// Opens the box over `eltern` and returns at once; `antwort` hears the choice.
+QMessageBox *seiteVergebenFragen(const QString &text, QWidget *eltern, std::function<void(vergebenantwort)> antwort);
+
 // Like meldungOeffnen for a page the folder would not take: the box offers to choose another
 // folder and calls `gewaehlt` with it once the user has chosen one.
 QMessageBox *ordnerAnbieten(const QString &text, QWidget *eltern, std::function<void(const QString &)> gewaehlt);

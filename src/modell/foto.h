@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basis/ergebnis.h"
 #include "basis/plattform.h"
 #include "modell/fotobytes.h"
 
@@ -35,9 +36,9 @@ struct foto
     void anzeigen(int breite);
     static int anzeigehoehe(QSize pixel, int breite);
 
-    // The sizes the window and the page can lay out: empty when the picture fits, otherwise the
+    // The sizes the window and the page can lay out; a picture that does not fit fails with the
     // German reason why it cannot be used.
-    static QString groesseUnbrauchbar(QSize pixel);
+    static ergebnis<void> groessePruefen(QSize pixel);
     static constexpr int hoechstesSeitenverhaeltnis = 100;   // height at most 100 × width
     static constexpr qint64 hoechstePixelzahl = 1000000000; // a thousand megapixels
 };

@@ -16,6 +16,7 @@ qint64 dateistrom::writeData(const char *daten, qint64 n)
         setErrorString(d.errorString());
         return -1;
     }
+    summe.hinzu(QByteArrayView(daten, genommen));
     geschrieben += genommen;
     if (geschrieben - angestossen >= abschnitt && d.flush()) {
         // Only starts the writeback; a failure here shows again at the final sync.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "basis/pruefsumme.h"
+
 #include <QIODevice>
 
 class QFileDevice;
@@ -12,6 +14,8 @@ class dateistrom : public QIODevice
 public:
     explicit dateistrom(QFileDevice &datei, qint64 abschnitt = 8 << 20);
 
+    quint64 pruefsummeGeschrieben() const { return summe.wert(); } // of every byte passed on
+
 protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *daten, qint64 n) override;
@@ -21,4 +25,5 @@ private:
     qint64 abschnitt;
     qint64 geschrieben = 0;
     qint64 angestossen = 0;
+    pruefsumme summe;
 };

@@ -1,10 +1,22 @@
 #include "seite/empfaengerteil.h"
 
+#include "seite/base64lesen.h"
 #include "seite/mp3dauer.h"
 
 #include <cmath>
 
 namespace {
+
+// The recording's bytes back from its Base64 text, through the page reader's decoder: with Qt's
+// own, decoding every recording took a fifth of the page writer's time on each save.
+QByteArray mp3Bytes(QByteArrayView text)
+{
+    QByteArray mp3;
+    base64::leser leser(mp3, text.size());
+    if (leser.nehmen(text.data(), text.size()) != text.size() || leser.beenden() != base64::leser::ergebnis::gut)
+        return {};
+    return mp3;
+}
 
 // Appends lines with the page's line ends; a text of several lines is split at '\n'.
 class zeilen
@@ -94,7 +106,7 @@ void punktdaten(zeilen &z, const std::vector<seitenpunkt> &punkte)
         else if (p.dataurl) {
             const qsizetype daten = p.dataurl->indexOf(";base64,");
             if (daten >= 0)
-                sekunden = empfaengerSekunden(QByteArray::fromBase64(p.dataurl->sliced(daten + 8)));
+                sekunden = empfaengerSekunden(mp3Bytes(QByteArrayView(*p.dataurl).sliced(daten + 8)));
         }
         dauer += komma + QByteArray::number(sekunden);
     }

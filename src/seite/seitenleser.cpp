@@ -1,5 +1,6 @@
 #include "seite/seitenleser.h"
 
+#include "basis/dateiart.h"
 #include "seite/seitenteile.h"
 #include "seite/zeilenquelle.h"
 #include "ton/konverter.h"
@@ -18,7 +19,7 @@ QByteArray seitenanfang(zeilenende ende)
     QByteArray seite;
     QBuffer puffer(&seite);
     puffer.open(QIODevice::WriteOnly);
-    seiteSchreiben(puffer, {}, {}, ende);
+    static_cast<void>(seiteSchreiben(puffer, {}, {}, ende)); // a page without photos, into memory: cannot fail
     // Without points, run 2 is one empty line before the script.
     return seite.left(seite.indexOf("<script>") - (ende == zeilenende::crlf ? 2 : 1));
 }
@@ -65,51 +66,40 @@ bool istAbgeschnittenerSeitenanfang(QByteArrayView datei)
 bool seiteErkennen(const QString &pfad)
 {
     QFile datei(pfad);
-    if (!QFileInfo(pfad).isFile() || !datei.open(QIODevice::ReadOnly))
+    if (dateiartVon(pfad) != dateiart::gewoehnlich || !datei.open(QIODevice::ReadOnly))
         return false;
     return istSeitenanfang(datei.read(anfangCrlf().size()));
 }
 
-geleseneseite seiteLesen(QIODevice &quelle, const QString &name)
+ergebnis<geleseneseite> seiteLesen(QIODevice &quelle, const QString &name)
 {
     zeilenquelle q(quelle);
     const std::optional<zeilenende> e = erkennen(q.roh(anfangCrlf().size()));
-    if (!e) {
-        geleseneseite s;
-        s.meldung = q.lesefehler().isEmpty()
-                        ? QStringLiteral("„%1“ ist keine Feedback-Seite von Klangmal. Öffnen lassen sich nur Seiten, die Klangmal gespeichert hat.").arg(name)
-                        : QStringLiteral("„%1“ lässt sich nicht lesen (%2).").arg(name, q.lesefehler());
-        s.grund = q.lesefehler().isEmpty()
-                      ? QStringLiteral("Die Datei ist keine Feedback-Seite von Klangmal. Öffnen lassen sich nur Seiten, die Klangmal gespeichert hat.")
-                      : QStringLiteral("Die Datei lässt sich nicht lesen (%1).").arg(q.lesefehler());
-        return s;
-    }
-    return zusammensetzen(seitenteileLesen(q, *e), name);
+    if (!e)
+        return fehlschlagen(q.lesefehler().isEmpty()
+                                ? QStringLiteral("„%1“ ist keine Feedback-Seite von Klangmal. Öffnen lassen sich nur Seiten, die Klangmal gespeichert hat.").arg(name)
+                                : QStringLiteral("„%1“ lässt sich nicht lesen (%2).").arg(name, q.lesefehler()));
+    geleseneseite s = zusammensetzen(seitenteileLesen(q, *e), name);
+    s.pruefsumme = q.ganzeSumme();
+    return s;
 }
 
-geleseneseite seiteLesen(const QString &pfad)
+ergebnis<geleseneseite> seiteLesen(const QString &pfad)
 {
-    const QFileInfo info(pfad);
-    const QString name = info.fileName();
-    geleseneseite s;
-    if (!info.exists()) {
-        s.meldung = QStringLiteral("„%1“ gibt es nicht.").arg(name);
-        s.grund = QStringLiteral("Die Datei gibt es nicht.");
-    } else if (info.isDir()) {
-        s.meldung = QStringLiteral("„%1“ ist ein Ordner, keine Feedback-Seite.").arg(name);
-        s.grund = QStringLiteral("Das ist ein Ordner, keine Feedback-Seite.");
-    } else if (!info.isFile()) { // a device or a pipe could be read without end
-        s.meldung = QStringLiteral("„%1“ ist keine gewöhnliche Datei.").arg(name);
-        s.grund = QStringLiteral("Das ist keine gewöhnliche Datei.");
+    const QString name = QFileInfo(pfad).fileName();
+    switch (dateiartVon(pfad)) {
+    case dateiart::fehlt:
+        return fehlschlagen(QStringLiteral("„%1“ gibt es nicht.").arg(name));
+    case dateiart::ordner:
+        return fehlschlagen(QStringLiteral("„%1“ ist ein Ordner, keine Feedback-Seite.").arg(name));
+    case dateiart::besondere:
+        return fehlschlagen(QStringLiteral("„%1“ ist keine gewöhnliche Datei.").arg(name));
+    case dateiart::gewoehnlich:
+        break;
     }
-    if (!s.meldung.isEmpty())
-        return s;
     QFile datei(pfad);
-    if (!datei.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        s.meldung = QStringLiteral("„%1“ lässt sich nicht lesen (%2).").arg(name, datei.errorString());
-        s.grund = QStringLiteral("Die Datei lässt sich nicht lesen (%1).").arg(datei.errorString());
-        return s;
-    }
+    if (!datei.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return fehlschlagen(QStringLiteral("„%1“ lässt sich nicht lesen (%2).").arg(name, datei.errorString()));
     return seiteLesen(datei, name);
 }
 

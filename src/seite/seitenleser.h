@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basis/ergebnis.h"
 #include "seite/seite.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -31,15 +33,18 @@ struct gelesenerpunkt : punkt
     QByteArray mp3; // the recording
 };
 
+// A file recognised as a page of this program by its content, possibly damaged.
 struct geleseneseite
 {
-    bool istSeite = false;      // recognised as a page of this program by its content
     zeilenende ende = zeilenende::lf;
     std::vector<gelesenesfoto> fotos;   // the usable ones, in page order
     std::vector<gelesenerpunkt> punkte; // the usable ones, in page order
-    QStringList probleme;       // German, one sentence per damage, in page order; empty for an intact page
-    QString meldung;            // one German message naming the file and what is wrong; empty when nothing is
-    QString grund;              // the same without the file's name, for a list that names it
+    QStringList probleme;               // German, one sentence per damage, in page order; empty for an intact page
+    // Of a damaged page: what is wrong and what opens, as one German message naming the file, and
+    // the same without its name for a list that names it. Both empty for an intact page.
+    QString schaden;
+    QString schadenOhneNamen;
+    std::optional<quint64> pruefsumme; // of the file's bytes (basis/pruefsumme), when it was read to its end
 
     bool brauchbar() const { return !fotos.empty(); }
 };
@@ -50,12 +55,12 @@ bool istSeitenanfang(QByteArrayView anfang); // the first bytes of a file
 // A whole file that is the first bytes of a page start and no more: a page cut off in its first lines.
 bool istAbgeschnittenerSeitenanfang(QByteArrayView datei);
 
-// A file that cannot be read, or is no page, gives only the message. Nothing in a page makes the
-// reader hold a line of more than 1 MB, a photo of more than 1 GB or a recording of more than
-// 256 MB, or read on past 64 MB of lines that are no page's.
-geleseneseite seiteLesen(const QString &pfad);
+// A file that cannot be read, or is no page, is a failure whose sentence names the file. Nothing in
+// a page makes the reader hold a line of more than 1 MB, a photo of more than 1 GB or a recording
+// of more than 256 MB, or read on past 64 MB of lines that are no page's.
+ergebnis<geleseneseite> seiteLesen(const QString &pfad);
 // `quelle` is a file or a buffer open for reading; `name` stands for it in the messages.
-geleseneseite seiteLesen(QIODevice &quelle, const QString &name);
+ergebnis<geleseneseite> seiteLesen(QIODevice &quelle, const QString &name);
 
 // What the page writer needs to write the page again: the same bytes when nothing was damaged.
 // `name` describes the page in the writer's messages.

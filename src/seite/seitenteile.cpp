@@ -1,6 +1,7 @@
 #include "seite/seitenteile.h"
 
 #include "bild/bildbibliothek.h"
+#include "modell/foto.h"
 #include "seite/empfaengerteil.h"
 
 #include <QIODevice>
@@ -65,8 +66,17 @@ void teileBeurteilen(seitenteile &t, geleseneseite &s)
             f.fehler << QStringLiteral("seine Größe fehlt");
         if (f.fehler.isEmpty()) {
             const QSize groesse = f.kopfgroesse;
+            // The rules of a picture file hold for a page's photo too: its content says what it
+            // is, and a size no file may have opens from no page either.
+            const ergebnis<void> passt = groesse.isValid() ? foto::groessePruefen(groesse) : ergebnis<void>();
             if (!groesse.isValid()) {
                 f.fehler << QStringLiteral("seine Bilddaten sind kein lesbares Bild");
+            } else if (!f.kopftyp.isEmpty() && f.kopftyp.compare(QString::fromLatin1(f.medientyp), Qt::CaseInsensitive) != 0) {
+                f.fehler << QStringLiteral("seine Bilddaten sind %1, nicht %2, wie die Seite angibt")
+                                .arg(f.kopftyp, QString::fromLatin1(f.medientyp));
+            } else if (!passt) {
+                f.fehler << QStringLiteral("seine Größe %1 × %2 öffnet Klangmal nicht (%3)")
+                                .arg(groesse.width()).arg(groesse.height()).arg(passt.satz().chopped(1));
             } else if (groesse != f.pixel) {
                 s.probleme << QStringLiteral("Foto %1: Die Seite nennt die Größe %2 × %3, das Bild ist %4 × %5 groß; es gilt die des Bildes.")
                                   .arg(k + 1).arg(f.pixel.width()).arg(f.pixel.height()).arg(groesse.width()).arg(groesse.height());
@@ -154,7 +164,6 @@ QString befund(const geleseneseite &s)
 geleseneseite zusammensetzen(seitenteile &&t, const QString &name)
 {
     geleseneseite s;
-    s.istSeite = true;
     s.ende = t.ende;
     teileBeurteilen(t, s);
     s.probleme = t.allgemein + s.probleme;
@@ -162,8 +171,8 @@ geleseneseite zusammensetzen(seitenteile &&t, const QString &name)
         vergleichen(t.geruest, s, name);
     const QString b = befund(s);
     if (!b.isEmpty()) {
-        s.meldung = QStringLiteral("„%1“ ist beschädigt. %2").arg(name, b);
-        s.grund = QStringLiteral("Die Seite ist beschädigt. ") + b;
+        s.schaden = QStringLiteral("„%1“ ist beschädigt. %2").arg(name, b);
+        s.schadenOhneNamen = QStringLiteral("Die Seite ist beschädigt. ") + b;
     }
     return s;
 }

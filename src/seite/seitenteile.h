@@ -21,6 +21,7 @@ struct fototeile
     QByteArray medientyp;
     fotobytes bytes;      // where the decoded bytes were put
     QSize kopfgroesse;    // as the decoder reads it from them; invalid when they are no picture
+    QString kopftyp;      // the media type their content tells
     QSize pixel;
     QStringList fehler; // what is wrong with it, as the end of a German sentence
 };

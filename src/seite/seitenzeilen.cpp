@@ -307,7 +307,9 @@ bool zeilenleser::fotozeile(QByteArrayView kopf)
     }
     // The header is read while the bytes are at hand; then they go to the storage, so that the
     // page's photos together never take more memory than the largest of them.
-    f.kopfgroesse = bildbibliothek::kopfLesen(bytes).groesse;
+    const bildbibliothek::kopf gelesen = bildbibliothek::kopfLesen(bytes);
+    f.kopfgroesse = gelesen.groesse;
+    f.kopftyp = gelesen.medientyp;
     ergebnis<fotobytes> abgelegt = ablage.ablegen(bytes);
     if (!abgelegt) {
         // Why the storage refused them is a sentence of its own, told once for the page.

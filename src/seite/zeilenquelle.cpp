@@ -25,8 +25,16 @@ bool zeilenquelle::nachfuellen()
         dateiende = true;
         return false;
     }
+    summe.hinzu(QByteArrayView(puffer.get() + fuellung, qsizetype(n)));
     fuellung += qsizetype(n);
     return true;
+}
+
+std::optional<quint64> zeilenquelle::ganzeSumme() const
+{
+    if (!dateiende || !fehler.isEmpty())
+        return std::nullopt;
+    return summe.wert();
 }
 
 QByteArrayView zeilenquelle::roh(qsizetype n)

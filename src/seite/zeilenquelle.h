@@ -1,9 +1,12 @@
 #pragma once
 
+#include "basis/pruefsumme.h"
+
 #include <QByteArrayView>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QIODevice;
 
@@ -48,6 +51,8 @@ public:
     bool amEnde() { return pos == fuellung && !nachfuellen(); }
     qint64 position() const { return basis + pos; }
     QString lesefehler() const { return fehler; }
+    // The checksum of the whole file, once it has been read to its end without a failure.
+    std::optional<quint64> ganzeSumme() const;
 
 private:
     bool nachfuellen();
@@ -60,4 +65,5 @@ private:
     qint64 basis = 0; // file position of the buffer's first byte
     bool dateiende = false;
     QString fehler;
+    pruefsumme summe; // of every byte read so far
 };

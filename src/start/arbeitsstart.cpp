@@ -12,10 +12,10 @@
 
 #include <QApplication>
 #include <QEventLoopLocker>
-#include <QFile>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,8 +43,11 @@ public:
             return;
         }
         wiederherstellen(std::move(wieder.inhalte)).then(this, [this](wiederherstellung w) {
+            for (std::size_t i = 0; i < wieder.journale.size() && i < w.reste.size(); ++i)
+                wieder.journale[i].rest = std::move(w.reste[i]);
             fotos = std::move(w.fotos);
             beginn = std::move(w.beginn);
+            enthalten = std::move(w.enthalten);
             beginn.alte = std::move(wieder.journale);
             melden(w.meldung, &arbeitsstart::woerterOeffnen);
         });
@@ -69,10 +72,25 @@ public:
 
 private:
     // Pictures and pages alike: each word opens as what its content is, in order after the
-    // photos restored.
+    // photos restored; a file restored already opens once.
     void woerterOeffnen()
     {
-        quellenOeffnen(bilder).then(this, [this](startquellen woerter) {
+        if (fotos.foto.empty()) {
+            uebrigeOeffnen(bilder);
+            return;
+        }
+        enthalten.insert(enthalten.end(), beginn.quellen.begin(), beginn.quellen.end());
+        sitzungsbeginn punkte; // the points alone: the journals and their locks stay here
+        punkte.quellpunkte = beginn.quellpunkte;
+        punkte.aufnahmen = beginn.aufnahmen;
+        QtConcurrent::run([woerter = bilder, quellen = std::move(enthalten), da = fotos, b = std::move(punkte)] {
+            return ohneWiederhergestellte(woerter, quellen, da, b);
+        }).then(this, [this](QStringList uebrig) { uebrigeOeffnen(uebrig); });
+    }
+
+    void uebrigeOeffnen(const QStringList &woerter)
+    {
+        quellenOeffnen(woerter).then(this, [this](startquellen woerter) {
             if (anzeigename) {
                 for (fotoliste::unbrauchbar &u : woerter.fehler)
                     u.datei = anzeigename(u.datei);
@@ -86,9 +104,13 @@ private:
     void fensterOeffnen()
     {
         if (fotos.foto.empty()) {
-            // Nothing of the journals could be opened: the message named why, and they go.
-            for (const verwaistesjournal &j : beginn.alte)
-                QFile::remove(j.pfad);
+            // Nothing of the journals could be opened: the message named why, and they stay for a
+            // start that finds their photos again.
+            for (verwaistesjournal &j : beginn.alte) {
+                if (!j.rest.isEmpty())
+                    altesJournalErsetzen(j);
+                j.sperre.reset();
+            }
             beginn.alte.clear();
             anleitungZeigen = bilder.isEmpty();
             QCoreApplication::exit(anleitungZeigen ? 0 : 2);
@@ -125,6 +147,7 @@ private:
     wiederherstellungsangebot wieder;
     fotoliste fotos;
     sitzungsbeginn beginn;
+    std::vector<journalquelle> enthalten; // what the restored session holds besides its sources
     // Until the window has shown its first frame, closing a message box does not end the program.
     std::optional<QEventLoopLocker> halten{std::in_place};
     std::optional<audiosystem> audio;

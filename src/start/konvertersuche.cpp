@@ -17,10 +17,7 @@ ergebnis<int> befehlAusfuehren(const QString &programm, const QStringList &argum
     a.programm = programm;
     a.argumente = argumente;
     a.frist = frist;
-    const kindergebnis e = kindprozessAusfuehren(a);
-    if (!e.gelaufen())
-        return fehlschlagen(e.fehler);
-    return e.status;
+    return kindprozessAusfuehren(a).alsStatus();
 }
 
 suchumgebung echteSuchumgebung()

@@ -1,5 +1,6 @@
 #include "basis/plattform.h"
 #include "fenster/anleitungsfenster.h"
+#include "modell/fotobytes.h"
 #include "start/arbeitsstart.h"
 #include "start/aufruf.h"
 #include "start/dateiwoerter.h"
@@ -63,6 +64,8 @@ int main(int argc, char **argv)
         return ersteinrichtungAusfuehren(pfadangabeOrdner());
     case startmodus::anleitungsfenster:
     case startmodus::arbeitsfenster: {
+        // The photo stores of sessions that were killed would stay in the temporary folder for ever.
+        fotoablage::resteEntfernen();
         // Work a session left behind comes first, whatever the start was asked for.
         wiederherstellungsangebot wieder = wiederherstellungAnbieten(journalordner());
         if (wieder.unterbrochen)

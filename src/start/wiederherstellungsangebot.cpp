@@ -1,5 +1,6 @@
 #include "start/wiederherstellungsangebot.h"
 
+#include "basis/meldung.h"
 #include "erhalt/wiederherstellung.h"
 #include "fenster/dialoge.h"
 
@@ -8,14 +9,24 @@
 wiederherstellungsangebot wiederherstellungAnbieten(const QString &ordner)
 {
     wiederherstellungsangebot a;
-    std::vector<verwaistesjournal> journale = verwaisteJournale(ordner);
-    if (journale.empty())
+    // Damaged journals are named, and where a copy of each is kept.
+    QStringList hinweise;
+    std::vector<verwaistesjournal> journale = verwaisteJournale(ordner, &hinweise);
+    for (const QString &h : hinweise)
+        fehlerMelden(h);
+    if (journale.empty()) {
+        if (!hinweise.isEmpty())
+            meldungZeigen(meldungsart::warnung, hinweise.join(QStringLiteral("\n\n")));
         return a;
+    }
     std::vector<journalinhalt> inhalte;
     for (const verwaistesjournal &j : journale)
         inhalte.push_back(journalLesen(j.pfad));
 
-    switch (wiederherstellenFragen(wiederherstellungsfrage(umfang(inhalte)))) {
+    QString frage = wiederherstellungsfrage(umfang(inhalte));
+    if (!hinweise.isEmpty())
+        frage += QStringLiteral("\n\n") + hinweise.join(QStringLiteral("\n\n"));
+    switch (wiederherstellenFragen(frage)) {
     case wiederherstellantwort::wiederherstellen:
         a.journale = std::move(journale);
         a.inhalte = std::move(inhalte);

@@ -15,5 +15,6 @@ struct wiederherstellungsangebot
 };
 
 // Looks for such journals in `ordner` and asks whether to restore them. "Verwerfen" removes them;
-// without any, nothing is asked.
+// without any, nothing is asked. A damaged journal is named in the question (or, with nothing to
+// offer, in a message), with where a copy of it is kept.
 wiederherstellungsangebot wiederherstellungAnbieten(const QString &ordner);

@@ -1,6 +1,5 @@
 #include "ton/abspieler.h"
 
-#include "basis/meldung.h"
 #include "ton/audiosystem.h"
 #include "ton/klang.h"
 
@@ -62,32 +61,26 @@ abspieler::~abspieler()
         Pa_Terminate();
 }
 
-void abspieler::abspielen(std::shared_ptr<const klang> ton)
+ergebnis<void> abspieler::abspielen(std::shared_ptr<const klang> ton)
 {
     std::unique_lock sperre(portaudioSperre(), geduld);
-    if (!sperre) {
-        fehlerMelden(QStringLiteral("Keine Wiedergabe: das Audiosystem antwortet nicht."));
-        return;
-    }
+    if (!sperre)
+        return fehlschlagen(QStringLiteral("Keine Wiedergabe: das Audiosystem antwortet nicht."));
     if (d->strom)
         d->schliessen();
     if (!ton || ton->samples.empty())
-        return;
+        return {};
     if (!d->initialisiert) {
         const PaError e = portaudioStarten();
-        if (e != paNoError) {
-            fehlerMelden(QStringLiteral("Keine Wiedergabe: die Audiobibliothek lässt sich nicht starten (%1).")
-                             .arg(QString::fromUtf8(Pa_GetErrorText(e))));
-            return;
-        }
+        if (e != paNoError)
+            return fehlschlagen(QStringLiteral("Keine Wiedergabe: die Audiobibliothek lässt sich nicht starten (%1).")
+                                    .arg(QString::fromUtf8(Pa_GetErrorText(e))));
         d->initialisiert = true;
     }
     PaStreamParameters aus{};
     aus.device = Pa_GetDefaultOutputDevice();
-    if (aus.device == paNoDevice) {
-        fehlerMelden(QStringLiteral("Keine Wiedergabe: es gibt kein Ausgabegerät."));
-        return;
-    }
+    if (aus.device == paNoDevice)
+        return fehlschlagen(QStringLiteral("Keine Wiedergabe: es gibt kein Ausgabegerät."));
     aus.channelCount = 1;
     aus.sampleFormat = paInt16;
     // A tenth of a second before the sound starts goes unnoticed after a key press, and the larger
@@ -105,11 +98,11 @@ void abspieler::abspielen(std::shared_ptr<const klang> ton)
     }
     if (e != paNoError) {
         d->ton.reset();
-        fehlerMelden(QStringLiteral("Keine Wiedergabe: das Ausgabegerät lässt sich nicht öffnen (%1).")
-                         .arg(QString::fromUtf8(Pa_GetErrorText(e))));
-        return;
+        return fehlschlagen(QStringLiteral("Keine Wiedergabe: das Ausgabegerät lässt sich nicht öffnen (%1).")
+                                .arg(QString::fromUtf8(Pa_GetErrorText(e))));
     }
     d->strom = s;
+    return {};
 }
 
 void abspieler::anhalten()

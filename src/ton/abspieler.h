@@ -1,5 +1,7 @@
 #pragma once
 
+#include "basis/ergebnis.h"
+
 #include <memory>
 
 struct klang;
@@ -14,7 +16,8 @@ public:
     abspieler(const abspieler &) = delete;
     abspieler &operator=(const abspieler &) = delete;
 
-    void abspielen(std::shared_ptr<const klang> ton);
+    // A failure (no output device, the library does not start) comes back; nothing plays then.
+    ergebnis<void> abspielen(std::shared_ptr<const klang> ton);
     void anhalten();
     bool spielt() const;
 

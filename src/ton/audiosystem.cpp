@@ -217,13 +217,13 @@ bool eingabestrom::lesen(qint16 *puffer)
     return false;
 }
 
-QString probeaufnahmeFehler(std::chrono::milliseconds geduld)
+ergebnis<void> probeaufnehmen(std::chrono::milliseconds geduld)
 {
     eingabestrom s(geduld);
     if (!s.offen())
-        return s.fehler();
+        return fehlschlagen(s.fehler());
     std::vector<qint16> puffer(pufferFrames);
     if (!s.lesen(puffer.data()))
-        return s.fehler();
+        return fehlschlagen(s.fehler());
     return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basis/ergebnis.h"
 #include "ton/klang.h"
 
 #include <QString>
@@ -74,6 +75,6 @@ private:
     QString text;
 };
 
-// The test recording: one buffer, discarded. Returns why it failed (empty when it worked). The
-// start runs it on a thread of the window's aufnahmestelle.
-QString probeaufnahmeFehler(std::chrono::milliseconds geduld = audioFrist);
+// The test recording: one buffer, discarded. The start runs it on a thread of the window's
+// aufnahmestelle.
+ergebnis<void> probeaufnehmen(std::chrono::milliseconds geduld = audioFrist);

@@ -31,6 +31,15 @@ struct aufnahme::daten
     std::shared_ptr<const klang> ton;
     std::shared_ptr<const QByteArray> url;
     zeitpunkte zeit;
+    QString stoerung; // the last failure of its run, as told on stderr
+
+    // A failure goes to stderr for the log and stays for the session, which shows it.
+    void scheitern(const QString &text)
+    {
+        fehlerMelden(text);
+        std::lock_guard sperre(m);
+        stoerung = text;
+    }
 
     void stempeln(zeitpunkte::uhr::time_point zeitpunkte::*feld)
     {
@@ -96,7 +105,7 @@ void aufnahme::run()
         eingabestrom strom(d->e.audioGeduld);
         if (!strom.offen()) {
             d->fehlgeschlagen = true;
-            fehlerMelden(QStringLiteral("Keine Aufnahme: ") + strom.fehler());
+            d->scheitern(QStringLiteral("Keine Aufnahme: ") + strom.fehler());
             return;
         }
         d->stempeln(&zeitpunkte::stromLaeuft);
@@ -107,7 +116,7 @@ void aufnahme::run()
             if (!strom.lesen(samples.data() + alt)) {
                 // What was read so far is kept: the user spoke it.
                 samples.resize(alt);
-                fehlerMelden(QStringLiteral("Die Aufnahme endet vorzeitig: ") + strom.fehler());
+                d->scheitern(QStringLiteral("Die Aufnahme endet vorzeitig: ") + strom.fehler());
                 break;
             }
             if (i == 0)
@@ -137,7 +146,7 @@ void aufnahme::run()
 
     const ergebnis<QByteArray> mp3 = alsMp3(*ton, d->e.konverter, d->e.konverterFrist, d->abbruch.get());
     if (!mp3) {
-        fehlerMelden(QStringLiteral("Die Aufnahme bleibt ohne MP3: ") + mp3.satz());
+        d->scheitern(QStringLiteral("Die Aufnahme bleibt ohne MP3: ") + mp3.satz());
         return;
     }
     auto url = std::make_shared<const QByteArray>(mp3DataUrl(*mp3));
@@ -164,7 +173,7 @@ void aufnahme::zurueckholen()
         }
         ergebnis<klang> k = ausMp3(v.mp3, d->e.konverter, d->e.konverterFrist, d->abbruch.get());
         if (!k) {
-            fehlerMelden(QStringLiteral("Eine wiederhergestellte Aufnahme lässt sich nicht abspielen: ") + k.satz());
+            d->scheitern(QStringLiteral("Eine wiederhergestellte Aufnahme lässt sich nicht abspielen: ") + k.satz());
             return;
         }
         auto ton = std::make_shared<const klang>(std::move(*k));
@@ -218,7 +227,7 @@ void aufnahme::klangDekodieren()
     const QByteArray mp3 = QByteArray::fromBase64(QByteArray::fromRawData(url->constData() + kopf, url->size() - kopf));
     ergebnis<klang> k = ausMp3(mp3, d->e.konverter, d->e.konverterFrist, d->abbruch.get());
     if (!k) {
-        fehlerMelden(QStringLiteral("Eine Aufnahme der Seite lässt sich nicht abspielen: ") + k.satz());
+        d->scheitern(QStringLiteral("Eine Aufnahme der Seite lässt sich nicht abspielen: ") + k.satz());
         d->unabspielbar = true;
     } else {
         auto ton = std::make_shared<const klang>(std::move(*k));
@@ -264,6 +273,12 @@ bool aufnahme::abwarten(std::chrono::milliseconds frist) const
 bool aufnahme::aufnahmeFehlgeschlagen() const
 {
     return d->fehlgeschlagen;
+}
+
+QString aufnahme::stoerung() const
+{
+    std::lock_guard sperre(d->m);
+    return d->stoerung;
 }
 
 bool aufnahme::stumm() const

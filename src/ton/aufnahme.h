@@ -50,7 +50,7 @@ public:
         int puffer = 0;               // buffers captured
     };
 
-    // What a worker reports to its stelle's observer (aufnahmestelle::beobachten), on its own thread.
+    // What a worker reports through its stelle's signal (aufnahmestelle::gemeldet), on its own thread.
     enum class stufe {
         normalisiert, // normalizedsound() exists (or the capture failed): stumm() tells
         fertig,       // the run has ended; fertig() is true
@@ -71,6 +71,8 @@ public:
     bool fertig() const;                                  // the run has ended (with or without results)
     bool abwarten(std::chrono::milliseconds frist) const; // blocks until fertig(), at most `frist`; true once it is
     bool aufnahmeFehlgeschlagen() const; // the capture itself failed or never began: there will be no sound at all
+    // The sentence of the last failure of its run (capture, encoding, decoding); empty without one.
+    QString stoerung() const;
     // Buffers were captured and their peak stayed at or below stummGrenze (before normalising):
     // the microphone is muted or not the one spoken into.
     bool stumm() const;
@@ -79,7 +81,7 @@ public:
 
     // For a recording whose sound is decoded only when it is asked for (a page's, see
     // aufnahmestelle::seitenaufnahme): starts the decoding unless it runs already. True while the
-    // sound is on its way; it arrives with stufe::normalisiert at the stelle's observer. False
+    // sound is on its way; it arrives with stufe::normalisiert through the stelle's signal. False
     // when it is there already or cannot come (decoding failed before, the stelle has closed).
     bool klangAnfordern();
     zeitpunkte messung() const;

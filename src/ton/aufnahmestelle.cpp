@@ -6,6 +6,7 @@
 
 #include <QPromise>
 
+#include <functional>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -29,7 +30,7 @@ struct aufnahmestelle::daten
     std::mutex m;
     bool geschlossen = false;
     std::list<faden> faeden;
-    beobachter beob;
+    aufnahmestelle *stelle = nullptr; // whose signal tells the workers' stages; none once it has ended
 
     bool starten(std::weak_ptr<aufnahme> arbeiter, std::function<void()> arbeit)
     {
@@ -56,9 +57,11 @@ struct aufnahmestelle::daten
     }
 };
 
-aufnahmestelle::aufnahmestelle(aufnahme::einstellungen vorgabe) : d(std::make_shared<daten>())
+aufnahmestelle::aufnahmestelle(aufnahme::einstellungen vorgabe, QObject *eltern)
+    : QObject(eltern), d(std::make_shared<daten>())
 {
     d->vorgabe = std::move(vorgabe);
+    d->stelle = this;
 }
 
 aufnahmestelle::~aufnahmestelle()
@@ -72,6 +75,7 @@ void aufnahmestelle::beenden()
     {
         std::lock_guard sperre(d->m);
         d->geschlossen = true;
+        d->stelle = nullptr;
         warten.swap(d->faeden);
     }
     for (faden &f : warten)
@@ -97,14 +101,16 @@ std::shared_ptr<aufnahme> aufnahmestelle::neu(aufnahme::einstellungen e)
         std::weak_ptr<aufnahme> beobachtet = a;
         return s->starten(std::move(beobachtet), [a = std::move(a)]() mutable { aufnahme::lauf(std::move(a)); });
     };
+    // Called on the worker's thread, which the station joins before it goes: a station seen
+    // here outlives the signal.
     auto melder = [stelle](const std::shared_ptr<aufnahme> &a, aufnahme::stufe st) {
-        beobachter b;
+        aufnahmestelle *ziel = nullptr;
         if (const auto s = stelle.lock()) {
             std::lock_guard sperre(s->m);
-            b = s->beob;
+            ziel = s->stelle;
         }
-        if (b)
-            b(a, st);
+        if (ziel)
+            Q_EMIT ziel->gemeldet(a, st);
     };
     return std::shared_ptr<aufnahme>(new aufnahme(std::move(e), std::move(starter), std::move(melder), d->abbruch));
 }
@@ -124,24 +130,18 @@ std::shared_ptr<aufnahme> aufnahmestelle::seitenaufnahme(const QByteArray &mp3)
     return a;
 }
 
-void aufnahmestelle::beobachten(beobachter b)
-{
-    std::lock_guard sperre(d->m);
-    d->beob = std::move(b);
-}
-
-QFuture<QString> aufnahmestelle::probeaufnahme()
+QFuture<ergebnis<void>> aufnahmestelle::probeaufnahme()
 {
     // Dropped unfinished when the station is closed: the future is then cancelled.
-    auto versprechen = std::make_shared<QPromise<QString>>();
-    QFuture<QString> zukunft = versprechen->future();
+    auto versprechen = std::make_shared<QPromise<ergebnis<void>>>();
+    QFuture<ergebnis<void>> zukunft = versprechen->future();
     versprechen->start();
     const std::chrono::milliseconds warten = d->vorgabe.audioGeduld;
     d->starten({}, [versprechen, warten] {
-        const QString grund = probeaufnahmeFehler(warten);
-        if (!grund.isEmpty())
-            fehlerMelden(QStringLiteral("Die Probeaufnahme schlug fehl: ") + grund);
-        versprechen->addResult(grund);
+        ergebnis<void> e = probeaufnehmen(warten);
+        if (!e)
+            fehlerMelden(QStringLiteral("Die Probeaufnahme schlug fehl: ") + e.satz());
+        versprechen->addResult(std::move(e));
         versprechen->finish();
     });
     return zukunft;

@@ -3,21 +3,19 @@
 #include "ton/aufnahme.h"
 
 #include <QFuture>
+#include <QObject>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 
 // Hands out the recording workers of one working window and owns every thread they run on, and
 // the test recording's. Its destructor ends them all: captures stop at their next buffer,
 // converters still running are killed, and every thread is joined. Workers may outlive it.
-class aufnahmestelle
+class aufnahmestelle : public QObject
 {
+    Q_OBJECT
 public:
-    explicit aufnahmestelle(aufnahme::einstellungen vorgabe = {});
-    ~aufnahmestelle();
-    aufnahmestelle(const aufnahmestelle &) = delete;
-    aufnahmestelle &operator=(const aufnahmestelle &) = delete;
+    explicit aufnahmestelle(aufnahme::einstellungen vorgabe = {}, QObject *eltern = nullptr);
+    ~aufnahmestelle() override;
 
     std::shared_ptr<aufnahme> neu(); // with the settings given at construction
     std::shared_ptr<aufnahme> neu(aufnahme::einstellungen e);
@@ -32,17 +30,11 @@ public:
     // of many long comments is not held as samples besides.
     std::shared_ptr<aufnahme> seitenaufnahme(const QByteArray &mp3);
 
-    // Called on a worker's thread at each of its stages, for every worker handed out from here
-    // on; an owner on another thread hands the call over to its own. Set it before the first
-    // worker starts.
-    using beobachter = std::function<void(const std::shared_ptr<aufnahme> &, aufnahme::stufe)>;
-    void beobachten(beobachter b);
-
     // The short test recording at start: one buffer, discarded, on a thread of this object;
     // nobody waits for it, so an audio system that hangs cannot freeze the window. A failure is
-    // told on stderr in one line, whenever it comes. The future holds the reason, empty when it
-    // worked; it is cancelled when the station was closed before it could start.
-    QFuture<QString> probeaufnahme();
+    // told on stderr in one line, whenever it comes. The future holds its result; it is
+    // cancelled when the station was closed before it could start.
+    QFuture<ergebnis<void>> probeaufnahme();
 
     // The window closes: every capture ends at its next buffer; encodings go on.
     void alleStoppen();
@@ -50,6 +42,12 @@ public:
     // What the destructor does, for an owner that needs everything ended before it goes on:
     // captures stop, converters are killed, every thread is joined, and no worker starts after.
     void beenden();
+
+Q_SIGNALS:
+    // Each stage of every worker handed out from here, emitted on the worker's thread: connected
+    // with a context object, the report reaches that object's thread. Never emitted once the
+    // station has ended.
+    void gemeldet(const std::shared_ptr<aufnahme> &a, aufnahme::stufe st);
 
 private:
     struct daten;

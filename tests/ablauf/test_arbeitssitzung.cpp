@@ -161,8 +161,8 @@ private Q_SLOTS:
         int gespielt = 0;
         s.abspielen = [&](const std::shared_ptr<aufnahmegriff> &) { ++gespielt; };
         std::vector<QByteArray> seiten;
-        connect(&w->speicherung(), &speicherlauf::fertig, this, [&](const speicherergebnis &e) {
-            QVERIFY2(e.geschrieben, qPrintable(e.meldung));
+        connect(&w->speicherung(), &speicherlauf::fertig, this, [&](const speicherende &e) {
+            QVERIFY2(e.seite, qPrintable(e.seite.satz()));
             seiten.push_back(lesen(ziel.filePath(QStringLiteral("feedback.html"))));
         });
 
@@ -268,6 +268,42 @@ private Q_SLOTS:
         QVERIFY(!w->ungespeichert());
     }
 
+    // After a save the user hears what matters: a note for a point that went with a silent
+    // recording; a warning, and no other folder offered, for a page that the folder did not refuse.
+    void meldungNachSpeichern_data()
+    {
+        QTest::addColumn<QString>("konverter");
+        QTest::addColumn<bool>("geschrieben");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("stille Aufnahme") << QStringLiteral("ffmpeg") << true
+                                         << "Für Punkt 1 auf Foto 1 (a.png) gab es keine Aufnahme; er wurde mit einer stillen Aufnahme gespeichert.";
+        QTest::newRow("kein Konverter") << QStringLiteral("/gibt/es/nicht/ffmpeg") << false
+                                        << "Für Punkt 1 auf Foto 1 (a.png) gibt es keine Aufnahme, und eine stille Ersatzaufnahme ließ sich nicht erzeugen: ";
+    }
+    void meldungNachSpeichern()
+    {
+        QFETCH(QString, konverter);
+        QFETCH(bool, geschrieben);
+        QFETCH(QString, text);
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        auto w = oeffnen(konverter);
+        w->zustand().neueAufnahme = [] { return std::shared_ptr<aufnahmegriff>(); };
+        punktSetzen(*w, 400, 300);
+        std::vector<std::pair<meldungsart, QString>> meldungen;
+        connect(w.get(), &arbeitssitzung::meldung, this, [&](meldungsart art, const QString &t) { meldungen.emplace_back(art, t); });
+        QSignalSpy angeboten(w.get(), &arbeitssitzung::ordnerAnbieten);
+        w->speichern();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->speicherung().laeuft(), 20000);
+        QCOMPARE(meldungen.size(), std::size_t(1));
+        QVERIFY(meldungen[0].first == (geschrieben ? meldungsart::hinweis : meldungsart::warnung));
+        QVERIFY2(meldungen[0].second.startsWith(text), qPrintable(meldungen[0].second));
+        QCOMPARE(angeboten.size(), 0);
+        QCOMPARE(QFileInfo::exists(ziel.filePath(QStringLiteral("feedback.html"))), geschrieben);
+        QCOMPARE(w->ungespeichert(), !geschrieben);
+    }
+
     // The answers to the close question and to the desktop session's end, and what each leaves.
     void schliessantworten_data()
     {
@@ -324,7 +360,7 @@ private Q_SLOTS:
     }
 
     // Every finished recording and every removal reaches the journal in the data folder; a save
-    // starts it anew with the page as its source.
+    // is noted there with the page's points, and the journal goes on.
     void journalDerSitzung()
     {
         AUDIO_NOETIG();
@@ -336,7 +372,7 @@ private Q_SLOTS:
         QVERIFY(journale().isEmpty());
         punktSetzen(*w, 400, 300);
         punktSetzen(*w, 800, 300);
-        QTRY_VERIFY_WITH_TIMEOUT(einJournal().punkte.size() == 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(einJournal().punkte.size() == 2 && !einJournal().punkte[1].mp3.isEmpty(), 20000);
         journalinhalt j = einJournal();
         QCOMPARE(j.quellen.size(), size_t(2));
         QCOMPARE(j.quellen[1].pfad, QFileInfo(bilder[1]).absoluteFilePath());
@@ -351,21 +387,52 @@ private Q_SLOTS:
         w->speichern();
         QTRY_COMPARE_WITH_TIMEOUT(gespeichert.size(), 1, 20000);
         QVERIFY(!w->ungespeichert());
-        QTRY_VERIFY(journale().isEmpty());
+        QTRY_VERIFY(einJournal().seiten.size() == 1);
+        j = einJournal();
+        QCOMPARE(j.seiten[0].datei.pfad, ziel.filePath(QStringLiteral("feedback.html")));
+        QCOMPARE(j.seiten[0].datei.fotos, 2);
+        QCOMPARE(j.seiten[0].kennungen, std::vector<quint64>{1}); // the second point's number
+        QVERIFY(!j.nachLetzterSeite);
 
         punktSetzen(*w, 600, 500);
         QVERIFY(w->ungespeichert());
-        QTRY_VERIFY_WITH_TIMEOUT(einJournal().punkte.size() == 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(einJournal().punkte.size() == 2, 20000);
         j = einJournal();
-        QCOMPARE(j.quellen.size(), size_t(1));
-        QCOMPARE(j.quellen[0].pfad, ziel.filePath(QStringLiteral("feedback.html")));
-        QCOMPARE(j.quellen[0].fotos, 2);
-        QCOMPARE(j.quellen[0].punkte, 1);
-        QCOMPARE(j.punkte[0].kennung, quint64(1 + 2)); // above the page's point, by its place in the session
+        QCOMPARE(j.quellen.size(), size_t(2)); // still the pictures the session began with
+        QCOMPARE(j.punkte[1].kennung, quint64(2)); // by its place in the session
+        QVERIFY(j.nachLetzterSeite);
 
         // Ended by a signal rather than closed: the journal keeps the work.
         w.reset();
+        QCOMPARE(einJournal().punkte.size(), size_t(2));
+    }
+
+    // A released recording is on the disk before its encoding ends: a kill while the converter
+    // works loses nothing. Once encoded, its MP3 takes the samples' place.
+    void journalVorDemKodieren()
+    {
+        AUDIO_NOETIG();
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        auto w = oeffnen(langsamerKonverter(8));
+        w->druecken(linkeTaste::strg, 400, 300);
+        QTest::qWait(400);
+        w->loslassen(linkeTaste::strg);
+        const auto a = arbeiter(*w, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(einJournal().punkte.size() == 1, 4000);
+        QVERIFY(!a->fertig()); // the converter still works
+        const journalinhalt j = einJournal();
+        QVERIFY(j.punkte[0].mp3.isEmpty());
+        const std::vector<qint16> &samples = a->normalizedsound()->samples;
+        QCOMPARE(j.punkte[0].pcm, QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2)));
+        QCOMPARE(j.punkte[0].horizontal, w->zustand().p.horizontal[0]);
+
+        QVERIFY(a->abwarten(std::chrono::seconds(30)));
+        QTRY_VERIFY_WITH_TIMEOUT(!einJournal().punkte.at(0).mp3.isEmpty(), 5000);
         QCOMPARE(einJournal().punkte.size(), size_t(1));
+        QCOMPARE(QByteArray("data:audio/mp3;base64," + einJournal().punkte[0].mp3.toBase64()), *a->dataurl());
+        QVERIFY(einJournal().punkte[0].pcm.isEmpty());
     }
 
     // A restored session opens as unsaved work; its recordings play and go into the page, the one

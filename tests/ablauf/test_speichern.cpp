@@ -12,9 +12,12 @@
 #include "modell/sitzung.h"
 #include "ton/aufnahme.h"
 #include "ton/aufnahmestelle.h"
+#include "ton/konverter.h"
+#include "seite/fotoformat.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -145,15 +148,16 @@ private Q_SLOTS:
             eingabe.push_back(machen(punkte[i]));
             namen.push_back(QStringLiteral("Punkt %1 auf %2").arg(i + 1).arg(fotos[i]));
         }
-        const toeneergebnis e = toeneBeschaffen(eingabe, namen, konverter, 20s);
+        const ergebnis<seitentoene> t = toeneBeschaffen(eingabe, namen, konverter, 20s);
 
         if (!fehler.isEmpty()) {
-            QVERIFY2(e.fehler.startsWith(fehler), qPrintable(e.fehler));
-            QVERIFY(e.fehler.endsWith(QStringLiteral("Die Seite wurde nicht gespeichert.")));
-            QVERIFY(e.dataurls.empty());
+            QVERIFY(!t);
+            QVERIFY2(t.satz().startsWith(fehler), qPrintable(t.satz()));
+            QVERIFY(t.satz().endsWith(QStringLiteral("Die Seite wurde nicht gespeichert.")));
             return;
         }
-        QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
+        QVERIFY2(t, qPrintable(t.satz()));
+        const seitentoene &e = *t;
         QVERIFY2(hinweis.isEmpty() ? e.hinweis.isEmpty() : e.hinweis.contains(hinweis), qPrintable(e.hinweis));
         QCOMPARE(e.dataurls.size(), std::size_t(punkte.size()));
         for (int i = 0; i < punkte.size(); ++i) {
@@ -197,9 +201,9 @@ private Q_SLOTS:
         QVERIFY(fehler.empty());
         s.p.anhaengen({1, 0.5, 0.25, rotDunkel}, {}, nullptr);
 
-        const speicherergebnis e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
-        QVERIFY2(e.geschrieben, qPrintable(e.meldung));
-        QCOMPARE(e.meldung, QStringLiteral("Für Punkt 1 auf Foto 2 (b.tif) gab es keine Aufnahme; er wurde mit einer stillen Aufnahme gespeichert."));
+        const ergebnis<seitegespeichert> e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
+        QVERIFY2(e, qPrintable(e.satz()));
+        QCOMPARE(e->hinweis, QStringLiteral("Für Punkt 1 auf Foto 2 (b.tif) gab es keine Aufnahme; er wurde mit einer stillen Aufnahme gespeichert."));
         const QByteArray seite = dateiLesen(ziel);
         QVERIFY(seite.startsWith("<!DOCTYPE html>\n\n<html>\n"));
         QVERIFY(seite.endsWith("</body>\n</html>\n"));
@@ -211,8 +215,8 @@ private Q_SLOTS:
             QVERIFY(uchar(c) < 0x80);
         QCOMPARE(QDir(ordner.path()).entryList(QDir::Files).size(), 3); // no leftover temporary file
 
-        const speicherergebnis nochmal = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
-        QVERIFY(nochmal.geschrieben);
+        const ergebnis<seitegespeichert> nochmal = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
+        QVERIFY(nochmal);
         QCOMPARE(dateiLesen(ziel), seite);
     }
 
@@ -224,9 +228,9 @@ private Q_SLOTS:
         QTest::newRow("Foto unlesbar") << hindernis::fotoKaputt << "Foto 1 (kaputt.tif) ließ sich nicht in PNG umwandeln";
         QTest::newRow("Ordner fehlt") << hindernis::ordnerFehlt << "Den Ordner „";
         QTest::newRow("schreibgeschützt") << hindernis::schreibgeschuetzt << "oder die Datei darin ist schreibgeschützt";
-        QTest::newRow("Datenträger voll") << hindernis::voll << "Auf dem Datenträger ist kein Platz mehr";
+        QTest::newRow("Datenträger voll") << hindernis::voll << "ist kein Platz mehr";
         // A page smaller than the file's buffer meets the full disk only when it is put in place.
-        QTest::newRow("Datenträger schon voll, kleine Seite") << hindernis::randvoll << "Auf dem Datenträger ist kein Platz mehr";
+        QTest::newRow("Datenträger schon voll, kleine Seite") << hindernis::randvoll << "ist kein Platz mehr";
     }
 
     void fehlschlag()
@@ -276,12 +280,13 @@ private Q_SLOTS:
         f.alsPng = h == hindernis::fotoKaputt;
         const std::vector<seitenpunkt> punkte = {{{0, 0.5, 0.5, rotDunkel}, eigeneUrl()}};
 
-        const speicherergebnis e = seiteSpeichern(ziel, {f}, punkte, zeilenende::lf);
-        QVERIFY(!e.geschrieben);
-        QVERIFY2(e.meldung.startsWith(QStringLiteral("„feedback.html“ wurde nicht gespeichert: ")), qPrintable(e.meldung));
-        QVERIFY2(e.meldung.contains(meldung), qPrintable(e.meldung));
-        QVERIFY(e.meldung.endsWith(QStringLiteral("Die Punkte bleiben erhalten.")));
-        QCOMPARE(e.anderenOrdnerAnbieten, h != hindernis::fotoKaputt); // another folder helps unless the photo is at fault
+        const auto e = seiteSpeichern(ziel, {f}, punkte, zeilenende::lf);
+        QVERIFY(!e);
+        QVERIFY2(e.satz().startsWith(QStringLiteral("„feedback.html“ wurde nicht gespeichert: ")), qPrintable(e.satz()));
+        QVERIFY2(e.satz().contains(meldung), qPrintable(e.satz()));
+        QVERIFY(e.satz().endsWith(QStringLiteral("Die Punkte bleiben erhalten.")));
+        // Another folder helps unless the photo is at fault.
+        QCOMPARE(e.art(), h != hindernis::fotoKaputt ? fehlschlag::art::ort : fehlschlag::art::allgemein);
         if (h != hindernis::ordnerFehlt) {
             QCOMPARE(dateiLesen(ziel), alt);
             QCOMPARE(QDir(QFileInfo(ziel).path()).entryList(QDir::Files), dateien);
@@ -327,9 +332,9 @@ private Q_SLOTS:
         s.p.anhaengen({0, 0.25, 0.5, rotDunkel}, {}, griff(gut));
         s.p.anhaengen({0, 0.5, 0.5, gruenDunkel}, {}, griff(kodierFehler));
         const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
-        const speicherergebnis e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
-        QVERIFY2(e.geschrieben, qPrintable(e.meldung));
-        QVERIFY2(e.meldung.isEmpty(), qPrintable(e.meldung));
+        const ergebnis<seitegespeichert> e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
+        QVERIFY2(e, qPrintable(e.satz()));
+        QVERIFY2(e->hinweis.isEmpty(), qPrintable(e->hinweis));
 
         const QByteArray seite = dateiLesen(ziel);
         auto quelle = [&](int i) {
@@ -374,15 +379,15 @@ private Q_SLOTS:
         f.medientyp = "image/jpeg";
         f.pixel = QSize(64, 48);
         f.bytes = bild(".jpg");
-        const speicherergebnis e = seiteSpeichern(link, {f}, {{{0, 0.5, 0.5, rotDunkel}, eigeneUrl()}}, zeilenende::lf);
-        QCOMPARE(e.geschrieben, !fremd);
+        const auto e = seiteSpeichern(link, {f}, {{{0, 0.5, 0.5, rotDunkel}, eigeneUrl()}}, zeilenende::lf);
+        QCOMPARE(e.ok(), !fremd);
         QVERIFY(QFileInfo(link).isSymLink());
         if (!fremd) {
             QVERIFY(dateiLesen(ziel).startsWith("<!DOCTYPE html>"));
             return;
         }
-        QVERIFY2(e.meldung.contains(QStringLiteral("ist eine Verknüpfung, die einem anderen Benutzer gehört")), qPrintable(e.meldung));
-        QVERIFY(e.anderenOrdnerAnbieten);
+        QVERIFY2(e.satz().contains(QStringLiteral("ist eine Verknüpfung, die einem anderen Benutzer gehört")), qPrintable(e.satz()));
+        QCOMPARE(e.art(), fehlschlag::art::ort);
         QCOMPARE(dateiLesen(ziel), alt);
         QCOMPARE(QDir(ordner.path()).entryList(QDir::Files | QDir::System).size(), 2); // no leftover temporary file
     }
@@ -423,18 +428,70 @@ private Q_SLOTS:
         const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
         QElapsedTimer uhr;
         uhr.start();
-        const speicherergebnis e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf, endet ? 20s : 800ms);
+        const ergebnis<seitegespeichert> e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf, endet ? 20s : 800ms);
         const qint64 dauer = uhr.elapsed();
         if (endet) {
-            QVERIFY2(e.geschrieben, qPrintable(e.meldung));
+            QVERIFY2(e, qPrintable(e.satz()));
             QVERIFY(a->fertig());
             QVERIFY(dateiLesen(ziel).contains(QByteArray("src=\"" + *a->dataurl() + "\"></audio>")));
             return;
         }
-        QVERIFY(!e.geschrieben);
-        QVERIFY2(e.meldung.startsWith(QStringLiteral("Die Aufnahme von Punkt 1 auf Foto 1 (a.jpg) ist noch nicht fertig.")), qPrintable(e.meldung));
+        QVERIFY(!e);
+        QVERIFY2(e.satz().startsWith(QStringLiteral("Die Aufnahme von Punkt 1 auf Foto 1 (a.jpg) ist noch nicht fertig.")), qPrintable(e.satz()));
         QVERIFY2(dauer >= 700 && dauer < 5000, qPrintable(QString::number(dauer)));
         QVERIFY(!QFileInfo::exists(ziel));
+    }
+
+    // What a page in the way holds that the session lacks: a photo of other bytes, a point at a
+    // place the session has none. A page the session opened or wrote, still as it was, and a file
+    // that is no page of ours count for nothing.
+    void seiteImWeg_data()
+    {
+        QTest::addColumn<int>("fotozahl"); // a.png, then b.jpg
+        QTest::addColumn<int>("seitenpunkte"); // the session's point, then one more on each photo
+        QTest::addColumn<bool>("bekannt");
+        QTest::addColumn<int>("fotosMehr");
+        QTest::addColumn<int>("punkteMehr");
+        QTest::newRow("dieselben Fotos und Punkte") << 1 << 1 << false << 0 << 0;
+        QTest::newRow("weniger Punkte") << 1 << 0 << false << 0 << 0;
+        QTest::newRow("ein Punkt mehr") << 1 << 2 << false << 0 << 1;
+        QTest::newRow("ein Foto mehr, ein Punkt darauf") << 2 << 3 << false << 1 << 2;
+        QTest::newRow("von der Sitzung geschrieben") << 2 << 3 << true << 0 << 0;
+        QTest::newRow("keine Seite") << 0 << 0 << false << 0 << 0;
+    }
+    void seiteImWeg()
+    {
+        QFETCH(int, fotozahl);
+        QFETCH(int, seitenpunkte);
+        QFETCH(bool, bekannt);
+        QFETCH(int, fotosMehr);
+        QFETCH(int, punkteMehr);
+        QTemporaryDir ordner;
+        const QString a = ordner.filePath(QStringLiteral("a.png")), b = ordner.filePath(QStringLiteral("b.jpg"));
+        dateiSchreiben(a, bild(".png"));
+        dateiSchreiben(b, bild(".jpg"));
+        const ergebnis<QByteArray> mp3 = alsMp3(klang{audiotest::sinus(440, 0.3)}, QString(), 30s);
+        QVERIFY(mp3);
+        const auto url = std::make_shared<const QByteArray>(mp3DataUrl(*mp3));
+        const std::vector<seitenpunkt> punkte{{{0, 0.25, 0.5, rotDunkel}, url}, {{0, 0.75, 0.5, rotDunkel}, url}, {{1, 0.5, 0.5, gruenDunkel}, url}};
+
+        const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
+        if (fotozahl == 0) {
+            dateiSchreiben(ziel, "<!DOCTYPE html><html><body>Eine andere Seite</body></html>");
+        } else {
+            const QStringList pfade = fotozahl == 1 ? QStringList{a} : QStringList{a, b};
+            const std::vector<seitenpunkt> drin(punkte.begin(), punkte.begin() + seitenpunkte);
+            QVERIFY(seiteSpeichern(ziel, seitenfotos(fotolisteLaden(pfade, nullptr)), drin, zeilenende::lf));
+        }
+        sitzung s;
+        s.f = fotolisteLaden({a}, nullptr);
+        s.p.anhaengen(punkte[0], {rotDunkel}, nullptr);
+        const QFileInfo info(ziel);
+        const std::vector<journalquelle> bekannte{
+            {info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch(), fotozahl, seitenpunkte}};
+        const seitenrest r = seiteHaeltMehr(ziel, s, bekannt ? bekannte : std::vector<journalquelle>{});
+        QCOMPARE(r.fotos, fotosMehr);
+        QCOMPARE(r.punkte, punkteMehr);
     }
 };
 

@@ -34,12 +34,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool schreibenNach(const QString &pfad, const QByteArray &bytes)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 using umbau = std::function<QByteArray(const QByteArray &)>;
 
 // Replaces the first `alt` of the page by `neu`; an `alt` the page lacks gives an empty file.
@@ -99,7 +93,7 @@ class test_startquellen : public QObject
     {
         const QString ziel = ordner.filePath(QStringLiteral("frisch.html"));
         const fotoliste f = fotolisteLaden(bilder, nullptr);
-        if (!seiteSpeichern(ziel, seitenfotos(f), punkte, zeilenende::lf).geschrieben)
+        if (!seiteSpeichern(ziel, seitenfotos(f), punkte, zeilenende::lf))
             return {};
         return lesen(ziel);
     }
@@ -127,6 +121,34 @@ private Q_SLOTS:
     }
     void init() { stelle = std::make_unique<aufnahmestelle>(); }
     void cleanup() { stelle.reset(); }
+
+    // After a crash the program is started again as before: a word the restored session holds
+    // already opens no more, be it a file it came back from or a picture whose bytes a photo of
+    // its page has; a file no longer as the journal knew it opens again.
+    void schonWiederhergestellt()
+    {
+        const startquellen wieder = quellenOeffnen({seite}).result();
+        QCOMPARE(wieder.fotos.foto.size(), size_t(3));
+        const QString anders = bild(QStringLiteral("d.png"), {300, 200}, QColor(10, 200, 10));
+        const QString kopie = ordner.filePath(QStringLiteral("kopie.jpg"));
+        QFile::remove(kopie);
+        QVERIFY(QFile::copy(jpeg, kopie));
+        QCOMPARE(ohneWiederhergestellte({seite, jpeg, anders, png, kopie, grau}, {quelleVon(seite, 3, 3)}, wieder.fotos),
+                 QStringList{anders});
+
+        // Pages by what they hold: one with nothing more than the session (the same page under
+        // another name) opens no more, one with a point more opens.
+        const QString gleich = ordner.filePath(QStringLiteral("gleich.html"));
+        QFile::remove(gleich);
+        QVERIFY(QFile::copy(seite, gleich));
+        const QString mehr = ordner.filePath(QStringLiteral("mehr.html"));
+        QVERIFY(schreibenNach(mehr, frischeSeite({jpeg}, {{{0, 0.5, 0.5, gruenDunkel}, url(mp3[0])}})));
+        QCOMPARE(ohneWiederhergestellte({gleich, mehr}, {}, wieder.fotos, wieder.beginn), QStringList{mehr});
+
+        journalquelle veraendert = quelleVon(png, 1, 0);
+        veraendert.groesse += 1;
+        QCOMPARE(ohneWiederhergestellte({jpeg, png}, {quelleVon(jpeg, 1, 0), veraendert}, {}), QStringList{png});
+    }
 
     // Pages and pictures in the order of the words, two pages joined; the numbers of the pages'
     // points and of their photos go on across the words.
@@ -218,8 +240,8 @@ private Q_SLOTS:
             erwartet.push_back({{0, 0.625, 0.75, gruenDunkel}, url(mp3[0])});
         }
         const QString ziel = ordner.filePath(QStringLiteral("neu.html"));
-        const speicherergebnis e = speichern(*s, ziel, QString(), 60s, zeilenende::lf);
-        QVERIFY2(e.geschrieben, qPrintable(e.meldung));
+        const ergebnis<seitegespeichert> e = speichern(*s, ziel, QString(), 60s, zeilenende::lf);
+        QVERIFY2(e, qPrintable(e.satz()));
         const QByteArray nachher = lesen(ziel);
         if (was == u"aendern")
             QVERIFY(nachher == frischeSeite({jpeg, png, grau}, erwartet));
@@ -236,10 +258,11 @@ private Q_SLOTS:
         QTemporaryDir journale;
         sitzungsjournal j(journale.path(), &aufnahmeLesen);
         std::atomic<int> gemeldet{0};
-        stelle->beobachten([&](const std::shared_ptr<aufnahme> &, aufnahme::stufe st) {
+        QObject ohr; // the connection ends with this function
+        connect(stelle.get(), &aufnahmestelle::gemeldet, &ohr, [&](const std::shared_ptr<aufnahme> &, aufnahme::stufe st) {
             if (st == aufnahme::stufe::normalisiert)
                 ++gemeldet;
-        });
+        }, Qt::DirectConnection);
         std::unique_ptr<sitzung> s = sitzungAus(std::move(q), j);
         const std::shared_ptr<aufnahme> a = arbeiterVon(s->p.aufnahme[1]);
         QVERIFY(a->fertig() && a->wiederhergestellt());
@@ -271,12 +294,13 @@ private Q_SLOTS:
         sitzungsjournal j(journale.path(), &aufnahmeLesen);
         std::mutex m;
         std::vector<std::shared_ptr<aufnahme>> angekommen;
-        stelle->beobachten([&](const std::shared_ptr<aufnahme> &a, aufnahme::stufe st) {
+        QObject ohr; // the connection ends with this function
+        connect(stelle.get(), &aufnahmestelle::gemeldet, &ohr, [&](const std::shared_ptr<aufnahme> &a, aufnahme::stufe st) {
             if (st != aufnahme::stufe::normalisiert)
                 return;
             std::lock_guard sperre(m);
             angekommen.push_back(a);
-        });
+        }, Qt::DirectConnection);
         std::unique_ptr<sitzung> s = sitzungAus(quellenOeffnen({seite}).result(), j);
         std::vector<std::shared_ptr<const klang>> gespielt;
         tonwiedergabe spieler([&](std::shared_ptr<const klang> k) { gespielt.push_back(std::move(k)); });

@@ -96,14 +96,18 @@ private Q_SLOTS:
         QCOMPARE(e.ausgabe, ausgabe);
         QCOMPARE(e.fehlerausgabe.size(), fehlerbytes);
         QCOMPARE(e.ok(), art == ende::fertig && status == 0);
-        QCOMPARE(e.fehler.isEmpty(), satz.isEmpty());
-        QVERIFY2(e.fehler.contains(satz), qPrintable(e.fehler));
-        // As a result: the output of a run with status 0, else the same sentence.
+        // As a result: the output of a run with status 0, else the sentence.
         const ergebnis<QByteArray> r = kindergebnis(e).alsErgebnis();
         QCOMPARE(r.ok(), e.ok());
+        QCOMPARE(r.ok(), satz.isEmpty());
+        QVERIFY2(r.satz().contains(satz), qPrintable(r.satz()));
         QCOMPARE(r ? *r : QByteArray(), e.ok() ? ausgabe : QByteArray());
-        QCOMPARE(r.satz(), e.fehler);
         QCOMPARE(r.art(), fehlschlag::art::allgemein);
+        // As a status: whatever a run that ended returned, else the same sentence.
+        const ergebnis<int> st = e.alsStatus();
+        QCOMPARE(st.ok(), art == ende::fertig);
+        QCOMPARE(st ? *st : -1, status);
+        QCOMPARE(st.satz(), st ? QString() : r.satz());
     }
 
     // The owner cancels from another thread, or the time is up: the process and the one it
@@ -136,10 +140,11 @@ private Q_SLOTS:
         abbrecher.join();
         QVERIFY2(uhr.elapsed() < 10000, qPrintable(QString::number(uhr.elapsed())));
         QCOMPARE(e.art, abbrechen ? ende::abgebrochen : ende::fristAbgelaufen);
-        QVERIFY2(e.fehler.startsWith(QStringLiteral("Der Konverter „")), qPrintable(e.fehler));
-        QVERIFY2(e.fehler.endsWith(abbrechen ? QStringLiteral("“ wurde abgebrochen.") : QStringLiteral("und wurde beendet.")),
-                 qPrintable(e.fehler));
-        QCOMPARE(kindergebnis(e).alsErgebnis().art(), abbrechen ? fehlschlag::art::abgebrochen : fehlschlag::art::allgemein);
+        const ergebnis<QByteArray> r = kindergebnis(e).alsErgebnis();
+        QVERIFY2(r.satz().startsWith(QStringLiteral("Der Konverter „")), qPrintable(r.satz()));
+        QVERIFY2(r.satz().endsWith(abbrechen ? QStringLiteral("“ wurde abgebrochen.") : QStringLiteral("und wurde beendet.")),
+                 qPrintable(r.satz()));
+        QCOMPARE(r.art(), abbrechen ? fehlschlag::art::abgebrochen : fehlschlag::art::allgemein);
         QFile f(pids);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray enkel = f.readAll().trimmed();

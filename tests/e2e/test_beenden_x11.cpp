@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,10 +102,7 @@ private Q_SLOTS:
         }
 
         QTemporaryDir ordner;
-        QVERIFY(ordner.isValid());
-        QImage foto(800, 600, QImage::Format_RGB32);
-        foto.fill(QColor(0x30, 0x70, 0xc0));
-        QVERIFY(foto.save(ordner.filePath(QStringLiteral("foto.png"))));
+        QVERIFY(fotoSchreiben(ordner));
 
         // A converter on PATH before the real one: it notes its own process and the one it starts,
         // and both hang.

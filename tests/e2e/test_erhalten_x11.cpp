@@ -124,12 +124,7 @@ private Q_SLOTS:
     {
         X_NOETIG();
         SENKE_NOETIG();
-        ordner = std::make_unique<QTemporaryDir>();
-        daten = std::make_unique<QTemporaryDir>();
-        QVERIFY(ordner->isValid() && daten->isValid());
-        QImage foto(800, 600, QImage::Format_RGB32);
-        foto.fill(QColor(0x30, 0x70, 0xc0));
-        QVERIFY(foto.save(ordner->filePath(QStringLiteral("foto.png"))));
+        QVERIFY(ordnerAnlegen(ordner, daten));
     }
 
     void cleanup()

@@ -102,12 +102,7 @@ private Q_SLOTS:
         const ergebnis senken = ausfuehren(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
         DIENST_NOETIG(senken.ok && senken.aus.contains(senke.toUtf8()),
                       QStringLiteral("Keine PulseAudio-Senke %1 (scripts/dienste.sh: audio_starten) %2").arg(senke, senken.fehler));
-        QVERIFY(ordner.isValid());
-
-        // A plain photo, so that every pixel of it is known; 800 × 600 fills the window's height.
-        QImage foto(800, 600, QImage::Format_RGB32);
-        foto.fill(QColor(0x30, 0x70, 0xc0));
-        QVERIFY(foto.save(ordner.filePath(QStringLiteral("foto.png"))));
+        QVERIFY(fotoSchreiben(ordner));
         const QString satz = ordner.filePath(QStringLiteral("satz.wav"));
         const ergebnis sprache = ausfuehren(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-w"), satz,
             QStringLiteral("Hier ist der Himmel viel zu hell und der Baum am Rand etwas zu dunkel geraten")});

@@ -65,10 +65,7 @@ private Q_SLOTS:
         QVERIFY2(!ffmpeg.isEmpty(), "ffmpeg fehlt");
 
         QTemporaryDir ordner;
-        QVERIFY(ordner.isValid());
-        QImage foto(800, 600, QImage::Format_RGB32);
-        foto.fill(QColor(0x30, 0x70, 0xc0));
-        QVERIFY(foto.save(ordner.filePath(QStringLiteral("foto.png"))));
+        QVERIFY(fotoSchreiben(ordner));
         // The converter the program finds first on its search path: two seconds, then the real one.
         QVERIFY(QDir(ordner.path()).mkdir(QStringLiteral("bin")));
         QFile langsam(ordner.filePath(QStringLiteral("bin/ffmpeg")));

@@ -55,10 +55,7 @@ private Q_SLOTS:
     {
         X_NOETIG();
         SENKE_NOETIG();
-        QVERIFY(ordner.isValid() && daten.isValid());
-        QImage foto(800, 600, QImage::Format_RGB32);
-        foto.fill(QColor(0x30, 0x70, 0xc0));
-        QVERIFY(foto.save(ordner.filePath(QStringLiteral("foto.png"))));
+        QVERIFY(daten.isValid() && fotoSchreiben(ordner));
 
         programm p(QStringLiteral(KLANGMAL_PROGRAMM), {QStringLiteral("foto.png")}, ordner.path(), daten.path());
         QVERIFY(p.gestartet);

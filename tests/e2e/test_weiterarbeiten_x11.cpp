@@ -24,12 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool schreibenNach(const QString &pfad, const QByteArray &bytes)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 // The loud stretch of what the sink's monitor heard, or nothing.
 std::vector<qint16> lauterTeil(const std::vector<qint16> &s)
 {
@@ -107,12 +101,7 @@ private Q_SLOTS:
     {
         X_NOETIG();
         SENKE_NOETIG();
-        ordner = std::make_unique<QTemporaryDir>();
-        daten = std::make_unique<QTemporaryDir>();
-        QVERIFY(ordner->isValid() && daten->isValid());
-        QImage blau(800, 600, QImage::Format_RGB32);
-        blau.fill(QColor(0x30, 0x70, 0xc0));
-        QVERIFY(blau.save(ordner->filePath(QStringLiteral("foto.png"))));
+        QVERIFY(ordnerAnlegen(ordner, daten));
         QImage gruen(600, 800, QImage::Format_RGB32);
         gruen.fill(QColor(0x40, 0x90, 0x40));
         for (int y = 0; y < 800; y += 9)
@@ -142,8 +131,9 @@ private Q_SLOTS:
             QVERIFY(schreibenNach(alt, seite));
             schliessenOhneFrage(*p);
         }
-        const geleseneseite erste = seiteLesen(alt);
-        QVERIFY2(erste.meldung.isEmpty(), qPrintable(erste.meldung));
+        const ::ergebnis<geleseneseite> gelesen = seiteLesen(alt);
+        QVERIFY2(gelesen && gelesen->schaden.isEmpty(), qPrintable(gelesen ? gelesen->schaden : gelesen.satz()));
+        const geleseneseite &erste = *gelesen;
         QCOMPARE(erste.punkte.size(), size_t(2));
 
         auto p = starten({QStringLiteral("alt.html")});
@@ -154,7 +144,7 @@ private Q_SLOTS:
         const QImage schirm = QGuiApplication::primaryScreen()->grabWindow(0, ort.x(), ort.y(), ort.width(), ort.height()).toImage();
         for (const QPoint mitte : {QPoint(300, 300), QPoint(700, 500)}) {
             QCOMPARE(schirm.pixelColor(mitte), QColor(0xa0, 0, 0));
-            QCOMPARE(schirm.pixelColor(mitte + QPoint(40, 0)), QColor(0x30, 0x70, 0xc0));
+            QCOMPARE(schirm.pixelColor(mitte + QPoint(40, 0)), fotoblau);
         }
         QVERIFY2(speichern() == lesen(alt), "ohne Änderung nicht dieselbe Seite");
 
@@ -192,8 +182,9 @@ private Q_SLOTS:
         QVERIFY(schreibenNach(neuPfad, neu));
         schliessenOhneFrage(*p);
 
-        const geleseneseite zweite = seiteLesen(neuPfad);
-        QVERIFY2(zweite.meldung.isEmpty(), qPrintable(zweite.meldung));
+        const ::ergebnis<geleseneseite> wieder = seiteLesen(neuPfad);
+        QVERIFY2(wieder && wieder->schaden.isEmpty(), qPrintable(wieder ? wieder->schaden : wieder.satz()));
+        const geleseneseite &zweite = *wieder;
         QCOMPARE(zweite.punkte.size(), size_t(2));
         // The restored point unchanged: its place, its colour, its MP3 bytes.
         QCOMPARE(zweite.punkte[0].horizontal, erste.punkte[1].horizontal);
@@ -209,7 +200,7 @@ private Q_SLOTS:
             punkte.push_back({{g.fotonummer, g.horizontal, g.vertikal, g.farbe}, std::make_shared<const QByteArray>(mp3DataUrl(g.mp3))});
         const fotoliste fotos = fotolisteLaden({ordner->filePath(QStringLiteral("foto.png")), ordner->filePath(QStringLiteral("zwei.jpg"))}, nullptr);
         const QString frisch = ordner->filePath(QStringLiteral("frisch.html"));
-        QVERIFY(seiteSpeichern(frisch, seitenfotos(fotos), punkte, zeilenende::lf).geschrieben);
+        QVERIFY(seiteSpeichern(frisch, seitenfotos(fotos), punkte, zeilenende::lf));
         QVERIFY2(lesen(frisch) == neu, "nicht die Seite einer frischen Sitzung");
     }
 
@@ -240,7 +231,7 @@ private Q_SLOTS:
         const fotoliste fotos = fotolisteLaden({ordner->filePath(QStringLiteral("foto.png"))}, nullptr);
         const QString gut = ordner->filePath(QStringLiteral("gut.html"));
         QVERIFY(seiteSpeichern(gut, seitenfotos(fotos), {{{0, 0.5, 0.5, rotDunkel}, std::make_shared<const QByteArray>(mp3DataUrl(*mp3))}},
-                               zeilenende::lf).geschrieben);
+                               zeilenende::lf));
         QByteArray seite = lesen(gut);
         QStringList argumente{QStringLiteral("kaputt.html")};
         if (fall == u"beschaedigt") {

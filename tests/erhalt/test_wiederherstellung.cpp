@@ -6,6 +6,7 @@
 
 #include "ablauf/tonaufnahme.h"
 #include "ablauf/speichern.h"
+#include "basis/pruefsumme.h"
 #include "bild/fotoladen.h"
 #include "erhalt/journal.h"
 #include "erhalt/sitzungsjournal.h"
@@ -14,11 +15,13 @@
 #include "ton/aufnahmestelle.h"
 #include "ton/konverter.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+
 
 using namespace std::chrono_literals;
 
@@ -162,51 +165,84 @@ private Q_SLOTS:
         QCOMPARE(w.beginn.aufnahmen[1].fotonummer, 0);
     }
 
-    // After a save the page is the journal's only source: what came after it is on top, and a
-    // restore reads the page's photos and points back and brings every recording back playable.
+    // After a save the journal goes on, with the page noted by its points. The sources as they
+    // were bring everything back; when they are gone, the page written does, its photos read back
+    // from it; whatever became of the page, the recordings stay restorable.
+    void nachDemSpeichern_data()
+    {
+        QTest::addColumn<bool>("quellenWeg");
+        QTest::addColumn<bool>("seiteUeberschrieben");
+        QTest::newRow("Quellen da") << false << false;
+        QTest::newRow("Seite überschrieben") << false << true;
+        QTest::newRow("Quellen fort: aus der Seite") << true << false;
+    }
     void nachDemSpeichern()
     {
-        QTemporaryDir journale;
-        sitzung s = mitFotos({a, b});
+        QFETCH(bool, quellenWeg);
+        QFETCH(bool, seiteUeberschrieben);
+        QTemporaryDir journale, bilder;
+        const QString c = bild(bilder, QStringLiteral("c.png"), {800, 600}, QColor(200, 30, 30));
+        const QString d = bild(bilder, QStringLiteral("d.png"), {600, 800}, QColor(30, 30, 200));
+        sitzung s = mitFotos({c, d});
+        QFile bildC(c);
+        QVERIFY(bildC.open(QIODevice::ReadOnly));
+        const QByteArray bytesC = bildC.readAll();
+        bildC.close(); // Windows removes no open file
         auto j = std::make_unique<sitzungsjournal>(journale.path(), &aufnahmeLesen);
         j->beginnen(s, {}, {});
         const quint64 k0 = aufgenommen(s, *j, 0, 0.25, 0);
         aufgenommen(s, *j, 1, 0.5, 2);
         const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
-        speicherergebnis e = speichern(s, seite, QString());
-        QVERIFY2(e.geschrieben, qPrintable(e.meldung));
+        const ergebnis<seitegespeichert> e = speichern(s, seite, QString());
+        QVERIFY2(e, qPrintable(e.satz()));
         // As speicherlauf tells the session what it wrote.
-        j->gespeichert(s, seite, s.p.kennung);
-        j->schreiber().abwarten();
-        QVERIFY(QDir(journale.path()).entryList({QStringLiteral("*.journal")}, QDir::Files).isEmpty());
-
+        j->gespeichert(e->seite, s.p.kennung);
         aufgenommen(s, *j, 1, 0.75, 1);
         entfernen(s, *j, k0);
         j->schreiber().abwarten();
         const journalinhalt inhalt = einJournal(journale.path());
-        QCOMPARE(inhalt.quellen.size(), size_t(1));
-        QCOMPARE(inhalt.quellen[0].pfad, seite);
-        QCOMPARE(inhalt.quellen[0].fotos, 2);
-        QCOMPARE(inhalt.quellen[0].punkte, 2);
-        QCOMPARE(inhalt.entfernteQuellpunkte, std::set<quint64>{0});
-        QCOMPARE(inhalt.punkte.size(), size_t(1));
-        QCOMPARE(inhalt.punkte[0].kennung, quint64(2 + 2)); // above the page's points, by its place in the session
+        QCOMPARE(inhalt.quellen.size(), size_t(2));
+        QCOMPARE(inhalt.seiten.size(), size_t(1));
+        QCOMPARE(inhalt.seiten[0].datei.pfad, seite);
+        QCOMPARE(inhalt.seiten[0].datei.fotos, 2);
+        QCOMPARE(inhalt.seiten[0].kennungen, (std::vector<quint64>{0, 1}));
+        QVERIFY(inhalt.nachLetzterSeite);
+        QCOMPARE(inhalt.punkte.size(), size_t(2)); // every recording the session kept
+        if (quellenWeg) {
+            QVERIFY(QFile::remove(c));
+            QVERIFY(QFile::remove(d));
+        }
+        if (seiteUeberschrieben)
+            QVERIFY(speichern(mitFotos({a}), seite, QString()));
 
         wiederherstellung w = wiederherstellen({inhalt}).result();
         QVERIFY2(w.meldung.isEmpty(), qPrintable(w.meldung));
+        QCOMPARE(w.reste, std::vector<QByteArray>{QByteArray()});
         QCOMPARE(w.fotos.foto.size(), size_t(2));
-        // The page's photos are held in memory, byte for byte the files that were saved.
-        QVERIFY(w.fotos.foto[0].bytes);
-        QFile bild(s.f.foto[0].datei);
-        QVERIFY(bild.open(QIODevice::ReadOnly));
-        QCOMPARE(*w.fotos.foto[0].bytes.lesen(), bild.readAll());
         QCOMPARE(w.fotos.foto[1].pixel, QSize(600, 800));
+        // The two recordings left, each with its own MP3, on their photo.
+        std::vector<journalpunkt> punkte = w.beginn.quellpunkte;
+        punkte.insert(punkte.end(), w.beginn.aufnahmen.begin(), w.beginn.aufnahmen.end());
+        QCOMPARE(punkte.size(), size_t(2));
+        QCOMPARE(punkte[0].mp3, mp3[2]);
+        QCOMPARE(punkte[0].horizontal, 0.5);
+        QCOMPARE(punkte[1].mp3, mp3[1]);
+        QCOMPARE(punkte[1].fotonummer, 1);
+        if (!quellenWeg) {
+            // From the sources: the photos are their files again.
+            QVERIFY(!w.fotos.foto[0].bytes);
+            QCOMPARE(w.beginn.quellen[0].pfad, c);
+            QVERIFY(w.beginn.entfernt.empty());
+            return;
+        }
+        // From the page: its photos byte for byte the files that were saved, its removed point noted.
+        QVERIFY(w.fotos.foto[0].bytes);
+        QCOMPARE(*w.fotos.foto[0].bytes.lesen(), bytesC);
+        QCOMPARE(w.beginn.quellen.size(), size_t(1));
+        QCOMPARE(w.beginn.quellen[0].pfad, seite);
         QCOMPARE(w.beginn.quellpunkte.size(), size_t(1));
         QCOMPARE(w.beginn.quellpunkte[0].kennung, quint64(1));
-        QCOMPARE(w.beginn.quellpunkte[0].mp3, mp3[2]);
         QCOMPARE(w.beginn.entfernt, std::vector<quint64>{0});
-        QCOMPARE(w.beginn.aufnahmen.size(), size_t(1));
-        QCOMPARE(w.beginn.aufnahmen[0].mp3, mp3[1]);
 
         // The restored session: its journal holds at once what the old one had, which then goes.
         const QString altesJournal = QDir(journale.path()).filePath(QDir(journale.path()).entryList({QStringLiteral("*.journal")}).front());
@@ -248,11 +284,14 @@ private Q_SLOTS:
         QCOMPARE(einJournal(neu.path()).punkte.size(), size_t(1));
     }
 
-    // A source gone or changed since is named; its photos and every point on them stay out.
+    // A source touched since (its bytes the same) comes back with its points. One gone or changed
+    // is named; its photos and the points on them stay out of the window, and in a journal of
+    // their own (the rest), to come back once the file is back as it was.
     void quelleVeraendert_data()
     {
         QTest::addColumn<QString>("wie");
         QTest::addColumn<QString>("grund");
+        QTest::newRow("berührt") << QStringLiteral("berührt") << QString();
         QTest::newRow("gelöscht") << QStringLiteral("weg") << QStringLiteral("gibt es nicht mehr");
         QTest::newRow("neu geschrieben") << QStringLiteral("anders") << QStringLiteral("wurde seither verändert");
     }
@@ -269,13 +308,28 @@ private Q_SLOTS:
         aufgenommen(s, j, 0, 0.25, 0);
         aufgenommen(s, j, 1, 0.5, 1);
         aufgenommen(s, j, 1, 0.75, 2);
+        // The photo's file read whole in the background: its checksum goes into the journal.
+        j.pruefsummeGelesen(0, *dateiPruefsumme(c));
         j.schreiber().abwarten();
-        if (wie == u"weg")
-            QVERIFY(QFile::remove(c));
-        else
+        const QString weg = bilder.filePath(QStringLiteral("c.weg"));
+        if (wie == u"weg") {
+            QVERIFY(QFile::rename(c, weg));
+        } else if (wie == u"anders") {
             bild(bilder, QStringLiteral("c.png"), {400, 301}, Qt::green);
+        } else {
+            QFile spaeter(c);
+            QVERIFY(spaeter.open(QIODevice::ReadWrite));
+            QVERIFY(spaeter.setFileTime(QDateTime::currentDateTimeUtc().addSecs(100), QFileDevice::FileModificationTime));
+        }
 
         const wiederherstellung w = wiederherstellen({einJournal(journale.path())}).result();
+        if (grund.isEmpty()) {
+            QVERIFY2(w.meldung.isEmpty(), qPrintable(w.meldung));
+            QCOMPARE(w.fotos.foto.size(), size_t(2));
+            QCOMPARE(w.beginn.aufnahmen.size(), size_t(3));
+            QCOMPARE(w.reste, std::vector<QByteArray>{QByteArray()});
+            return;
+        }
         QCOMPARE(w.fotos.foto.size(), size_t(1));
         QCOMPARE(w.fotos.argumente, QStringList{QFileInfo(d).absoluteFilePath()});
         QCOMPARE(w.beginn.quellen.size(), size_t(1));
@@ -284,7 +338,31 @@ private Q_SLOTS:
         QCOMPARE(w.beginn.aufnahmen[1].mp3, mp3[2]);
         QVERIFY2(w.meldung.contains(QDir::toNativeSeparators(QFileInfo(c).absoluteFilePath()) + QStringLiteral("“ ") + grund),
                  qPrintable(w.meldung));
-        QVERIFY2(w.meldung.contains(QStringLiteral("1 Kommentar dazu ließ sich nicht wiederherstellen")), qPrintable(w.meldung));
+        QVERIFY2(w.meldung.contains(QStringLiteral("1 Kommentar dazu ist aufbewahrt")), qPrintable(w.meldung));
+
+        // The rest: the photo that is missing, with its recording, as a journal of its own that
+        // brings it back once the photo is there again.
+        QCOMPARE(w.reste.size(), size_t(1));
+        const QString restpfad = journale.filePath(QStringLiteral("rest.journal"));
+        QFile rest(restpfad);
+        QVERIFY(rest.open(QIODevice::WriteOnly));
+        rest.write(w.reste[0]);
+        rest.close();
+        const journalinhalt r = journalLesen(restpfad);
+        QVERIFY2(r.fehler.isEmpty(), qPrintable(r.fehler));
+        QCOMPARE(r.quellen.size(), size_t(1));
+        QCOMPARE(r.quellen[0].pfad, QFileInfo(c).absoluteFilePath());
+        QCOMPARE(r.punkte.size(), size_t(1));
+        QCOMPARE(r.punkte[0].fotonummer, 0);
+        QCOMPARE(r.punkte[0].mp3, mp3[0]);
+        if (wie == u"weg") {
+            QVERIFY(QFile::rename(weg, c));
+            const wiederherstellung zurueck = wiederherstellen({r}).result();
+            QVERIFY2(zurueck.meldung.isEmpty(), qPrintable(zurueck.meldung));
+            QCOMPARE(zurueck.fotos.foto.size(), size_t(1));
+            QCOMPARE(zurueck.beginn.aufnahmen.size(), size_t(1));
+            QCOMPARE(zurueck.beginn.aufnahmen[0].horizontal, 0.25);
+        }
     }
 };
 

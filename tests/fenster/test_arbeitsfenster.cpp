@@ -144,8 +144,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("punkte");
         QTest::addColumn<QString>("hell");
         QTest::addColumn<QString>("dunkel");
-        QTest::newRow("linke Strg") << strgLinks << 1 << QStringLiteral("#ff0000") << QStringLiteral("#a00000");
-        QTest::newRow("linke Shift") << shiftLinks << 1 << QStringLiteral("#00ff00") << QStringLiteral("#00a000");
+        QTest::newRow("linke Strg") << strgLinks << 1 << rotHell << rotDunkel;
+        QTest::newRow("linke Shift") << shiftLinks << 1 << gruenHell << gruenDunkel;
         QTest::newRow("rechte Strg") << strgRechts << 0 << QString() << QString();
         QTest::newRow("rechte Shift") << quint32(0xffe2) << 0 << QString() << QString();
     }
@@ -190,7 +190,7 @@ private Q_SLOTS:
         anderes.show();
         QApplication::setActiveWindow(&anderes);
         QTRY_VERIFY(!w->zustand().p.hell);
-        QCOMPARE(w->zustand().p.punkte[0].fuellung, QStringLiteral("#a00000"));
+        QCOMPARE(w->zustand().p.punkte[0].fuellung, rotDunkel);
     }
 
     void scrollTastenUndRad()

@@ -24,9 +24,9 @@
 // A test that needs a sound device: the test recording must work.
 #define AUDIO_NOETIG()                                                                                  \
     do {                                                                                                \
-        const QString grund_ = probeaufnahmeFehler();                                                   \
-        DIENST_NOETIG(grund_.isEmpty(),                                                                 \
-                      QStringLiteral("Kein Tongerät (scripts/dienste.sh: audio_starten): ") + grund_); \
+        const ergebnis<void> probe_ = probeaufnehmen();                                                 \
+        DIENST_NOETIG(probe_.ok(),                                                                      \
+                      QStringLiteral("Kein Tongerät (scripts/dienste.sh: audio_starten): ") + probe_.satz()); \
     } while (0)
 
 namespace audiotest {

@@ -19,6 +19,13 @@ inline QByteArray lesen(const QString &pfad)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Writes the file whole (replacing what was there); false when it cannot.
+inline bool schreibenNach(const QString &pfad, const QByteArray &bytes)
+{
+    QFile f(pfad);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
 // Whether the process runs: it exists and has not ended (on Linux: is no zombie waiting for a
 // parent to collect it).
 inline bool lebt(qint64 pid)

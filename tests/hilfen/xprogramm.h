@@ -6,8 +6,10 @@
 
 #include "dienste.h"
 
+#include <QColor>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QTemporaryDir>
@@ -17,6 +19,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace xprogramm {
 
@@ -73,6 +76,27 @@ inline ergebnis xdotool(const QStringList &argumente)
                       QStringLiteral("Keine PulseAudio-Senke klangmal_null (scripts/dienste.sh: audio_starten) ") + \
                           senken_.fehler);                                                                      \
     } while (0)
+
+// The colour of the photo the program is started with: nothing else on the screen has it.
+inline const QColor fotoblau(0x30, 0x70, 0xc0);
+
+// That photo, foto.png in `ordner`: 800 × 600 fills the window's height, and every pixel of it is
+// known. False when it cannot be written.
+inline bool fotoSchreiben(const QTemporaryDir &ordner)
+{
+    QImage foto(800, 600, QImage::Format_RGB32);
+    foto.fill(fotoblau);
+    return ordner.isValid() && foto.save(ordner.filePath(QStringLiteral("foto.png")));
+}
+
+// New folders for a test: the working folder with the photo, and the program's data folder, so
+// that its recovery journals are this test's alone.
+inline bool ordnerAnlegen(std::unique_ptr<QTemporaryDir> &ordner, std::unique_ptr<QTemporaryDir> &daten)
+{
+    ordner = std::make_unique<QTemporaryDir>();
+    daten = std::make_unique<QTemporaryDir>();
+    return daten->isValid() && fotoSchreiben(*ordner);
+}
 
 // Asks a window to close as a window manager's close button does: WM_DELETE_WINDOW.
 inline bool schliessen(const QString &fenster)

@@ -1,10 +1,13 @@
 // The storage of a page's photos: the bytes come back exactly, the folder is the user's alone and
-// goes with the last photo that refers to it, and a storage that is gone or cannot be made says so.
+// goes with the last photo that refers to it, a storage removed meanwhile still gives its photos,
+// and where no folder takes them, memory does within a bound.
 #include "modell/fotobytes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSysInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -89,33 +92,97 @@ private Q_SLOTS:
 
     void ablageFehlt()
     {
-        // Removed under the running program, as a cleaner of the temporary folder may do.
+        // Removed under the running program, as a cleaner of the temporary folder may do: the
+        // open file still gives every photo, and takes the next.
         fotoablageschreiber schreiber;
-        const ergebnis<fotobytes> f = schreiber.ablegen(zufall(5000, 3));
+        const QByteArray a = zufall(5000, 3), b = zufall(10, 4);
+        const ergebnis<fotobytes> f = schreiber.ablegen(a);
         QVERIFY(f && *f);
         QCOMPARE(ablagen().size(), 1);
-        QVERIFY(QDir(QDir(tmp.path()).filePath(ablagen().front())).removeRecursively());
-        const ergebnis<QByteArray> weg = f->lesen();
-        QVERIFY(!weg);
-        QVERIFY(!weg.satz().isEmpty());
-        const ergebnis<fotobytes> danach = schreiber.ablegen(zufall(10, 4));
-        QVERIFY(!danach);
-        QVERIFY(!danach.satz().isEmpty());
+        // (Windows removes no open file: there the folder stays, and the rest holds all the same.)
+        const bool entfernt = QDir(QDir(tmp.path()).filePath(ablagen().front())).removeRecursively();
+#ifndef Q_OS_WIN
+        QVERIFY(entfernt);
+#endif
+        Q_UNUSED(entfernt);
+        const ergebnis<QByteArray> noch = f->lesen();
+        QVERIFY2(noch, qPrintable(noch.satz()));
+        QCOMPARE(*noch, a);
+        const ergebnis<fotobytes> danach = schreiber.ablegen(b);
+        QVERIFY2(danach, qPrintable(danach.satz()));
+        QCOMPARE(*danach->lesen(), b);
+        QCOMPARE(*f->lesen(), a);
     }
 
-    void ordnerUnmoeglich()
+    // No folder takes the photos: the next place, then memory within its bound, then a sentence
+    // that names the temporary folder.
+    void keinOrt_data()
     {
-        // The temporary location is a file: no folder can be made in it.
-        QFile datei(tmp.filePath(QStringLiteral("keinordner")));
+        QTest::addColumn<bool>("zweiterOrt");
+        QTest::addColumn<qint64>("grenze");
+        QTest::addColumn<int>("ergebnis"); // 0 on disk, 1 in memory, 2 refused
+        QTest::newRow("ein zweiter Ordner") << true << qint64(0) << 0;
+        QTest::newRow("im Speicher") << false << qint64(1 << 20) << 1;
+        QTest::newRow("über der Grenze") << false << qint64(100) << 2;
+    }
+    void keinOrt()
+    {
+        QFETCH(bool, zweiterOrt);
+        QFETCH(qint64, grenze);
+        QFETCH(int, ergebnis);
+        // A file where the folder should be: no folder can be made in it.
+        const QString keinordner = tmp.filePath(QStringLiteral("keinordner"));
+        QFile datei(keinordner);
         QVERIFY(datei.open(QIODevice::WriteOnly));
         datei.close();
-        const QByteArray vorher = qgetenv(tempVariable);
-        qputenv(tempVariable, QDir::toNativeSeparators(datei.fileName()).toLocal8Bit());
-        fotoablageschreiber schreiber;
-        const ergebnis<fotobytes> f = schreiber.ablegen("abc");
-        qputenv(tempVariable, vorher);
-        QVERIFY(!f);
-        QVERIFY2(f.satz().contains(QStringLiteral("nicht anlegen")), qPrintable(f.satz()));
+        QTemporaryDir zweiter;
+        QStringList orte{keinordner};
+        if (zweiterOrt)
+            orte << zweiter.path();
+        fotoablageschreiber schreiber(orte, grenze);
+        const QByteArray bytes = zufall(1000, 5);
+        const ::ergebnis<fotobytes> f = schreiber.ablegen(bytes);
+        QCOMPARE(QDir(zweiter.path()).entryList({QStringLiteral("klangmal-fotos-*")}, QDir::Dirs).size(), ergebnis == 0 ? 1 : 0);
+        if (ergebnis == 2) {
+            QVERIFY(!f);
+            QCOMPARE(f.art(), fehlschlag::art::ort);
+            QVERIFY2(f.satz().contains(QDir::toNativeSeparators(keinordner)) && f.satz().contains(QStringLiteral("Platz frei")), qPrintable(f.satz()));
+            return;
+        }
+        QVERIFY2(f, qPrintable(f.satz()));
+        QCOMPARE(*f->lesen(), bytes);
+        QCOMPARE(*f->anfang(10), bytes.left(10));
+    }
+
+    // A later start removes the storages of sessions that are gone, and only those.
+    void resteEntfernen()
+    {
+        QTemporaryDir ort;
+        ::ergebnis<std::shared_ptr<fotoablage>> lebt = fotoablage::anlegen(ort.path());
+        QVERIFY(lebt);
+        const QDir wo(ort.path());
+        // The store of a process that is gone: its lock names a pid no process has.
+        const auto totAnlegen = [](const QDir &d) {
+            if (!d.mkpath(QStringLiteral("klangmal-fotos-tot")))
+                return false;
+            QFile sperre(d.filePath(QStringLiteral("klangmal-fotos-tot/sperre")));
+            return sperre.open(QIODevice::WriteOnly) && sperre.write("999999\nklangmal\n" + QSysInfo::machineHostName().toUtf8() + "\n") > 0;
+        };
+        QVERIFY(totAnlegen(wo));
+        QVERIFY(wo.mkdir(QStringLiteral("klangmal-fotos-ohnesperre")));
+        QCOMPARE(fotoablage::resteEntfernen(ort.path()), 1);
+        QCOMPARE(wo.entryList({QStringLiteral("klangmal-fotos-*")}, QDir::Dirs).size(), 2);
+        QVERIFY(!wo.exists(QStringLiteral("klangmal-fotos-tot")));
+        QVERIFY(QFileInfo::exists((*lebt)->pfad()));
+
+        // Without a place named: the user's cache too, where a page's photos go when the
+        // temporary folder is full.
+        QTemporaryDir cache;
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        const QDir imCache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        QVERIFY(totAnlegen(imCache));
+        QVERIFY(fotoablage::resteEntfernen() >= 1);
+        QVERIFY(!imCache.exists(QStringLiteral("klangmal-fotos-tot")));
     }
 };
 

@@ -79,8 +79,8 @@ private Q_SLOTS:
         QCOMPARE(s.p.fotonummer.back(), fotonummer);
         QCOMPARE(s.p.horizontal.back(), x / 1344.0);
         QTEST(s.p.vertikal.back(), "vertikal");
-        QCOMPARE(s.p.farbe.back(), strg ? QStringLiteral("#a00000") : QStringLiteral("#00a000"));
-        QCOMPARE(s.p.punkte.back().fuellung, strg ? QStringLiteral("#ff0000") : QStringLiteral("#00ff00"));
+        QCOMPARE(s.p.farbe.back(), strg ? rotDunkel : gruenDunkel);
+        QCOMPARE(s.p.punkte.back().fuellung, strg ? rotHell : gruenHell);
         QVERIFY(s.p.hell);
         QCOMPARE(l2ay(s, n), y); // these rows convert back without loss
     }

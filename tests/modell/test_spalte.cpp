@@ -51,7 +51,7 @@ private Q_SLOTS:
     }
 
     // Which sizes the window and the page can lay out.
-    void groesseUnbrauchbar_data()
+    void groessePruefen_data()
     {
         QTest::addColumn<QSize>("pixel");
         QTest::addColumn<bool>("brauchbar");
@@ -64,11 +64,13 @@ private Q_SLOTS:
         QTest::newRow("100000²") << QSize(100000, 100000) << false;
         QTest::newRow("keine Pixel") << QSize(0, 10) << false;
     }
-    void groesseUnbrauchbar()
+    void groessePruefen()
     {
         QFETCH(QSize, pixel);
         QFETCH(bool, brauchbar);
-        QCOMPARE(foto::groesseUnbrauchbar(pixel).isEmpty(), brauchbar);
+        const ergebnis<void> e = foto::groessePruefen(pixel);
+        QCOMPARE(e.ok(), brauchbar);
+        QCOMPARE(e.satz().isEmpty(), brauchbar);
     }
     void anzeigehoehe()
     {

@@ -47,9 +47,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(fotoliste::meldung(fehler, f.foto.empty())));
         return 1;
     }
-    const speicherergebnis e = seiteSpeichern(argumente.front(), seitenfotos(f), punkte, zeilenende::lf);
-    if (!e.geschrieben) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.meldung));
+    const auto e = seiteSpeichern(argumente.front(), seitenfotos(f), punkte, zeilenende::lf);
+    if (!e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.satz()));
         return 1;
     }
     return 0;

@@ -77,7 +77,7 @@ QByteArray schreiben(const std::vector<seitenfoto> &fotos, const std::vector<sei
     return seiteSchreiben(puffer, fotos, punkte, ende, form).ok() ? seite : QByteArray();
 }
 
-geleseneseite lesen(const QByteArray &seite)
+ergebnis<geleseneseite> lesen(const QByteArray &seite)
 {
     QByteArray kopie = seite;
     QBuffer puffer(&kopie);
@@ -182,7 +182,7 @@ private Q_SLOTS:
     void form()
     {
         for (const zeilenende ende : {zeilenende::lf, zeilenende::crlf}) {
-            std::vector<seitenpunkt> p(100, seitenpunkt{0, 0.5, 0.5, rotDunkel, nullptr});
+            std::vector<seitenpunkt> p(100, seitenpunkt{{0, 0.5, 0.5, rotDunkel}, nullptr});
             for (std::size_t i = 0; i < p.size(); ++i) {
                 p[i].fotonummer = int(i);
                 p[i].dauer = 120;
@@ -232,22 +232,23 @@ private Q_SLOTS:
         QVERIFY(neu.contains(empfaengerteil(punkte, ende)));
         QVERIFY(datenzeile(neu, QStringLiteral("kmDauer")).startsWith(punktzahl ? QStringLiteral("[1,1,1]") : QStringLiteral("[]")));
 
-        const geleseneseite ohne = lesen(alt);
-        QVERIFY2(ohne.meldung.isEmpty(), qPrintable(ohne.meldung));
-        QCOMPARE(ohne.punkte.size(), std::size_t(punktzahl));
-        QVERIFY(wiederSchreiben(ohne) == neu);
+        const ergebnis<geleseneseite> ohne = lesen(alt);
+        QVERIFY2(ohne && ohne->schaden.isEmpty(), qPrintable(ohne ? ohne->schaden : ohne.satz()));
+        QCOMPARE(ohne->punkte.size(), std::size_t(punktzahl));
+        QVERIFY(wiederSchreiben(*ohne) == neu);
 
-        const geleseneseite mit = lesen(neu);
-        QVERIFY2(mit.meldung.isEmpty(), qPrintable(mit.meldung));
-        QCOMPARE(mit.punkte.size(), std::size_t(punktzahl));
-        QVERIFY(wiederSchreiben(mit) == neu);
+        const ergebnis<geleseneseite> mit = lesen(neu);
+        QVERIFY2(mit && mit->schaden.isEmpty(), qPrintable(mit ? mit->schaden : mit.satz()));
+        QCOMPARE(mit->punkte.size(), std::size_t(punktzahl));
+        QVERIFY(wiederSchreiben(*mit) == neu);
 
         const QByteArray geaendert = QByteArray(neu).replace("Alle abspielen", "Alles abspielen");
-        const geleseneseite g = lesen(geaendert);
-        QVERIFY2(g.meldung.contains(QStringLiteral("weicht die Seite von dem ab, was Klangmal schreibt")), qPrintable(g.meldung));
-        QCOMPARE(g.fotos.size(), fotos.size());
-        QCOMPARE(g.punkte.size(), std::size_t(punktzahl));
-        QVERIFY(wiederSchreiben(g) == neu);
+        const ergebnis<geleseneseite> g = lesen(geaendert);
+        QVERIFY2(g, qPrintable(g.satz()));
+        QVERIFY2(g->schaden.contains(QStringLiteral("weicht die Seite von dem ab, was Klangmal schreibt")), qPrintable(g->schaden));
+        QCOMPARE(g->fotos.size(), fotos.size());
+        QCOMPARE(g->punkte.size(), std::size_t(punktzahl));
+        QVERIFY(wiederSchreiben(*g) == neu);
     }
 };
 

@@ -67,12 +67,18 @@ QByteArray schreiben(const std::vector<seitenfoto> &fotos, const std::vector<sei
     return r.ok() ? seite : QByteArray();
 }
 
-geleseneseite lesen(const QByteArray &seite)
+ergebnis<geleseneseite> lesen(const QByteArray &seite)
 {
     QByteArray kopie = seite;
     QBuffer puffer(&kopie);
     puffer.open(QIODevice::ReadOnly);
     return seiteLesen(puffer, QStringLiteral("feedback.html"));
+}
+
+// The one message of a read: what is wrong with a page, or why the file is none.
+QString meldung(const ergebnis<geleseneseite> &e)
+{
+    return e ? e->schaden : e.satz();
 }
 
 // The page written again from what was read.
@@ -140,12 +146,12 @@ struct gemessen
 int spitzeMessen(const QString &pfad)
 {
     const speicherstand vorher = speicherLesen();
-    const geleseneseite s = seiteLesen(pfad);
+    const ergebnis<geleseneseite> s = seiteLesen(pfad);
     const speicherstand nachher = speicherLesen();
     if (vorher.jetzt < 0 || nachher.spitze < 0)
         return 2; // nothing to measure with
-    std::printf("%.3f\n%d\n%d\n%s\n", double(nachher.spitze - vorher.jetzt) / 1024.0, int(s.istSeite),
-                int(s.fotos.size()), s.meldung.toUtf8().constData());
+    std::printf("%.3f\n%d\n%d\n%s\n", double(nachher.spitze - vorher.jetzt) / 1024.0, int(s.ok()),
+                s ? int(s->fotos.size()) : 0, meldung(s).simplified().toUtf8().constData());
     return 0;
 }
 
@@ -220,8 +226,9 @@ private Q_SLOTS:
                   {{2, 5e-05, 0.25, gruenDunkel}, url(3)}};
         seite = schreiben(fotos, punkte, zeilenende::lf);
         QVERIFY(!seite.isEmpty());
-        heil = lesen(seite);
-        QVERIFY2(heil.meldung.isEmpty(), qPrintable(heil.meldung));
+        const ergebnis<geleseneseite> gelesen = lesen(seite);
+        QVERIFY2(gelesen && gelesen->schaden.isEmpty(), qPrintable(meldung(gelesen)));
+        heil = *gelesen;
         QCOMPARE(heil.fotos.size(), std::size_t(3));
         QCOMPARE(heil.punkte.size(), std::size_t(4));
     }
@@ -264,9 +271,10 @@ private Q_SLOTS:
         }
         const QByteArray erste = schreiben(f, p, ende);
         QVERIFY(!erste.isEmpty());
-        const geleseneseite s = lesen(erste);
-        QVERIFY(s.istSeite);
-        QVERIFY2(s.meldung.isEmpty(), qPrintable(s.meldung));
+        const ergebnis<geleseneseite> gelesen = lesen(erste);
+        QVERIFY(gelesen);
+        const geleseneseite &s = *gelesen;
+        QVERIFY2(s.schaden.isEmpty(), qPrintable(s.schaden));
         QVERIFY(s.probleme.isEmpty());
         QCOMPARE(s.ende, ende);
         QCOMPARE(s.fotos.size(), f.size());
@@ -326,11 +334,11 @@ private Q_SLOTS:
         QVERIFY(ordner.isValid());
         const QString erste = ordner.filePath(QStringLiteral("alt.bild"));
         const QString zweite = ordner.filePath(QStringLiteral("feedback.html"));
-        QVERIFY(seiteSpeichern(erste, fotos, punkte, zeilenende::crlf).geschrieben);
+        QVERIFY(seiteSpeichern(erste, fotos, punkte, zeilenende::crlf));
         QVERIFY(seiteErkennen(erste));
-        const geleseneseite s = seiteLesen(erste);
-        QVERIFY2(s.meldung.isEmpty(), qPrintable(s.meldung));
-        QVERIFY(seiteSpeichern(zweite, seitenfotos(s, QStringLiteral("alt.bild")), seitenpunkte(s), s.ende).geschrieben);
+        const ergebnis<geleseneseite> s = seiteLesen(erste);
+        QVERIFY2(s && s->schaden.isEmpty(), qPrintable(meldung(s)));
+        QVERIFY(seiteSpeichern(zweite, seitenfotos(*s, QStringLiteral("alt.bild")), seitenpunkte(*s), s->ende));
         QFile a(erste), b(zweite);
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         QCOMPARE(b.readAll(), a.readAll());
@@ -360,9 +368,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, pfad);
         QFETCH(QString, meldung);
-        const geleseneseite s = seiteLesen(pfad);
-        QVERIFY(!s.istSeite);
-        QCOMPARE(s.meldung, meldung);
+        const ergebnis<geleseneseite> s = seiteLesen(pfad);
+        QVERIFY(!s);
+        QCOMPARE(s.satz(), meldung);
     }
 
     // Damaged and crafted pages: each gives one message naming the file and what is wrong, and
@@ -458,6 +466,12 @@ private Q_SLOTS:
                                             << QStringList{QStringLiteral("Foto 2 fehlt."), QStringLiteral("Punkt 3 ist unbrauchbar: sein Foto 2 fehlt")};
         QTest::newRow("kein Bild") << datenErsetzen("foto[0].src", QByteArray("kein Bild").toBase64()) << true << 2 << 3
                                    << QStringList{QStringLiteral("Foto 1 ist unbrauchbar: seine Bilddaten sind kein lesbares Bild")};
+        // The rules of picture files: a strip far taller than wide, SVG given out as PNG.
+        QTest::newRow("Streifen 2 × 5000") << datenErsetzen("foto[1].src", kodiert(farbbild(2, 5000, 20, 120, 240), ".png").toBase64()) << true << 2 << 3
+                                           << QStringList{QStringLiteral("Foto 2 ist unbrauchbar: seine Größe 2 × 5000 öffnet Klangmal nicht")};
+        QTest::newRow("SVG als PNG")
+            << datenErsetzen("foto[1].src", QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"40\"><rect width=\"30\" height=\"40\"/></svg>").toBase64())
+            << true << 2 << 3 << QStringList{QStringLiteral("Foto 2 ist unbrauchbar: seine Bilddaten sind image/svg+xml, nicht image/png")};
         QTest::newRow("Medientyp kein Bild") << tauschen("foto[1].src = \"data:image/png;base64,", "foto[1].src = \"data:text/html;base64,") << true << 2 << 3
                                              << QStringList{QStringLiteral("Foto 2 ist unbrauchbar: es hat keinen Bild-Medientyp")};
         QTest::newRow("Medientyp mit Anführungszeichen") << tauschen("data:image/jpeg;base64,", "data:image/jpeg\" onerror=\"alert(1);base64,") << true << 2 << 3
@@ -537,11 +551,12 @@ private Q_SLOTS:
         QFETCH(int, punktzahl);
         QFETCH(QStringList, worte);
 
-        const geleseneseite s = lesen(aendern(seite));
-        QCOMPARE(s.istSeite, istSeite);
-        QVERIFY(s.meldung.startsWith(QStringLiteral("„feedback.html“ ")));
+        const ergebnis<geleseneseite> e = lesen(aendern(seite));
+        QCOMPARE(e.ok(), istSeite);
+        QVERIFY(meldung(e).startsWith(QStringLiteral("„feedback.html“ ")));
         for (const QString &wort : worte)
-            QVERIFY2(s.meldung.contains(wort), qPrintable(s.meldung));
+            QVERIFY2(meldung(e).contains(wort), qPrintable(meldung(e)));
+        const geleseneseite s = e ? *e : geleseneseite{};
         QCOMPARE(int(s.fotos.size()), fotozahl);
         QCOMPARE(int(s.punkte.size()), punktzahl);
 
@@ -564,10 +579,10 @@ private Q_SLOTS:
         }
         if (s.fotos.empty())
             return;
-        const geleseneseite wieder = lesen(wiederSchreiben(s));
-        QVERIFY2(wieder.meldung.isEmpty(), qPrintable(wieder.meldung));
-        QCOMPARE(wieder.fotos.size(), s.fotos.size());
-        QCOMPARE(wieder.punkte.size(), s.punkte.size());
+        const ergebnis<geleseneseite> wieder = lesen(wiederSchreiben(s));
+        QVERIFY2(wieder && wieder->schaden.isEmpty(), qPrintable(meldung(wieder)));
+        QCOMPARE(wieder->fotos.size(), s.fotos.size());
+        QCOMPARE(wieder->punkte.size(), s.punkte.size());
     }
 
     // Cut after every byte: exactly the photos whose lines are complete, and the points whose
@@ -600,14 +615,15 @@ private Q_SLOTS:
         const qsizetype kopf = ganz.indexOf("warten();\">") + 11;
 
         for (qsizetype n = 0; n <= ganz.size(); ++n) {
-            const geleseneseite s = lesen(ganz.left(n));
-            QCOMPARE(s.istSeite, n >= kopf);
+            const ergebnis<geleseneseite> e = lesen(ganz.left(n));
+            QCOMPARE(e.ok(), n >= kopf);
             if (n == ganz.size()) {
-                QVERIFY2(s.meldung.isEmpty(), qPrintable(s.meldung));
+                QVERIFY2(meldung(e).isEmpty(), qPrintable(meldung(e)));
             } else {
-                QVERIFY2(s.meldung.contains(s.istSeite ? QStringLiteral("bricht vor ihrem Ende ab") : QStringLiteral("keine Feedback-Seite")),
-                         qPrintable(QStringLiteral("%1: %2").arg(n).arg(s.meldung)));
+                QVERIFY2(meldung(e).contains(e ? QStringLiteral("bricht vor ihrem Ende ab") : QStringLiteral("keine Feedback-Seite")),
+                         qPrintable(QStringLiteral("%1: %2").arg(n).arg(meldung(e))));
             }
+            const geleseneseite s = e ? *e : geleseneseite{};
             std::size_t f = 0;
             for (std::size_t k = 0; k < fotos.size(); ++k)
                 if (n >= fotoFertig[k]) {
@@ -674,13 +690,15 @@ private Q_SLOTS:
         const gemessen m = spitzeBeimLesen(pfad);
         qInfo("Spitzenzuwachs %.1f MB bei Fotos von %lld MB", m.zuwachsMb, qint64(groesse >> 20));
         QVERIFY(m.zuwachsMb >= 0);
+        QVERIFY(m.istSeite);
         QVERIFY2(m.meldung.isEmpty(), qPrintable(m.meldung));
         QCOMPARE(m.fotos, 5);
         QVERIFY(m.zuwachsMb < 3 * (groesse >> 20));
-        const geleseneseite s = seiteLesen(pfad);
-        QCOMPARE(s.fotos.size(), std::size_t(5));
+        const ergebnis<geleseneseite> s = seiteLesen(pfad);
+        QVERIFY2(s && s->schaden.isEmpty(), qPrintable(meldung(s)));
+        QCOMPARE(s->fotos.size(), std::size_t(5));
         for (int k = 0; k < 5; ++k)
-            QCOMPARE(*s.fotos[std::size_t(k)].bytes.lesen(), fotos[1].bytes + zufall(groesse, quint32(k) + 100));
+            QCOMPARE(*s->fotos[std::size_t(k)].bytes.lesen(), fotos[1].bytes + zufall(groesse, quint32(k) + 100));
     }
 
     // The Base64 reader against Qt's decoder: every length, split anywhere, and what is not canonical.

@@ -54,7 +54,7 @@ private Q_SLOTS:
         abspieler spieler;
         const auto ohr = mithoeren(stelle);
         const auto ton = tonVon(440, 1.0);
-        spieler.abspielen(ton);
+        QVERIFY(spieler.abspielen(ton).ok());
         QVERIFY(spieler.spielt());
         QVERIFY(QTest::qWaitFor([&] { return !spieler.spielt(); }, 5000));
         const std::vector<qint16> s = gehoert(ohr);
@@ -70,9 +70,9 @@ private Q_SLOTS:
         AUDIO_NOETIG();
         abspieler spieler;
         const auto ohr = mithoeren(stelle);
-        spieler.abspielen(tonVon(440, 4.0));
+        QVERIFY(spieler.abspielen(tonVon(440, 4.0)).ok());
         std::this_thread::sleep_for(500ms);
-        spieler.abspielen(tonVon(880, 0.5));
+        QVERIFY(spieler.abspielen(tonVon(880, 0.5)).ok());
         QVERIFY(QTest::qWaitFor([&] { return !spieler.spielt(); }, 3000));
         std::this_thread::sleep_for(500ms);
         const std::vector<qint16> s = gehoert(ohr);
@@ -92,13 +92,13 @@ private Q_SLOTS:
     {
         AUDIO_NOETIG();
         abspieler spieler;
-        spieler.abspielen(tonVon(440, 3.0));
+        QVERIFY(spieler.abspielen(tonVon(440, 3.0)).ok());
         QVERIFY(spieler.spielt());
         spieler.anhalten();
         QVERIFY(!spieler.spielt());
-        spieler.abspielen(nullptr);
+        QVERIFY(spieler.abspielen(nullptr).ok());
         QVERIFY(!spieler.spielt());
-        spieler.abspielen(std::make_shared<const klang>());
+        QVERIFY(spieler.abspielen(std::make_shared<const klang>()).ok());
         QVERIFY(!spieler.spielt());
     }
 };

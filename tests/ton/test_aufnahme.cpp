@@ -183,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(a->stumm(), stumm);
     }
 
-    // The stelle's observer hears each worker's stages in order, on the worker's thread: a
+    // The stelle's signal tells each worker's stages in order, on the worker's thread: a
     // recording when its sound is there and when it has ended; a recording brought back from
     // an earlier session only when it has ended, with its MP3 as its data URL and its sound
     // decoded from it, or its samples as they were kept.
@@ -193,11 +193,12 @@ private Q_SLOTS:
         std::vector<std::pair<const aufnahme *, aufnahme::stufe>> gehoert;
         const auto hauptfaden = std::this_thread::get_id();
         bool fremderFaden = true;
-        stelle->beobachten([&](const std::shared_ptr<aufnahme> &a, aufnahme::stufe st) {
+        QObject ohr; // the connection ends with this function
+        connect(stelle.get(), &aufnahmestelle::gemeldet, &ohr, [&](const std::shared_ptr<aufnahme> &a, aufnahme::stufe st) {
             std::lock_guard l(m);
             gehoert.emplace_back(a.get(), st);
             fremderFaden = fremderFaden && std::this_thread::get_id() != hauptfaden;
-        });
+        }, Qt::DirectConnection);
         const ergebnis<QByteArray> mp3 = alsMp3(normalisiert(sinus(660, 0.5)), QString(), 30s);
         QVERIFY(mp3);
         const std::vector<qint16> samples = sinus(330, 0.25);
@@ -215,7 +216,7 @@ private Q_SLOTS:
             QVERIFY(std::all_of(gehoert.begin(), gehoert.end(), [](const auto &g) { return g.second == aufnahme::stufe::fertig; }));
         }
 
-        if (!probeaufnahmeFehler().isEmpty())
+        if (!probeaufnehmen())
             return; // the rest needs a sound device
         auto a = stelle->neu({});
         a->schalter = true;

@@ -61,12 +61,11 @@ private Q_SLOTS:
 
     void wiedergabe()
     {
-        stderrMitschnitt mitschnitt;
         abspieler spieler;
-        spieler.abspielen(std::make_shared<const klang>(klang{sinus(440, 1.0)}));
+        const ergebnis<void> e = spieler.abspielen(std::make_shared<const klang>(klang{sinus(440, 1.0)}));
         QVERIFY(!spieler.spielt());
-        const QByteArray zeile = einzigeZeile(mitschnitt.ende());
-        QVERIFY2(zeile.startsWith("Klangmal: Keine Wiedergabe: "), zeile.constData());
+        QVERIFY(!e.ok());
+        QVERIFY2(e.satz().startsWith(QStringLiteral("Keine Wiedergabe: ")) && e.satz().endsWith(u'.'), qPrintable(e.satz()));
     }
 };
 

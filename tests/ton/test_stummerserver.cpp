@@ -50,6 +50,7 @@ private Q_SLOTS:
     void fensterWartetNicht()
     {
         stderrMitschnitt mitschnitt;
+        QString wiedergabe; // the player's failure comes back to its caller
         QElapsedTimer uhr;
         uhr.start();
         {
@@ -58,7 +59,7 @@ private Q_SLOTS:
                 aufnahmestelle stelle;
                 stelle.probeaufnahme();
                 abspieler spieler;
-                spieler.abspielen(std::make_shared<const klang>(klang{sinus(440, 1.0)}));
+                wiedergabe = spieler.abspielen(std::make_shared<const klang>(klang{sinus(440, 1.0)})).satz();
                 auto a = stelle.neu();
                 a->schalter = true;
                 a->start();
@@ -82,10 +83,10 @@ private Q_SLOTS:
             QVERIFY(audio.beenden(std::chrono::seconds(30)));
         }
         const QList<QByteArray> zeilen = mitschnitt.ende().trimmed().split('\n');
-        QCOMPARE(zeilen.size(), 3);
+        QCOMPARE(zeilen.size(), 2);
         QCOMPARE(zeilen.count("Klangmal: Die Probeaufnahme schlug fehl: Das Audiosystem antwortet nicht."), 1);
         QCOMPARE(zeilen.count("Klangmal: Keine Aufnahme: Das Audiosystem antwortet nicht."), 1);
-        QCOMPARE(zeilen.count("Klangmal: Keine Wiedergabe: das Audiosystem antwortet nicht."), 1);
+        QCOMPARE(wiedergabe, QStringLiteral("Keine Wiedergabe: das Audiosystem antwortet nicht."));
     }
 };
 

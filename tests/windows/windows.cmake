@@ -2,7 +2,7 @@
 # wine.sh, Qt on its offscreen platform as on Linux. Only the tests that need no X display, browser
 # or Unix tool are built; the real program under Wine has a test of its own.
 set(KLANGMAL_WINDOWS_TESTS
-  test_tasten test_kindprozess
+  test_tasten test_kindprozess test_auftragsfaden
   test_konverter
   test_spalte test_geometrie test_scrollen test_punkteliste test_kommentartasten test_hinweislage test_fotobytes
   test_bildbibliothek
