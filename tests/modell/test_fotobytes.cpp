@@ -1,16 +1,19 @@
-// The storage of a page's photos: the bytes come back exactly, the folder is the user's alone and
-// goes with the last photo that refers to it, a storage removed meanwhile still gives its photos,
-// and where no folder takes them, memory does within a bound.
+// The storage of a page's photos: the bytes come back exactly, the folder is the user's alone,
+// shared by the page reads of a program and gone when it ends, a storage removed meanwhile still
+// gives its photos, and where no folder takes them, memory does within a bound.
 #include "modell/fotobytes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <optional>
 
 // The variable QDir::tempPath follows: TMPDIR on Unix, TMP on Windows (the first GetTempPath asks).
@@ -20,25 +23,45 @@ constexpr const char *tempVariable = "TMP";
 constexpr const char *tempVariable = "TMPDIR";
 #endif
 
+namespace {
+
+// The temporary location of the tests. Made before the program's shared storage, it goes after
+// it: on Windows a folder that holds an open file cannot be removed.
+QTemporaryDir tmp;
+
+QStringList ablagen(const QString &ort = tmp.path())
+{
+    return QDir(ort).entryList({QStringLiteral("klangmal-fotos-*")}, QDir::Dirs | QDir::Hidden);
+}
+
+QByteArray zufall(qsizetype n, quint32 saat)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    QRandomGenerator r(saat);
+    for (char &c : b)
+        c = char(r.bounded(256));
+    return b;
+}
+
+// The other side of nichtsBleibt: this program started with --ablegen puts two photos into the
+// storage, keeps one until it ends and names the storage's folder.
+int ablegenUndEnden(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    fotoablageschreiber schreiber;
+    const ergebnis<fotobytes> weg = schreiber.ablegen(zufall(1000, 7));
+    const ergebnis<fotobytes> bleibt = schreiber.ablegen(zufall(2000, 8));
+    if (!weg || !bleibt)
+        return 2;
+    std::printf("%s\n", qPrintable(ablagen(QDir::tempPath()).join(u' ')));
+    return 0;
+}
+
+} // namespace
+
 class test_fotobytes : public QObject
 {
     Q_OBJECT
-
-    QTemporaryDir tmp;
-
-    QStringList ablagen() const
-    {
-        return QDir(tmp.path()).entryList({QStringLiteral("klangmal-fotos-*")}, QDir::Dirs | QDir::Hidden);
-    }
-
-    static QByteArray zufall(qsizetype n, quint32 saat)
-    {
-        QByteArray b(n, Qt::Uninitialized);
-        QRandomGenerator r(saat);
-        for (char &c : b)
-            c = char(r.bounded(256));
-        return b;
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -81,13 +104,48 @@ private Q_SLOTS:
 #endif
             bleibt = fb;
         }
-        // The writer and all other photos are gone: the last one keeps the storage.
-        QCOMPARE(ablagen().size(), 1);
+        // The writer and all other photos are gone: the last one still reads.
         QCOMPARE(*bleibt->lesen(), b);
+
+        // The next page read takes the same storage; its photos come after those still held.
+        const QString datei = QDir(tmp.filePath(ablagen().front())).filePath(QStringLiteral("fotos"));
+        const qint64 vorher = QFileInfo(datei).size();
+        {
+            fotoablageschreiber schreiber;
+            const ergebnis<fotobytes> c = schreiber.ablegen(b);
+            QVERIFY(c);
+            QCOMPARE(*c->lesen(), b);
+            QCOMPARE(ablagen().size(), 1);
+            QCOMPARE(QFileInfo(datei).size(), vorher + b.size());
+        }
+        // Once no photo refers to it, the next one starts its file over.
         bleibt.reset();
-        QVERIFY(ablagen().isEmpty());
+        fotoablageschreiber schreiber;
+        const ergebnis<fotobytes> d = schreiber.ablegen(b);
+        QVERIFY(d);
+        QCOMPARE(*d->lesen(), b);
+        QCOMPARE(ablagen().size(), 1);
+        QCOMPARE(QFileInfo(datei).size(), b.size());
         QVERIFY(!fotobytes());
         QVERIFY(fotobytes().lesen()->isEmpty());
+    }
+
+    // The program ends with a photo still held: its storage goes with it.
+    void nichtsBleibt()
+    {
+        const QString ort = tmp.filePath(QStringLiteral("kind"));
+        QVERIFY(QDir().mkpath(ort));
+        QProcess kind;
+        QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+        umgebung.insert(QString::fromLatin1(tempVariable), QDir::toNativeSeparators(ort));
+        kind.setProcessEnvironment(umgebung);
+        kind.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--ablegen")});
+        QVERIFY(kind.waitForFinished(60000));
+        QCOMPARE(kind.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(kind.exitCode(), 0);
+        const QByteArray genannt = kind.readAllStandardOutput().trimmed();
+        QVERIFY2(genannt.startsWith("klangmal-fotos-") && !genannt.contains(' '), genannt.constData());
+        QCOMPARE(ablagen(ort), QStringList());
     }
 
     void ablageFehlt()
@@ -135,7 +193,8 @@ private Q_SLOTS:
         QFile datei(keinordner);
         QVERIFY(datei.open(QIODevice::WriteOnly));
         datei.close();
-        QTemporaryDir zweiter;
+        // In the tests' temporary location, which outlasts the storage kept there (see tmp).
+        QTemporaryDir zweiter(tmp.filePath(QStringLiteral("zweiter-XXXXXX")));
         QStringList orte{keinordner};
         if (zweiterOrt)
             orte << zweiter.path();
@@ -186,5 +245,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(test_fotobytes)
+int main(int argc, char **argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], "--ablegen") == 0)
+        return ablegenUndEnden(argc, argv);
+    QCoreApplication app(argc, argv);
+    test_fotobytes t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "test_fotobytes.moc"
