@@ -1,6 +1,8 @@
 // The recovery journal: what a session writes comes back, a journal cut anywhere in its last
 // record gives every record before it, a damaged one gives every record that is whole, and only
 // journals of sessions that are gone are offered, whatever their lock files hold.
+#include "zweiterlauf.h"
+
 #include "erhalt/journal.h"
 #include "erhalt/journalschreiber.h"
 #include "ton/klang.h"
@@ -49,9 +51,9 @@ void schreiben(const QString &pfad, const QByteArray &bytes)
 
 // The second session of `verwaist`: this program again, started with --zweite-sitzung ORDNER. It
 // writes one record, says so and waits to be killed.
-int zweiteSitzung(const QString &ordner)
+int zweiteSitzung(const QStringList &argumente)
 {
-    journalschreiber j(ordner, zweiBilder());
+    journalschreiber j(argumente.value(0), zweiBilder());
     j.punkt(eintrag(3, 1, 0.5, gruenDunkel, "verloren geglaubt"));
     j.abwarten();
     std::fputs("geschrieben\n", stdout);
@@ -521,13 +523,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (argc == 3 && qstrcmp(argv[1], "--zweite-sitzung") == 0)
-        return zweiteSitzung(QString::fromLocal8Bit(argv[2]));
-    QCoreApplication app(argc, argv);
-    test_journal t;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&t, argc, argv);
-}
+KLANGMAL_TEST_MIT_LAUF(test_journal, "--zweite-sitzung", zweiteSitzung)
 #include "test_journal.moc"

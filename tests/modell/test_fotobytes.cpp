@@ -1,13 +1,15 @@
 // The storage of a page's photos: the bytes come back exactly, the folder is the user's alone,
 // shared by the page reads of a program and gone when it ends, a storage removed meanwhile still
 // gives its photos, and where no folder takes them, memory does within a bound.
+#include "zufall.h"
+#include "zweiterlauf.h"
+
 #include "modell/fotobytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSysInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -34,23 +36,13 @@ QStringList ablagen(const QString &ort = tmp.path())
     return QDir(ort).entryList({QStringLiteral("klangmal-fotos-*")}, QDir::Dirs | QDir::Hidden);
 }
 
-QByteArray zufall(qsizetype n, quint32 saat)
-{
-    QByteArray b(n, Qt::Uninitialized);
-    QRandomGenerator r(saat);
-    for (char &c : b)
-        c = char(r.bounded(256));
-    return b;
-}
-
 // The other side of nichtsBleibt: this program started with --ablegen puts two photos into the
 // storage, keeps one until it ends and names the storage's folder.
-int ablegenUndEnden(int argc, char **argv)
+int ablegenUndEnden(const QStringList &)
 {
-    QCoreApplication app(argc, argv);
     fotoablageschreiber schreiber;
-    const ergebnis<fotobytes> weg = schreiber.ablegen(zufall(1000, 7));
-    const ergebnis<fotobytes> bleibt = schreiber.ablegen(zufall(2000, 8));
+    const ergebnis<fotobytes> weg = schreiber.ablegen(zufallsbytes(1000, 7));
+    const ergebnis<fotobytes> bleibt = schreiber.ablegen(zufallsbytes(2000, 8));
     if (!weg || !bleibt)
         return 2;
     std::printf("%s\n", qPrintable(ablagen(QDir::tempPath()).join(u' ')));
@@ -73,9 +65,9 @@ private Q_SLOTS:
 
     void zurueckUndFort()
     {
-        const QByteArray a = zufall(3 << 20, 1);
+        const QByteArray a = zufallsbytes(3 << 20, 1);
         const QByteArray leer;
-        const QByteArray b = zufall(1000, 2);
+        const QByteArray b = zufallsbytes(1000, 2);
         std::optional<fotobytes> bleibt;
         {
             fotoablageschreiber schreiber;
@@ -153,7 +145,7 @@ private Q_SLOTS:
         // Removed under the running program, as a cleaner of the temporary folder may do: the
         // open file still gives every photo, and takes the next.
         fotoablageschreiber schreiber;
-        const QByteArray a = zufall(5000, 3), b = zufall(10, 4);
+        const QByteArray a = zufallsbytes(5000, 3), b = zufallsbytes(10, 4);
         const ergebnis<fotobytes> f = schreiber.ablegen(a);
         QVERIFY(f && *f);
         QCOMPARE(ablagen().size(), 1);
@@ -199,7 +191,7 @@ private Q_SLOTS:
         if (zweiterOrt)
             orte << zweiter.path();
         fotoablageschreiber schreiber(orte, grenze);
-        const QByteArray bytes = zufall(1000, 5);
+        const QByteArray bytes = zufallsbytes(1000, 5);
         const ::ergebnis<fotobytes> f = schreiber.ablegen(bytes);
         QCOMPARE(QDir(zweiter.path()).entryList({QStringLiteral("klangmal-fotos-*")}, QDir::Dirs).size(), ergebnis == 0 ? 1 : 0);
         if (ergebnis == 2) {
@@ -245,13 +237,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (argc == 2 && qstrcmp(argv[1], "--ablegen") == 0)
-        return ablegenUndEnden(argc, argv);
-    QCoreApplication app(argc, argv);
-    test_fotobytes t;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&t, argc, argv);
-}
+KLANGMAL_TEST_MIT_LAUF(test_fotobytes, "--ablegen", ablegenUndEnden)
 #include "test_fotobytes.moc"

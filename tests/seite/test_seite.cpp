@@ -1,6 +1,7 @@
 // The page writer against pages derived by hand, its Base64 pieces, its failures, and the
 // photos a browser cannot draw.
 #include "vipsbild.h"
+#include "zufall.h"
 
 #include "bild/bildbibliothek.h"
 #include "bild/fotodatei.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -128,15 +128,6 @@ void dateiAnlegen(const QString &pfad, const QByteArray &bytes)
     QFile datei(pfad);
     if (!datei.open(QIODevice::WriteOnly) || datei.write(bytes) != bytes.size())
         qFatal("%s lässt sich nicht schreiben", qPrintable(pfad));
-}
-
-QByteArray zufallsbytes(qsizetype n, quint32 saat)
-{
-    QByteArray b(n, Qt::Uninitialized);
-    QRandomGenerator zufall(saat);
-    for (char &c : b)
-        c = char(zufall.bounded(256));
-    return b;
 }
 
 // 40 × 30 stored, left half red and right half blue.

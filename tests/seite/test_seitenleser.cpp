@@ -4,6 +4,8 @@
 #include "vipsbild.h"
 #include "audiotest.h"
 #include "datei.h"
+#include "zufall.h"
+#include "zweiterlauf.h"
 
 #include "ablauf/speichern.h"
 #include "bild/bildbibliothek.h"
@@ -19,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -121,15 +122,6 @@ std::pair<qsizetype, qsizetype> daten(const QByteArray &seite, const QByteArray 
     return {von, seite.indexOf('"', von) - von};
 }
 
-QByteArray zufall(qsizetype n, quint32 saat)
-{
-    QByteArray b(n, Qt::Uninitialized);
-    QRandomGenerator z(saat);
-    for (char &c : b)
-        c = char(z.bounded(256));
-    return b;
-}
-
 // What a page read in a process of its own gave, with the growth of that process's peak memory
 // over what it held before: a fresh process's peak is its own, where this one's holds whatever the
 // tests before did (Windows cannot reset it).
@@ -143,10 +135,10 @@ struct gemessen
 
 // The other side: this program started as `test_seitenleser --spitze SEITE` reads the page and
 // writes the growth, whether it is a page, the number of photos and the message, one a line.
-int spitzeMessen(const QString &pfad)
+int spitzeMessen(const QStringList &argumente)
 {
     const speicherstand vorher = speicherLesen();
-    const ergebnis<geleseneseite> s = seiteLesen(pfad);
+    const ergebnis<geleseneseite> s = seiteLesen(argumente.value(0));
     const speicherstand nachher = speicherLesen();
     if (vorher.jetzt < 0 || nachher.spitze < 0)
         return 2; // nothing to measure with
@@ -410,7 +402,7 @@ private Q_SLOTS:
         };
         const QString keine = QStringLiteral("ist keine Feedback-Seite von Klangmal");
 
-        QTest::newRow("Binärdaten") << umbau([](const QByteArray &) -> QByteArray { return zufall(5000, 1); }) << false << 0 << 0 << QStringList{keine};
+        QTest::newRow("Binärdaten") << umbau([](const QByteArray &) -> QByteArray { return zufallsbytes(5000, 1); }) << false << 0 << 0 << QStringList{keine};
         QTest::newRow("leer") << umbau([](const QByteArray &) -> QByteArray { return QByteArray(); }) << false << 0 << 0 << QStringList{keine};
         QTest::newRow("fremdes HTML") << umbau([](const QByteArray &) -> QByteArray { return QByteArray("<!DOCTYPE html>\n\n<html>\n<body>Hallo</body>\n</html>\n"); })
                                       << false << 0 << 0 << QStringList{keine};
@@ -532,7 +524,7 @@ private Q_SLOTS:
             << umbau([](const QByteArray &s) -> QByteArray {
                    const qsizetype a = s.indexOf("function hintergrund");
                    const qsizetype b = s.indexOf("function vordergrund");
-                   return s.left(a) + zufall(b - a, 2) + s.mid(b);
+                   return s.left(a) + zufallsbytes(b - a, 2) + s.mid(b);
                })
             << true << 3 << 4 << QStringList{QStringLiteral("weicht die Seite von dem ab")};
         QTest::newRow("Fotonummer riesig") << tauschen("<script>\n\n", "<script>\n\nfoto[999999999].src = \"data:image/png;base64,AAAA\"\n") << true << 3 << 4
@@ -681,7 +673,7 @@ private Q_SLOTS:
         {
             std::vector<seitenfoto> gross;
             for (int k = 0; k < 5; ++k) // a PNG with bytes after its end, which the header reader passes over
-                gross.push_back(bildEintrag(fotos[1].bytes + zufall(groesse, quint32(k) + 100), "image/png", 30, 40));
+                gross.push_back(bildEintrag(fotos[1].bytes + zufallsbytes(groesse, quint32(k) + 100), "image/png", 30, 40));
             QFile datei(pfad);
             QVERIFY(datei.open(QIODevice::WriteOnly));
             QVERIFY(seiteSchreiben(datei, gross, {}, zeilenende::lf));
@@ -698,7 +690,7 @@ private Q_SLOTS:
         QVERIFY2(s && s->schaden.isEmpty(), qPrintable(meldung(s)));
         QCOMPARE(s->fotos.size(), std::size_t(5));
         for (int k = 0; k < 5; ++k)
-            QCOMPARE(*s->fotos[std::size_t(k)].bytes.lesen(), fotos[1].bytes + zufall(groesse, quint32(k) + 100));
+            QCOMPARE(*s->fotos[std::size_t(k)].bytes.lesen(), fotos[1].bytes + zufallsbytes(groesse, quint32(k) + 100));
     }
 
     // The Base64 reader against Qt's decoder: every length, split anywhere, and what is not canonical.
@@ -708,7 +700,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("ergebnis");
         QTest::addColumn<int>("genommen");
         for (int n = 1; n <= 10; ++n) {
-            const QByteArray t = zufall(n, quint32(n)).toBase64();
+            const QByteArray t = zufallsbytes(n, quint32(n)).toBase64();
             QTest::addRow("%d Bytes", n) << t << int(base64::leser::ergebnis::gut) << int(t.size());
         }
         QTest::newRow("leer") << QByteArray() << int(base64::leser::ergebnis::leer) << 0;
@@ -751,7 +743,7 @@ private Q_SLOTS:
     // Past its limit the reader keeps checking and holds nothing.
     void base64Grenze()
     {
-        const QByteArray text = zufall(3000, 9).toBase64();
+        const QByteArray text = zufallsbytes(3000, 9).toBase64();
         QByteArray bytes;
         base64::leser l(bytes, 2999);
         QCOMPARE(l.nehmen(text.constData(), text.size()), text.size());
@@ -761,13 +753,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (argc == 3 && qstrcmp(argv[1], "--spitze") == 0)
-        return spitzeMessen(QString::fromLocal8Bit(argv[2]));
-    QCoreApplication app(argc, argv);
-    test_seitenleser t;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&t, argc, argv);
-}
+KLANGMAL_TEST_MIT_LAUF(test_seitenleser, "--spitze", spitzeMessen)
 #include "test_seitenleser.moc"
