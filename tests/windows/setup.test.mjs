@@ -43,6 +43,17 @@ const ausfuehren = (befehl, argumente, optionen = {}) => ausfuehrenMitFrist(befe
 const wine = (...argumente) => ausfuehren(wineSkript, argumente, { env: umgebung }).toString();
 const wineserverWarten = () => ausfuehren('/usr/lib/wine/wineserver', ['-w'], { env: { ...umgebung, WINEPREFIX: praefix } });
 const xdotool = (...argumente) => ausfuehren('xdotool', argumente.map(String)).toString().trim();
+// xdotool gives up with BadWindow when a window goes while it looks at every window, as Wine's
+// short-lived windows of a starting program do: it looks again.
+function fensterSuchen(name) {
+  for (let versuch = 1; ; ++versuch) {
+    try {
+      return xdotool('search', '--sync', '--onlyvisible', '--name', name).split('\n')[0];
+    } catch (fehler) {
+      if (versuch === 5 || !fehler.message.includes('BadWindow')) throw fehler;
+    }
+  }
+}
 const benutzer = os.userInfo().username;
 const laufwerk = (...teile) => path.join(praefix, 'drive_c', ...teile);
 
@@ -132,7 +143,7 @@ async function aufnehmenUndSpeichern(ziel) {
                    { cwd: datei('start'), env: umgebung, stdio: ['ignore', 'ignore', 'pipe'] });
   programm.stderr.on('data', (d) => { fehler += d; });
   const t0 = performance.now();
-  const fenster = xdotool('search', '--sync', '--onlyvisible', '--name', '^Klangmal$').split('\n')[0];
+  const fenster = fensterSuchen('^Klangmal$');
   console.log(`Fenster nach ${((performance.now() - t0) / 1000).toFixed(1)} s`);
   const geometrie = xdotool('getwindowgeometry', '--shell', fenster);
   const wert = (name) => Number(new RegExp(`^${name}=(-?\\d+)$`, 'm').exec(geometrie)?.[1]);
