@@ -2,6 +2,7 @@
 
 #include "ablauf/tonaufnahme.h"
 #include "basis/meldung.h"
+#include "basis/plattform.h"
 #include "modell/kommentartasten.h"
 
 #include <QDir>
@@ -240,7 +241,8 @@ QString arbeitssitzung::zielpfad()
     const QString jetzt = QDir::currentPath();
     if (!jetzt.isEmpty())
         arbeitsordner = jetzt;
-    return QDir(arbeitsordner).filePath(seitenname);
+    const QString ordner = plattform::seitenordner(arbeitsordner, s.f.foto.empty() ? QString() : s.f.foto.front().datei);
+    return QDir(ordner).filePath(seitenname);
 }
 
 void arbeitssitzung::ordnerGewaehlt(const QString &ordner)
@@ -335,7 +337,14 @@ void arbeitssitzung::meldungNachSpeichern(const speicherende &ende)
             Q_EMIT ordnerAnbieten(e.satz());
         else
             Q_EMIT meldung(meldungsart::warnung, e.satz());
-    } else if (!e->hinweis.isEmpty()) {
-        Q_EMIT meldung(meldungsart::hinweis, e->hinweis);
+        return;
     }
+    // A page outside the working folder is named, so that the user finds it.
+    const QFileInfo seite(ende.zielpfad);
+    if (seite.absolutePath() != QDir(arbeitsordner).absolutePath())
+        Q_EMIT hinweis(QStringLiteral("„%1“ ist gespeichert in „%2“.")
+                           .arg(seite.fileName(), QDir::toNativeSeparators(seite.absolutePath())),
+                       keinPunkt);
+    if (!e->hinweis.isEmpty())
+        Q_EMIT meldung(meldungsart::hinweis, e->hinweis);
 }

@@ -65,8 +65,8 @@ void kindabbruch::abbrechen()
 {
     std::lock_guard sperre(m);
     ab = true;
-    for (qint64 pid : laufend)
-        plattform::prozessgruppeBeenden(pid);
+    for (plattform::prozessgruppe *g : laufend)
+        g->beenden();
 }
 
 bool kindabbruch::abgebrochen() const
@@ -75,19 +75,19 @@ bool kindabbruch::abgebrochen() const
     return ab;
 }
 
-bool kindabbruch::anmelden(qint64 pid)
+bool kindabbruch::anmelden(plattform::prozessgruppe *g)
 {
     std::lock_guard sperre(m);
     if (ab)
         return false;
-    laufend.push_back(pid);
+    laufend.push_back(g);
     return true;
 }
 
-bool kindabbruch::abmelden(qint64 pid)
+bool kindabbruch::abmelden(plattform::prozessgruppe *g)
 {
     std::lock_guard sperre(m);
-    std::erase(laufend, pid);
+    std::erase(laufend, g);
     return ab;
 }
 
@@ -106,7 +106,7 @@ kindergebnis kindprozessAusfuehren(const kindauftrag &a, kindabbruch *abbruch)
     p.setArguments(a.argumente);
     if (!a.eingabe)
         p.setStandardInputFile(QProcess::nullDevice());
-    plattform::eigeneProzessgruppe(p);
+    plattform::prozessgruppe gruppe(p);
 
     // QProcess emits these on this thread while it waits below: whatever arrives is taken at
     // once, so that neither output piles up in its buffers.
@@ -117,7 +117,7 @@ kindergebnis kindprozessAusfuehren(const kindauftrag &a, kindabbruch *abbruch)
             return;
         if (e.ausgabe.size() + neu.size() > a.ausgabeGrenze) {
             zuViel = true;
-            plattform::prozessgruppeBeenden(p.processId());
+            gruppe.beenden();
             return;
         }
         e.ausgabe += neu;
@@ -137,10 +137,10 @@ kindergebnis kindprozessAusfuehren(const kindauftrag &a, kindabbruch *abbruch)
         e.fehlersatz = satz(a, e, grund);
         return e;
     }
-    const qint64 pid = p.processId();
-    const bool angemeldet = !abbruch || abbruch->anmelden(pid);
+    gruppe.gestartet(p.processId());
+    const bool angemeldet = !abbruch || abbruch->anmelden(&gruppe);
     if (!angemeldet)
-        plattform::prozessgruppeBeenden(pid);
+        gruppe.beenden();
 
     if (a.eingabe) {
         p.write(*a.eingabe);
@@ -148,11 +148,11 @@ kindergebnis kindprozessAusfuehren(const kindauftrag &a, kindabbruch *abbruch)
     }
     const bool rechtzeitig = p.waitForFinished(rest(ablauf));
     if (!rechtzeitig) {
-        plattform::prozessgruppeBeenden(pid);
+        gruppe.beenden();
         p.kill();
         p.waitForFinished(nachDemToeten);
     }
-    const bool abgebrochen = !angemeldet || (abbruch && abbruch->abmelden(pid));
+    const bool abgebrochen = !angemeldet || (abbruch && abbruch->abmelden(&gruppe));
 
     if (zuViel) {
         e.art = kindergebnis::ende::zuVielAusgabe;

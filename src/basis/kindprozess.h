@@ -51,6 +51,10 @@ private:
     QString fehlersatz; // what went wrong, set by the runner; empty for status 0
 };
 
+namespace plattform {
+class prozessgruppe;
+}
+
 // Lets the owner of runs on other threads end them: abbrechen() kills every run that uses it at
 // once, and every later run does not start.
 class kindabbruch
@@ -61,12 +65,12 @@ public:
 
 private:
     friend kindergebnis kindprozessAusfuehren(const kindauftrag &, kindabbruch *);
-    bool anmelden(qint64 pid);  // false when cancelled already
-    bool abmelden(qint64 pid);  // true when cancelled while the run was registered
+    bool anmelden(plattform::prozessgruppe *g); // false when cancelled already
+    bool abmelden(plattform::prozessgruppe *g); // true when cancelled while the run was registered
 
     mutable std::mutex m;
     bool ab = false;
-    std::vector<qint64> laufend;
+    std::vector<plattform::prozessgruppe *> laufend;
 };
 
 // Runs the process to its end and returns what became of it. Blocks the calling thread, at most

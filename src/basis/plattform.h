@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QFile;
 class QObject;
@@ -14,8 +16,24 @@ class QProcess;
 // (plattform_unix.cpp, plattform_windows.cpp; CMake picks one).
 namespace plattform {
 
+// The command line's words after the program's name. On Unix the bytes the system gave, whatever
+// their encoding; on Windows the wide command line in UTF-8 (argv there is in the ANSI code page,
+// which garbles every name it cannot spell).
+std::vector<QByteArray> befehlszeilenwoerter(int argc, const char *const *argv);
+
+// Lets standard output reach the console the program was started from. A Windows program with
+// windows has none of its own and would write into nothing; where output is redirected, or on
+// Unix, nothing changes.
+void ausgabeAnKonsole();
+
 // The system's own name for itself: "Windows", "Linux", "Darwin", …
 QString betriebssystem();
+
+// The folder a page is saved in unless the user chose one. On Unix the working folder, where the
+// program was started. On Windows the folder of the first picture or page opened: a program started
+// from the Start menu or by „Öffnen mit“ gets a working folder the user neither looks at nor, often,
+// may write to; without a file, the user's documents.
+QString seitenordner(const QString &arbeitsordner, const QString &ersteDatei);
 
 // Lowers the priority of the calling thread, so that background work never takes the processor
 // from the window. True when the system did it.
@@ -51,13 +69,28 @@ bool fremdeVerknuepfung(const QString &pfad);
 // Where the system keeps them with the file's own data, nothing happens.
 void ordnerAufDiePlatte(const QString &ordner);
 
-// Starts the process in a group of its own, so that it can be ended together with every process
-// it starts. Call before QProcess::start.
-void eigeneProzessgruppe(QProcess &p);
+// A child process together with every process it starts, so that all of them can be ended at
+// once: on Unix the child's own process group, on Windows a job object (which also ends them
+// should this program die first). Made before QProcess::start; told of the start after it.
+class prozessgruppe
+{
+public:
+    explicit prozessgruppe(QProcess &p);
+    ~prozessgruppe();
+    prozessgruppe(const prozessgruppe &) = delete;
+    prozessgruppe &operator=(const prozessgruppe &) = delete;
 
-// Kills the process `pid` started with eigeneProzessgruppe, and its group where the system has
-// one. Safe from any thread.
-void prozessgruppeBeenden(qint64 pid);
+    // After a successful start: puts the process into the group and lets it run.
+    void gestartet(qint64 pid);
+
+    // Kills the process and every process of its group. Safe from any thread, before and after
+    // the start and after the end.
+    void beenden();
+
+private:
+    struct daten;
+    std::unique_ptr<daten> d;
+};
 
 // While the returned object lives, a request from outside to end the program (SIGTERM or SIGINT;
 // on Windows Ctrl+C or the console closing) calls `beenden` on the event loop of the thread that

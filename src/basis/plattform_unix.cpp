@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -15,12 +16,27 @@
 #include <sys/syscall.h>
 #endif
 
+std::vector<QByteArray> plattform::befehlszeilenwoerter(int argc, const char *const *argv)
+{
+    std::vector<QByteArray> woerter;
+    for (int i = 1; i < argc && argv[i]; ++i)
+        woerter.emplace_back(argv[i]);
+    return woerter;
+}
+
+void plattform::ausgabeAnKonsole() {}
+
 QString plattform::betriebssystem()
 {
     utsname u{};
     if (uname(&u) != 0)
         return QStringLiteral("Unix");
     return QString::fromLocal8Bit(u.sysname);
+}
+
+QString plattform::seitenordner(const QString &arbeitsordner, const QString &)
+{
+    return arbeitsordner;
 }
 
 bool plattform::fadenprioritaetSenken()
@@ -97,15 +113,28 @@ void plattform::ordnerAufDiePlatte(const QString &ordner)
     }
 }
 
-void plattform::eigeneProzessgruppe(QProcess &p)
+struct plattform::prozessgruppe::daten
+{
+    std::atomic<pid_t> pid{0};
+};
+
+plattform::prozessgruppe::prozessgruppe(QProcess &p) : d(std::make_unique<daten>())
 {
     p.setChildProcessModifier([] { setpgid(0, 0); });
 }
 
-void plattform::prozessgruppeBeenden(qint64 pid)
+plattform::prozessgruppe::~prozessgruppe() = default;
+
+void plattform::prozessgruppe::gestartet(qint64 pid)
 {
-    if (pid > 0)
-        ::kill(-pid_t(pid), SIGKILL);
+    d->pid = pid_t(pid);
+}
+
+void plattform::prozessgruppe::beenden()
+{
+    // The group is the child's own: it shares its id with the child.
+    if (const pid_t pid = d->pid; pid > 0)
+        ::kill(-pid, SIGKILL);
 }
 
 namespace {

@@ -1,21 +1,56 @@
 #include "basis/plattform.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <io.h>
 
 #include <windows.h>
+// after windows.h, which they need
+#include <shellapi.h>
+#include <tlhelp32.h>
+
+std::vector<QByteArray> plattform::befehlszeilenwoerter(int, const char *const *)
+{
+    std::vector<QByteArray> woerter;
+    int anzahl = 0;
+    LPWSTR *w = CommandLineToArgvW(GetCommandLineW(), &anzahl);
+    if (!w)
+        return woerter;
+    for (int i = 1; i < anzahl; ++i)
+        woerter.push_back(QString::fromWCharArray(w[i]).toUtf8());
+    LocalFree(w);
+    return woerter;
+}
+
+void plattform::ausgabeAnKonsole()
+{
+    const HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (h && h != INVALID_HANDLE_VALUE)
+        return; // redirected into a file or a pipe
+    if (AttachConsole(ATTACH_PARENT_PROCESS))
+        std::freopen("CONOUT$", "w", stdout);
+}
 
 QString plattform::betriebssystem()
 {
     return QStringLiteral("Windows");
+}
+
+QString plattform::seitenordner(const QString &, const QString &ersteDatei)
+{
+    if (!ersteDatei.isEmpty())
+        return QFileInfo(ersteDatei).absolutePath();
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 bool plattform::fadenprioritaetSenken()
@@ -23,23 +58,64 @@ bool plattform::fadenprioritaetSenken()
     return SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL) != 0;
 }
 
+namespace {
+
+// FILETIME counts 100 ns since 1601; the times here count ns since 1970.
+qint64 nanosekunden(LARGE_INTEGER t)
+{
+    return (t.QuadPart - 116444736000000000LL) * 100;
+}
+
+// The volume's serial number and the file's number on it are what an inode and its device are on
+// Unix: a file replaced by another (even one of the same size and times) has another number.
+plattform::dateikennung kennung(HANDLE h)
+{
+    plattform::dateikennung d;
+    BY_HANDLE_FILE_INFORMATION info;
+    FILE_BASIC_INFO zeiten;
+    if (!GetFileInformationByHandle(h, &info)
+        || !GetFileInformationByHandleEx(h, FileBasicInfo, &zeiten, sizeof zeiten))
+        return d;
+    d.groesse = qint64((quint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    d.geaendertNs = nanosekunden(zeiten.LastWriteTime);
+    d.statusNs = nanosekunden(zeiten.ChangeTime);
+    d.knoten = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    d.geraet = info.dwVolumeSerialNumber;
+    return d;
+}
+
+} // namespace
+
 plattform::dateikennung plattform::dateiLesen(const QString &pfad)
 {
-    // No inode: a file replaced by one of the same size and times goes unnoticed here, the
-    // checksum still tells it.
-    const QFileInfo info(pfad);
-    dateikennung d;
-    if (!info.exists())
+    // Only its attributes are asked for: this opens any file, also one another program has open.
+    const HANDLE h = CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(pfad).utf16()),
+                                 FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD fehler = GetLastError();
+        if (fehler == ERROR_FILE_NOT_FOUND || fehler == ERROR_PATH_NOT_FOUND)
+            return {};
+        // There, but not even its attributes are ours to read: what the folder says of it.
+        const QFileInfo info(pfad);
+        dateikennung d;
+        if (info.exists()) {
+            d.groesse = info.size();
+            d.geaendertNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+        }
         return d;
-    d.groesse = info.size();
-    d.geaendertNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
-    d.statusNs = info.metadataChangeTime().toMSecsSinceEpoch() * 1000000;
+    }
+    const dateikennung d = kennung(h);
+    CloseHandle(h);
     return d;
 }
 
 plattform::dateikennung plattform::dateiLesen(const QFile &offen)
 {
-    return dateiLesen(offen.fileName());
+    const intptr_t h = _get_osfhandle(offen.handle());
+    if (h == -1)
+        return dateiLesen(offen.fileName());
+    return kennung(reinterpret_cast<HANDLE>(h));
 }
 
 void plattform::rueckschreibenAnstossen(int, qint64, qint64)
@@ -63,20 +139,79 @@ void plattform::ordnerAufDiePlatte(const QString &)
     // NTFS writes a new file's entry with the file's own metadata.
 }
 
-void plattform::eigeneProzessgruppe(QProcess &p)
+// The job is made before the start and the child created suspended: it runs only once it is in
+// the job, so nothing it starts can escape. Closing the job's last handle ends whatever is left in
+// it, also when this program dies.
+struct plattform::prozessgruppe::daten
 {
-    p.setCreateProcessArgumentsModifier(
-        [](QProcess::CreateProcessArguments *a) { a->flags |= CREATE_NEW_PROCESS_GROUP; });
+    HANDLE job = nullptr;
+    HANDLE prozess = nullptr; // ended alone when it could not join the job
+    std::atomic<bool> imJob{false};
+};
+
+plattform::prozessgruppe::prozessgruppe(QProcess &p) : d(std::make_unique<daten>())
+{
+    d->job = CreateJobObjectW(nullptr, nullptr);
+    if (d->job) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION grenzen{};
+        // A child that crashes ends at once with its exception code (the runner names the crash)
+        // instead of waiting on the system's error report or a debugger until its deadline.
+        grenzen.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE
+                                                 | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+        SetInformationJobObject(d->job, JobObjectExtendedLimitInformation, &grenzen, sizeof grenzen);
+    }
+    // Its own console group as well: a Ctrl+C meant for this program does not reach it.
+    p.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *a) {
+        a->flags |= CREATE_NEW_PROCESS_GROUP | CREATE_SUSPENDED;
+    });
 }
 
-void plattform::prozessgruppeBeenden(qint64 pid)
+plattform::prozessgruppe::~prozessgruppe()
 {
-    // Windows has no process groups to kill: the process itself is ended. The converter starts
-    // no processes of its own.
-    if (HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(pid))) {
-        TerminateProcess(h, 1);
-        CloseHandle(h);
+    if (d->prozess)
+        CloseHandle(d->prozess);
+    if (d->job)
+        CloseHandle(d->job);
+}
+
+namespace {
+
+// Resumes the threads of a process created suspended: its first thread is the only one.
+void weiterlaufenLassen(DWORD pid)
+{
+    const HANDLE bild = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (bild == INVALID_HANDLE_VALUE)
+        return;
+    THREADENTRY32 faden{};
+    faden.dwSize = sizeof faden;
+    for (BOOL weiter = Thread32First(bild, &faden); weiter; weiter = Thread32Next(bild, &faden)) {
+        if (faden.th32OwnerProcessID != pid)
+            continue;
+        if (const HANDLE h = OpenThread(THREAD_SUSPEND_RESUME, FALSE, faden.th32ThreadID)) {
+            ResumeThread(h);
+            CloseHandle(h);
+        }
     }
+    CloseHandle(bild);
+}
+
+} // namespace
+
+void plattform::prozessgruppe::gestartet(qint64 pid)
+{
+    d->prozess = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, DWORD(pid));
+    d->imJob = d->job && d->prozess && AssignProcessToJobObject(d->job, d->prozess);
+    weiterlaufenLassen(DWORD(pid));
+}
+
+void plattform::prozessgruppe::beenden()
+{
+    // Ended from outside, as a Unix signal ends it: with an exception code, which QProcess reports
+    // as a crash and not as the child's own exit status.
+    if (d->imJob)
+        TerminateJobObject(d->job, STATUS_CONTROL_C_EXIT);
+    else if (d->prozess)
+        TerminateProcess(d->prozess, STATUS_CONTROL_C_EXIT);
 }
 
 namespace {

@@ -3,7 +3,6 @@
 #include "basis/meldung.h"
 #include "bild/vergroessern.h"
 
-#include <QFile>
 #include <QMimeDatabase>
 #include <QtEndian>
 
@@ -26,6 +25,13 @@ void sicherstellen()
 }
 
 namespace {
+
+// libvips takes file names in UTF-8 everywhere: on Windows it opens them through the wide calls.
+// Qt's encodeName would give the ANSI code page there, which garbles every name it cannot spell.
+QByteArray vipsName(const QString &pfad)
+{
+    return pfad.toUtf8();
+}
 
 bool liegtQuer(const vips::VImage &bild)
 {
@@ -203,11 +209,11 @@ ergebnis<kopf> kopfLesen(const QString &pfad, const QByteArray &anfang)
     try {
         vips::VImage bild;
         if (vips_type_find("VipsOperation", ausQuelle.constData())) {
-            vips::VSource quelle = vips::VSource::new_from_file(QFile::encodeName(pfad).constData());
+            vips::VSource quelle = vips::VSource::new_from_file(vipsName(pfad).constData());
             vips::VImage::call(ausQuelle.constData(), vips::VImage::option()->set("source", quelle)->set("out", &bild));
         } else {
             vips::VImage::call(art.constData(), vips::VImage::option()
-                ->set("filename", QFile::encodeName(pfad).constData())->set("out", &bild));
+                ->set("filename", vipsName(pfad).constData())->set("out", &bild));
         }
         return mitGroesse(std::move(k), bild);
     } catch (const vips::VError &e) {
@@ -295,7 +301,7 @@ ergebnis<skaliert> skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int ho
 
 ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
-    const QByteArray name = QFile::encodeName(pfad);
+    const QByteArray name = vipsName(pfad);
     // A source, not a file name: vips would read options out of a name that ends in brackets.
     return skalierenMit(
         [&] { return vips::VImage::new_from_source(vips::VSource::new_from_file(name.constData()), ""); },

@@ -109,13 +109,13 @@ wiederherstellantwort wiederherstellenFragen(const QString &frage)
     return wiederherstellantwort::keine;
 }
 
-QString ersteinrichtungFragen(const QString &arbeitsverzeichnis)
+QString ersteinrichtungFragen(const QString &startordner)
 {
     // Never shown: it only owns the dialog.
     QMainWindow besitzer;
     besitzer.hide();
     return QFileDialog::getOpenFileName(
-        &besitzer, QStringLiteral("Ersteinrichtung von Klangmal: Wo befindet sich ffmpeg.exe?"), arbeitsverzeichnis,
+        &besitzer, QStringLiteral("Ersteinrichtung von Klangmal: Wo befindet sich ffmpeg.exe?"), startordner,
         QStringLiteral("ffmpeg.exe (ffmpeg.exe);;Alle Dateien (*.*)"));
 }
 

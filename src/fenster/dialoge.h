@@ -11,7 +11,7 @@ class QWidget;
 
 // The platform's file dialog of the first start on Windows: where does ffmpeg.exe live?
 // Returns the chosen path, or an empty string when the user cancels.
-QString ersteinrichtungFragen(const QString &arbeitsverzeichnis);
+QString ersteinrichtungFragen(const QString &startordner);
 
 // Message boxes titled "Klangmal". Their text is plain text: a file name is shown as it is, never
 // read as markup.

@@ -7,6 +7,8 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <map>
+
 namespace {
 
 const QString muster = QStringLiteral("klangmal-fotos-");
@@ -56,6 +58,29 @@ ergebnis<std::shared_ptr<fotoablage>> fotoablage::anlegen(const QString &ort)
     return a;
 }
 
+ergebnis<std::shared_ptr<fotoablage>> fotoablage::gemeinsame(const QString &ort)
+{
+    // Kept until the program ends, when every storage still held here goes with its folder.
+    static std::mutex schloss;
+    static std::map<QString, std::shared_ptr<fotoablage>> je;
+    const std::lock_guard<std::mutex> l(schloss);
+    std::shared_ptr<fotoablage> &a = je[ortOder(ort)];
+    if (!a) {
+        ergebnis<std::shared_ptr<fotoablage>> neu = anlegen(ort);
+        if (!neu)
+            return neu;
+        a = std::move(*neu);
+        return a;
+    }
+    // Only this map refers to it: no photo lies there any more, and none can come meanwhile.
+    if (a.use_count() == 1) {
+        const std::lock_guard<std::mutex> z(a->zugriff);
+        if (a->ende > 0 && a->datei.resize(0))
+            a->ende = 0;
+    }
+    return a;
+}
+
 int fotoablage::resteEntfernen(const QString &ort)
 {
     if (ort.isEmpty()) {
@@ -92,7 +117,7 @@ ergebnis<fotobytes> fotoablageschreiber::aufPlatte(QByteArrayView bytes)
 {
     while (ort < orte.size()) {
         if (!ablage) {
-            ergebnis<std::shared_ptr<fotoablage>> neu = fotoablage::anlegen(orte[ort]);
+            ergebnis<std::shared_ptr<fotoablage>> neu = fotoablage::gemeinsame(orte[ort]);
             if (!neu) {
                 if (ersterGrund.isEmpty())
                     ersterGrund = neu.satz();

@@ -17,8 +17,12 @@ class QLockFile;
 // Where the bytes of photos without a file of their own (those a feedback page held) lie while
 // the program runs: one file in a private folder of the system's temporary location, the photos
 // one after the other. Keeping hundreds of megabytes of photos out of memory costs one write
-// while the page is read and one read whenever a photo is decoded or written again. The folder
-// goes when the last photo that refers to it goes.
+// while the page is read and one read whenever a photo is decoded or written again.
+//
+// Every page read of the program shares one storage per place, made at its first photo: a page
+// read makes no folder, lock or file of its own (under Wine each is a round trip through its
+// server, tens of milliseconds a page). When no photo refers to it any more, the next page starts
+// its file over; the folder goes when the program ends, or with the last photo that outlives it.
 //
 // The file stays open for the storage's life and is read through that handle: a cleaner of the
 // temporary folder that removes it meanwhile takes nothing from the running program (on Windows
@@ -27,8 +31,11 @@ class QLockFile;
 class fotoablage
 {
 public:
-    // In `ordner` (by default the temporary location).
+    // A storage of its own in `ordner` (by default the temporary location).
     static ergebnis<std::shared_ptr<fotoablage>> anlegen(const QString &ordner = {});
+    // The program's shared storage in `ordner`, made now if there is none; emptied when no photo
+    // refers to it.
+    static ergebnis<std::shared_ptr<fotoablage>> gemeinsame(const QString &ordner);
 
     QString pfad() const { return datei.fileName(); }
 

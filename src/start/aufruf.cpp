@@ -1,13 +1,5 @@
 #include "start/aufruf.h"
 
-std::vector<QByteArray> woerterLesen(int argc, const char *const *argv)
-{
-    std::vector<QByteArray> woerter;
-    for (int i = 1; i < argc && argv[i]; ++i)
-        woerter.emplace_back(argv[i]);
-    return woerter;
-}
-
 aufrufart aufrufartWaehlen(const std::vector<QByteArray> &woerter)
 {
     if (woerter.size() != 1)

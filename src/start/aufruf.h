@@ -13,9 +13,6 @@ enum class aufrufart {
     hilfe,   // print the usage and end
 };
 
-// The user's words (argv after the program name) as the bytes the system gave.
-std::vector<QByteArray> woerterLesen(int argc, const char *const *argv);
-
 aufrufart aufrufartWaehlen(const std::vector<QByteArray> &woerter);
 
 QString versionText(); // "Klangmal <version>"

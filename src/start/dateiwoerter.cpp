@@ -28,7 +28,6 @@ QByteArray arbeitsordner()
     }
     return QByteArray(puffer.constData());
 }
-#endif
 
 // The link's name: the readable last part of the word, short enough for one name on disk (each
 // replaced byte takes three in UTF-8); the ending is kept, it tells the media type.
@@ -49,6 +48,7 @@ QString verweisname(const QByteArray &wort)
     }
     return stamm.isEmpty() ? QStringLiteral("datei") + endung : stamm + endung;
 }
+#endif
 
 } // namespace
 

@@ -6,12 +6,13 @@
 
 #include <QDir>
 
-int ersteinrichtungAusfuehren(const QString &arbeitsverzeichnis)
+int ersteinrichtungAusfuehren(const QString &ordner)
 {
-    const QString antwort = ersteinrichtungFragen(arbeitsverzeichnis);
+    const QString antwort = ersteinrichtungFragen(QDir::homePath());
     if (antwort.isEmpty())
         return 0;
-    const ergebnis<void> geschrieben = pfadangabeSchreiben(QDir(arbeitsverzeichnis).absoluteFilePath(pfadangabeName), antwort);
+    QDir().mkpath(ordner); // a failure shows as the file's
+    const ergebnis<void> geschrieben = pfadangabeSchreiben(QDir(ordner).absoluteFilePath(pfadangabeName), antwort);
     if (geschrieben)
         return 0;
     // Otherwise the next start would ask again with no word why.

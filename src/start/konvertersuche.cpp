@@ -4,7 +4,9 @@
 #include "basis/plattform.h"
 #include "start/pfadangabe.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 ergebnis<int> befehlAusfuehren(const QString &programm, const QStringList &argumente,
@@ -25,7 +27,8 @@ suchumgebung echteSuchumgebung()
         [](const QString &programm, const QStringList &argumente) {
             return befehlAusfuehren(programm, argumente, std::chrono::seconds(10));
         },
-        QDir::currentPath(),
+        QCoreApplication::applicationDirPath(),
+        pfadangabeOrdner(),
         qEnvironmentVariable("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts),
     };
 }
@@ -51,24 +54,34 @@ konverterfund ffmpegsuchen(const suchumgebung &u)
         return fund;
     }
 
-    int a = suchbefehl(u, QStringLiteral("where"), QStringLiteral("ffmpeg.exe"), fund.hinweis);
-    const QDir verzeichnis(u.arbeitsverzeichnis);
-    // The names as they are stored, compared case-sensitively even where the file system is not.
-    const QStringList eintraege =
-        verzeichnis.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    if (a == 0 && eintraege.contains(QStringLiteral("ffmpeg.exe"), Qt::CaseSensitive))
-        fund.konverter = verzeichnis.absoluteFilePath(QStringLiteral("ffmpeg.exe"));
-    if (a == 1 && eintraege.contains(pfadangabeName, Qt::CaseSensitive)) {
-        const ergebnis<QString> inhalt = pfadangabeLesen(verzeichnis.absoluteFilePath(pfadangabeName));
+    // Windows: the converter the setup program put beside klangmal.exe, then one along the search
+    // path, then the one the first-run set-up remembered. Always as a whole path: given a bare
+    // name, Windows would look in the working folder first, where anyone who can put a file
+    // beside the pictures could plant a program of that name.
+    const QString ffmpeg = QStringLiteral("ffmpeg.exe");
+    const QString daneben = QDir(u.programmordner).absoluteFilePath(ffmpeg);
+    QString gefunden;
+    if (!u.programmordner.isEmpty() && QFileInfo(daneben).isFile())
+        gefunden = daneben;
+    else if (!u.suchpfad.isEmpty())
+        gefunden = QStandardPaths::findExecutable(ffmpeg, u.suchpfad);
+    if (!gefunden.isEmpty()) {
+        fund.konverter = QDir::toNativeSeparators(gefunden);
+        fund.suchergebnis = 0;
+        return fund;
+    }
+    const QString angabe = QDir(u.pfadangabeOrdner).absoluteFilePath(pfadangabeName);
+    if (!u.pfadangabeOrdner.isEmpty() && QFileInfo::exists(angabe)) {
+        const ergebnis<QString> inhalt = pfadangabeLesen(angabe);
         if (inhalt) {
             fund.konverter = *inhalt;
-            a = 0;
-        } else {
-            // Unreadable: counts as no path file, so the set-up asks again and rewrites it.
-            fund.hinweis = inhalt.satz();
+            fund.suchergebnis = 0;
+            return fund;
         }
+        // Unreadable: counts as no path file, so the set-up asks again and rewrites it.
+        fund.hinweis = inhalt.satz();
     }
-    fund.suchergebnis = a;
+    fund.suchergebnis = 1;
     return fund;
 }
 

@@ -21,9 +21,10 @@ ergebnis<int> befehlAusfuehren(const QString &programm, const QStringList &argum
 struct suchumgebung
 {
     QString betriebssystem;
-    befehlslaeufer befehl;
-    QString arbeitsverzeichnis;
-    QStringList suchpfad; // directories to look in when the search command cannot run
+    befehlslaeufer befehl;    // runs the search command `which` (not on Windows)
+    QString programmordner;   // Windows: the folder of klangmal.exe, where the setup program puts ffmpeg.exe
+    QString pfadangabeOrdner; // Windows: where the first-run set-up keeps the path file
+    QStringList suchpfad;     // the directories of the executable search path
 };
 
 suchumgebung echteSuchumgebung();
@@ -31,7 +32,7 @@ suchumgebung echteSuchumgebung();
 struct konverterfund
 {
     int suchergebnis = 1; // 0 found, 1 not found, otherwise the search command's exit status
-    QString konverter;    // the converter's path; empty for `ffmpeg` on the search path
+    QString konverter;    // the converter's path; empty for `ffmpeg` on the search path (not on Windows)
     QString hinweis;      // German note when the search had to help itself
 };
 

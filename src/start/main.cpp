@@ -9,11 +9,11 @@
 #include "start/ersteinrichtung.h"
 #include "start/konverterfehlt.h"
 #include "start/konvertersuche.h"
+#include "start/pfadangabe.h"
 #include "start/startmodus.h"
 #include "start/wiederherstellungsangebot.h"
 
 #include <QApplication>
-#include <QDir>
 
 #include <cstdio>
 
@@ -32,11 +32,13 @@ int main(int argc, char **argv)
 {
     // The user's words, taken as the system gave them; Qt's own decoding would change names that
     // are no UTF-8.
-    const std::vector<QByteArray> woerter = woerterLesen(argc, argv);
+    const std::vector<QByteArray> woerter = plattform::befehlszeilenwoerter(argc, argv);
     switch (aufrufartWaehlen(woerter)) {
     case aufrufart::version:
+        plattform::ausgabeAnKonsole();
         return ausgeben(versionText() + u'\n');
     case aufrufart::hilfe:
+        plattform::ausgabeAnKonsole();
         return ausgeben(hilfeText());
     case aufrufart::bilder:
         break;
@@ -59,7 +61,7 @@ int main(int argc, char **argv)
     const startmodus modus = startmodusWaehlen(suchergebnis, argumentzahl, plattform::betriebssystem());
     switch (modus) {
     case startmodus::ersteinrichtung:
-        return ersteinrichtungAusfuehren(QDir::currentPath());
+        return ersteinrichtungAusfuehren(pfadangabeOrdner());
     case startmodus::anleitungsfenster:
     case startmodus::arbeitsfenster: {
         // The photo stores of sessions that were killed would stay in the temporary folder for ever.

@@ -3,6 +3,12 @@
 #include "basis/festschreiben.h"
 
 #include <QFile>
+#include <QStandardPaths>
+
+QString pfadangabeOrdner()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
 
 ergebnis<QString> pfadangabeLesen(const QString &datei)
 {

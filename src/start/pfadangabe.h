@@ -4,9 +4,14 @@
 
 #include <QString>
 
-// The file in the working directory that remembers where the converter lives: its whole content
-// is the path, in the platform's 8-bit text encoding, with no line end.
+// The file that remembers where the converter lives, on Windows, where the first-run set-up asks for
+// it: its whole content is the path, in the platform's 8-bit text encoding, with no line end.
 inline const QString pfadangabeName = QStringLiteral("pfadangabe.txt");
+
+// Its folder: the program's data folder of this user (on Windows %LOCALAPPDATA%\klangmal), which
+// the user can write whatever folder the program was started in, and which stays from one start
+// to the next; the recovery journals live there too.
+QString pfadangabeOrdner();
 
 // The whole content, untrimmed.
 ergebnis<QString> pfadangabeLesen(const QString &datei);

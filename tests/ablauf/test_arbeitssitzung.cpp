@@ -257,6 +257,15 @@ private Q_SLOTS:
         const QString text = angeboten.at(0).at(0).toString();
         QVERIFY2(text.contains(QStringLiteral("Den Ordner „%1“ gibt es nicht").arg(ziel)), qPrintable(text));
         QCOMPARE(w->zustand().p.anzahl(), 1);
+
+        // Saved in the folder the user chose instead, which a notice then names.
+        QSignalSpy hinweise(w.get(), &arbeitssitzung::hinweis);
+        w->ordnerGewaehlt(basis.path());
+        QTRY_COMPARE_WITH_TIMEOUT(hinweise.size(), 1, 20000);
+        QCOMPARE(lesen(basis.filePath(QStringLiteral("feedback.html"))).count("<audio id="), 1);
+        QCOMPARE(hinweise.at(0).at(0).toString(),
+                 QStringLiteral("„feedback.html“ ist gespeichert in „%1“.").arg(QDir::toNativeSeparators(basis.path())));
+        QVERIFY(!w->ungespeichert());
     }
 
     // After a save the user hears what matters: a note for a point that went with a silent

@@ -149,16 +149,20 @@ private Q_SLOTS:
     }
 
     // A band of rows from the file is exactly those rows of the whole resample, reduced or enlarged
-    // (the band's rows near an edge, too).
+    // (the band's rows near an edge, too), whatever the file's name: one beyond the ANSI code pages
+    // reaches libvips on Windows too.
     void bandWieGanz_data()
     {
         QTest::addColumn<QSize>("quelle");
         QTest::addColumn<int>("von");
         QTest::addColumn<int>("bis");
-        QTest::newRow("verkleinert") << QSize(2000, 3000) << 200 << 400;
-        QTest::newRow("vergrößert") << QSize(130, 195) << 200 << 400;
-        QTest::newRow("vergrößert, oben") << QSize(130, 195) << 0 << 3;
-        QTest::newRow("vergrößert, unten") << QSize(130, 195) << 590 << 600;
+        QTest::addColumn<QString>("name");
+        const QString hoch = QStringLiteral("hoch.jpg");
+        QTest::newRow("verkleinert") << QSize(2000, 3000) << 200 << 400 << hoch;
+        QTest::newRow("vergrößert") << QSize(130, 195) << 200 << 400 << hoch;
+        QTest::newRow("vergrößert, oben") << QSize(130, 195) << 0 << 3 << hoch;
+        QTest::newRow("vergrößert, unten") << QSize(130, 195) << 590 << 600 << hoch;
+        QTest::newRow("Łódź") << QSize(2000, 3000) << 200 << 400 << QStringLiteral("Müller Łódź 東京.jpg");
     }
 
     void bandWieGanz()
@@ -166,14 +170,18 @@ private Q_SLOTS:
         QFETCH(QSize, quelle);
         QFETCH(int, von);
         QFETCH(int, bis);
+        QFETCH(QString, name);
         QTemporaryDir ordner;
         QVERIFY(ordner.isValid());
         const QByteArray jpeg = alsJpeg(fotoAehnlich(quelle.width(), quelle.height()));
-        const QString pfad = ordner.filePath(QStringLiteral("hoch.jpg"));
+        const QString pfad = ordner.filePath(name);
         QFile datei(pfad);
         QVERIFY(datei.open(QIODevice::WriteOnly));
         datei.write(jpeg);
         datei.close();
+        const ergebnis<bildbibliothek::kopf> k = bildbibliothek::kopfLesen(pfad, jpeg.left(bildbibliothek::anfangsbytes));
+        QVERIFY2(k, qPrintable(k.satz()));
+        QCOMPARE(k->groesse, quelle);
         const QImage ganz = bildbibliothek::skalieren(jpeg, 400, 600)->bild;
         const ergebnis<bildbibliothek::skaliert> band = bildbibliothek::skalieren(pfad, 400, 600, von, bis);
         QVERIFY2(band, qPrintable(band.satz()));

@@ -3,12 +3,13 @@
 //   node weg.test.mjs PATH/TO/klangmal
 // Needs DISPLAY (scripts/dienste.sh: xvfb_starten) and the null sink (audio_starten); fails without them.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
+
+import { abtasten, ausfuehren, bildMalen, chromiumStarten, laut } from '../hilfen/weg.mjs';
 
 const programmPfad = process.argv[2] && path.resolve(process.argv[2]);
 if (!programmPfad || !fs.existsSync(programmPfad)) {
@@ -23,13 +24,6 @@ let programm;
 let programmFehler = '';
 let browser;
 
-function ausfuehren(befehl, argumente, optionen = {}) {
-  try {
-    return execFileSync(befehl, argumente, { stdio: ['ignore', 'pipe', 'pipe'], timeout: 30000, maxBuffer: 1 << 28, ...optionen });
-  } catch (fehler) {
-    throw new Error(`${befehl} ${argumente.join(' ')}: ${String(fehler.stderr || fehler.message).trim()}`);
-  }
-}
 const xdotool = (...argumente) => ausfuehren('xdotool', argumente.map(String)).toString().trim();
 
 // The program's layout rules (display width, heights, tops), worked out here from the pictures.
@@ -41,33 +35,13 @@ function fotooben(fotos, breite, shift, k) {
 }
 
 function bild(name, farbe, breite, hoehe) {
-  ausfuehren('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-f', 'lavfi', '-i', `color=c=0x${farbe}:s=${breite}x${hoehe}`,
-                        '-frames:v', '1', '-pix_fmt', name.endsWith('.jpg') ? 'yuvj444p' : 'rgb24', '-y', datei(name)]);
-  return { name, breite, hoehe, rgb: [0, 2, 4].map((i) => parseInt(farbe.slice(i, i + 2), 16)) };
+  return { name, ...bildMalen(datei(name), farbe, breite, hoehe) };
 }
 
 // A German phrase as a WAV file and its length in seconds.
 function phrase(name, text) {
   ausfuehren('espeak-ng', ['-v', 'de', '-w', datei(name), text]);
   return { pfad: datei(name), sekunden: abtasten(datei(name)).length / 22050 };
-}
-
-// Any sound file as 22,050 Hz mono 16-bit samples, decoded by ffmpeg.
-function abtasten(pfad) {
-  const roh = ausfuehren('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-i', pfad, '-f', 's16le', '-ac', '1', '-ar', '22050', 'pipe:1']);
-  return new Int16Array(roh.buffer, roh.byteOffset, Math.floor(roh.length / 2));
-}
-
-// Share of 100 ms windows whose level is above 1 % of full scale: speech fills most of them, silence none.
-function laut(proben) {
-  const fenster = 2205;
-  let laute = 0, alle = 0;
-  for (let a = 0; a + fenster <= proben.length; a += fenster, ++alle) {
-    let summe = 0;
-    for (let i = a; i < a + fenster; ++i) summe += proben[i] * proben[i];
-    if (Math.sqrt(summe / fenster) > 328) ++laute;
-  }
-  return alle ? laute / alle : 0;
 }
 
 const ROT = [160, 0, 0];
@@ -81,13 +55,6 @@ async function ablauf() {
   assert.ok(dimension, 'xdpyinfo nennt keine Bildschirmgröße');
   const [schirmB, schirmH] = [Number(dimension[1]), Number(dimension[2])];
   ausfuehren('pactl', ['info']);
-
-  let chromium;
-  try {
-    ({ chromium } = createRequire(new URL('../browser/package.json', import.meta.url))('playwright-core'));
-  } catch {
-    throw new Error('playwright-core fehlt: "npm ci" in tests/browser ausführen (scripts/test tut das).');
-  }
 
   // Three pictures of different sizes: a wide one, a flat one, a tall one.
   const fotos = [bild('breit.jpg', '6fa8dc', 1120, 500), bild('flach.png', 'd9d9d9', 1000, 350), bild('hoch.jpg', 'f1c232', 600, 800)];
@@ -193,11 +160,7 @@ async function ablauf() {
   await ende;
 
   // The receiver's side.
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium', headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run', '--autoplay-policy=no-user-gesture-required'],
-  });
+  browser = await chromiumStarten();
   const page = await browser.newPage({ viewport: { width: 1500, height: 900 } });
   await page.goto(pathToFileURL(seite).href, { waitUntil: 'load' });
   await page.waitForTimeout(1300); // the page draws once more 1000 ms after loading

@@ -1,25 +1,28 @@
 // The recovery journal: what a session writes comes back, a journal cut anywhere in its last
 // record gives every record before it, a damaged one gives every record that is whole, and only
 // journals of sessions that are gone are offered, whatever their lock files hold.
+#include "zweiterlauf.h"
+
 #include "erhalt/journal.h"
 #include "journale.h"
 #include "erhalt/journalschreiber.h"
 #include "ton/klang.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <utime.h>
+#include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -47,11 +50,25 @@ void schreiben(const QString &pfad, const QByteArray &bytes)
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
+// The second session of `verwaist`: this program again, started with --zweite-sitzung ORDNER. It
+// writes one record, says so and waits to be killed.
+int zweiteSitzung(const QStringList &argumente)
+{
+    journalschreiber j(argumente.value(0), zweiBilder());
+    j.punkt(eintrag(3, 1, 0.5, gruenDunkel, "verloren geglaubt"));
+    j.abwarten();
+    std::fputs("geschrieben\n", stdout);
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::minutes(5));
+    return 1;
+}
+
 // A file's time of the last change, `sekunden` ago.
 void alt(const QString &pfad, int sekunden)
 {
-    const utimbuf t{time(nullptr) - sekunden, time(nullptr) - sekunden};
-    QCOMPARE(::utime(QFile::encodeName(pfad).constData(), &t), 0);
+    QFile f(pfad);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-sekunden), QFileDevice::FileModificationTime));
 }
 
 // A journal as the first version of the program wrote it: the sources without checksums, once.
@@ -485,18 +502,15 @@ private Q_SLOTS:
         laufend.punkt(eintrag(3, 0, 0.25, rotDunkel, "läuft"));
         laufend.abwarten();
 
-        // A second session in a process that is then killed, with one record and one still queued.
-        const pid_t kind = fork();
-        if (kind == 0) {
-            journalschreiber j(ordner.path(), zweiBilder());
-            j.punkt(eintrag(3, 1, 0.5, gruenDunkel, "verloren geglaubt"));
-            j.abwarten();
-            ::raise(SIGKILL);
-            ::_exit(1);
-        }
-        int status = 0;
-        QCOMPARE(waitpid(kind, &status, 0), kind);
-        QVERIFY(WIFSIGNALED(status));
+        // A second session in a process that is killed once its record is written: its lock
+        // stays behind, held by no one.
+        QProcess zweite;
+        zweite.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--zweite-sitzung"), ordner.path()});
+        QVERIFY(zweite.waitForReadyRead(30000));
+        QCOMPARE(zweite.readAllStandardOutput().trimmed(), QByteArray("geschrieben"));
+        zweite.kill();
+        QVERIFY(zweite.waitForFinished(10000));
+        QCOMPARE(zweite.exitStatus(), QProcess::CrashExit);
 
         // A third whose journal holds nothing to restore.
         schreiben(QDir(ordner.path()).filePath(QStringLiteral("1-1.journal")),
@@ -514,5 +528,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(test_journal)
+KLANGMAL_TEST_MIT_LAUF(test_journal, "--zweite-sitzung", zweiteSitzung)
 #include "test_journal.moc"

@@ -16,13 +16,13 @@
 #include "ton/aufnahmestelle.h"
 #include "ton/konverter.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <utime.h>
 
 using namespace std::chrono_literals;
 
@@ -188,18 +188,19 @@ private Q_SLOTS:
         QFile bildC(c);
         QVERIFY(bildC.open(QIODevice::ReadOnly));
         const QByteArray bytesC = bildC.readAll();
-        sitzungsjournal j(journale.path(), &aufnahmeLesen);
-        j.beginnen(s, {}, {});
-        const quint64 k0 = aufgenommen(s, j, 0, 0.25, 0);
-        aufgenommen(s, j, 1, 0.5, 2);
+        bildC.close(); // Windows removes no open file
+        auto j = std::make_unique<sitzungsjournal>(journale.path(), &aufnahmeLesen);
+        j->beginnen(s, {}, {});
+        const quint64 k0 = aufgenommen(s, *j, 0, 0.25, 0);
+        aufgenommen(s, *j, 1, 0.5, 2);
         const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
         const ergebnis<seitegespeichert> e = speichern(s, seite, QString());
         QVERIFY2(e, qPrintable(e.satz()));
         // As speicherlauf tells the session what it wrote.
-        j.gespeichert(e->seite, s.p.kennung);
-        aufgenommen(s, j, 1, 0.75, 1);
-        entfernen(s, j, k0);
-        j.schreiber().abwarten();
+        j->gespeichert(e->seite, s.p.kennung);
+        aufgenommen(s, *j, 1, 0.75, 1);
+        entfernen(s, *j, k0);
+        j->schreiber().abwarten();
         const journalinhalt inhalt = einJournal(journale.path());
         QCOMPARE(inhalt.quellen.size(), size_t(2));
         QCOMPARE(inhalt.seiten.size(), size_t(1));
@@ -246,9 +247,13 @@ private Q_SLOTS:
 
         // The restored session: its journal holds at once what the old one had, which then goes.
         const QString altesJournal = QDir(journale.path()).filePath(QDir(journale.path()).entryList({QStringLiteral("*.journal")}).front());
+        QVERIFY(verwaisteJournale(journale.path()).empty()); // the first session still holds its lock
+        // It ends as a program does (a process ends): its journal is then no longer open anywhere
+        // (Windows removes no open file) and its lock is free for the restored session to take.
+        j.reset();
         w.beginn.alte = verwaisteJournale(journale.path());
-        QVERIFY(w.beginn.alte.empty()); // the first session still holds its lock
-        w.beginn.alte.push_back({altesJournal, nullptr});
+        QCOMPARE(w.beginn.alte.size(), size_t(1));
+        QCOMPARE(w.beginn.alte[0].pfad, altesJournal);
         QTemporaryDir neu;
         sitzung s2;
         s2.f = w.fotos;
@@ -313,8 +318,9 @@ private Q_SLOTS:
         } else if (wie == u"anders") {
             bild(bilder, QStringLiteral("c.png"), {400, 301}, Qt::green);
         } else {
-            const utimbuf spaeter{time(nullptr) + 100, time(nullptr) + 100};
-            QCOMPARE(::utime(QFile::encodeName(c).constData(), &spaeter), 0);
+            QFile spaeter(c);
+            QVERIFY(spaeter.open(QIODevice::ReadWrite));
+            QVERIFY(spaeter.setFileTime(QDateTime::currentDateTimeUtc().addSecs(100), QFileDevice::FileModificationTime));
         }
 
         const wiederherstellung w = wiederherstellen({einJournal(journale.path())}).result();

@@ -1,35 +1,66 @@
-// The storage of a page's photos: the bytes come back exactly, the folder is the user's alone and
-// goes with the last photo that refers to it, a storage removed meanwhile still gives its photos,
-// and where no folder takes them, memory does within a bound.
-#include "datei.h"
+// The storage of a page's photos: the bytes come back exactly, the folder is the user's alone,
+// shared by the page reads of a program and gone when it ends, a storage removed meanwhile still
+// gives its photos, and where no folder takes them, memory does within a bound.
+#include "zufall.h"
+#include "zweiterlauf.h"
 
 #include "modell/fotobytes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSysInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <optional>
+
+// The variable QDir::tempPath follows: TMPDIR on Unix, TMP on Windows (the first GetTempPath asks).
+#ifdef Q_OS_WIN
+constexpr const char *tempVariable = "TMP";
+#else
+constexpr const char *tempVariable = "TMPDIR";
+#endif
+
+namespace {
+
+// The temporary location of the tests. Made before the program's shared storage, it goes after
+// it: on Windows a folder that holds an open file cannot be removed.
+QTemporaryDir tmp;
+
+QStringList ablagen(const QString &ort = tmp.path())
+{
+    return QDir(ort).entryList({QStringLiteral("klangmal-fotos-*")}, QDir::Dirs | QDir::Hidden);
+}
+
+// The other side of nichtsBleibt: this program started with --ablegen puts two photos into the
+// storage, keeps one until it ends and names the storage's folder.
+int ablegenUndEnden(const QStringList &)
+{
+    fotoablageschreiber schreiber;
+    const ergebnis<fotobytes> weg = schreiber.ablegen(zufallsbytes(1000, 7));
+    const ergebnis<fotobytes> bleibt = schreiber.ablegen(zufallsbytes(2000, 8));
+    if (!weg || !bleibt)
+        return 2;
+    std::printf("%s\n", qPrintable(ablagen(QDir::tempPath()).join(u' ')));
+    return 0;
+}
+
+} // namespace
 
 class test_fotobytes : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir tmp;
-
-    QStringList ablagen() const
-    {
-        return QDir(tmp.path()).entryList({QStringLiteral("klangmal-fotos-*")}, QDir::Dirs | QDir::Hidden);
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(tmp.isValid());
-        qputenv("TMPDIR", tmp.path().toLocal8Bit()); // QDir::tempPath follows it
+        qputenv(tempVariable, QDir::toNativeSeparators(tmp.path()).toLocal8Bit());
+        QCOMPARE(QDir::tempPath(), tmp.path());
     }
 
     void zurueckUndFort()
@@ -55,20 +86,58 @@ private Q_SLOTS:
             QCOMPARE(*fa.anfang(4096), a.left(4096));
             QCOMPARE(*fb.anfang(1 << 20), b);
 
-            // One folder for all, open to its owner alone.
+            // One folder for all, open to its owner alone. (On Windows it takes the rights of the
+            // user's own temporary folder; Qt reads no group or other rights there.)
             QCOMPARE(ablagen().size(), 1);
+#ifndef Q_OS_WIN
             const QFile::Permissions rechte = QFileInfo(QDir(tmp.path()).filePath(ablagen().front())).permissions();
             QCOMPARE(rechte & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
                      QFile::Permissions());
+#endif
             bleibt = fb;
         }
-        // The writer and all other photos are gone: the last one keeps the storage.
-        QCOMPARE(ablagen().size(), 1);
+        // The writer and all other photos are gone: the last one still reads.
         QCOMPARE(*bleibt->lesen(), b);
+
+        // The next page read takes the same storage; its photos come after those still held.
+        const QString datei = QDir(tmp.filePath(ablagen().front())).filePath(QStringLiteral("fotos"));
+        const qint64 vorher = QFileInfo(datei).size();
+        {
+            fotoablageschreiber schreiber;
+            const ergebnis<fotobytes> c = schreiber.ablegen(b);
+            QVERIFY(c);
+            QCOMPARE(*c->lesen(), b);
+            QCOMPARE(ablagen().size(), 1);
+            QCOMPARE(QFileInfo(datei).size(), vorher + b.size());
+        }
+        // Once no photo refers to it, the next one starts its file over.
         bleibt.reset();
-        QVERIFY(ablagen().isEmpty());
+        fotoablageschreiber schreiber;
+        const ergebnis<fotobytes> d = schreiber.ablegen(b);
+        QVERIFY(d);
+        QCOMPARE(*d->lesen(), b);
+        QCOMPARE(ablagen().size(), 1);
+        QCOMPARE(QFileInfo(datei).size(), b.size());
         QVERIFY(!fotobytes());
         QVERIFY(fotobytes().lesen()->isEmpty());
+    }
+
+    // The program ends with a photo still held: its storage goes with it.
+    void nichtsBleibt()
+    {
+        const QString ort = tmp.filePath(QStringLiteral("kind"));
+        QVERIFY(QDir().mkpath(ort));
+        QProcess kind;
+        QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+        umgebung.insert(QString::fromLatin1(tempVariable), QDir::toNativeSeparators(ort));
+        kind.setProcessEnvironment(umgebung);
+        kind.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--ablegen")});
+        QVERIFY(kind.waitForFinished(60000));
+        QCOMPARE(kind.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(kind.exitCode(), 0);
+        const QByteArray genannt = kind.readAllStandardOutput().trimmed();
+        QVERIFY2(genannt.startsWith("klangmal-fotos-") && !genannt.contains(' '), genannt.constData());
+        QCOMPARE(ablagen(ort), QStringList());
     }
 
     void ablageFehlt()
@@ -80,7 +149,12 @@ private Q_SLOTS:
         const ergebnis<fotobytes> f = schreiber.ablegen(a);
         QVERIFY(f && *f);
         QCOMPARE(ablagen().size(), 1);
-        QVERIFY(QDir(QDir(tmp.path()).filePath(ablagen().front())).removeRecursively());
+        // (Windows removes no open file: there the folder stays, and the rest holds all the same.)
+        const bool entfernt = QDir(QDir(tmp.path()).filePath(ablagen().front())).removeRecursively();
+#ifndef Q_OS_WIN
+        QVERIFY(entfernt);
+#endif
+        Q_UNUSED(entfernt);
         const ergebnis<QByteArray> noch = f->lesen();
         QVERIFY2(noch, qPrintable(noch.satz()));
         QCOMPARE(*noch, a);
@@ -111,7 +185,8 @@ private Q_SLOTS:
         QFile datei(keinordner);
         QVERIFY(datei.open(QIODevice::WriteOnly));
         datei.close();
-        QTemporaryDir zweiter;
+        // In the tests' temporary location, which outlasts the storage kept there (see tmp).
+        QTemporaryDir zweiter(tmp.filePath(QStringLiteral("zweiter-XXXXXX")));
         QStringList orte{keinordner};
         if (zweiterOrt)
             orte << zweiter.path();
@@ -122,7 +197,7 @@ private Q_SLOTS:
         if (ergebnis == 2) {
             QVERIFY(!f);
             QCOMPARE(f.art(), fehlschlag::art::ort);
-            QVERIFY2(f.satz().contains(keinordner) && f.satz().contains(QStringLiteral("Platz frei")), qPrintable(f.satz()));
+            QVERIFY2(f.satz().contains(QDir::toNativeSeparators(keinordner)) && f.satz().contains(QStringLiteral("Platz frei")), qPrintable(f.satz()));
             return;
         }
         QVERIFY2(f, qPrintable(f.satz()));
@@ -162,5 +237,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(test_fotobytes)
+KLANGMAL_TEST_MIT_LAUF(test_fotobytes, "--ablegen", ablegenUndEnden)
 #include "test_fotobytes.moc"

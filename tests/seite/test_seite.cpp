@@ -1,7 +1,7 @@
 // The page writer against pages derived by hand, its Base64 pieces, its failures, and the
 // photos a browser cannot draw.
-#include "datei.h"
 #include "vipsbild.h"
+#include "zufall.h"
 
 #include "bild/bildbibliothek.h"
 #include "bild/fotodatei.h"
@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -342,6 +341,10 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, zeichnet);
+#ifdef Q_OS_WIN
+        if (QByteArrayView(QTest::currentDataTag()) == "BMP")
+            QSKIP("Die libvips für Windows hat keinen Lader für BMP (er käme von ImageMagick).");
+#endif
         const ergebnis<bildbibliothek::kopf> k = bildbibliothek::kopfLesen(bytes);
         QVERIFY2(k, qPrintable(k.satz()));
         QCOMPARE(browserZeichnet(bytes, k->lader), zeichnet);

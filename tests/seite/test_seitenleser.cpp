@@ -4,6 +4,8 @@
 #include "vipsbild.h"
 #include "audiotest.h"
 #include "datei.h"
+#include "zufall.h"
+#include "zweiterlauf.h"
 
 #include "ablauf/speichern.h"
 #include "bild/bildbibliothek.h"
@@ -14,13 +16,17 @@
 #include "ton/konverter.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <vips/vips8>
 
+#include <cstdio>
 #include <functional>
 
 using namespace std::chrono_literals;
@@ -114,6 +120,50 @@ std::pair<qsizetype, qsizetype> daten(const QByteArray &seite, const QByteArray 
     const qsizetype zeile = seite.indexOf(QByteArray("\n" + anfang)) + 1;
     const qsizetype von = seite.indexOf(";base64,", zeile) + 8;
     return {von, seite.indexOf('"', von) - von};
+}
+
+// What a page read in a process of its own gave, with the growth of that process's peak memory
+// over what it held before: a fresh process's peak is its own, where this one's holds whatever the
+// tests before did (Windows cannot reset it).
+struct gemessen
+{
+    double zuwachsMb = -1; // −1: not measured
+    bool istSeite = false;
+    int fotos = -1;
+    QString meldung;
+};
+
+// The other side: this program started as `test_seitenleser --spitze SEITE` reads the page and
+// writes the growth, whether it is a page, the number of photos and the message, one a line.
+int spitzeMessen(const QStringList &argumente)
+{
+    const speicherstand vorher = speicherLesen();
+    const ergebnis<geleseneseite> s = seiteLesen(argumente.value(0));
+    const speicherstand nachher = speicherLesen();
+    if (vorher.jetzt < 0 || nachher.spitze < 0)
+        return 2; // nothing to measure with
+    std::printf("%.3f\n%d\n%d\n%s\n", double(nachher.spitze - vorher.jetzt) / 1024.0, int(s.ok()),
+                s ? int(s->fotos.size()) : 0, meldung(s).simplified().toUtf8().constData());
+    return 0;
+}
+
+gemessen spitzeBeimLesen(const QString &pfad)
+{
+    gemessen m;
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--spitze"), pfad});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning("Die Messung endete mit %d: %s", p.exitCode(), p.readAllStandardError().constData());
+        return m;
+    }
+    const QList<QByteArray> zeilen = p.readAllStandardOutput().split('\n');
+    if (zeilen.size() < 4)
+        return m;
+    m.zuwachsMb = zeilen[0].trimmed().toDouble();
+    m.istSeite = zeilen[1].trimmed() == "1";
+    m.fotos = zeilen[2].trimmed().toInt();
+    m.meldung = QString::fromUtf8(zeilen[3].trimmed());
+    return m;
 }
 
 bool gleich(const gelesenesfoto &a, const gelesenesfoto &b)
@@ -299,8 +349,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pfad");
         QTest::addColumn<QString>("meldung");
         QTest::newRow("gibt es nicht") << QStringLiteral("/gibt/es/nicht.html") << QStringLiteral("„nicht.html“ gibt es nicht.");
-        QTest::newRow("Ordner") << QStringLiteral("/tmp") << QStringLiteral("„tmp“ ist ein Ordner, keine Feedback-Seite.");
+        const QString temp = QDir::tempPath();
+        QTest::newRow("Ordner") << temp << QStringLiteral("„%1“ ist ein Ordner, keine Feedback-Seite.").arg(QFileInfo(temp).fileName());
+#ifndef Q_OS_WIN
         QTest::newRow("Gerät") << QStringLiteral("/dev/zero") << QStringLiteral("„zero“ ist keine gewöhnliche Datei.");
+#endif
     }
 
     void dateifehler()
@@ -600,18 +653,13 @@ private Q_SLOTS:
         QVERIFY(datei.resize(groesse)); // the rest are zeros that take no room
         datei.close();
 
-        const double vorher = double(statusKb("VmRSS")) / 1024.0;
-        QFile f(QStringLiteral("/proc/self/clear_refs"));
-        if (f.open(QIODevice::WriteOnly))
-            f.write("5");
-        f.close();
-        const ergebnis<geleseneseite> s = seiteLesen(datei.fileName());
-        const double zuwachs = double(statusKb("VmHWM")) / 1024.0 - vorher;
-        qInfo("%s; Spitzen-RSS-Zuwachs %.1f MB", qPrintable(meldung(s)), zuwachs);
-        QVERIFY(s);
-        QVERIFY(s->fotos.empty());
-        QVERIFY(s->schaden.contains(QStringLiteral("„gross.html“ ist beschädigt.")));
-        QVERIFY(zuwachs < 128);
+        const gemessen s = spitzeBeimLesen(datei.fileName());
+        qInfo("%s; Spitzenzuwachs %.1f MB", qPrintable(s.meldung), s.zuwachsMb);
+        QVERIFY(s.zuwachsMb >= 0);
+        QVERIFY(s.istSeite);
+        QCOMPARE(s.fotos, 0);
+        QVERIFY(s.meldung.contains(QStringLiteral("„gross.html“ ist beschädigt.")));
+        QVERIFY(s.zuwachsMb < 128);
     }
 
     // A page's photos are not kept in memory: reading five photos of 20 MB each holds about one of
@@ -631,17 +679,16 @@ private Q_SLOTS:
             QVERIFY(seiteSchreiben(datei, gross, {}, zeilenende::lf));
         }
 
-        const double vorher = double(statusKb("VmRSS")) / 1024.0;
-        QFile f(QStringLiteral("/proc/self/clear_refs"));
-        if (f.open(QIODevice::WriteOnly))
-            f.write("5");
-        f.close();
+        const gemessen m = spitzeBeimLesen(pfad);
+        qInfo("Spitzenzuwachs %.1f MB bei Fotos von %lld MB", m.zuwachsMb, qint64(groesse >> 20));
+        QVERIFY(m.zuwachsMb >= 0);
+        QVERIFY(m.istSeite);
+        QVERIFY2(m.meldung.isEmpty(), qPrintable(m.meldung));
+        QCOMPARE(m.fotos, 5);
+        QVERIFY(m.zuwachsMb < 3 * (groesse >> 20));
         const ergebnis<geleseneseite> s = seiteLesen(pfad);
-        const double zuwachs = double(statusKb("VmHWM")) / 1024.0 - vorher;
-        qInfo("Spitzen-RSS-Zuwachs %.1f MB bei Fotos von %lld MB", zuwachs, qint64(groesse >> 20));
         QVERIFY2(s && s->schaden.isEmpty(), qPrintable(meldung(s)));
         QCOMPARE(s->fotos.size(), std::size_t(5));
-        QVERIFY(zuwachs < 3 * (groesse >> 20));
         for (int k = 0; k < 5; ++k)
             QCOMPARE(*s->fotos[std::size_t(k)].bytes.lesen(), fotos[1].bytes + zufallsbytes(groesse, quint32(k) + 100));
     }
@@ -706,5 +753,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(test_seitenleser)
+KLANGMAL_TEST_MIT_LAUF(test_seitenleser, "--spitze", spitzeMessen)
 #include "test_seitenleser.moc"

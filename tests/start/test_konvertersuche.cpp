@@ -32,10 +32,11 @@ private:
     }
 
 private Q_SLOTS:
-    // Both branches with a stand-in for the search command and a fresh working directory.
-    // `dateien` are created in the working directory; a name ending in "/" becomes a directory,
-    // "pfadangabe.txt" gets `pfadinhalt` as its bytes. "%cwd%" in the expectation stands for
-    // the working directory.
+    // Both branches with a stand-in for the search command and fresh folders. Each of `dateien`
+    // is made in one of the folders the search may see: "programm/" (beside klangmal.exe),
+    // "suchpfad/", "daten/" (the path file's folder) and "arbeit/" (the working folder while the
+    // search runs); a name ending in "/" becomes a directory, pfadangabe.txt gets `pfadinhalt`
+    // as its bytes. "%programm%" and "%suchpfad%" in the expectation stand for those folders.
     void suche_data()
     {
         QTest::addColumn<QString>("system");
@@ -43,46 +44,44 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("dateien");
         QTest::addColumn<QString>("pfadinhalt");
-        QTest::addColumn<bool>("imSuchpfad");
         QTest::addColumn<int>("erwartet");
         QTest::addColumn<QString>("konverter");
         QTest::addColumn<bool>("hinweis");
 
         const QString w = QStringLiteral("Windows");
         const QString l = QStringLiteral("Linux");
-        const QString ff = QStringLiteral("%cwd%/ffmpeg.exe");
-        const QStringList pf{QStringLiteral("pfadangabe.txt")};
+        const QString neben = QStringLiteral("programm/ffmpeg.exe");
+        const QString imPfad = QStringLiteral("suchpfad/ffmpeg.exe");
+        const QString pf = QStringLiteral("daten/pfadangabe.txt");
         const QString zeile = QStringLiteral("C:\\Programme\\Tonwerkzeuge Ä\\ffmpeg.exe\r\n");
 
-        QTest::newRow("where 0, nur im Suchpfad") << w << true << 0 << QStringList{} << "" << false << 0 << "" << false;
-        QTest::newRow("where 0, ffmpeg.exe im Verzeichnis")
-            << w << true << 0 << QStringList{"ffmpeg.exe"} << "" << false << 0 << ff << false;
-        QTest::newRow("where 0, FFmpeg.exe zählt nicht")
-            << w << true << 0 << QStringList{"FFmpeg.exe"} << "" << false << 0 << "" << false;
-        QTest::newRow("where 0, Pfadangabe unbeachtet") << w << true << 0 << pf << "D:/x.exe" << false << 0 << "" << false;
-        QTest::newRow("where 1, nichts") << w << true << 1 << QStringList{} << "" << false << 1 << "" << false;
-        QTest::newRow("where 1, Pfadangabe mit Zeilenende") << w << true << 1 << pf << zeile << false << 0 << zeile << false;
-        QTest::newRow("where 1, leere Pfadangabe") << w << true << 1 << pf << "" << false << 0 << "" << false;
-        QTest::newRow("where 1, ffmpeg.exe im Verzeichnis ohne Pfadangabe")
-            << w << true << 1 << QStringList{"ffmpeg.exe"} << "" << false << 1 << "" << false;
-        QTest::newRow("where 1, Pfadangabe.txt zählt nicht")
-            << w << true << 1 << QStringList{"Pfadangabe.txt"} << "" << false << 1 << "" << false;
-        QTest::newRow("where 1, Pfadangabe unlesbar")
-            << w << true << 1 << QStringList{"pfadangabe.txt/"} << "" << false << 1 << "" << true;
-        QTest::newRow("where 2") << w << true << 2 << pf << "D:/x.exe" << false << 2 << "" << false;
-        QTest::newRow("where läuft nicht, selbst gefunden")
-            << w << false << 0 << QStringList{"ffmpeg.exe"} << "" << true << 0 << ff << true;
-        QTest::newRow("where läuft nicht, Pfadangabe") << w << false << 0 << pf << "D:/x.exe" << false << 0 << "D:/x.exe" << true;
-        QTest::newRow("where läuft nicht, nichts") << w << false << 0 << QStringList{} << "" << false << 1 << "" << true;
+        QTest::newRow("neben dem Programm") << w << true << 0 << QStringList{neben} << "" << 0
+                                            << "%programm%/ffmpeg.exe" << false;
+        QTest::newRow("neben dem Programm vor Suchpfad und Pfadangabe")
+            << w << true << 0 << QStringList{neben, imPfad, pf} << "D:/x.exe" << 0 << "%programm%/ffmpeg.exe" << false;
+        QTest::newRow("im Suchpfad") << w << true << 0 << QStringList{imPfad} << "" << 0 << "%suchpfad%/ffmpeg.exe" << false;
+        QTest::newRow("im Suchpfad vor der Pfadangabe")
+            << w << true << 0 << QStringList{imPfad, pf} << "D:/x.exe" << 0 << "%suchpfad%/ffmpeg.exe" << false;
+        QTest::newRow("nichts") << w << true << 0 << QStringList{} << "" << 1 << "" << false;
+        QTest::newRow("ein Ordner namens ffmpeg.exe zählt nicht")
+            << w << true << 0 << QStringList{"programm/ffmpeg.exe/"} << "" << 1 << "" << false;
+        QTest::newRow("im Arbeitsordner zählt nicht") << w << true << 0 << QStringList{"arbeit/ffmpeg.exe"} << "" << 1 << ""
+                                                      << false;
+        QTest::newRow("Pfadangabe mit Zeilenende") << w << true << 0 << QStringList{pf} << zeile << 0 << zeile << false;
+        QTest::newRow("leere Pfadangabe") << w << true << 0 << QStringList{pf} << "" << 0 << "" << false;
+        QTest::newRow("Pfadangabe im Arbeitsordner zählt nicht")
+            << w << true << 0 << QStringList{"arbeit/pfadangabe.txt"} << "D:/x.exe" << 1 << "" << false;
+        QTest::newRow("Pfadangabe unlesbar") << w << true << 0 << QStringList{"daten/pfadangabe.txt/"} << "" << 1 << "" << true;
 
-        QTest::newRow("which 0") << l << true << 0 << QStringList{} << "" << false << 0 << "" << false;
-        QTest::newRow("which 0, Verzeichnis unbeachtet")
-            << l << true << 0 << QStringList{"ffmpeg.exe", "pfadangabe.txt"} << "D:/x.exe" << false << 0 << "" << false;
-        QTest::newRow("which 1, Pfadangabe unbeachtet") << l << true << 1 << pf << "D:/x.exe" << false << 1 << "" << false;
-        QTest::newRow("which 2") << l << true << 2 << QStringList{} << "" << false << 2 << "" << false;
-        QTest::newRow("which läuft nicht, selbst gefunden") << l << false << 0 << QStringList{} << "" << true << 0 << "" << true;
-        QTest::newRow("which läuft nicht, nichts") << l << false << 0 << QStringList{} << "" << false << 1 << "" << true;
-        QTest::newRow("Darwin wie Linux") << QStringLiteral("Darwin") << true << 1 << pf << "D:/x.exe" << false << 1 << ""
+        QTest::newRow("which 0") << l << true << 0 << QStringList{} << "" << 0 << "" << false;
+        QTest::newRow("which 0, Ordner unbeachtet")
+            << l << true << 0 << QStringList{neben, "arbeit/ffmpeg.exe", pf} << "D:/x.exe" << 0 << "" << false;
+        QTest::newRow("which 1, Pfadangabe unbeachtet") << l << true << 1 << QStringList{pf} << "D:/x.exe" << 1 << "" << false;
+        QTest::newRow("which 2") << l << true << 2 << QStringList{} << "" << 2 << "" << false;
+        QTest::newRow("which läuft nicht, selbst gefunden")
+            << l << false << 0 << QStringList{"suchpfad/ffmpeg"} << "" << 0 << "" << true;
+        QTest::newRow("which läuft nicht, nichts") << l << false << 0 << QStringList{} << "" << 1 << "" << true;
+        QTest::newRow("Darwin wie Linux") << QStringLiteral("Darwin") << true << 1 << QStringList{pf} << "D:/x.exe" << 1 << ""
                                           << false;
     }
 
@@ -93,27 +92,29 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QStringList, dateien);
         QFETCH(QString, pfadinhalt);
-        QFETCH(bool, imSuchpfad);
         QFETCH(int, erwartet);
         QFETCH(QString, konverter);
         QFETCH(bool, hinweis);
 
-        QTemporaryDir cwd, suchpfad;
-        QVERIFY(cwd.isValid() && suchpfad.isValid());
+        QTemporaryDir wurzel;
+        QVERIFY(wurzel.isValid());
+        const QDir w(wurzel.path());
+        for (const char *ordner : {"programm", "suchpfad", "daten", "arbeit"})
+            QVERIFY(w.mkdir(QLatin1String(ordner)));
         for (const QString &name : dateien) {
             if (name.endsWith(u'/')) {
-                QVERIFY(QDir(cwd.path()).mkdir(name.chopped(1)));
+                QVERIFY(w.mkdir(name.chopped(1)));
                 continue;
             }
-            QFile f(cwd.filePath(name));
+            if (name.startsWith(QLatin1String("suchpfad/"))) {
+                ausfuehrbarAnlegen(w.filePath(name)); // found along the path only when it may run
+                continue;
+            }
+            QFile f(w.filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
-            if (name == QLatin1String("pfadangabe.txt"))
+            if (name.endsWith(QLatin1String("pfadangabe.txt")))
                 f.write(pfadinhalt.toLocal8Bit());
         }
-        const bool windows = system == QLatin1String("Windows");
-        const QString programm = windows ? QStringLiteral("ffmpeg.exe") : QStringLiteral("ffmpeg");
-        if (imSuchpfad)
-            ausfuehrbarAnlegen(suchpfad.filePath(programm));
 
         QStringList aufrufe;
         suchumgebung u{system,
@@ -121,13 +122,19 @@ private Q_SLOTS:
                            aufrufe << befehl + u' ' + argumente.join(u'|');
                            return laeuft ? ergebnis<int>(status) : ergebnis<int>(fehlschlagen(QStringLiteral("Nicht gestartet.")));
                        },
-                       cwd.path(),
-                       {suchpfad.path()}};
+                       w.filePath(QStringLiteral("programm")), w.filePath(QStringLiteral("daten")),
+                       {w.filePath(QStringLiteral("suchpfad"))}};
+        const QString vorher = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(w.filePath(QStringLiteral("arbeit"))));
         const konverterfund fund = ffmpegsuchen(u);
+        QVERIFY(QDir::setCurrent(vorher));
 
-        QCOMPARE(aufrufe, QStringList{windows ? QStringLiteral("where ffmpeg.exe") : QStringLiteral("which ffmpeg")});
+        const bool windows = system == QLatin1String("Windows");
+        QCOMPARE(aufrufe, windows ? QStringList{} : QStringList{QStringLiteral("which ffmpeg")});
         QCOMPARE(fund.suchergebnis, erwartet);
-        QCOMPARE(fund.konverter, QString(konverter).replace(QLatin1String("%cwd%"), QDir(cwd.path()).absolutePath()));
+        QCOMPARE(fund.konverter, QDir::toNativeSeparators(QString(konverter)
+                                                              .replace(QLatin1String("%programm%"), w.filePath(QStringLiteral("programm")))
+                                                              .replace(QLatin1String("%suchpfad%"), w.filePath(QStringLiteral("suchpfad")))));
         QCOMPARE(!fund.hinweis.isEmpty(), hinweis);
     }
 

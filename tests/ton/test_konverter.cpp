@@ -77,11 +77,13 @@ private Q_SLOTS:
         const ergebnis<klang> kaputt = ausMp3(QByteArray(5000, 'x'), QString(), 60s);
         QVERIFY(!kaputt);
         QVERIFY2(!kaputt.satz().isEmpty(), "kein Grund");
+#ifndef Q_OS_WIN // the stand-in is a shell script
         QTemporaryDir ordner;
         const QString endlos = skript(ordner, "konverter", "cat >/dev/null; head -c 300000000 /dev/zero");
         const ergebnis<klang> zuViel = ausMp3(*k, endlos, 10s);
         QVERIFY(!zuViel);
         QVERIFY2(zuViel.satz().contains(QStringLiteral("lieferte mehr als")), qPrintable(zuViel.satz()));
+#endif
     }
 
     void dataurl()
@@ -105,6 +107,9 @@ private Q_SLOTS:
     // memory taken meanwhile stays small.
     void konverterFehler_data()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Die Ersatzkonverter sind Shell-Skripte.");
+#endif
         QTest::addColumn<QByteArray>("rumpf"); // empty: no such program
         QTest::addColumn<QString>("meldung");
         QTest::addColumn<int>("frist");        // ms: short for those that hang, ample for the real ffmpeg
@@ -149,6 +154,9 @@ private Q_SLOTS:
     // stay within a few MB.
     void obergrenze()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Braucht ffmpegs Quellen aus lavfi, die ffmpeg.exe für Windows (nur für Klangmal gebaut) nicht hat.");
+#endif
         QVERIFY(mp3Obergrenze(size_t(120 * abtastrate)) < 5'000'000);
         // The most an MP3 can carry: 320 kbit/s at 48 kHz, here of noise.
         const QByteArray rauschen = ausfuehren(QStringLiteral("ffmpeg"),
@@ -163,6 +171,9 @@ private Q_SLOTS:
     // and MP3s cut short or spoilt in a frame header, are not.
     void mp3Erkennen_data()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Braucht ffmpegs Quellen aus lavfi, die ffmpeg.exe für Windows (nur für Klangmal gebaut) nicht hat.");
+#endif
         QTest::addColumn<QByteArray>("daten");
         QTest::addColumn<bool>("mp3");
         const klang sekunde = normalisiert(sinus(440, 1.0));
