@@ -75,6 +75,32 @@ void bestaetigen(const QString &fenster)
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
 }
 
+// What a start with one unusable picture shows: its message (confirmed when there is one), then
+// the working window; the program is ended after the look.
+struct startMitMeldung
+{
+    QStringList meldung;
+    QString geometrie;
+    bool laeuftNoch = false;
+    QString fehler; // stderr
+};
+
+startMitMeldung meldungUndFenster(QProcess &programm)
+{
+    startMitMeldung s;
+    s.meldung = fensterVon(programm.processId());
+    if (s.meldung.size() == 1)
+        bestaetigen(s.meldung.first());
+    s.geometrie = arbeitsfensterGeometrie(programm.processId());
+    s.laeuftNoch = programm.state() == QProcess::Running;
+    if (s.laeuftNoch) {
+        programm.kill();
+        programm.waitForFinished();
+    }
+    s.fehler = QString::fromUtf8(programm.readAllStandardError());
+    return s;
+}
+
 // A file under a name of raw bytes (QFile would write the name as UTF-8).
 bool rohSchreiben(const QByteArray &pfad, const QByteArray &inhalt)
 {
@@ -335,17 +361,11 @@ private Q_SLOTS:
 
         QProcess programm;
         starten(programm, 0, {wort, QStringLiteral("foto.png")});
-        const QStringList meldung = fensterVon(programm.processId());
-        if (meldung.size() == 1)
-            bestaetigen(meldung.first());
-        const QString geometrie = arbeitsfensterGeometrie(programm.processId());
-        const bool laeuftNoch = programm.state() == QProcess::Running;
-        beenden(programm);
-        const QString fehler = QString::fromLocal8Bit(programm.readAllStandardError());
-        QVERIFY2(fehler.contains(wort + QLatin1String(": Die Datei ist leer.")), qPrintable(fehler));
-        QCOMPARE(fehler.count(u'•'), 1);
-        QVERIFY(laeuftNoch);
-        QVERIFY2(geometrie.contains(QLatin1String("Geometry: 1344x756")), qPrintable(geometrie));
+        const startMitMeldung s = meldungUndFenster(programm);
+        QVERIFY2(s.fehler.contains(wort + QLatin1String(": Die Datei ist leer.")), qPrintable(s.fehler));
+        QCOMPARE(s.fehler.count(u'•'), 1);
+        QVERIFY(s.laeuftNoch);
+        QVERIFY2(s.geometrie.contains(QLatin1String("Geometry: 1344x756")), qPrintable(s.geometrie));
     }
 
     // SIGTERM while the message about unusable pictures is shown ends the program there: no
@@ -386,19 +406,13 @@ private Q_SLOTS:
 
         QProcess programm;
         rohStarten(programm, {"b\xe4r.png", "b\xf6r.png", ort + "caf\xe9/x.png", lang});
-        const QStringList meldung = fensterVon(programm.processId());
-        if (meldung.size() == 1)
-            bestaetigen(meldung.first());
-        const QString geometrie = arbeitsfensterGeometrie(programm.processId());
-        const bool laeuftNoch = programm.state() == QProcess::Running;
-        beenden(programm);
-        const QString fehler = QString::fromUtf8(programm.readAllStandardError());
-        QVERIFY2(meldung.size() == 1, qPrintable(QStringLiteral("%1 Fenster, Programm lief: %2, Ausgabe: %3")
-                                                     .arg(meldung.size()).arg(laeuftNoch).arg(fehler)));
-        QVERIFY2(fehler.contains(QStringLiteral("• b\uFFFDr.png: Die Datei ist leer.")), qPrintable(fehler));
-        QCOMPARE(fehler.count(u'•'), 1);
-        QVERIFY(laeuftNoch);
-        QVERIFY2(geometrie.contains(QLatin1String("Geometry: 1344x756")), qPrintable(geometrie));
+        const startMitMeldung s = meldungUndFenster(programm);
+        QVERIFY2(s.meldung.size() == 1, qPrintable(QStringLiteral("%1 Fenster, Programm lief: %2, Ausgabe: %3")
+                                                       .arg(s.meldung.size()).arg(s.laeuftNoch).arg(s.fehler)));
+        QVERIFY2(s.fehler.contains(QStringLiteral("• b\uFFFDr.png: Die Datei ist leer.")), qPrintable(s.fehler));
+        QCOMPARE(s.fehler.count(u'•'), 1);
+        QVERIFY(s.laeuftNoch);
+        QVERIFY2(s.geometrie.contains(QLatin1String("Geometry: 1344x756")), qPrintable(s.geometrie));
     }
 
     // Converter found, no picture: the instruction window, fixed at 640 × 480.
