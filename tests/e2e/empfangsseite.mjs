@@ -6,9 +6,11 @@
 // Writes ZIELORDNER/feedback.html, ZIELORDNER/erwartet.json (what each point is) and
 // ZIELORDNER/ohne.html (a page of one photo without points).
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+
+import { abtasten, ausfuehren, bildMalen } from '../hilfen/weg.mjs';
 
 const [programmPfad, erzeuger, ziel] = process.argv.slice(2).map((p) => p && path.resolve(p));
 if (!ziel || !fs.existsSync(programmPfad) || !fs.existsSync(erzeuger)) {
@@ -22,18 +24,10 @@ const datei = (name) => path.join(arbeit, name);
 let programm;
 let programmFehler = '';
 
-function ausfuehren(befehl, argumente, optionen = {}) {
-  try {
-    return execFileSync(befehl, argumente, { stdio: ['ignore', 'pipe', 'pipe'], timeout: 60000, maxBuffer: 1 << 28, ...optionen });
-  } catch (fehler) {
-    throw new Error(`${befehl} ${argumente.join(' ')}: ${String(fehler.stderr || fehler.message).trim()}`);
-  }
-}
 const xdotool = (...argumente) => ausfuehren('xdotool', argumente.map(String)).toString().trim();
 
 function bild(name, farbe, breite, hoehe) {
-  ausfuehren('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-f', 'lavfi', '-i', `color=c=0x${farbe}:s=${breite}x${hoehe}`,
-                        '-frames:v', '1', '-pix_fmt', name.endsWith('.jpg') ? 'yuvj444p' : 'rgb24', '-y', datei(name)]);
+  bildMalen(datei(name), farbe, breite, hoehe);
   return datei(name);
 }
 
@@ -43,9 +37,7 @@ function aufnahme(name, text) {
   ausfuehren('espeak-ng', ['-v', 'de', '-w', datei(name + '.wav'), text]);
   ausfuehren('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-i', datei(name + '.wav'), '-ac', '1', '-ar', '22050',
                         '-f', 'mp3', '-y', datei(name + '.mp3')]);
-  const roh = ausfuehren('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-i', datei(name + '.mp3'), '-f', 's16le', '-ac', '1',
-                                    '-ar', '22050', 'pipe:1']);
-  return { mp3: datei(name + '.mp3'), sekunden: roh.length / 2 / 22050 };
+  return { mp3: datei(name + '.mp3'), sekunden: abtasten(datei(name + '.mp3')).length / 22050 };
 }
 
 async function ablauf() {

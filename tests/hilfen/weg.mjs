@@ -1,5 +1,6 @@
 // What the tests share that drive a real program on the X display and check its page in chromium
-// (tests/e2e/weg.test.mjs with the Linux program, tests/windows/setup.test.mjs with the Windows one).
+// (tests/e2e/weg.test.mjs and tests/e2e/empfangsseite.mjs with the Linux program,
+// tests/windows/setup.test.mjs with the Windows one).
 import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 
@@ -7,7 +8,7 @@ import { createRequire } from 'node:module';
 // and what it wrote to standard error.
 export function ausfuehren(befehl, argumente, optionen = {}) {
   try {
-    return execFileSync(befehl, argumente, { stdio: ['ignore', 'pipe', 'pipe'], timeout: 30000, maxBuffer: 1 << 28, ...optionen });
+    return execFileSync(befehl, argumente, { stdio: ['ignore', 'pipe', 'pipe'], timeout: 60000, maxBuffer: 1 << 28, ...optionen });
   } catch (fehler) {
     throw new Error(`${befehl} ${argumente.join(' ')}: ${String(fehler.stderr || fehler.message).trim()}`);
   }
