@@ -12,22 +12,22 @@ vips_version() { printf '%s\n' "${vips_pakete[@]}"; }
 # Fetches one npm package as its tarball, checks it against the recorded hash and unpacks it into
 # the folder named by the package.
 npm_paket_holen() {
-  local spec=$1 integritaet=$2 ordner=$3 datei
-  datei="$(npm pack --silent "$spec")"
+  local paket=$1 integritaet=$2 ordner=$3 datei
+  datei="$(npm pack --silent "$paket")"
   [ "sha512-$(node -e 'const c = require("crypto"), f = require("fs");
       process.stdout.write(c.createHash("sha512").update(f.readFileSync(process.argv[1])).digest("base64"))' "$datei")" \
       = "$integritaet" ] ||
-    { echo "$spec: Prüfsumme stimmt nicht" >&2; return 1; }
+    { echo "$paket: Prüfsumme stimmt nicht" >&2; return 1; }
   mkdir -p "$ordner"
   tar xzf "$datei" -C "$ordner" --strip-components=1
 }
 
 vips_bauen() {
-  local prefix=$1 spec integritaet
-  read -r spec integritaet <<<"${vips_pakete[0]}"
-  npm_paket_holen "$spec" "$integritaet" win32
-  read -r spec integritaet <<<"${vips_pakete[1]}"
-  npm_paket_holen "$spec" "$integritaet" dev
+  local prefix=$1 paket integritaet
+  read -r paket integritaet <<<"${vips_pakete[0]}"
+  npm_paket_holen "$paket" "$integritaet" win32
+  read -r paket integritaet <<<"${vips_pakete[1]}"
+  npm_paket_holen "$paket" "$integritaet" dev
 
   mkdir -p "$prefix/bin" "$prefix/lib/pkgconfig" "$prefix/include" "$prefix/share/lizenzen"
   cp win32/lib/libvips-42.dll "$prefix/bin/"
