@@ -112,7 +112,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
     const QString programm = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                      : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/start/klangmal"));
+                                      : QStringLiteral(KLANGMAL_PROGRAMM);
     std::printf("Programm: %s\n", qPrintable(programm));
     struct fall
     {

@@ -5,7 +5,7 @@
 #   bench/gegenprobe.sh [PRESSES [SECONDS FROM s TO THE KILL]]
 set -euo pipefail
 wurzel="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-programm="$wurzel/build/src/start/klangmal"
+programm="$(source "$wurzel/scripts/lib.sh" && programm)"
 source "$wurzel/scripts/dienste.sh"
 audio_starten
 xvfb_starten

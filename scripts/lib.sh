@@ -23,7 +23,23 @@ pakete_installieren() {
   als_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${fehlend[@]}" >&2
 }
 
+# The build folder: build/, or KLANGMAL_BAU (the suite's test of scripts/run points it at the
+# suite's own build).
+bau="${KLANGMAL_BAU:-$wurzel/build}"
+
+# Configures a new build folder once; later builds keep its settings (cmake --build configures
+# again by itself when a CMakeLists.txt changed).
 bauen() {
-  cmake -S "$wurzel" -B "$wurzel/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$wurzel/build" --parallel "$(nproc)" "$@"
+  if [ ! -f "$bau/CMakeCache.txt" ] || { [ ! -f "$bau/Makefile" ] && [ ! -f "$bau/build.ninja" ]; }; then
+    cmake -S "$wurzel" -B "$bau" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build "$bau" --parallel "$(nproc)" "$@"
+}
+
+# The program the build made, wherever the build put it (it writes the path into programm.pfad).
+programm() {
+  local pfad
+  pfad="$(cat "$bau/programm.pfad")"
+  [ -x "$pfad" ] || { echo "Das Programm fehlt: $pfad (nicht gebaut?)" >&2; return 1; }
+  printf '%s\n' "$pfad"
 }
