@@ -3,12 +3,17 @@
 #include "basis/meldung.h"
 #include "bild/vergroessern.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
 #include <QMimeDatabase>
 #include <QtEndian>
 
 #include <vips/vips8>
 
+#include <cmath>
 #include <mutex>
+#include <optional>
 
 namespace bildbibliothek {
 
@@ -83,6 +88,74 @@ QString vipsFehler(const vips::VError &e)
     return text;
 }
 
+// The cause of a failed decode as a German sentence; the library's own words go to stderr, where
+// they help whoever looks into it, and never into the window.
+QString grundVon(const QString &bibliothek)
+{
+    if (!bibliothek.isEmpty())
+        fehlerMelden(QStringLiteral("Bildbibliothek: %1").arg(QString(bibliothek).replace(u'\n', u' ').simplified()));
+    const auto enthaelt = [&](const char *was) { return bibliothek.contains(QLatin1String(was), Qt::CaseInsensitive); };
+    if (enthaelt("encrypted") || enthaelt("password"))
+        return QStringLiteral("Das PDF-Dokument ist mit einem Kennwort geschützt; Klangmal öffnet nur Dokumente ohne Kennwort. "
+                              "Speichern Sie es ohne Kennwort (etwa mit „Drucken“ als PDF) und öffnen Sie es erneut.");
+    if (enthaelt("pages out of range"))
+        return QStringLiteral("Das PDF-Dokument enthält keine lesbare Seite.");
+    if (enthaelt("out of memory") || enthaelt("memory allocation"))
+        return QStringLiteral("Für das Bild reicht der Arbeitsspeicher nicht.");
+    if (enthaelt("not in a known format") || enthaelt("not a known file format") || enthaelt("class \""))
+        return QStringLiteral("Die Datei ist in keinem Bildformat, das Klangmal liest.");
+    return QStringLiteral("Das Bild lässt sich nicht dekodieren; die Datei ist wohl beschädigt.");
+}
+
+QString grundVon(const vips::VError &e)
+{
+    return grundVon(vipsFehler(e));
+}
+
+bool istBmp(const QByteArray &anfang)
+{
+    return anfang.startsWith("BM");
+}
+
+// libvips reads BMP only through ImageMagick, which refuses it from a file here and is missing in
+// the Windows build: Qt's own reader decodes it, upright as it is stored, into sRGB bands.
+vips::VImage bmpDekodieren(QIODevice &quelle)
+{
+    QImageReader leser(&quelle, "bmp");
+    QImage bild = leser.read();
+    if (bild.isNull())
+        throw vips::VError(QStringLiteral("Qt image reader: %1").arg(leser.errorString()).toStdString());
+    const bool alpha = bild.hasAlphaChannel();
+    bild = bild.convertToFormat(QImage::Format_RGBA8888); // rows of exactly width × 4 bytes
+    vips::VImage v = vips::VImage::new_from_memory(bild.bits(), size_t(bild.sizeInBytes()), bild.width(), bild.height(), 4,
+                                                   VIPS_FORMAT_UCHAR).copy_memory();
+    if (!alpha)
+        v = v.extract_band(0, vips::VImage::option()->set("n", 3));
+    return v.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+vips::VImage bmpAusDatei(const QString &pfad)
+{
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadOnly))
+        throw vips::VError(QStringLiteral("%1: %2").arg(pfad, datei.errorString()).toStdString());
+    return bmpDekodieren(datei);
+}
+
+vips::VImage bmpAusBytes(const QByteArray &bytes)
+{
+    QBuffer puffer;
+    puffer.setData(bytes);
+    puffer.open(QIODevice::ReadOnly);
+    return bmpDekodieren(puffer);
+}
+
+QSize bmpGroesse(QIODevice &quelle)
+{
+    QImageReader leser(&quelle, "bmp");
+    return leser.size();
+}
+
 // The generic loader also opens videos and documents, reading them whole; it is asked only for
 // the still-picture formats that no other loader reads.
 bool magickErlaubt(const QByteArray &anfang)
@@ -102,6 +175,8 @@ bool istTiff(const QByteArray &anfang)
 // The loader that recognises the bytes, by its nickname ("jpegload_buffer"), or empty.
 QString laderFinden(const QByteArray &anfang)
 {
+    if (istBmp(anfang))
+        return QStringLiteral("bmpload");
     const char *lader = vips_foreign_find_load_buffer(anfang.constData(), size_t(anfang.size()));
     if (istTiff(anfang) && (!lader || !QByteArray(lader).contains("Tiff"))) {
         vips_error_clear();
@@ -170,7 +245,7 @@ QString medientyp(const QByteArray &anfang, const QString &lader)
             return QString::fromLatin1(typ);
     if (art == QLatin1String("heifload"))
         return istAvif(anfang) ? QStringLiteral("image/avif") : QStringLiteral("image/heif");
-    if (art == QLatin1String("magickload") && anfang.startsWith("BM"))
+    if (art == QLatin1String("bmpload") || (art == QLatin1String("magickload") && istBmp(anfang)))
         return QStringLiteral("image/bmp");
     static const QMimeDatabase mime;
     return mime.mimeTypeForData(anfang).name();
@@ -186,11 +261,21 @@ ergebnis<kopf> kopfLesen(const QByteArray &bytes)
     if (k.lader.isEmpty())
         return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     k.medientyp = medientyp(bytes.left(anfangsbytes), k.lader);
+    if (k.lader == QLatin1String("bmpload")) {
+        QBuffer puffer;
+        puffer.setData(bytes);
+        puffer.open(QIODevice::ReadOnly);
+        k.groesse = bmpGroesse(puffer);
+        if (k.groesse.isEmpty())
+            return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
+        return k;
+    }
     try {
         return mitGroesse(std::move(k), vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), "",
                                                                       vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)));
     } catch (const vips::VError &e) {
-        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild (%1).").arg(vipsFehler(e)));
+        grundVon(e);
+        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     }
 }
 
@@ -202,6 +287,14 @@ ergebnis<kopf> kopfLesen(const QString &pfad, const QByteArray &anfang)
     if (k.lader.isEmpty())
         return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     k.medientyp = medientyp(anfang, k.lader);
+    if (k.lader == QLatin1String("bmpload")) {
+        QFile datei(pfad);
+        if (datei.open(QIODevice::ReadOnly))
+            k.groesse = bmpGroesse(datei);
+        if (k.groesse.isEmpty())
+            return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
+        return k;
+    }
     // The loader the first bytes named, called directly: asking every loader again would cost a
     // millisecond per file, and a start with hundreds of photos waits for it.
     const QByteArray art = k.lader.section(u'_', 0, 0).toLatin1();
@@ -217,7 +310,9 @@ ergebnis<kopf> kopfLesen(const QString &pfad, const QByteArray &anfang)
         }
         return mitGroesse(std::move(k), bild);
     } catch (const vips::VError &e) {
-        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild (%1).").arg(vipsFehler(e)));
+        const QString grund = grundVon(e);
+        // A document says itself what is wrong with it; anything else is simply no picture.
+        return fehlschlagen(art == "pdfload" ? grund : QStringLiteral("Die Datei ist kein lesbares Bild."));
     }
 }
 
@@ -257,12 +352,11 @@ ergebnis<skaliert> skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int ho
     if (von == bis)
         return fehlschlagen(QStringLiteral("Der Ausschnitt ist leer."));
     const auto abgebrochen = [] { return fehlschlagen(QStringLiteral("Das Dekodieren wurde abgebrochen."), fehlschlag::art::abgebrochen); };
-    auto machen = [&](const char *laderOptionen) {
+    auto machen = [&](bool genau) {
         const eigenmass eigen = massLesen(oeffnen());
         const int b = eigen.gezeichnet ? breite : std::min(breite, eigen.groesse.width());
         const int h = eigen.gezeichnet ? hoehe : std::min(hoehe, eigen.groesse.height());
-        vips::VImage bild = laden(b, vips::VImage::option()->set("height", h)->set("size", VIPS_SIZE_FORCE)
-                                         ->set("option_string", laderOptionen));
+        vips::VImage bild = laden(b, h, genau);
         if (b == breite && h == hoehe) {
             if (von > 0 || bis < hoehe)
                 bild = bild.crop(0, von, breite, bis - von);
@@ -275,38 +369,70 @@ ergebnis<skaliert> skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int ho
     };
     skaliert e;
     try {
-        e.bild = machen("fail_on=truncated");
+        e.bild = machen(true);
     } catch (const vips::VError &) {
         vips_error_clear();
         if (abbruch && abbruch->load())
             return abgebrochen();
         try {
-            e.bild = machen("");
+            e.bild = machen(false);
             e.unvollstaendig = true;
         } catch (const vips::VError &f) {
-            // The decoder's own text, as the window has always shown it after the file's name.
-            return fehlschlagen(vipsFehler(f));
+            return fehlschlagen(grundVon(f));
         }
     }
     // Enlarging gives no picture when stopped, or when its memory cannot be had.
     if (e.bild.isNull()) {
         if (abbruch && abbruch->load())
             return abgebrochen();
-        return fehlschlagen(QStringLiteral("zu wenig Speicher für das vergrößerte Bild"));
+        return fehlschlagen(QStringLiteral("Für das vergrößerte Bild reicht der Arbeitsspeicher nicht."));
     }
     return e;
 }
 
+// thumbnail's options for exactly b × h; `genau`: a truncated file fails instead of showing what
+// it has. `blatt` ≥ 0 names the page of a document.
+vips::VOption *thumbnailOptionen(int h, bool genau, int blatt = -1)
+{
+    QByteArray lader = genau ? "fail_on=truncated" : "";
+    if (blatt >= 0)
+        lader += (lader.isEmpty() ? "" : ",") + QByteArray("page=") + QByteArray::number(blatt);
+    return vips::VImage::option()->set("height", h)->set("size", VIPS_SIZE_FORCE)->set("option_string", lader.constData());
+}
+
+// A picture Qt decodes (BMP), resampled like the others: Lanczos3, never enlarged here.
+vips::VImage bmpVerkleinert(const vips::VImage &bild, int b, int h)
+{
+    return bild.thumbnail_image(b, vips::VImage::option()->set("height", h)->set("size", VIPS_SIZE_FORCE));
+}
+
 } // namespace
 
-ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+bool istDokument(const QByteArray &anfang)
+{
+    return anfang.startsWith("%PDF-");
+}
+
+ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch, int blatt)
 {
     const QByteArray name = vipsName(pfad);
+    QFile datei(pfad);
+    if (datei.open(QIODevice::ReadOnly) && istBmp(datei.read(2))) {
+        std::optional<vips::VImage> bmp;
+        const auto ganz = [&]() -> const vips::VImage & {
+            if (!bmp)
+                bmp = bmpAusDatei(pfad);
+            return *bmp;
+        };
+        return skalierenMit(ganz, [&](int b, int h, bool) { return bmpVerkleinert(ganz(), b, h); }, breite, hoehe, von, bis, abbruch);
+    }
+    datei.close();
+    const QByteArray seite = blatt >= 0 ? "page=" + QByteArray::number(blatt) : QByteArray();
     // A source, not a file name: vips would read options out of a name that ends in brackets.
     return skalierenMit(
-        [&] { return vips::VImage::new_from_source(vips::VSource::new_from_file(name.constData()), ""); },
-        [&](int b, vips::VOption *optionen) {
-            return vips::VImage::thumbnail_source(vips::VSource::new_from_file(name.constData()), b, optionen);
+        [&] { return vips::VImage::new_from_source(vips::VSource::new_from_file(name.constData()), seite.constData()); },
+        [&](int b, int h, bool genau) {
+            return vips::VImage::thumbnail_source(vips::VSource::new_from_file(name.constData()), b, thumbnailOptionen(h, genau, blatt));
         },
         breite, hoehe, von, bis, abbruch);
 }
@@ -314,11 +440,20 @@ ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von
 ergebnis<skaliert> skalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     sicherstellen();
+    if (istBmp(bytes)) {
+        std::optional<vips::VImage> bmp;
+        const auto ganz = [&]() -> const vips::VImage & {
+            if (!bmp)
+                bmp = bmpAusBytes(bytes);
+            return *bmp;
+        };
+        return skalierenMit(ganz, [&](int b, int h, bool) { return bmpVerkleinert(ganz(), b, h); }, breite, hoehe, von, bis, abbruch);
+    }
     // The blob refers to the bytes without copying them; the QByteArray outlives the call.
     VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
     ergebnis<skaliert> e = skalierenMit(
         [&] { return vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), ""); },
-        [&](int b, vips::VOption *optionen) { return vips::VImage::thumbnail_buffer(blob, b, optionen); },
+        [&](int b, int h, bool genau) { return vips::VImage::thumbnail_buffer(blob, b, thumbnailOptionen(h, genau)); },
         breite, hoehe, von, bis, abbruch);
     vips_area_unref(VIPS_AREA(blob));
     return e;
@@ -352,12 +487,77 @@ ergebnis<QByteArray> alsPng(const QByteArray &bytes, QSize hoechstens)
         png = QByteArray(static_cast<const char *>(speicher), qsizetype(laenge));
         g_free(speicher);
     } catch (const vips::VError &f) {
-        const QString grund = vipsFehler(f);
-        png = fehlschlagen(grund.isEmpty() ? QStringLiteral("Die Bildbibliothek nennt keinen Grund.")
-                                           : QStringLiteral("Die Bildbibliothek meldet „%1“.").arg(grund));
+        png = fehlschlagen(grundVon(f));
     }
     vips_area_unref(VIPS_AREA(blob));
     return png;
+}
+
+namespace {
+
+// PDF pages come from poppler, which the Windows build of libvips lacks.
+bool dokumenteLesbar()
+{
+    sicherstellen();
+    return vips_type_find("VipsOperation", "pdfload") != 0;
+}
+
+QString ohneDokumente()
+{
+    return QStringLiteral("Diese Fassung von Klangmal öffnet keine PDF-Dokumente. Speichern Sie die Seiten als Bilder "
+                          "(etwa als PNG oder JPEG) und öffnen Sie diese.");
+}
+
+} // namespace
+
+ergebnis<std::vector<QSize>> blaetterLesen(const QString &pfad)
+{
+    if (!dokumenteLesbar())
+        return fehlschlagen(ohneDokumente());
+    const QByteArray name = vipsName(pfad);
+    try {
+        const auto blatt = [&](int n) {
+            return vips::VImage::pdfload(name.constData(), vips::VImage::option()->set("page", n));
+        };
+        const vips::VImage erstes = blatt(0);
+        const int anzahl = erstes.get_typeof("n-pages") ? erstes.get_int("n-pages") : 1;
+        std::vector<QSize> groessen;
+        groessen.reserve(std::size_t(std::max(anzahl, 0)));
+        for (int n = 0; n < anzahl; ++n) {
+            const vips::VImage b = n == 0 ? erstes : blatt(n);
+            // At 72 dpi the page's size in points; scaled so that its longer side is blattPixel.
+            const double mass = blattPixel / double(std::max(b.width(), b.height()));
+            groessen.emplace_back(std::max(1, int(std::lround(b.width() * mass))), std::max(1, int(std::lround(b.height() * mass))));
+        }
+        if (groessen.empty())
+            return fehlschlagen(QStringLiteral("Das PDF-Dokument enthält keine lesbare Seite."));
+        return groessen;
+    } catch (const vips::VError &e) {
+        return fehlschlagen(grundVon(e));
+    }
+}
+
+ergebnis<QByteArray> blattAlsPng(const QString &pfad, int blatt, QSize groesse)
+{
+    if (!dokumenteLesbar())
+        return fehlschlagen(ohneDokumente());
+    const QByteArray name = vipsName(pfad);
+    try {
+        vips::VImage bild = vips::VImage::thumbnail_source(vips::VSource::new_from_file(name.constData()), groesse.width(),
+                                                           thumbnailOptionen(groesse.height(), false, blatt));
+        if (bild.has_alpha())
+            bild = bild.flatten(vips::VImage::option()->set("background", std::vector<double>{255, 255, 255}));
+        if (bild.interpretation() != VIPS_INTERPRETATION_sRGB)
+            bild = bild.colourspace(VIPS_INTERPRETATION_sRGB);
+        void *speicher = nullptr;
+        size_t laenge = 0;
+        bild.cast(VIPS_FORMAT_UCHAR).write_to_buffer(".png", &speicher, &laenge, vips::VImage::option()->set("strip", true));
+        QByteArray png(static_cast<const char *>(speicher), qsizetype(laenge));
+        g_free(speicher);
+        return png;
+    } catch (const vips::VError &e) {
+        return fehlschlagen(grundVon(e));
+    }
 }
 
 } // namespace bildbibliothek

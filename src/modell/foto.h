@@ -28,6 +28,7 @@ struct foto
     QSize pixel;          // upright pixel size of the source picture
     dateistand stand;     // the file when it was opened (none for a page's photo)
     std::optional<quint64> pruefsumme; // of the file's bytes, once read in the background
+    int blatt = -1;       // a document's page (PDF), from 0; −1 for a picture
     int anzeigebreit = 0; // set by anzeigen
     int anzeigehoch = 0;
 
