@@ -1,6 +1,7 @@
 #include "bild/bildbibliothek.h"
 
 #include "basis/meldung.h"
+#include "bild/dokument.h"
 #include "bild/vergroessern.h"
 
 #include <QBuffer>
@@ -95,11 +96,6 @@ QString grundVon(const QString &bibliothek)
     if (!bibliothek.isEmpty())
         fehlerMelden(QStringLiteral("Bildbibliothek: %1").arg(QString(bibliothek).replace(u'\n', u' ').simplified()));
     const auto enthaelt = [&](const char *was) { return bibliothek.contains(QLatin1String(was), Qt::CaseInsensitive); };
-    if (enthaelt("encrypted") || enthaelt("password"))
-        return QStringLiteral("Das PDF-Dokument ist mit einem Kennwort geschützt; Klangmal öffnet nur Dokumente ohne Kennwort. "
-                              "Speichern Sie es ohne Kennwort (etwa mit „Drucken“ als PDF) und öffnen Sie es erneut.");
-    if (enthaelt("pages out of range"))
-        return QStringLiteral("Das PDF-Dokument enthält keine lesbare Seite.");
     if (enthaelt("out of memory") || enthaelt("memory allocation"))
         return QStringLiteral("Für das Bild reicht der Arbeitsspeicher nicht.");
     if (enthaelt("not in a known format") || enthaelt("not a known file format") || enthaelt("class \""))
@@ -310,9 +306,8 @@ ergebnis<kopf> kopfLesen(const QString &pfad, const QByteArray &anfang)
         }
         return mitGroesse(std::move(k), bild);
     } catch (const vips::VError &e) {
-        const QString grund = grundVon(e);
-        // A document says itself what is wrong with it; anything else is simply no picture.
-        return fehlschlagen(art == "pdfload" ? grund : QStringLiteral("Die Datei ist kein lesbares Bild."));
+        grundVon(e);
+        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     }
 }
 
@@ -391,13 +386,10 @@ ergebnis<skaliert> skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int ho
 }
 
 // thumbnail's options for exactly b × h; `genau`: a truncated file fails instead of showing what
-// it has. `blatt` ≥ 0 names the page of a document.
-vips::VOption *thumbnailOptionen(int h, bool genau, int blatt = -1)
+// it has.
+vips::VOption *thumbnailOptionen(int h, bool genau)
 {
-    QByteArray lader = genau ? "fail_on=truncated" : "";
-    if (blatt >= 0)
-        lader += (lader.isEmpty() ? "" : ",") + QByteArray("page=") + QByteArray::number(blatt);
-    return vips::VImage::option()->set("height", h)->set("size", VIPS_SIZE_FORCE)->set("option_string", lader.constData());
+    return vips::VImage::option()->set("height", h)->set("size", VIPS_SIZE_FORCE)->set("option_string", genau ? "fail_on=truncated" : "");
 }
 
 // A picture Qt decodes (BMP), resampled like the others: Lanczos3, never enlarged here.
@@ -427,12 +419,23 @@ ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von
         return skalierenMit(ganz, [&](int b, int h, bool) { return bmpVerkleinert(ganz(), b, h); }, breite, hoehe, von, bis, abbruch);
     }
     datei.close();
-    const QByteArray seite = blatt >= 0 ? "page=" + QByteArray::number(blatt) : QByteArray();
+    if (blatt >= 0) {
+        // Drawn at the size shown: as sharp as the window's device pixels, whatever their number.
+        if (breite <= 0 || hoehe <= 0)
+            return fehlschlagen(QStringLiteral("Die Zielgröße ist leer."));
+        if (bis < 0 || bis > hoehe)
+            bis = hoehe;
+        von = std::clamp(von, 0, bis);
+        ergebnis<QImage> seite = dokument::zeichnen(pfad, blatt, QSize(breite, hoehe), von, bis);
+        if (!seite)
+            return seite.fehler();
+        return skaliert{*std::move(seite), false};
+    }
     // A source, not a file name: vips would read options out of a name that ends in brackets.
     return skalierenMit(
-        [&] { return vips::VImage::new_from_source(vips::VSource::new_from_file(name.constData()), seite.constData()); },
+        [&] { return vips::VImage::new_from_source(vips::VSource::new_from_file(name.constData()), ""); },
         [&](int b, int h, bool genau) {
-            return vips::VImage::thumbnail_source(vips::VSource::new_from_file(name.constData()), b, thumbnailOptionen(h, genau, blatt));
+            return vips::VImage::thumbnail_source(vips::VSource::new_from_file(name.constData()), b, thumbnailOptionen(h, genau));
         },
         breite, hoehe, von, bis, abbruch);
 }
@@ -493,71 +496,31 @@ ergebnis<QByteArray> alsPng(const QByteArray &bytes, QSize hoechstens)
     return png;
 }
 
-namespace {
-
-// PDF pages come from poppler, which the Windows build of libvips lacks.
-bool dokumenteLesbar()
-{
-    sicherstellen();
-    return vips_type_find("VipsOperation", "pdfload") != 0;
-}
-
-QString ohneDokumente()
-{
-    return QStringLiteral("Diese Fassung von Klangmal öffnet keine PDF-Dokumente. Speichern Sie die Seiten als Bilder "
-                          "(etwa als PNG oder JPEG) und öffnen Sie diese.");
-}
-
-} // namespace
-
 ergebnis<std::vector<QSize>> blaetterLesen(const QString &pfad)
 {
-    if (!dokumenteLesbar())
-        return fehlschlagen(ohneDokumente());
-    const QByteArray name = vipsName(pfad);
-    try {
-        const auto blatt = [&](int n) {
-            return vips::VImage::pdfload(name.constData(), vips::VImage::option()->set("page", n));
-        };
-        const vips::VImage erstes = blatt(0);
-        const int anzahl = erstes.get_typeof("n-pages") ? erstes.get_int("n-pages") : 1;
-        std::vector<QSize> groessen;
-        groessen.reserve(std::size_t(std::max(anzahl, 0)));
-        for (int n = 0; n < anzahl; ++n) {
-            const vips::VImage b = n == 0 ? erstes : blatt(n);
-            // At 72 dpi the page's size in points; scaled so that its longer side is blattPixel.
-            const double mass = blattPixel / double(std::max(b.width(), b.height()));
-            groessen.emplace_back(std::max(1, int(std::lround(b.width() * mass))), std::max(1, int(std::lround(b.height() * mass))));
-        }
-        if (groessen.empty())
-            return fehlschlagen(QStringLiteral("Das PDF-Dokument enthält keine lesbare Seite."));
-        return groessen;
-    } catch (const vips::VError &e) {
-        return fehlschlagen(grundVon(e));
+    const ergebnis<std::vector<QSizeF>> seiten = dokument::seiten(pfad);
+    if (!seiten)
+        return seiten.fehler();
+    std::vector<QSize> groessen;
+    groessen.reserve(seiten->size());
+    for (const QSizeF s : *seiten) {
+        const double mass = blattPixel / std::max(s.width(), s.height());
+        groessen.emplace_back(std::max(1, int(std::lround(s.width() * mass))), std::max(1, int(std::lround(s.height() * mass))));
     }
+    return groessen;
 }
 
 ergebnis<QByteArray> blattAlsPng(const QString &pfad, int blatt, QSize groesse)
 {
-    if (!dokumenteLesbar())
-        return fehlschlagen(ohneDokumente());
-    const QByteArray name = vipsName(pfad);
-    try {
-        vips::VImage bild = vips::VImage::thumbnail_source(vips::VSource::new_from_file(name.constData()), groesse.width(),
-                                                           thumbnailOptionen(groesse.height(), false, blatt));
-        if (bild.has_alpha())
-            bild = bild.flatten(vips::VImage::option()->set("background", std::vector<double>{255, 255, 255}));
-        if (bild.interpretation() != VIPS_INTERPRETATION_sRGB)
-            bild = bild.colourspace(VIPS_INTERPRETATION_sRGB);
-        void *speicher = nullptr;
-        size_t laenge = 0;
-        bild.cast(VIPS_FORMAT_UCHAR).write_to_buffer(".png", &speicher, &laenge, vips::VImage::option()->set("strip", true));
-        QByteArray png(static_cast<const char *>(speicher), qsizetype(laenge));
-        g_free(speicher);
-        return png;
-    } catch (const vips::VError &e) {
-        return fehlschlagen(grundVon(e));
-    }
+    const ergebnis<QImage> bild = dokument::zeichnen(pfad, blatt, groesse, 0, groesse.height());
+    if (!bild)
+        return bild.fehler();
+    QByteArray png;
+    QBuffer puffer(&png);
+    puffer.open(QIODevice::WriteOnly);
+    if (!bild->save(&puffer, "PNG"))
+        return fehlschlagen(QStringLiteral("Die Seite ließ sich nicht als PNG schreiben."));
+    return png;
 }
 
 } // namespace bildbibliothek

@@ -37,10 +37,15 @@ ergebnis<foto> oeffnen(const QString &datei)
         return fehlschlagen(QStringLiteral("Die Datei lässt sich nicht lesen: %1.").arg(dateifehlerText(file)));
     if (anfang.isEmpty())
         return fehlschlagen(QStringLiteral("Die Datei ist leer."));
-    // To the user the file is simply no picture, unless it is a document that says what is wrong.
+    if (bildbibliothek::istDokument(anfang)) {
+        f.lader = QStringLiteral("pdfload");
+        f.medientyp = QStringLiteral("application/pdf");
+        return f;
+    }
+    // The decoder's reason stays out: to the user the file is simply no picture.
     const ergebnis<bildbibliothek::kopf> kopf = bildbibliothek::kopfLesen(datei, anfang);
     if (!kopf)
-        return kopf.fehler();
+        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     if (const ergebnis<void> groesse = foto::groessePruefen(kopf->groesse); !groesse)
         return groesse.fehler();
     f.pixel = kopf->groesse;
@@ -62,11 +67,11 @@ ergebnis<std::vector<foto>> dokumentOeffnen(const foto &f)
     std::vector<foto> fotos;
     fotos.reserve(blaetter->size());
     for (std::size_t n = 0; n < blaetter->size(); ++n) {
+        if (const ergebnis<void> groesse = foto::groessePruefen((*blaetter)[n]); !groesse)
+            return fehlschlagen(QStringLiteral("Seite %1: %2").arg(n + 1).arg(groesse.satz()));
         foto seite = f;
         seite.blatt = int(n);
         seite.pixel = (*blaetter)[n];
-        seite.lader = QStringLiteral("pdfload");
-        seite.medientyp = QStringLiteral("application/pdf");
         fotos.push_back(std::move(seite));
     }
     return fotos;
@@ -77,7 +82,7 @@ ergebnis<std::vector<foto>> alleOeffnen(const QString &datei)
     ergebnis<foto> f = oeffnen(datei);
     if (!f)
         return f.fehler();
-    if (f->lader.startsWith(QLatin1String("pdfload")))
+    if (f->lader == QLatin1String("pdfload"))
         return dokumentOeffnen(*f);
     return std::vector<foto>{*std::move(f)};
 }
@@ -99,15 +104,10 @@ ergebnis<std::vector<foto>> fotosLaden(const QString &datei)
 
 ergebnis<foto> fotoLaden(const QString &datei)
 {
-    // Runs on the pool's threads: nothing may leave it as an exception.
-    try {
-        return oeffnen(datei);
-    } catch (const std::exception &x) {
-        fehlerMelden(QStringLiteral("%1: %2").arg(datei, QString::fromLocal8Bit(x.what())));
-        return fehlschlagen(QStringLiteral("Die Datei lässt sich nicht öffnen."));
-    } catch (...) {
-        return fehlschlagen(QStringLiteral("Die Datei lässt sich nicht öffnen."));
-    }
+    ergebnis<std::vector<foto>> fotos = fotosLaden(datei);
+    if (!fotos)
+        return fotos.fehler();
+    return std::move(fotos->front());
 }
 
 foto fotoAusSpeicher(const QString &datei, const fotobytes &bytes, const QString &medientyp, QSize pixel)
