@@ -2,6 +2,9 @@
 
 #include "basis/meldung.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cairo.h>
 #include <poppler.h>
 
@@ -36,7 +39,8 @@ ergebnis<dokumentzeiger> oeffnen(const QString &pfad)
     // poppler sets up its global state on the first document it opens, unguarded.
     static std::mutex erstesMal;
     GError *fehler = nullptr;
-    gchar *uri = g_filename_to_uri(pfad.toUtf8().constData(), nullptr, &fehler);
+    // poppler takes a file URI, made from the absolute name in the system's encoding.
+    gchar *uri = g_filename_to_uri(QFile::encodeName(QFileInfo(pfad).absoluteFilePath()).constData(), nullptr, &fehler);
     if (!uri) {
         const fehlschlag f = grund(pfad, fehler);
         g_clear_error(&fehler);

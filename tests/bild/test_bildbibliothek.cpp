@@ -272,7 +272,7 @@ private Q_SLOTS:
         // A portrait page after the landscape one.
         const QString fast = ordner.filePath(QStringLiteral("hoch.jpg"));
         fotoAehnlich(600, 900).jpegsave(fast.toUtf8().constData(), vips::VImage::option()->set("Q", 95));
-        const QString pdf = dokumente::pdfAus(ordner, QStringLiteral("zwei.pdf"), {quer, fast});
+        const QString pdf = dokumente::pdfAus(ordner, QStringLiteral("Aufsatz Müller 東京.pdf"), {quer, fast});
         QVERIFY(!pdf.isEmpty());
         QFile datei(pdf);
         QVERIFY(datei.open(QIODevice::ReadOnly));
