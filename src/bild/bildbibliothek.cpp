@@ -523,4 +523,194 @@ ergebnis<QByteArray> blattAlsPng(const QString &pfad, int blatt, QSize groesse)
     return png;
 }
 
+namespace {
+
+// The Qt picture (a document's page) as sRGB bands of libvips.
+vips::VImage ausQImage(const QImage &bild)
+{
+    const QImage rgba = bild.convertToFormat(QImage::Format_RGBA8888);
+    const vips::VImage v = vips::VImage::new_from_memory(const_cast<uchar *>(rgba.constBits()), size_t(rgba.sizeInBytes()), rgba.width(),
+                                                         rgba.height(), 4, VIPS_FORMAT_UCHAR).copy_memory();
+    return v.extract_band(0, vips::VImage::option()->set("n", 3)).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+vips::VOption *bildschirmOptionen()
+{
+    return vips::VImage::option()->set("height", bildschirmPixel)->set("size", VIPS_SIZE_DOWN);
+}
+
+QByteArray kodiert(const vips::VImage &bild, const char *endung, vips::VOption *optionen)
+{
+    void *speicher = nullptr;
+    size_t laenge = 0;
+    bild.write_to_buffer(endung, &speicher, &laenge, optionen);
+    QByteArray bytes(static_cast<const char *>(speicher), qsizetype(laenge));
+    g_free(speicher);
+    return bytes;
+}
+
+double psnrVon(const vips::VImage &a, const vips::VImage &b)
+{
+    const vips::VImage d = a.cast(VIPS_FORMAT_FLOAT) - b.cast(VIPS_FORMAT_FLOAT);
+    const double mse = (d * d).avg();
+    return mse <= 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The resample made, in memory once: each quality tried is compared with the same pixels.
+bildschirmfassung kodieren(vips::VImage bild)
+{
+    if (bild.get_typeof("icc-profile-data"))
+        bild = bild.icc_transform("srgb", vips::VImage::option()->set("embedded", true)
+                                              ->set("intent", VIPS_INTENT_PERCEPTUAL));
+    else if (bild.interpretation() != VIPS_INTERPRETATION_sRGB)
+        bild = bild.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (bild.bands() == 2 || bild.bands() == 1)
+        bild = bild.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (bild.format() != VIPS_FORMAT_UCHAR)
+        bild = bild.cast(VIPS_FORMAT_UCHAR);
+    if (bild.bands() > 4)
+        bild = bild.extract_band(0, vips::VImage::option()->set("n", 4));
+    bild = bild.copy_memory();
+    bildschirmfassung f;
+    f.pixel = QSize(bild.width(), bild.height());
+    const bool durchsichtig = bild.bands() == 4 && bild.extract_band(3).min() < 255;
+    if (durchsichtig) {
+        f.bytes = kodiert(bild, ".png", vips::VImage::option()->set("strip", true));
+        f.medientyp = QStringLiteral("image/png");
+        f.db = 99;
+        return f;
+    }
+    if (bild.bands() == 4)
+        bild = bild.extract_band(0, vips::VImage::option()->set("n", 3));
+    // Qualities from small to large; the lowest that keeps bildschirmDb, found by halving.
+    static constexpr int stufen[] = {70, 75, 80, 84, 87, 90, 92, 94, 96, 98};
+    const auto versuchen = [&](int q) {
+        bildschirmfassung v = f;
+        v.bytes = kodiert(bild, ".jpg", vips::VImage::option()->set("Q", q)->set("strip", true)->set("optimize_coding", true));
+        v.medientyp = QStringLiteral("image/jpeg");
+        v.qualitaet = q;
+        v.db = psnrVon(vips::VImage::new_from_buffer(v.bytes.constData(), size_t(v.bytes.size()), ""), bild);
+        return v;
+    };
+    int unten = 0, oben = int(std::size(stufen)) - 1;
+    std::optional<bildschirmfassung> gut;
+    while (unten <= oben) {
+        const int mitte = (unten + oben) / 2;
+        bildschirmfassung v = versuchen(stufen[mitte]);
+        if (v.db >= bildschirmDb) {
+            gut = std::move(v);
+            oben = mitte - 1;
+        } else {
+            unten = mitte + 1;
+        }
+    }
+    // A picture of fine noise keeps the threshold at no quality: the best JPEG, or lossless.
+    if (!gut) {
+        bildschirmfassung png = f;
+        png.bytes = kodiert(bild, ".png", vips::VImage::option()->set("strip", true));
+        png.medientyp = QStringLiteral("image/png");
+        png.db = 99;
+        return png;
+    }
+    return *gut;
+}
+
+template <class Machen>
+ergebnis<bildschirmfassung> fassungMit(Machen machen)
+{
+    sicherstellen();
+    try {
+        return kodieren(machen());
+    } catch (const vips::VError &e) {
+        return fehlschlagen(grundVon(e));
+    }
+}
+
+} // namespace
+
+ergebnis<bildschirmfassung> fuerBildschirme(const QByteArray &bytes)
+{
+    if (istBmp(bytes))
+        return fassungMit([&] { return bmpAusBytes(bytes).thumbnail_image(bildschirmPixel, bildschirmOptionen()); });
+    return fassungMit([&] {
+        VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
+        vips::VImage bild = vips::VImage::thumbnail_buffer(blob, bildschirmPixel, bildschirmOptionen()).copy_memory();
+        vips_area_unref(VIPS_AREA(blob));
+        return bild;
+    });
+}
+
+ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, int blatt, QSize blattgroesse)
+{
+    if (blatt >= 0) {
+        const ergebnis<QImage> seite = dokument::zeichnen(pfad, blatt, blattgroesse, 0, blattgroesse.height());
+        if (!seite)
+            return seite.fehler();
+        return fassungMit([&] { return ausQImage(*seite); });
+    }
+    QFile datei(pfad);
+    if (datei.open(QIODevice::ReadOnly) && istBmp(datei.read(2)))
+        return fassungMit([&] { return bmpAusDatei(pfad).thumbnail_image(bildschirmPixel, bildschirmOptionen()); });
+    const QByteArray name = vipsName(pfad);
+    return fassungMit([&] {
+        return vips::VImage::thumbnail_source(vips::VSource::new_from_file(name.constData()), bildschirmPixel, bildschirmOptionen());
+    });
+}
+
+namespace {
+
+privates privatesVon(const vips::VImage &bild)
+{
+    privates p;
+    const auto hat = [&](const char *feld) { return bild.get_typeof(feld) != 0; };
+    p.ort = hat("exif-ifd3-GPSLatitude") || hat("exif-ifd3-GPSLongitude");
+    p.person = hat("exif-ifd0-Artist") || hat("exif-ifd0-XPAuthor") || hat("exif-ifd2-CameraOwnerName");
+    if (hat(VIPS_META_XMP_NAME)) {
+        size_t laenge = 0;
+        const void *xmp = bild.get_blob(VIPS_META_XMP_NAME, &laenge);
+        const QByteArray text = QByteArray::fromRawData(static_cast<const char *>(xmp), qsizetype(laenge));
+        p.ort = p.ort || text.contains("exif:GPSLatitude");
+        p.person = p.person || text.contains("dc:creator") || text.contains("photoshop:AuthorsPosition");
+    }
+    if (hat(VIPS_META_IPTC_NAME)) {
+        size_t laenge = 0;
+        const void *iptc = bild.get_blob(VIPS_META_IPTC_NAME, &laenge);
+        // The IPTC dataset 2:80, "By-line": the creator's name.
+        p.person = p.person || QByteArray::fromRawData(static_cast<const char *>(iptc), qsizetype(laenge)).contains("\x1c\x02\x50");
+    }
+    return p;
+}
+
+} // namespace
+
+privates privatesLesen(const QByteArray &anfang)
+{
+    sicherstellen();
+    if (istBmp(anfang) || istDokument(anfang))
+        return {};
+    try {
+        return privatesVon(vips::VImage::new_from_buffer(anfang.constData(), size_t(anfang.size()), ""));
+    } catch (const vips::VError &) {
+        vips_error_clear();
+        return {};
+    }
+}
+
+privates privatesLesen(const QString &pfad)
+{
+    sicherstellen();
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray anfang = datei.read(anfangsbytes);
+    if (istBmp(anfang) || istDokument(anfang))
+        return {};
+    try {
+        return privatesVon(vips::VImage::new_from_source(vips::VSource::new_from_file(vipsName(pfad).constData()), ""));
+    } catch (const vips::VError &) {
+        vips_error_clear();
+        return {};
+    }
+}
+
 } // namespace bildbibliothek

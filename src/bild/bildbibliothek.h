@@ -77,4 +77,32 @@ ergebnis<QByteArray> alsPng(const QByteArray &bytes, QSize hoechstens);
 // Page `blatt` of the document at `pfad`, drawn at exactly `groesse`, as PNG on white.
 ergebnis<QByteArray> blattAlsPng(const QString &pfad, int blatt, QSize groesse);
 
+// A photo as the page to send carries it: upright, in sRGB, at most bildschirmPixel on its longer
+// side (never enlarged), without metadata (EXIF, XMP, IPTC, colour profiles); JPEG at the lowest
+// quality that keeps bildschirmDb against the resample it was made from, PNG where it has
+// transparency.
+inline constexpr int bildschirmPixel = 2560;
+inline constexpr double bildschirmDb = 41; // 40 dB against a full Lanczos3, with a margin for the resample
+struct bildschirmfassung
+{
+    QByteArray bytes;
+    QString medientyp; // "image/jpeg" or "image/png"
+    QSize pixel;
+    int qualitaet = 0; // of the JPEG; 0 for a PNG
+    double db = 0;     // against the resample
+};
+ergebnis<bildschirmfassung> fuerBildschirme(const QByteArray &bytes);
+// From a picture file, or (blatt ≥ 0) a document's page drawn at `blattgroesse`.
+ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, int blatt = -1, QSize blattgroesse = {});
+
+// What a picture's metadata says about people: where it was taken (GPS), whose it is (the
+// artist, author or owner fields of EXIF, XMP and IPTC). Read from its header only.
+struct privates
+{
+    bool ort = false;
+    bool person = false;
+};
+privates privatesLesen(const QByteArray &anfang);
+privates privatesLesen(const QString &pfad);
+
 } // namespace bildbibliothek
