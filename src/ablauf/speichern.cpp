@@ -144,7 +144,14 @@ ergebnis<seitegespeichert> speichern(const sitzung &s, const QString &zielpfad, 
     ergebnis<journalquelle> seite = seiteSpeichern(zielpfad, *fotos, seitenpunkte(s.p, t->dataurls), ende);
     if (!seite)
         return seite.fehler();
-    return seitegespeichert{t->hinweis, std::move(*seite)};
+    QString hinweis = t->hinweis;
+    // The page as it is may be too large to send, or tell where a photo was taken and by whom.
+    if (form == fotoform::original) {
+        const QString versand = versandhinweis(zielpfad, seite->groesse, s.f);
+        if (!versand.isEmpty())
+            hinweis = hinweis.isEmpty() ? versand : hinweis + u' ' + versand;
+    }
+    return seitegespeichert{hinweis, std::move(*seite)};
 }
 
 namespace {
