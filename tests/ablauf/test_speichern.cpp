@@ -67,7 +67,7 @@ aufnahmestand machen(ton t)
     return p;
 }
 
-// The MP3 behind a data URL, as samples.
+// An MP3 as samples.
 std::vector<qint16> abspielen(const QByteArray &mp3)
 {
     return audiotest::mp3Dekodieren(mp3);

@@ -393,7 +393,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(j.pfad()));
     }
 
-    // A recording handed over as its worker left it: the MP3 out of its data URL, or the samples
+    // A recording handed over as its worker left it: its MP3, or the samples
     // when the encoding failed, or neither when the capture failed; the bytes made on the thread.
     void aufnahmeAlsSatz()
     {

@@ -185,7 +185,7 @@ private Q_SLOTS:
 
     // The stelle's signal tells each worker's stages in order, on the worker's thread: a
     // recording when its sound is there and when it has ended; a recording brought back from
-    // an earlier session only when it has ended, with its MP3 as its data URL and its sound
+    // an earlier session only when it has ended, with its MP3 as it was kept and its sound
     // decoded from it, or its samples as they were kept.
     void beobachter()
     {
@@ -377,7 +377,7 @@ private Q_SLOTS:
     }
 
     // A converter that fails, hangs, writes far more than an MP3 or something else than an MP3
-    // leaves a playable point without a data URL.
+    // leaves a playable point without an MP3.
     void konverterFehler_data()
     {
         QTest::addColumn<QByteArray>("rumpf");
