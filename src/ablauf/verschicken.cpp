@@ -134,7 +134,7 @@ ergebnis<seitegespeichert> seiteVerschicken(const QString &seite, const QString 
     for (std::size_t k = 0; k < q->fotos.size(); ++k)
         s.f.argumente << seite;
     for (const journalpunkt &p : q->punkte)
-        s.p.anhaengen(p, {p.farbe}, griff(stelle.seitenaufnahme(p.mp3)));
+        s.p.anhaengen(p, griff(stelle.seitenaufnahme(p.mp3)));
     return zumVerschickenSpeichern(s, ziel, QString());
 }
 

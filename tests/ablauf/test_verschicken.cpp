@@ -104,8 +104,8 @@ private Q_SLOTS:
         QVERIFY(fehler.empty());
         seite = ordner.filePath(QStringLiteral("feedback.html"));
         const std::vector<seitenpunkt> punkte{
-            {{0, 0.25, 0.5, rotDunkel}, std::make_shared<const QByteArray>(mp3DataUrl(mp3a))},
-            {{3, 0.75, 1.0 / 3, gruenDunkel}, std::make_shared<const QByteArray>(mp3DataUrl(mp3b))},
+            {{0, 0.25, 0.5, rotDunkel}, mp3a},
+            {{3, 0.75, 1.0 / 3, gruenDunkel}, mp3b},
         };
         QVERIFY(seiteSpeichern(seite, seitenfotos(f), punkte, zeilenende::lf));
     }
