@@ -324,7 +324,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("anfang");
         QTest::addColumn<bool>("ganz");
         QTest::newRow("version") << QStringLiteral("--version") << QStringLiteral("Klangmal " KLANGMAL_VERSION "\n") << true;
-        QTest::newRow("hilfe") << QStringLiteral("--help") << QStringLiteral("Aufruf: klangmal [BILD | SEITE …]\n") << false;
+        QTest::newRow("hilfe") << QStringLiteral("--help") << QStringLiteral("Aufruf: klangmal [BILD | PDF | SEITE …]\n") << false;
     }
     void versionUndHilfe()
     {
