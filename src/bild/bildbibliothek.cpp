@@ -604,8 +604,12 @@ bildschirmfassung kodieren(vips::VImage bild)
             unten = mitte + 1;
         }
     }
-    // A picture of fine noise keeps the threshold at no quality: the best JPEG, or lossless.
+    // A picture of fine noise keeps the margin at no quality: the best JPEG while it keeps
+    // 40 dB, else lossless.
     if (!gut) {
+        bildschirmfassung beste = versuchen(stufen[std::size(stufen) - 1]);
+        if (beste.db >= bildschirmDb - 1)
+            return beste;
         bildschirmfassung png = f;
         png.bytes = kodiert(bild, ".png", vips::VImage::option()->set("strip", true));
         png.medientyp = QStringLiteral("image/png");
