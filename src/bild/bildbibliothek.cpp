@@ -392,10 +392,21 @@ vips::VOption *thumbnailOptionen(int h, bool genau)
     return vips::VImage::option()->set("height", h)->set("size", VIPS_SIZE_FORCE)->set("option_string", genau ? "fail_on=truncated" : "");
 }
 
-// A picture Qt decodes (BMP), resampled like the others: Lanczos3, never enlarged here.
-vips::VImage bmpVerkleinert(const vips::VImage &bild, int b, int h)
+// A picture Qt decodes (BMP), decoded once and resampled like the others (Lanczos3; enlarged by
+// skalierenMit).
+template <class Dekodieren>
+ergebnis<skaliert> bmpSkalieren(Dekodieren dekodieren, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
-    return bild.thumbnail_image(b, vips::VImage::option()->set("height", h)->set("size", VIPS_SIZE_FORCE));
+    std::optional<vips::VImage> bmp;
+    const auto ganz = [&]() -> const vips::VImage & {
+        if (!bmp)
+            bmp = dekodieren();
+        return *bmp;
+    };
+    return skalierenMit(
+        ganz,
+        [&](int b, int h, bool) { return ganz().thumbnail_image(b, vips::VImage::option()->set("height", h)->set("size", VIPS_SIZE_FORCE)); },
+        breite, hoehe, von, bis, abbruch);
 }
 
 } // namespace
@@ -409,15 +420,8 @@ ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von
 {
     const QByteArray name = vipsName(pfad);
     QFile datei(pfad);
-    if (datei.open(QIODevice::ReadOnly) && istBmp(datei.read(2))) {
-        std::optional<vips::VImage> bmp;
-        const auto ganz = [&]() -> const vips::VImage & {
-            if (!bmp)
-                bmp = bmpAusDatei(pfad);
-            return *bmp;
-        };
-        return skalierenMit(ganz, [&](int b, int h, bool) { return bmpVerkleinert(ganz(), b, h); }, breite, hoehe, von, bis, abbruch);
-    }
+    if (datei.open(QIODevice::ReadOnly) && istBmp(datei.read(2)))
+        return bmpSkalieren([&] { return bmpAusDatei(pfad); }, breite, hoehe, von, bis, abbruch);
     datei.close();
     if (blatt >= 0) {
         // Drawn at the size shown: as sharp as the window's device pixels, whatever their number.
@@ -443,15 +447,8 @@ ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von
 ergebnis<skaliert> skalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     sicherstellen();
-    if (istBmp(bytes)) {
-        std::optional<vips::VImage> bmp;
-        const auto ganz = [&]() -> const vips::VImage & {
-            if (!bmp)
-                bmp = bmpAusBytes(bytes);
-            return *bmp;
-        };
-        return skalierenMit(ganz, [&](int b, int h, bool) { return bmpVerkleinert(ganz(), b, h); }, breite, hoehe, von, bis, abbruch);
-    }
+    if (istBmp(bytes))
+        return bmpSkalieren([&] { return bmpAusBytes(bytes); }, breite, hoehe, von, bis, abbruch);
     // The blob refers to the bytes without copying them; the QByteArray outlives the call.
     VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
     ergebnis<skaliert> e = skalierenMit(

@@ -29,18 +29,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A photo-like picture: colour gradients, sharp edges and fine noise.
-vips::VImage fotoAehnlich(int breite, int hoehe)
-{
-    vips::VImage x = vips::VImage::xyz(breite, hoehe);
-    vips::VImage r = x[0] * (255.0 / breite);
-    vips::VImage g = x[1] * (255.0 / hoehe);
-    vips::VImage b = ((x[0] / 97) % 2) * 160 + 40;
-    vips::VImage rausch = vips::VImage::gaussnoise(breite, hoehe, vips::VImage::option()->set("sigma", 6.0));
-    return (r.bandjoin(g).bandjoin(b) + rausch).cast(VIPS_FORMAT_UCHAR)
-        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-}
-
 // What exiftool finds of the given tags in a file, as "Tag: Wert" lines.
 QString exiftool(const QString &pfad)
 {
@@ -75,7 +63,7 @@ private Q_SLOTS:
         bildbibliothek::sicherstellen();
         // A phone-like photo larger than 2560, with a location, an owner and a camera in its EXIF.
         gross = ordner.filePath(QStringLiteral("telefon.jpg"));
-        fotoAehnlich(4000, 3000).jpegsave(gross.toUtf8().constData(), vips::VImage::option()->set("Q", 92));
+        fotoAehnlich(4000, 3000, 6).jpegsave(gross.toUtf8().constData(), vips::VImage::option()->set("Q", 92));
         QVERIFY(dokumente::laeuft(QStringLiteral("exiftool"),
                                   {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-GPSLatitude=48.137"),
                                    QStringLiteral("-GPSLatitudeRef=N"), QStringLiteral("-GPSLongitude=11.575"), QStringLiteral("-GPSLongitudeRef=E"),
@@ -87,12 +75,12 @@ private Q_SLOTS:
         // Transparent: stays PNG.
         durchsichtig = ordner.filePath(QStringLiteral("logo.png"));
         const vips::VImage x = vips::VImage::xyz(600, 400);
-        fotoAehnlich(600, 400).bandjoin(((x[0] % 100) < 30).ifthenelse(0, 255).cast(VIPS_FORMAT_UCHAR))
+        fotoAehnlich(600, 400, 6).bandjoin(((x[0] % 100) < 30).ifthenelse(0, 255).cast(VIPS_FORMAT_UCHAR))
             .pngsave(durchsichtig.toUtf8().constData());
         pdf = dokumente::pdfAus(ordner, QStringLiteral("aufsatz.pdf"), {dokumente::tapete(QStringLiteral("Path"), QStringLiteral("1280x800"))});
         QVERIFY(!pdf.isEmpty());
         bmp = ordner.filePath(QStringLiteral("alt.bmp"));
-        QVERIFY(QImage::fromData(vipsKodiert(fotoAehnlich(300, 200), ".png")).save(bmp, "BMP"));
+        QVERIFY(QImage::fromData(vipsKodiert(fotoAehnlich(300, 200, 6), ".png")).save(bmp, "BMP"));
 
         for (auto [hz, mp3] : {std::pair{440.0, &mp3a}, std::pair{660.0, &mp3b}}) {
             const ergebnis<QByteArray> k = alsMp3(klang{audiotest::sinus(hz, 0.8)}, QString(), 30s);

@@ -20,18 +20,6 @@
 
 namespace {
 
-// A photo-like picture: colour gradients, a few sharp edges and fine noise.
-vips::VImage fotoAehnlich(int breite, int hoehe)
-{
-    vips::VImage x = vips::VImage::xyz(breite, hoehe);
-    vips::VImage r = x[0] * (255.0 / breite);
-    vips::VImage g = x[1] * (255.0 / hoehe);
-    vips::VImage b = ((x[0] / 97) % 2) * 160 + 40;
-    vips::VImage rausch = vips::VImage::gaussnoise(breite, hoehe, vips::VImage::option()->set("sigma", 10.0));
-    return (r.bandjoin(g).bandjoin(b) + rausch).cast(VIPS_FORMAT_UCHAR)
-        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-}
-
 QByteArray alsJpeg(const vips::VImage &bild)
 {
     return vipsKodiert(bild, ".jpg", vips::VImage::option()->set("Q", 90));
