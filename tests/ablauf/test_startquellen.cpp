@@ -202,6 +202,9 @@ private Q_SLOTS:
     // that the page reader opens as a photo like any other, with its point on it.
     void dokumente()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Die Windows-Fassung öffnet keine PDF-Dokumente (ihrer libvips fehlt poppler).");
+#endif
         const QString hoch = bild(QStringLiteral("hoch.jpg"), {600, 900}, QColor(20, 160, 60));
         const QString pdf = dokumente::pdfAus(ordner, QStringLiteral("aufsatz.pdf"),
                                               {dokumente::tapete(QStringLiteral("Autumn"), QStringLiteral("1280x800")), hoch, grau});

@@ -256,6 +256,13 @@ private Q_SLOTS:
     {
         QTemporaryDir ordner;
         QVERIFY(ordner.isValid());
+#ifdef Q_OS_WIN
+        // The Windows libvips comes without poppler: a document is named as such, in German.
+        const ergebnis<std::vector<QSize>> ohne = bildbibliothek::blaetterLesen(dokumente::ohneSeiten(ordner, QStringLiteral("a.pdf")));
+        QVERIFY(!ohne);
+        QVERIFY2(ohne.satz().startsWith(QStringLiteral("Diese Fassung von Klangmal öffnet keine PDF-Dokumente.")), qPrintable(ohne.satz()));
+        QSKIP("Die Windows-Fassung zeichnet keine PDF-Seiten (ihrer libvips fehlt poppler).");
+#endif
         const QString quer = dokumente::tapete(QStringLiteral("Autumn"), QStringLiteral("1280x800"));
         // A portrait page after the landscape one.
         const QString fast = ordner.filePath(QStringLiteral("hoch.jpg"));
@@ -308,6 +315,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, art);
         QFETCH(QString, satz);
+#ifdef Q_OS_WIN
+        QSKIP("Die Windows-Fassung öffnet keine PDF-Dokumente (siehe dokument).");
+#endif
         QTemporaryDir ordner;
         QVERIFY(ordner.isValid());
         QString pdf;
