@@ -378,10 +378,14 @@ void arbeitssitzung::meldungNachSpeichern(const speicherende &ende)
     }
     // A page outside the working folder is named, so that the user finds it.
     const QFileInfo seite(ende.zielpfad);
+    QString notiz;
     if (seite.absolutePath() != QDir(arbeitsordner).absolutePath())
-        Q_EMIT hinweis(QStringLiteral("„%1“ ist gespeichert in „%2“.")
-                           .arg(seite.fileName(), QDir::toNativeSeparators(seite.absolutePath())),
-                       keinPunkt);
+        notiz = QStringLiteral("„%1“ ist gespeichert in „%2“.").arg(seite.fileName(), QDir::toNativeSeparators(seite.absolutePath()));
+    // Too large to send, or a location or a name in the photos: the notice names the way out.
+    if (!e->versand.isEmpty())
+        notiz = notiz.isEmpty() ? e->versand : notiz + u' ' + e->versand;
+    if (!notiz.isEmpty())
+        Q_EMIT hinweis(notiz, keinPunkt);
     if (!e->hinweis.isEmpty())
         Q_EMIT meldung(meldungsart::hinweis, e->hinweis);
 }

@@ -144,14 +144,9 @@ ergebnis<seitegespeichert> speichern(const sitzung &s, const QString &zielpfad, 
     ergebnis<journalquelle> seite = seiteSpeichern(zielpfad, *fotos, seitenpunkte(s.p, t->mp3s), ende);
     if (!seite)
         return seite.fehler();
-    QString hinweis = t->hinweis;
     // The page as it is may be too large to send, or tell where a photo was taken and by whom.
-    if (form == fotoform::original) {
-        const QString versand = versandhinweis(zielpfad, seite->groesse, s.f);
-        if (!versand.isEmpty())
-            hinweis = hinweis.isEmpty() ? versand : hinweis + u' ' + versand;
-    }
-    return seitegespeichert{hinweis, std::move(*seite)};
+    QString versand = form == fotoform::original ? versandhinweis(zielpfad, seite->groesse, s.f) : QString();
+    return seitegespeichert{t->hinweis, std::move(*seite), std::move(versand)};
 }
 
 namespace {

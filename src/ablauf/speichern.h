@@ -21,6 +21,9 @@ struct seitegespeichert
 {
     QString hinweis;
     journalquelle seite{}; // the page as written: its path, size, time and checksum
+    // For the window's notice: the page is too large to send, or its photos tell where they were
+    // taken or by whom, and the way out (versandhinweis); empty when neither holds.
+    QString versand{};
 };
 
 // How the photos go into the page: as they are (the page s writes), or re-encoded for screens

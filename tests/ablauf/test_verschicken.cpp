@@ -15,6 +15,7 @@
 #include "bild/bildbibliothek.h"
 #include "bild/fotoladen.h"
 #include "erhalt/wiederherstellung.h"
+#include "modell/sitzung.h"
 #include "seite/fotoformat.h"
 #include "ton/konverter.h"
 
@@ -158,6 +159,13 @@ private Q_SLOTS:
         QCOMPARE(versandhinweis(seite, 1000000, f),
                  QStringLiteral("Foto 2 verrät den Ort der Aufnahme und den Namen einer Person. „Zum Verschicken "
                                 "speichern“ (Taste v) macht daraus eine Seite ohne Ortsangaben und Namen."));
+        // What a save of the session (key s) hands to the notice.
+        sitzung s;
+        s.f = fotolisteLaden({tapete, gross}, nullptr);
+        const ergebnis<seitegespeichert> e = speichern(s, ordner.filePath(QStringLiteral("s.html")), QString());
+        QVERIFY2(e, qPrintable(e.satz()));
+        QCOMPARE(e->versand, versandhinweis(QString(), 0, f));
+        QVERIFY(e->hinweis.isEmpty());
         QCOMPARE(versandhinweis(ordner.filePath(QStringLiteral("feedback.html")), 101000000, fotolisteLaden({tapete}, nullptr)),
                  QStringLiteral("„feedback.html“ ist 101 MB groß – zu groß für die meisten E-Mails. „Zum Verschicken speichern“ "
                                 "(Taste v) macht daraus eine Seite mit kleineren Fotos."));
