@@ -1,5 +1,6 @@
 #include "seite/fotovorlauf.h"
 
+#include "seite/base64.h"
 #include "seite/fotodaten.h"
 
 #include <QThread>
@@ -88,15 +89,35 @@ void fotovorlauf::vorbereiten(std::size_t nummer)
             return;
     }
     QByteArray stueck;
-    const auto nehmen = [&](QByteArrayView text) {
+    const auto anfangen = [&](qsizetype mindestens) {
         if (stueck.isEmpty()) {
             stueck = leeresStueck();
-            stueck.reserve(std::max(stueckgroesse, text.size()));
+            stueck.reserve(std::max(stueckgroesse, mindestens));
         }
-        stueck.append(text);
+    };
+    const auto text = [&](QByteArrayView t) {
+        anfangen(t.size());
+        stueck.append(t);
         return stueck.size() < stueckgroesse || abgeben(nummer, stueck, false);
     };
-    ergebnis<void> e = fotodatenSchreiben(fotos[nummer], nummer, nehmen);
+    // Encoded straight into the pieces: the text is made once and never copied before the writer.
+    const auto bytes = [&](QByteArrayView b) {
+        while (!b.isEmpty()) {
+            anfangen(0);
+            const qsizetype platz = (stueckgroesse - stueck.size()) / 4 * 3;
+            const qsizetype n = std::min(b.size(), platz);
+            if (n > 0) {
+                const qsizetype alt = stueck.size();
+                stueck.resize(alt + qsizetype(base64::laenge(std::size_t(n))));
+                base64::kodieren(b.data(), std::size_t(n), stueck.data() + alt);
+                b = b.sliced(n);
+            }
+            if (stueck.size() + 4 > stueckgroesse && !abgeben(nummer, stueck, false))
+                return false;
+        }
+        return true;
+    };
+    ergebnis<void> e = fotodatenSchreiben(fotos[nummer], nummer, fotodatenziel{text, bytes});
     {
         std::lock_guard sperre(m);
         vorbereitet[nummer].befund = std::move(e);
@@ -119,7 +140,7 @@ ergebnis<void> fotovorlauf::schreiben(std::size_t nummer, const std::function<bo
         {
             std::unique_lock sperre(m);
             if (!stueck.isNull()) {
-                stueck.clear(); // keeps its capacity
+                stueck.resize(0); // keeps its capacity
                 frei.push_back(std::move(stueck));
                 stueck = QByteArray();
             }
