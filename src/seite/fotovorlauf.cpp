@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -117,7 +118,15 @@ void fotovorlauf::vorbereiten(std::size_t nummer)
         }
         return true;
     };
-    ergebnis<void> e = fotodatenSchreiben(fotos[nummer], nummer, fotodatenziel{text, bytes});
+    ergebnis<void> e;
+    // Nothing thrown may end the program on a thread of the pool: it fails the save instead.
+    try {
+        e = fotodatenSchreiben(fotos[nummer], nummer, fotodatenziel{text, bytes});
+    } catch (const std::exception &fehler) {
+        stueck = QByteArray();
+        e = fehlschlagen(QStringLiteral("Beim Lesen von Foto %1 (%2) trat ein unerwarteter Fehler auf (%3).")
+                             .arg(nummer + 1).arg(fotos[nummer].name, QString::fromLocal8Bit(fehler.what())));
+    }
     {
         std::lock_guard sperre(m);
         vorbereitet[nummer].befund = std::move(e);
