@@ -38,7 +38,7 @@ fotovorlauf::~fotovorlauf()
         std::lock_guard sperre(m);
         beendet = true;
     }
-    cv.notify_all();
+    fuerFaeden.notify_all();
     pool.waitForDone();
 }
 
@@ -63,7 +63,7 @@ bool fotovorlauf::abgeben(std::size_t nummer, QByteArray &stueck, bool zuletzt)
     std::unique_lock sperre(m);
     foto &f = vorbereitet[nummer];
     // The photo the writer is at always goes on, as far as the writer takes it: it waits for it.
-    cv.wait(sperre, [&] {
+    fuerFaeden.wait(sperre, [&] {
         return beendet || stueck.isEmpty() || gehalten < vorrat || (nummer == aktuell && f.gehalten < aktuellGrenze);
     });
     if (beendet)
@@ -75,7 +75,9 @@ bool fotovorlauf::abgeben(std::size_t nummer, QByteArray &stueck, bool zuletzt)
     }
     stueck = QByteArray();
     f.fertig = zuletzt;
-    cv.notify_all();
+    // Only the photo the writer waits for wakes it.
+    if (nummer == aktuell)
+        fuerSchreiber.notify_one();
     return true;
 }
 
@@ -85,7 +87,7 @@ void fotovorlauf::vorbereiten(std::size_t nummer)
     {
         std::unique_lock sperre(m);
         // The earlier ones go first: the writer takes them first, so the turn always comes.
-        cv.wait(sperre, [&] { return beendet || !png || pngDran == pngRang[nummer]; });
+        fuerFaeden.wait(sperre, [&] { return beendet || !png || pngDran == pngRang[nummer]; });
         if (beendet)
             return;
     }
@@ -133,6 +135,8 @@ void fotovorlauf::vorbereiten(std::size_t nummer)
         if (png)
             ++pngDran;
     }
+    if (png)
+        fuerFaeden.notify_all();
     abgeben(nummer, stueck, true);
 }
 
@@ -142,7 +146,7 @@ ergebnis<void> fotovorlauf::schreiben(std::size_t nummer, const std::function<bo
         std::lock_guard sperre(m);
         aktuell = nummer;
     }
-    cv.notify_all();
+    fuerFaeden.notify_all();
     foto &f = vorbereitet[nummer];
     QByteArray stueck;
     for (;;) {
@@ -153,14 +157,14 @@ ergebnis<void> fotovorlauf::schreiben(std::size_t nummer, const std::function<bo
                 frei.push_back(std::move(stueck));
                 stueck = QByteArray();
             }
-            cv.wait(sperre, [&] { return f.fertig || !f.stuecke.empty(); });
+            fuerSchreiber.wait(sperre, [&] { return f.fertig || !f.stuecke.empty(); });
             if (f.stuecke.empty())
                 return std::move(f.befund);
             stueck = std::move(f.stuecke.front());
             f.stuecke.pop_front();
             gehalten -= stueck.size();
             f.gehalten -= stueck.size();
-            cv.notify_all();
+            fuerFaeden.notify_all();
         }
         // A refused write ends the photo as a success: the writer's device tells of it.
         if (!schreiben(stueck))

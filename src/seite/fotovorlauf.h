@@ -52,7 +52,8 @@ private:
     std::vector<std::size_t> pngRang; // of each photo made a PNG, among those
 
     std::mutex m; // guards everything below
-    std::condition_variable cv;
+    std::condition_variable fuerSchreiber; // a piece or a photo's end has come
+    std::condition_variable fuerFaeden;    // room has come, or a turn, or the end
     std::vector<foto> vorbereitet;
     std::vector<QByteArray> frei; // pieces the writer is done with, for the threads to fill again
     qsizetype gehalten = 0;       // bytes in all photos' pieces
