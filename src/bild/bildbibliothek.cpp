@@ -113,6 +113,19 @@ bool istBmp(const QByteArray &anfang)
     return anfang.startsWith("BM");
 }
 
+// The Qt picture's pixels as four 8-bit bands in memory of libvips' own: an image made on the
+// QImage's memory would outlive it (copy_memory keeps an image in memory as it is).
+vips::VImage rgbaKopie(const QImage &bild)
+{
+    const QImage rgba = bild.convertToFormat(QImage::Format_RGBA8888); // rows of exactly width × 4 bytes
+    // Copied by libvips into memory it frees itself (no allocator shared across the DLL on Windows).
+    VipsImage *kopie = vips_image_new_from_memory_copy(rgba.constBits(), size_t(rgba.sizeInBytes()), rgba.width(), rgba.height(), 4,
+                                                       VIPS_FORMAT_UCHAR);
+    if (!kopie)
+        throw vips::VError();
+    return vips::VImage(kopie);
+}
+
 // libvips reads BMP only through ImageMagick, which refuses it from a file here and is missing in
 // the Windows build: Qt's own reader decodes it, upright as it is stored, into sRGB bands.
 vips::VImage bmpDekodieren(QIODevice &quelle)
@@ -122,9 +135,7 @@ vips::VImage bmpDekodieren(QIODevice &quelle)
     if (bild.isNull())
         throw vips::VError(QStringLiteral("Qt image reader: %1").arg(leser.errorString()).toStdString());
     const bool alpha = bild.hasAlphaChannel();
-    bild = bild.convertToFormat(QImage::Format_RGBA8888); // rows of exactly width × 4 bytes
-    vips::VImage v = vips::VImage::new_from_memory(bild.bits(), size_t(bild.sizeInBytes()), bild.width(), bild.height(), 4,
-                                                   VIPS_FORMAT_UCHAR).copy_memory();
+    vips::VImage v = rgbaKopie(bild);
     if (!alpha)
         v = v.extract_band(0, vips::VImage::option()->set("n", 3));
     return v.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
@@ -525,9 +536,7 @@ namespace {
 // The Qt picture (a document's page) as sRGB bands of libvips.
 vips::VImage ausQImage(const QImage &bild)
 {
-    const QImage rgba = bild.convertToFormat(QImage::Format_RGBA8888);
-    const vips::VImage v = vips::VImage::new_from_memory(const_cast<uchar *>(rgba.constBits()), size_t(rgba.sizeInBytes()), rgba.width(),
-                                                         rgba.height(), 4, VIPS_FORMAT_UCHAR).copy_memory();
+    const vips::VImage v = rgbaKopie(bild);
     return v.extract_band(0, vips::VImage::option()->set("n", 3)).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 

@@ -71,8 +71,8 @@ ergebnis<void> fotodatenSchreiben(const seitenfoto &f, std::size_t nummer, const
         const ergebnis<QByteArray> png = bildbibliothek::blattAlsPng(f.datei, f.blatt, f.pixel);
         if (!png)
             return fehlschlagen(QStringLiteral("%1, Seite %2, ließ sich nicht zeichnen: %3").arg(fotoname(f, nummer)).arg(f.blatt + 1).arg(png.satz()));
-        if (schreiben("data:image/png;base64,"))
-            base64Schreiben(*png, schreiben);
+        if (ziel.text("data:image/png;base64,"))
+            ziel.bytes(*png);
         return {};
     }
 
