@@ -145,10 +145,11 @@ void punktdaten(zeilen &z, const std::vector<seitenpunkt> &punkte)
     z(QByteArray(dauer + "];"));
 }
 
-// The controls and how they play the points (empfaenger.js), after the data lines in the same
-// script element.
+// The drawing at device pixels (zeichnen.js), then the controls and how they play the points
+// (empfaenger.js), after the data lines in the same script element.
 void skript(zeilen &z)
 {
+    datei(z, empfaengerdateien::zeichnen);
     datei(z, empfaengerdateien::skript);
     z("</script>");
 }

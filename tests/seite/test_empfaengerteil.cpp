@@ -203,7 +203,7 @@ private Q_SLOTS:
         QCOMPARE(datenzeile(empfaengerteil({}, zeilenende::lf), QStringLiteral("kmDauer")), QStringLiteral("[]"));
     }
 
-    // ASCII only and whole lines, with the page's line ends; at most 16 KB for a page of a hundred
+    // ASCII only and whole lines, with the page's line ends; at most 20 KB for a page of a hundred
     // points of two minutes on photos with two-digit numbers.
     void form()
     {
@@ -222,7 +222,7 @@ private Q_SLOTS:
             QCOMPARE(hundert.count('\n'), hundert.count(nl));
             QCOMPARE(hundert.count("<script>"), 1);
             QVERIFY(hundert.contains(QByteArray(nl + "</script>" + nl)));
-            QVERIFY2(hundert.size() <= 16 * 1024, qPrintable(QString::number(hundert.size())));
+            QVERIFY2(hundert.size() <= 20 * 1024, qPrintable(QString::number(hundert.size())));
             if (ende == zeilenende::lf)
                 qInfo("Block: %lld Bytes ohne Punkte, %lld mit 100 Punkten (%.1f Bytes je Punkt)",
                       static_cast<long long>(leer.size()), static_cast<long long>(hundert.size()),

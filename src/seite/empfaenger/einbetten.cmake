@@ -1,6 +1,6 @@
 # Writes the receiver block's files into one header of C++ string literals (cmake -P, with
-# AUS and the files in DATEIEN as NAME=PFAD, joined by |). Comments on lines of their own and
-# empty lines stay in the source: the page carries the block in every copy.
+# AUS and the files in DATEIEN as NAME=PFAD, joined by |). Comments on lines of their own, empty
+# lines and indentation stay in the source: the page carries the block in every copy.
 cmake_policy(SET CMP0007 NEW)
 set(kopf "// Made from src/seite/empfaenger/ when building; change the files there.\n#pragma once\n\n#include <QByteArrayView>\n\nnamespace empfaengerdateien {\n")
 string(REPLACE "|" ";" DATEIEN "${DATEIEN}")
@@ -13,8 +13,8 @@ foreach(eintrag IN LISTS DATEIEN)
   string(REGEX REPLACE "\n[ ]*//[^\n]*" "" text "${text}")
   string(REGEX REPLACE "\n[ ]*/\\*([^*]|\\*+[^*/])*\\*+/[ ]*" "" text "${text}")
   string(REGEX REPLACE "\n[ ]*<!--[^\n]*-->[ ]*" "" text "${text}")
-  string(REGEX REPLACE "\n[ ]*\n" "\n" text "${text}")
-  string(REGEX REPLACE "\n[ ]*\n" "\n" text "${text}")
+  string(REGEX REPLACE "\n[ ]+" "\n" text "${text}")
+  string(REGEX REPLACE "\n\n+" "\n" text "${text}")
   string(REGEX REPLACE "^\n" "" text "${text}")
   if(text MATCHES "\\)klangmal\"")
     message(FATAL_ERROR "${pfad} enthält die Endmarke )klangmal\"")
