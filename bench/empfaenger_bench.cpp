@@ -77,7 +77,7 @@ int main(int argc, char **argv)
         return 1;
     std::vector<seitenpunkt> punkte;
     for (int i = 0; i < anzahl; ++i)
-        punkte.push_back({{i, 0.5, 0.5, QStringLiteral("#a00000")}, std::make_shared<const QByteArray>(mp3DataUrl(mp3))});
+        punkte.push_back({{i, 0.5, 0.5, QStringLiteral("#a00000")}, mp3});
     const QString nachher = ordner.filePath(QStringLiteral("nachher.html"));
     const QString vorher = ordner.filePath(QStringLiteral("vorher.html"));
     if (!seiteSpeichern(nachher, seitenfotos(f), punkte, zeilenende::lf))
@@ -97,9 +97,13 @@ int main(int argc, char **argv)
         std::printf("%-34s Fassung 1: %8.1f %s   diese Fassung: %8.1f %s   (%.2fx)\n", was, a, einheit, b, einheit, b / a);
     };
     zeile("load", "laden", "ms");
+    zeile("erstes Foto gezeichnet", "erstes", "ms");
     zeile("alle Fotos gezeichnet", "gezeichnet", "ms");
     zeile("anpassen() (Median von 10)", "anpassen", "ms");
     zeile("Klick bis playing (Median von 10)", "klick", "ms");
+    zeile("Spitzenspeicher bis load", "spitzeGeladen", "MB");
+    zeile("Spitzenspeicher bis gezeichnet", "spitzeGezeichnet", "MB");
     zeile("Spitzenspeicher des Browsers", "spitzeMb", "MB");
+    zeile("Speicher des Browsers am Ende", "endeMb", "MB");
     return 0;
 }

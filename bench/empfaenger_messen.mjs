@@ -1,7 +1,7 @@
 // One receiver's page in headless Chromium at devicePixelRatio 1, for empfaenger_bench: prints
-// as JSON the time to `load`, until every photo is drawn, one anpassen() and a click on the first
-// point to its recording's `playing` (medians of 10), and the peak of the resident memory of all
-// the browser's processes together.
+// as JSON the time to `load`, until the first and every photo is drawn, one anpassen() and a click on the first
+// point to its recording's `playing` (medians of 10), and the resident memory of all the
+// browser's processes together: its peak (up to load, up to drawn, in all) and at the end.
 //   node empfaenger_messen.mjs SEITE.html
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
@@ -47,9 +47,13 @@ try {
   const anfang = Date.now();
   await page.goto(pathToFileURL(process.argv[2]).href, { waitUntil: 'load', timeout: 120000 });
   const laden = Date.now() - anfang;
+  const spitzeGeladen = spitze;
   // The page of the first version draws its photos in its onload.
+  while (!(await page.evaluate(() => window.kmScharf === undefined || window.kmScharf > 0))) await warten(20);
+  const erstes = Date.now() - anfang;
   while (!(await page.evaluate(() => window.kmScharf === undefined || window.kmScharf === foto.length))) await warten(20);
   const gezeichnet = Date.now() - anfang;
+  const spitzeGezeichnet = spitze;
   await warten(1500); // the page's own anpassen() 1000 ms after load
 
   const anpassen = [];
@@ -76,7 +80,7 @@ try {
     await warten(300);
   }
   await warten(500);
-  console.log(JSON.stringify({ laden, gezeichnet, anpassen: median(anpassen), klick: median(klick), spitzeMb: spitze }));
+  console.log(JSON.stringify({ laden, gezeichnet, anpassen: median(anpassen), klick: median(klick), spitzeMb: spitze, spitzeGeladen, spitzeGezeichnet, erstes, endeMb: baumMb(wurzel) }));
 } finally {
   clearInterval(messer);
   await browser.close();

@@ -123,9 +123,8 @@ void vergleichen(const QByteArray &geruest, geleseneseite &s, const QString &nam
     for (seitenfoto &b : f)
         b.ausgelagert = fotobytes();
     std::vector<seitenpunkt> p;
-    const auto leer = std::make_shared<const QByteArray>("data:audio/mp3;base64,");
     for (const gelesenerpunkt &g : s.punkte)
-        p.push_back({g, leer, empfaengerSekunden(g.mp3)});
+        p.push_back({g, QByteArray(), empfaengerSekunden(g.mp3)});
     // The receiver's block, of whichever version, is judged on its own (from its first line to
     // the line "</body>"); the rest must be the page as written without it. A page written before
     // there was a block is whole without one; written again, it gets this version's.
