@@ -16,7 +16,12 @@
   var bild = [], // each photo's bitmap
     soll = [], // the size it should have: "width x height" in device pixels
     direkt = [], // photos this engine cannot decode to a bitmap: drawn from the photo itself
-    laeuft = false;
+    lage = [], // the middle of each photo on the canvas, in CSS pixels
+    inArbeit = [],
+    unterwegs = 0;
+  // Three decodings at once take about a third of the time, and never hold more than three photos
+  // at their full size.
+  var gleichzeitig = 3;
   var bitmaps = !!(window.createImageBitmap && window.Blob && window.atob);
   // How many photos show their bitmap at the size they have now, for the tests.
   window.kmScharf = 0;
@@ -178,14 +183,22 @@
     return !direkt[k] && soll[k] && !(bild[k] && bild[k].width + "x" + bild[k].height === soll[k]);
   }
 
-  // Decodes the next photo whose bitmap is missing or of another size, then draws the page again.
+  // Decodes the photos whose bitmap is missing or of another size, a few at a time, those nearest
+  // to the window first; each one done draws the page again.
   function naechstes() {
-    if (laeuft) return;
-    var k = 0;
-    while (k < foto.length && !fehlt(k)) k++;
-    if (k === foto.length) return;
-    laeuft = true;
+    var mitte = innerHeight / 2 - t.getBoundingClientRect().top,
+      warten = [];
+    for (var k = 0; k < foto.length; k++) if (fehlt(k) && !inArbeit[k]) warten.push(k);
+    warten.sort(function (a, b) {
+      return Math.abs(mitte - lage[a]) - Math.abs(mitte - lage[b]);
+    });
+    while (unterwegs < gleichzeitig && warten.length) dekodierenLassen(warten.shift());
+  }
+
+  function dekodierenLassen(k) {
     var groesse = soll[k].split("x");
+    inArbeit[k] = true;
+    unterwegs++;
     dekodieren(k, Number(groesse[0]), Number(groesse[1]))
       .then(
         function (neu) {
@@ -197,7 +210,8 @@
         }
       )
       .then(function () {
-        laeuft = false;
+        inArbeit[k] = false;
+        unterwegs--;
         anpassen();
       });
   }
@@ -241,6 +255,7 @@
       var oben = Math.round((y * hoch) / h),
         zeilen = Math.round(((y + fh[k]) * hoch) / h) - oben;
       soll[k] = b + "x" + zeilen;
+      lage[k] = y + fh[k] / 2;
       if (!bitmaps || direkt[k]) tc.drawImage(foto[k], 0, oben, b, zeilen);
       else if (!bild[k]) continue;
       else if (fehlt(k)) tc.drawImage(bild[k], 0, oben, b, zeilen);
