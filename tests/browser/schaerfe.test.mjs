@@ -19,8 +19,8 @@ if (!['chromium', 'firefox', 'webkit'].includes(browserName) || !erzeuger || !me
   process.exit(2);
 }
 
-// Photos with fine detail (Debian's plasma-workspace-wallpapers), reduced about four- and
-// fivefold at ratio 1.
+// Photos with fine detail (Debian's plasma-workspace-wallpapers, in scripts/pakete/test.txt),
+// reduced about four- and fivefold at ratio 1.
 const fotos = ['/usr/share/wallpapers/Autumn/contents/images/2560x1600.jpg',
                '/usr/share/wallpapers/Cascade/contents/images/3840x2160.png'];
 // WebKitGTK takes its ratio from GTK, which on X knows whole numbers only.
