@@ -5,7 +5,7 @@
 //   node empfangsseite.mjs PATH/TO/klangmal PATH/TO/seite_erzeugen ZIELORDNER
 // Writes ZIELORDNER/feedback.html, ZIELORDNER/erwartet.json (what each point is) and
 // ZIELORDNER/ohne.html (a page of one photo without points), and the same pages to send
-// (klangmal --verschicken) in ZIELORDNER/versand/.
+// (klangmal --verschicken) in ZIELORDNER-versand/.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -100,7 +100,10 @@ async function ablauf() {
 
   // The same pages to send, written by the program without a window: the receiver tests play
   // them as they play the pages themselves.
-  const versand = path.join(ziel, 'versand');
+  // In a folder of their own beside ZIELORDNER: with a folder inside it, WebKit's overview test
+  // missed a point's start.
+  const versand = ziel + '-versand';
+  fs.rmSync(versand, { recursive: true, force: true });
   fs.mkdirSync(path.join(versand, 'arbeit'), { recursive: true });
   for (const name of ['feedback.html', 'ohne.html'])
     ausfuehren(programmPfad, ['--verschicken', path.join(ziel, name), path.join(versand, name)]);
