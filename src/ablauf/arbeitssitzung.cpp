@@ -43,11 +43,12 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzun
             [this](const QString &text) { Q_EMIT meldung(meldungsart::warnung, text); }, Qt::QueuedConnection);
     const bool nieGespeichert = beginn.ungespeichert;
     // A page's recordings are decoded at their first w: a page of long comments is held as MP3 only.
-    journal->beginnen(
+    for (aenderung &a : journal->beginnen(
         s, std::move(beginn), [this](const journalpunkt &p) { return griff(aufnahmen.wiederhergestellt(p.mp3, p.pcm)); },
         [this](const journalpunkt &p) {
             return griff(p.mp3.isEmpty() ? aufnahmen.wiederhergestellt(p.mp3, p.pcm) : aufnahmen.seitenaufnahme(p.mp3));
-        });
+        }))
+        geschichte.neu(std::move(a)); // an undo brings back what was removed before a crash
     gespeicherterStand = nieGespeichert ? ~quint64(0) : s.p.stand();
     angeforderterStand = gespeicherterStand;
 }
@@ -101,11 +102,51 @@ bool arbeitssitzung::ungespeichert() const
 
 bool arbeitssitzung::druecken(linkeTaste taste, const spaltenansicht &v, long long x, long long y)
 {
-    if (taste == linkeTaste::strg)
-        return druecken_strg(s, v, x, y);
-    if (taste == linkeTaste::shift)
-        return druecken_shift(s, v, x, y);
-    return false;
+    const bool neu = taste == linkeTaste::strg    ? druecken_strg(s, v, x, y)
+                     : taste == linkeTaste::shift ? druecken_shift(s, v, x, y)
+                                                  : false;
+    if (neu)
+        geschichte.neu({aenderung::art::gesetzt, s.p.anzahl() - 1, s.p.eintragVon(s.p.anzahl() - 1)});
+    return neu;
+}
+
+void arbeitssitzung::kuerzel(linkeTaste taste)
+{
+    const std::optional<laufendeaufnahme> l = s.p.laufend();
+    if (!l || l->taste != taste)
+        return;
+    // Its worker stops at its next buffer; its reports find no point and go nowhere.
+    aufnahmeBeenden(s);
+    geschichte.letzteVergessen(l->kennung);
+    if (!s.p.zuruecknehmen(l->kennung))
+        s.p.loeschen(s.p.nummerVon(l->kennung));
+    Q_EMIT neuZeichnen();
+}
+
+void arbeitssitzung::rueckgaengig()
+{
+    aufnahmeBeenden(s);
+    const std::optional<aenderung> a = geschichte.rueckgaengig(s.p);
+    if (!a)
+        return;
+    if (a->was == aenderung::art::gesetzt)
+        journal->entfernt(a->punkt.kennung);
+    else
+        journal->zurueck(s, a->punkt.kennung);
+    Q_EMIT neuZeichnen();
+}
+
+void arbeitssitzung::wiederholen()
+{
+    aufnahmeBeenden(s);
+    const std::optional<aenderung> a = geschichte.wiederholen(s.p);
+    if (!a)
+        return;
+    if (a->was == aenderung::art::gesetzt)
+        journal->zurueck(s, a->punkt.kennung);
+    else
+        journal->entfernt(a->punkt.kennung);
+    Q_EMIT neuZeichnen();
 }
 
 void arbeitssitzung::loslassen(linkeTaste taste)
@@ -123,8 +164,10 @@ void arbeitssitzung::wiedergeben(const spaltenansicht &v, long long x, long long
 
 void arbeitssitzung::entfernen(const spaltenansicht &v, long long x, long long y)
 {
-    if (const std::optional<entfernterpunkt> e = ::entfernen(s, v, x, y))
+    if (std::optional<entfernterpunkt> e = ::entfernen(s, v, x, y)) {
         journal->entfernt(e->punkt.kennung);
+        geschichte.neu({aenderung::art::entfernt, e->nummer, std::move(e->punkt)});
+    }
 }
 
 void arbeitssitzung::tastaturVerloren()

@@ -41,6 +41,15 @@ void quellpunkteUebernehmen(sitzungsbeginn &b, const std::vector<journalpunkt> &
     }
 }
 
+// A recording removed before the crash, for an undo: its place is among this journal's recordings
+// (from `anfang` in b.aufnahmen) by its number; the sources' points come before all of them.
+void entferntUebernehmen(sitzungsbeginn &b, journalpunkt p, std::size_t anfang)
+{
+    const auto davor = std::count_if(b.aufnahmen.begin() + std::ptrdiff_t(anfang), b.aufnahmen.end(),
+                                     [&](const journalpunkt &q) { return q.kennung < p.kennung; });
+    b.entfernteAufnahmen.push_back({std::move(p), int(anfang) + int(davor)});
+}
+
 } // namespace
 
 journalumfang umfang(const std::vector<journalinhalt> &journale)
@@ -223,12 +232,20 @@ wiederherstellung platzieren(rueckstand &z)
                                    [&](std::size_t i) { return j.entfernt.count(r.seite->kennungen[i]) > 0; });
             b.quellen.push_back(r.seite->datei);
             quellpunkte += o.punkte.size();
+            const std::size_t anfang = b.aufnahmen.size();
             for (const journalpunkt &p : j.punkte) {
                 if (drin.count(p.kennung))
                     continue;
                 journalpunkt neu = p;
                 neu.fotonummer += fotoBasis;
                 b.aufnahmen.push_back(std::move(neu));
+            }
+            for (const journalpunkt &p : j.entfernteAufnahmen) {
+                if (drin.count(p.kennung))
+                    continue;
+                journalpunkt neu = p;
+                neu.fotonummer += fotoBasis;
+                entferntUebernehmen(b, std::move(neu), anfang);
             }
             w.reste.push_back({});
             continue;
@@ -273,6 +290,7 @@ wiederherstellung platzieren(rueckstand &z)
             quellpunkte += o.punkte.size();
             alteNummer += quint64(q.punkte);
         }
+        const std::size_t anfang = b.aufnahmen.size();
         std::vector<journalpunkt> restaufnahmen;
         for (const journalpunkt &p : j.punkte) {
             const int foto = p.fotonummer >= 0 && std::size_t(p.fotonummer) < fotoNeu.size() ? fotoNeu[std::size_t(p.fotonummer)] : -1;
@@ -287,6 +305,14 @@ wiederherstellung platzieren(rueckstand &z)
                 restaufnahmen.push_back(std::move(neu));
             }
         }
+        for (const journalpunkt &p : j.entfernteAufnahmen) {
+            const int foto = p.fotonummer >= 0 && std::size_t(p.fotonummer) < fotoNeu.size() ? fotoNeu[std::size_t(p.fotonummer)] : -1;
+            if (foto < 0)
+                continue; // its photo is not back: there is nothing to put it on
+            journalpunkt neu = p;
+            neu.fotonummer = foto;
+            entferntUebernehmen(b, std::move(neu), anfang);
+        }
         std::set<quint64> restentfernt;
         for (quint64 e : j.entfernteQuellpunkte)
             if (restnummer.count(e))
@@ -296,6 +322,10 @@ wiederherstellung platzieren(rueckstand &z)
             rest = journalBytes(restquellen, restaufnahmen, restentfernt);
         w.reste.push_back(rest);
     }
+
+    // The session places the sources' points first, the recordings after them.
+    for (entfernteaufnahme &e : b.entfernteAufnahmen)
+        e.nummer += int(b.quellpunkte.size());
 
     if (!fehlend.isEmpty()) {
         w.meldung = fehlend.size() == 1 ? QStringLiteral("Eine Datei der unterbrochenen Sitzung ließ sich nicht wieder öffnen: ")
