@@ -21,6 +21,7 @@ bool anwenden(punkteliste &p, const aenderung &a, bool hinein)
 void verlauf::neu(aenderung a)
 {
     zurueck.push_back(std::move(a));
+    vorDavor = std::move(vor);
     vor.clear();
 }
 
@@ -52,6 +53,9 @@ std::optional<aenderung> verlauf::wiederholen(punkteliste &p)
 
 void verlauf::letzteVergessen(quint64 kennung)
 {
-    if (!zurueck.empty() && zurueck.back().was == aenderung::art::gesetzt && zurueck.back().punkt.kennung == kennung)
-        zurueck.pop_back();
+    if (zurueck.empty() || zurueck.back().was != aenderung::art::gesetzt || zurueck.back().punkt.kennung != kennung)
+        return;
+    zurueck.pop_back();
+    vor = std::move(vorDavor); // Strg+Y after Strg's press still redoes
+    vorDavor.clear();
 }

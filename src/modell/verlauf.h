@@ -34,4 +34,5 @@ public:
 private:
     std::vector<aenderung> zurueck;
     std::vector<aenderung> vor;
+    std::vector<aenderung> vorDavor; // what the last change made forgotten, until it is confirmed
 };

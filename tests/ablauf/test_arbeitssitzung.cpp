@@ -554,6 +554,11 @@ private Q_SLOTS:
         w->loslassen(linkeTaste::strg);
         w->rueckgaengig();
         QCOMPARE(punkte(*w), (std::vector{drei[0]}));
+        // Strg+Y: Strg's press does not make the redo forget what it would redo.
+        QVERIFY(w->druecken(linkeTaste::strg, ansicht(*w), 400, 700));
+        w->kuerzel(linkeTaste::strg);
+        w->wiederholen();
+        QCOMPARE(w->zustand().p.anzahl(), 2);
     }
 
     // The journal follows undo and redo; after a crash following e the restored session brings
