@@ -202,7 +202,7 @@ void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnah
         journal->klangDa(s, s.p.aufnahme(i).get());
         return;
     }
-    if (a->aufnahmeFehlgeschlagen() && !a->wiederhergestellt())
+    if (a->aufnahmeFehlgeschlagen() && a->art() == aufnahme::herkunft::aufgenommen)
         Q_EMIT hinweis(keinMikrofonText, k);
     else if (const QString text = a->stoerung(); !text.isEmpty())
         Q_EMIT hinweis(text, k); // the encoding failed: the page encodes the sound when it is saved
