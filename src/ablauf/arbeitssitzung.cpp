@@ -105,8 +105,10 @@ bool arbeitssitzung::druecken(linkeTaste taste, const spaltenansicht &v, long lo
     const bool neu = taste == linkeTaste::strg    ? druecken_strg(s, v, x, y)
                      : taste == linkeTaste::shift ? druecken_shift(s, v, x, y)
                                                   : false;
-    if (neu)
-        geschichte.neu({aenderung::art::gesetzt, s.p.anzahl() - 1, s.p.eintragVon(s.p.anzahl() - 1)});
+    if (neu) {
+        const int i = s.p.nummerVon(s.p.laufend()->kennung);
+        geschichte.neu({aenderung::art::gesetzt, i, s.p.eintragVon(i)});
+    }
     return neu;
 }
 

@@ -11,7 +11,7 @@ void tonwiedergabe::abspielen(const std::shared_ptr<aufnahmegriff> &g)
         return;
     wartet.reset();
     // Still capturing, or the capture failed: there is nothing to play yet.
-    if (auto ton = a->normalizedsound())
+    if (auto ton = a->ton())
         spielen(std::move(ton));
     else if (a->klangAnfordern())
         wartet = a;
@@ -27,6 +27,6 @@ void tonwiedergabe::klangDa(const sitzung &s, const std::shared_ptr<aufnahme> &a
         da = arbeiterVon(s.p.aufnahme(i)) == a;
     if (!da)
         return; // removed meanwhile
-    if (auto ton = a->normalizedsound())
+    if (auto ton = a->ton())
         spielen(std::move(ton));
 }

@@ -112,12 +112,12 @@ void arbeitsfenster::hinweisLegen()
 {
     if (!notiz->isVisible())
         return;
-    // The point the notice is about, and the one placed last.
+    // The point the notice is about, and the one being recorded (else the last in the list).
     const sitzung &s = arbeit->zustand();
     std::vector<int> frei;
     for (quint64 k : hinweisPunkte)
         frei.push_back(s.p.nummerVon(k));
-    frei.push_back(s.p.anzahl() - 1);
+    frei.push_back(s.p.laufend() ? s.p.nummerVon(s.p.laufend()->kennung) : s.p.anzahl() - 1);
     notiz->legen(hinweislage(sicht, s.p, frei, cv->height(), notiz->height(), hinweis::rand) == hinweisrand::oben);
 }
 
