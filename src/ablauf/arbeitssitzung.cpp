@@ -128,26 +128,25 @@ void arbeitssitzung::kuerzel(linkeTaste taste)
 void arbeitssitzung::rueckgaengig()
 {
     aufnahmeBeenden(s);
-    const std::optional<aenderung> a = geschichte.rueckgaengig(s.p);
-    if (!a)
-        return;
-    if (a->was == aenderung::art::gesetzt)
-        journal->entfernt(a->punkt.kennung);
-    else
-        journal->zurueck(s, a->punkt.kennung);
-    Q_EMIT neuZeichnen();
+    schrittGetan(geschichte.rueckgaengig(s.p));
 }
 
 void arbeitssitzung::wiederholen()
 {
     aufnahmeBeenden(s);
-    const std::optional<aenderung> a = geschichte.wiederholen(s.p);
+    schrittGetan(geschichte.wiederholen(s.p));
+}
+
+void arbeitssitzung::schrittGetan(const std::optional<aenderung> &a)
+{
     if (!a)
         return;
-    if (a->was == aenderung::art::gesetzt)
-        journal->zurueck(s, a->punkt.kennung);
+    // The journal follows the list: the point is in it again, or out of it.
+    const quint64 k = a->punkt.kennung;
+    if (s.p.nummerVon(k) >= 0)
+        journal->zurueck(s, k);
     else
-        journal->entfernt(a->punkt.kennung);
+        journal->entfernt(k);
     Q_EMIT neuZeichnen();
 }
 

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 struct spaltenansicht;
 #include <vector>
@@ -100,6 +101,7 @@ Q_SIGNALS:
 
 private:
     void aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnahme::stufe st);
+    void schrittGetan(const std::optional<aenderung> &a); // an undo or redo: the journal follows
     void gespeichert(const speicherende &e);
     void meldungNachSpeichern(const speicherende &e);
     QString zielpfad();

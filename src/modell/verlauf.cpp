@@ -16,6 +16,21 @@ bool anwenden(punkteliste &p, const aenderung &a, bool hinein)
     return i >= 0 && p.loeschen(i).has_value();
 }
 
+// Takes the last change of `von` to `p` and over to `nach`; one the list no longer allows is passed over.
+std::optional<aenderung> umsetzen(std::vector<aenderung> &von, std::vector<aenderung> &nach, punkteliste &p,
+                                  aenderung::art hinein)
+{
+    while (!von.empty()) {
+        aenderung a = std::move(von.back());
+        von.pop_back();
+        if (anwenden(p, a, a.was == hinein)) {
+            nach.push_back(a);
+            return a;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void verlauf::neu(aenderung a)
@@ -27,28 +42,12 @@ void verlauf::neu(aenderung a)
 
 std::optional<aenderung> verlauf::rueckgaengig(punkteliste &p)
 {
-    while (!zurueck.empty()) {
-        aenderung a = std::move(zurueck.back());
-        zurueck.pop_back();
-        if (anwenden(p, a, a.was == aenderung::art::entfernt)) {
-            vor.push_back(a);
-            return a;
-        }
-    }
-    return std::nullopt;
+    return umsetzen(zurueck, vor, p, aenderung::art::entfernt); // a removal undone puts the point in
 }
 
 std::optional<aenderung> verlauf::wiederholen(punkteliste &p)
 {
-    while (!vor.empty()) {
-        aenderung a = std::move(vor.back());
-        vor.pop_back();
-        if (anwenden(p, a, a.was == aenderung::art::gesetzt)) {
-            zurueck.push_back(a);
-            return a;
-        }
-    }
-    return std::nullopt;
+    return umsetzen(vor, zurueck, p, aenderung::art::gesetzt);
 }
 
 void verlauf::letzteVergessen(quint64 kennung)
