@@ -360,6 +360,7 @@ ergebnis<journalinhalt> journalLesen(const QString &pfad)
     for (quint64 kennung : j.entfernt)
         if (kennung < m)
             j.entfernteQuellpunkte.insert(kennung);
+    j.entferntFolge = wegFolge;
     for (quint64 kennung : wegFolge)
         if (const auto it = weg.find(kennung); kennung >= m && it != weg.end())
             j.entfernteAufnahmen.push_back(std::move(it->second));

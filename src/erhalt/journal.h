@@ -57,6 +57,7 @@ struct journalinhalt
     std::set<quint64> entfernteQuellpunkte; // those of them below m
     // The recordings removed and not brought back, oldest removal first: an undo can still.
     std::vector<journalpunkt> entfernteAufnahmen;
+    std::vector<quint64> entferntFolge; // every number removed and not brought back, oldest removal first
     std::vector<journalseite> seiten;       // the pages written, oldest first
     bool nachLetzterSeite = false;          // a recording or a removal came after the last page written
     bool abgeschnitten = false;             // the last record was cut off (the crash came mid-write)

@@ -64,11 +64,18 @@ std::vector<aenderung> sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, c
     std::vector<aenderung> entfernte;
     for (entfernteaufnahme &e : b.entfernteAufnahmen) {
         const quint64 k = s.p.kennungVergeben();
+        imJournal.insert(k);
+        if (e.quellpunkt) {
+            // Its removal is written above; the source keeps its bytes.
+            const holen &wie = quellpunkt ? quellpunkt : zurueckholen;
+            nummer[k] = e.punkt.kennung;
+            entfernte.push_back({aenderung::art::entfernt, e.nummer, {e.punkt, wie ? wie(e.punkt) : nullptr, k}});
+            continue;
+        }
         std::shared_ptr<aufnahmegriff> a = zurueckholen ? zurueckholen(e.punkt) : nullptr;
         journalpunkt p = e.punkt;
         p.kennung = basis + k;
         nummer[k] = p.kennung;
-        imJournal.insert(k);
         journal.punkt(std::move(p));
         journal.entfernt(basis + k);
         entfernte.push_back({aenderung::art::entfernt, e.nummer, {e.punkt, std::move(a), k}});

@@ -18,12 +18,13 @@ struct aufnahmestand;
 struct fotoliste;
 struct sitzung;
 
-// A recording removed before a crash: an undo brings it back, at `nummer` among the points
-// restored.
+// A point removed before a crash: an undo brings it back, at `nummer` among the points restored.
 struct entfernteaufnahme
 {
-    journalpunkt punkt;
+    journalpunkt punkt; // kennung: a source's point's number among the sources' points, else its old one
     int nummer = 0;
+    bool quellpunkt = false; // a source brought it: the source holds its bytes
+    std::size_t reihe = 0;   // when it was removed, among its journal's removals
 };
 
 // How a working window's session begins, beyond its photos: where the photos came from, the points
@@ -36,7 +37,7 @@ struct sitzungsbeginn
     std::vector<journalpunkt> quellpunkte;
     std::vector<quint64> entfernt;       // numbers of the sources' points that were removed
     std::vector<journalpunkt> aufnahmen; // recordings of a session restored, in the order placed
-    std::vector<entfernteaufnahme> entfernteAufnahmen; // of that session, oldest removal first
+    std::vector<entfernteaufnahme> entfernteAufnahmen; // of that session, oldest removal first, per journal
     bool ungespeichert = false;          // the points are in no page yet
     std::vector<verwaistesjournal> alte; // the journals restored: they go once the new one holds all
 };

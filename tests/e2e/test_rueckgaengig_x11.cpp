@@ -18,6 +18,16 @@ std::vector<ort> orteVon(const QByteArray &seite)
     return {s.orte.begin(), s.orte.end()};
 }
 
+// The recordings of a page, as its audio elements carry them, in page order.
+QStringList aufnahmenVon(const QByteArray &seite)
+{
+    static const QRegularExpression audio(QStringLiteral("<audio id=\"\\d+\"[^>]* src=\"(data:audio/[^\"]+)\""));
+    QStringList a;
+    for (auto it = audio.globalMatch(QString::fromLatin1(seite)); it.hasNext();)
+        a << it.next().captured(1);
+    return a;
+}
+
 } // namespace
 
 class test_rueckgaengig_x11 : public QObject
@@ -27,9 +37,9 @@ class test_rueckgaengig_x11 : public QObject
     const QStringList bilder{QStringLiteral("eins.png"), QStringLiteral("zwei.png")};
 
     // Started again after a kill: the restore question answered with Enter.
-    std::unique_ptr<lauf> wiederStarten()
+    std::unique_ptr<lauf> wiederStarten(const QStringList &woerter = {})
     {
-        auto l = std::make_unique<lauf>(bilder, ordner.path(), daten.path(), tmp.path());
+        auto l = std::make_unique<lauf>(woerter.isEmpty() ? bilder : woerter, ordner.path(), daten.path(), tmp.path());
         if (!l->gestartet() || !l->antworten(QStringLiteral("Return")) || !l->arbeitsfenster())
             return nullptr;
         return l;
@@ -120,6 +130,40 @@ private Q_SLOTS:
         l = wiederStarten();
         QVERIFY(l);
         QCOMPARE(orteVon(l->speichern()), (std::vector<ort>{{300, 400}}));
+        QVERIFY(l->schliessen() && l->beendet());
+    }
+
+    // A reopened page: e on its points, a kill, the page restored; Strg+Z brings each back with
+    // the recording the page held, byte for byte, at its place.
+    void seitenpunktNachAbsturz()
+    {
+        QFile::remove(ordner.filePath(QStringLiteral("feedback.html")));
+        auto l = std::make_unique<lauf>(bilder, ordner.path(), daten.path(), tmp.path());
+        QVERIFY(l->gestartet() && l->arbeitsfenster());
+        const std::vector<ort> drei{{300, 600}, {700, 600}, {1100, 600}};
+        for (const ort &o : drei)
+            QVERIFY(l->punkt(o.first, o.second, 0.4));
+        const QByteArray vorher = l->speichern();
+        QCOMPARE(orteVon(vorher), drei);
+        QVERIFY(l->schliessen() && l->beendet());
+
+        const QStringList seite{QStringLiteral("feedback.html")};
+        l = std::make_unique<lauf>(seite, ordner.path(), daten.path(), tmp.path());
+        QVERIFY(l->gestartet() && l->arbeitsfenster());
+        QVERIFY(l->taste(QStringLiteral("e"), 1100, 600));
+        QVERIFY(l->taste(QStringLiteral("e"), 300, 600));
+        QTest::qWait(300);
+        QVERIFY(l->toeten());
+
+        l = wiederStarten(seite);
+        QVERIFY(l);
+        QVERIFY(l->taste(QStringLiteral("ctrl+z"), 700, 200)); // (300, 600), removed last
+        QCOMPARE(orteVon(l->speichern(QStringLiteral("feedback.html"))), (std::vector<ort>{{300, 600}, {700, 600}}));
+        QVERIFY(l->taste(QStringLiteral("ctrl+z"), 700, 200));
+        const QByteArray nachher = l->speichern();
+        QCOMPARE(orteVon(nachher), drei);
+        QCOMPARE(aufnahmenVon(nachher), aufnahmenVon(vorher));
+        QCOMPARE(aufnahmenVon(nachher).size(), 3);
         QVERIFY(l->schliessen() && l->beendet());
     }
 };
