@@ -102,6 +102,9 @@ bool arbeitssitzung::ungespeichert() const
 
 bool arbeitssitzung::druecken(linkeTaste taste, const spaltenansicht &v, long long x, long long y)
 {
+    // A key held for a shortcut stays one until it is released, whatever repeats it sends.
+    if (alsKuerzel[std::size_t(taste)])
+        return false;
     const bool neu = taste == linkeTaste::strg    ? druecken_strg(s, v, x, y)
                      : taste == linkeTaste::shift ? druecken_shift(s, v, x, y)
                                                   : false;
@@ -114,6 +117,7 @@ bool arbeitssitzung::druecken(linkeTaste taste, const spaltenansicht &v, long lo
 
 void arbeitssitzung::kuerzel(linkeTaste taste)
 {
+    alsKuerzel[std::size_t(taste)] = true;
     const std::optional<laufendeaufnahme> l = s.p.laufend();
     if (!l || l->taste != taste)
         return;
@@ -152,6 +156,7 @@ void arbeitssitzung::schrittGetan(const std::optional<aenderung> &a)
 
 void arbeitssitzung::loslassen(linkeTaste taste)
 {
+    alsKuerzel[std::size_t(taste)] = false;
     if (taste == linkeTaste::strg)
         loslassen_strg(s);
     else if (taste == linkeTaste::shift)
@@ -173,6 +178,7 @@ void arbeitssitzung::entfernen(const spaltenansicht &v, long long x, long long y
 
 void arbeitssitzung::tastaturVerloren()
 {
+    alsKuerzel = {}; // their releases will not come
     if (!s.p.laufend())
         return;
     aufnahmeBeenden(s);

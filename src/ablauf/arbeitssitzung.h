@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -56,7 +57,8 @@ public:
     void wiederholen();
     // Another key or the wheel came while this comment key is held: its press was part of a
     // shortcut, not a comment. The point it placed goes with its recording, as if never placed:
-    // nothing of it reaches the journal, a page or the undo history.
+    // nothing of it reaches the journal, a page or the undo history; until the key's release its
+    // repeated presses place nothing either.
     void kuerzel(linkeTaste taste);
     // s: in the background, the points of this moment. A page another session wrote, or one that
     // holds photos or points this session lacks, is not replaced: with `fragen` the window asks
@@ -127,6 +129,7 @@ private:
     // the journal keeping the work. A key afterwards means the session went on after all.
     bool sitzungsendeOhneFrage = false;
     verlauf geschichte; // what undo and redo act on
+    std::array<bool, 3> alsKuerzel{}; // by linkeTaste: held for a shortcut until its release
     tonwiedergabe wiedergabe{[this](std::shared_ptr<const klang> ton) { abspielen(std::move(ton)); }};
     // Owns every recording thread of the session; destroyed first, it stops and joins them.
     aufnahmestelle aufnahmen;

@@ -551,6 +551,7 @@ private Q_SLOTS:
         QCOMPARE(w->zustand().p.anzahl(), 2);
         QVERIFY(!w->zustand().p.laufend());
         QCOMPARE(w->zustand().p.stand(), stand);
+        QVERIFY(!w->druecken(linkeTaste::strg, ansicht(*w), 400, 700)); // the held key's repeats
         w->loslassen(linkeTaste::strg);
         w->rueckgaengig();
         QCOMPARE(punkte(*w), (std::vector{drei[0]}));
