@@ -59,7 +59,7 @@ arbeitssitzung::~arbeitssitzung()
 {
     disconnect(&journal->schreiber(), nullptr, this, nullptr); // a failure from here on has no window
     disconnect(&aufnahmen, nullptr, this, nullptr);
-    if (!verworfen && s.p.stand != gespeicherterStand) {
+    if (!verworfen && (s.p.stand != gespeicherterStand || seiteVerloren())) {
         // The journal keeps the work, with every recording that has a sound by now.
         aufnahmen.beenden();
         journal->nachtragen(s);
@@ -99,7 +99,18 @@ void arbeitssitzung::abspielen(std::shared_ptr<const klang> ton)
 bool arbeitssitzung::ungespeichert() const
 {
     // A save that runs holds the points of the moment it was asked for.
-    return s.p.stand != (speicherer.laeuft() ? angeforderterStand : gespeicherterStand);
+    if (speicherer.laeuft())
+        return s.p.stand != angeforderterStand;
+    return s.p.stand != gespeicherterStand || seiteVerloren();
+}
+
+bool arbeitssitzung::seiteVerloren() const
+{
+    // Size and time alone: a page touched since makes closing ask, which loses nothing, and the
+    // window's thread reads no page.
+    journalquelle wie = eigeneSeite;
+    wie.pruefsumme.reset();
+    return !wie.pfad.isEmpty() && !quelleVeraendert(wie).isEmpty();
 }
 
 void arbeitssitzung::druecken(linkeTaste taste, long long x, long long y)
