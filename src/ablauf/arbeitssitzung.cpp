@@ -25,7 +25,16 @@ constexpr quint64 keinPunkt = ~quint64(0);
 
 arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, QSize bildschirm, sitzungsbeginn beginn,
                                QObject *eltern)
-    : QObject(eltern), konverter(konverter), speicherer(konverter), arbeitsordner(QDir::currentPath()),
+    : QObject(eltern), konverter(konverter),
+      // Told on the player's thread, shown on this one: a sound server that does not answer
+      // holds up the player's thread alone.
+      spieler([this](const QString &text) {
+          QMetaObject::invokeMethod(this, [this, text] {
+              fehlerMelden(text);
+              stoerungZeigen(text);
+          }, Qt::QueuedConnection);
+      }),
+      speicherer(konverter), arbeitsordner(QDir::currentPath()),
       aufnahmen(mitKonverter(konverter))
 {
     s.g = startgeometrie::ausBildschirm(bildschirm.width(), bildschirm.height());
@@ -90,10 +99,7 @@ void arbeitssitzung::stoerungZeigen(const QString &text)
 
 void arbeitssitzung::abspielen(std::shared_ptr<const klang> ton)
 {
-    if (const ergebnis<void> e = spieler.abspielen(std::move(ton)); !e) {
-        fehlerMelden(e.satz());
-        stoerungZeigen(e.satz());
-    }
+    spieler.abspielen(std::move(ton)); // a failure comes back through the player's report
 }
 
 bool arbeitssitzung::ungespeichert() const
