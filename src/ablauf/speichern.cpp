@@ -80,12 +80,12 @@ QString punktname(const sitzung &s, int i)
 
 } // namespace
 
-std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<std::shared_ptr<const QByteArray>> &dataurls)
+std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<QByteArray> &mp3s)
 {
     std::vector<seitenpunkt> ergebnis;
     ergebnis.reserve(std::size_t(p.anzahl()));
     for (std::size_t i = 0; i < std::size_t(p.anzahl()); ++i)
-        ergebnis.push_back({p.wert(int(i)), i < dataurls.size() ? dataurls[i] : nullptr});
+        ergebnis.push_back({p.wert(int(i)), i < mp3s.size() ? mp3s[i] : QByteArray()});
     return ergebnis;
 }
 
@@ -120,7 +120,7 @@ ergebnis<journalquelle> seiteSpeichern(const QString &zielpfad, const std::vecto
 
 namespace {
 
-// Waits for the recordings of `s` and gives a data URL for each point: the slow part of a save.
+// Waits for the recordings of `s` and gives an MP3 for each point: the slow part of a save.
 ergebnis<seitentoene> toeneFuerSeite(const sitzung &s, const QString &konverter, std::chrono::milliseconds frist,
                                      std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
 {
@@ -171,7 +171,7 @@ private:
 
 ergebnis<seitegespeichert> seiteMitToenen(const sitzung &s, const QString &zielpfad, const seitentoene &t, zeilenende ende)
 {
-    ergebnis<journalquelle> seite = seiteSpeichern(zielpfad, seitenfotos(s.f), seitenpunkte(s.p, t.dataurls), ende);
+    ergebnis<journalquelle> seite = seiteSpeichern(zielpfad, seitenfotos(s.f), seitenpunkte(s.p, t.mp3s), ende);
     if (!seite)
         return seite.fehler();
     return seitegespeichert{t.hinweis, std::move(*seite)};

@@ -83,7 +83,7 @@ void sitzungsjournal::schreiben(const sitzung &s, int i)
     journalpunkt ort{s.p.wert(i), nummerVon(k)};
     const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme[n];
     const aufnahmestand t = a ? lesen(*a) : aufnahmestand{};
-    journal.aufnahme(std::move(ort), t.dataurl, t.ton);
+    journal.aufnahme(std::move(ort), t.mp3, t.ton);
     imJournal.insert(k);
 }
 
@@ -106,7 +106,7 @@ void sitzungsjournal::klangDa(const sitzung &s, const aufnahmegriff *a)
     const aufnahmestand t = lesen(*a);
     if (!t.ton)
         return;
-    journal.aufnahme({s.p.wert(i), nummerVon(k)}, nullptr, t.ton);
+    journal.aufnahme({s.p.wert(i), nummerVon(k)}, {}, t.ton);
     imJournal.insert(k);
     nurKlang.insert(k);
 }
@@ -122,8 +122,8 @@ void sitzungsjournal::aufnahmeFertig(const sitzung &s, const aufnahmegriff *a)
         return;
     }
     // The record of the same number replaces the samples; without an MP3 they stay.
-    if (const aufnahmestand t = lesen(*a); t.dataurl)
-        journal.aufnahme({s.p.wert(i), nummerVon(k)}, t.dataurl, nullptr);
+    if (const aufnahmestand t = lesen(*a); !t.mp3.isEmpty())
+        journal.aufnahme({s.p.wert(i), nummerVon(k)}, t.mp3, nullptr);
 }
 
 void sitzungsjournal::entfernt(quint64 kennung)
