@@ -318,7 +318,10 @@ void arbeitssitzung::gespeichert(const speicherende &e)
     if (const QString &text = e.seite ? e.seite->hinweis : e.seite.satz(); !text.isEmpty() && !frage)
         fehlerMelden(text);
     if (e.seite) {
-        gespeicherterStand = e.stand;
+        // A point left out (its recording unfinished) keeps the session unsaved: the journal
+        // keeps it, and closing asks.
+        if (e.seite->ausgelassen.empty())
+            gespeicherterStand = e.stand;
         eigeneSeite = e.seite->seite;
         seitenname = QFileInfo(e.zielpfad).fileName(); // another when the page in the way stayed
         journal->gespeichert(e.seite->seite, e.kennungen);

@@ -171,10 +171,13 @@ private:
 
 ergebnis<seitegespeichert> seiteMitToenen(const sitzung &s, const QString &zielpfad, const seitentoene &t, zeilenende ende)
 {
-    ergebnis<journalquelle> seite = seiteSpeichern(zielpfad, seitenfotos(s.f), seitenpunkte(s.p, t.mp3s), ende);
+    std::vector<seitenpunkt> punkte = seitenpunkte(s.p, t.mp3s);
+    for (auto i = t.ausgelassen.rbegin(); i != t.ausgelassen.rend(); ++i)
+        punkte.erase(punkte.begin() + std::ptrdiff_t(*i));
+    ergebnis<journalquelle> seite = seiteSpeichern(zielpfad, seitenfotos(s.f), punkte, ende);
     if (!seite)
         return seite.fehler();
-    return seitegespeichert{t.hinweis, std::move(*seite)};
+    return seitegespeichert{t.hinweis, std::move(*seite), t.ausgelassen};
 }
 
 fehlschlag sperreVergeblich(const QString &zielpfad)

@@ -21,6 +21,9 @@ struct seitegespeichert
 {
     QString hinweis;
     journalquelle seite{}; // the page as written: its path, size, time and checksum
+    // The session's points left out because their recording had not finished, by their place in
+    // the list; the page holds the others in order.
+    std::vector<std::size_t> ausgelassen{};
 };
 
 // Key s: writes the feedback page to `zielpfad` from the photos and points of `s`. Waits for

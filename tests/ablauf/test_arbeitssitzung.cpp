@@ -304,6 +304,38 @@ private Q_SLOTS:
         QCOMPARE(w->ungespeichert(), !geschrieben);
     }
 
+    // A recording that does not finish in time (its key still held here, as a capture held up by
+    // the sound server would be): s writes every finished point, names the missing one, and the
+    // session stays unsaved until a page holds that one too.
+    void unfertigeAufnahme()
+    {
+        AUDIO_NOETIG();
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        const QString seite = ziel.filePath(QStringLiteral("feedback.html"));
+        auto w = oeffnen(QStringLiteral("ffmpeg"));
+        w->speicherung().fristenSetzen(std::chrono::milliseconds(800), std::chrono::seconds(20));
+        punktSetzen(*w, 400, 300);
+        QTRY_VERIFY_WITH_TIMEOUT(arbeiter(*w, 0)->fertig(), 20000);
+        w->druecken(linkeTaste::strg, 900, 300);
+        QStringList hinweise;
+        connect(w.get(), &arbeitssitzung::meldung, this, [&](meldungsart, const QString &t) { hinweise << t; });
+        w->speichern();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->speicherung().laeuft(), 20000);
+        QCOMPARE(lesen(seite).count("<audio id=\""), 1);
+        QCOMPARE(hinweise.size(), 1);
+        QVERIFY2(hinweise[0].startsWith(QStringLiteral("Die Aufnahme von Punkt 2 auf Foto 1 (a.png) ist noch nicht fertig;")), qPrintable(hinweise[0]));
+        QVERIFY(w->ungespeichert());
+
+        w->loslassen(linkeTaste::strg);
+        QTRY_VERIFY_WITH_TIMEOUT(arbeiter(*w, 1)->fertig(), 20000);
+        w->speichern();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->speicherung().laeuft(), 20000);
+        QCOMPARE(lesen(seite).count("<audio id=\""), 2);
+        QVERIFY(!w->ungespeichert());
+    }
+
     // Two sessions in one folder: the second's s does not replace the first's page without the
     // question, and without a question (the desktop session's end) it goes under a name of its
     // own; the first replaces its own page unasked. Whose page it is, the save's thread finds out.
