@@ -56,6 +56,19 @@ class test_aussenwelt_x11 : public QObject
         return n;
     }
 
+    // The program started with `argumente`, its window shown and one point on foto.png recorded
+    // and in the journal; null when any of that fails.
+    std::unique_ptr<lauf> mitEinemPunkt(const QStringList &argumente = {QStringLiteral("foto.png")})
+    {
+        auto l = starten(argumente);
+        if (!l->arbeitsfenster())
+            return nullptr;
+        QTest::qWait(1200); // past the width watcher's first look
+        if (!l->punkt(300, 300, 0.6) || !QTest::qWaitFor([&] { return journalpunkte() == 1; }, 20000))
+            return nullptr;
+        return l;
+    }
+
     // A converter on PATH that waits `sekunden`, then is the real ffmpeg.
     QProcessEnvironment langsamerKonverter(double sekunden)
     {
@@ -177,11 +190,8 @@ private Q_SLOTS:
     void fotoWirdPipe()
     {
         QFETCH(ende, wie);
-        auto l = starten({QStringLiteral("foto.png"), QStringLiteral("gruen.png")});
-        QVERIFY(l->arbeitsfenster());
-        QTest::qWait(1200);
-        QVERIFY(l->punkt(300, 300, 0.6));
-        QVERIFY(QTest::qWaitFor([&] { return journalpunkte() == 1; }, 20000));
+        const auto l = mitEinemPunkt({QStringLiteral("foto.png"), QStringLiteral("gruen.png")});
+        QVERIFY(l);
         const QString gruen = ordner->filePath(QStringLiteral("gruen.png"));
         QVERIFY(QFile::remove(gruen));
         QCOMPARE(::mkfifo(QFile::encodeName(gruen).constData(), 0600), 0);
@@ -223,11 +233,8 @@ private Q_SLOTS:
         QFETCH(ende, wie);
         tonserverAngehalten server;
         DIENST_NOETIG(tonserverAngehalten::prozess() > 0, QStringLiteral("Keine pid-Datei in PULSE_RUNTIME_PATH"));
-        auto l = starten({QStringLiteral("foto.png")});
-        QVERIFY(l->arbeitsfenster());
-        QTest::qWait(1200);
-        QVERIFY(l->punkt(300, 300, 0.6));
-        QVERIFY(QTest::qWaitFor([&] { return journalpunkte() == 1; }, 20000));
+        const auto l = mitEinemPunkt();
+        QVERIFY(l);
         QVERIFY(l->punkt(700, 300, 0.8, false));
         QVERIFY(server.anhalten());
         QTest::qWait(1000);
@@ -289,10 +296,8 @@ private Q_SLOTS:
     // the recording under way is kept with the finished one.
     void sighup()
     {
-        auto l = starten({QStringLiteral("foto.png")});
-        QVERIFY(l->arbeitsfenster());
-        QTest::qWait(1200);
-        QVERIFY(l->punkt(300, 300, 0.6));
+        const auto l = mitEinemPunkt();
+        QVERIFY(l);
         QVERIFY(l->punkt(700, 300, 0.8, false));
         QElapsedTimer uhr;
         uhr.start();
