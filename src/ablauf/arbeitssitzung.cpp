@@ -1,5 +1,6 @@
 #include "ablauf/arbeitssitzung.h"
 
+#include "ablauf/seitenname.h"
 #include "ablauf/tonaufnahme.h"
 #include "basis/meldung.h"
 #include "basis/plattform.h"
@@ -53,13 +54,15 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, QSize 
         });
     gespeicherterStand = nieGespeichert ? ~quint64(0) : s.p.stand;
     angeforderterStand = gespeicherterStand;
+    gespeicherteFotos = angeforderteFotos = s.f.foto.size();
+    connect(&oeffner, &nachladen::geoeffnet, this, &arbeitssitzung::geoeffnet);
 }
 
 arbeitssitzung::~arbeitssitzung()
 {
     disconnect(&journal->schreiber(), nullptr, this, nullptr); // a failure from here on has no window
     disconnect(&aufnahmen, nullptr, this, nullptr);
-    if (!verworfen && s.p.stand != gespeicherterStand) {
+    if (!verworfen && (s.p.stand != gespeicherterStand || s.f.foto.size() != gespeicherteFotos)) {
         // The journal keeps the work, with every recording that has a sound by now.
         aufnahmen.beenden();
         journal->nachtragen(s);
@@ -98,8 +101,11 @@ void arbeitssitzung::abspielen(std::shared_ptr<const klang> ton)
 
 bool arbeitssitzung::ungespeichert() const
 {
-    // A save that runs holds the points of the moment it was asked for.
-    return s.p.stand != (speicherer.laeuft() ? angeforderterStand : gespeicherterStand);
+    // A save that runs holds the points of the moment it was asked for; photos added since the
+    // last page are in none.
+    const bool laeuft = speicherer.laeuft();
+    return s.p.stand != (laeuft ? angeforderterStand : gespeicherterStand)
+           || s.f.foto.size() != (laeuft ? angeforderteFotos : gespeicherteFotos);
 }
 
 void arbeitssitzung::druecken(linkeTaste taste, long long x, long long y)
@@ -108,6 +114,7 @@ void arbeitssitzung::druecken(linkeTaste taste, long long x, long long y)
         druecken_strg(s, x, y);
     else if (taste == linkeTaste::shift)
         druecken_shift(s, x, y);
+    Q_EMIT titelGeaendert();
 }
 
 void arbeitssitzung::loslassen(linkeTaste taste)
@@ -125,8 +132,24 @@ void arbeitssitzung::wiedergeben(long long x, long long y)
 
 void arbeitssitzung::entfernen(long long x, long long y)
 {
-    if (const std::optional<quint64> k = ::entfernen(s, x, y))
+    if (const std::optional<quint64> k = ::entfernen(s, x, y)) {
         journal->entfernt(*k);
+        Q_EMIT titelGeaendert();
+    }
+}
+
+void arbeitssitzung::kuerzelKam()
+{
+    // Only a point whose recording left Ctrl began and that still records: its press was the
+    // shortcut's.
+    if (!s.p.hell || s.p.farbe.back() != rotDunkel)
+        return;
+    aufnahmeBeenden(s);
+    const quint64 k = s.p.kennung.back();
+    s.p.loeschen(s.p.anzahl() - 1);
+    journal->entfernt(k);
+    Q_EMIT neuZeichnen();
+    Q_EMIT titelGeaendert();
 }
 
 void arbeitssitzung::tastaturVerloren()
@@ -273,6 +296,63 @@ void arbeitssitzung::seiteVergebenBeantwortet(vergebenantwort a, const QString &
     }
 }
 
+void arbeitssitzung::speichernUnter(const QString &pfad)
+{
+    if (pfad.isEmpty())
+        return;
+    const QFileInfo ziel(mitSeitenendung(pfad));
+    gewaehlterOrdner = ziel.absolutePath();
+    seitenname = ziel.fileName();
+    Q_EMIT titelGeaendert();
+    speichernStarten(seitenschutz::fragen);
+}
+
+QString arbeitssitzung::vorgeschlagenerPfad()
+{
+    const QString jetzt = zielpfad();
+    if (!gewaehlterOrdner.isEmpty())
+        return jetzt;
+    const foto *erstes = s.f.foto.empty() ? nullptr : &s.f.foto.front();
+    const QString name = vorgeschlagenerSeitenname(erstes ? erstes->datei : QString(), erstes && erstes->bytes);
+    // Beside the pictures when s would write elsewhere (the working folder of a menu start).
+    const QString ordner = erstes ? QFileInfo(erstes->datei).absolutePath() : QFileInfo(jetzt).absolutePath();
+    return QDir(ordner).filePath(name);
+}
+
+QString arbeitssitzung::titel() const
+{
+    return fenstertitel(seitenname);
+}
+
+void arbeitssitzung::hinzufuegen(const QStringList &pfade)
+{
+    oeffner.anfordern(pfade);
+}
+
+void arbeitssitzung::geoeffnet(startquellen q)
+{
+    if (const QString text = startmeldung(q, false); !text.isEmpty()) {
+        fehlerMelden(text);
+        Q_EMIT meldung(meldungsart::warnung, text);
+    }
+    if (q.fotos.foto.empty())
+        return;
+    // Behind the last photo, at the width the column has now.
+    const int erstes = int(s.f.foto.size());
+    const int breite = erstes > 0 ? s.f.foto.front().anzeigebreit : s.g.breit;
+    for (foto &f : q.fotos.foto)
+        f.anzeigen(breite);
+    for (journalpunkt &p : q.beginn.quellpunkte)
+        p.fotonummer += erstes;
+    s.f.argumente += q.fotos.argumente;
+    s.f.foto.insert(s.f.foto.end(), q.fotos.foto.begin(), q.fotos.foto.end());
+    journal->hinzufuegen(s, std::move(q.beginn), [this](const journalpunkt &p) {
+        return griff(p.mp3.isEmpty() ? aufnahmen.wiederhergestellt(p.mp3, p.pcm) : aufnahmen.seitenaufnahme(p.mp3));
+    });
+    Q_EMIT fotosHinzugefuegt(erstes);
+    Q_EMIT titelGeaendert();
+}
+
 void arbeitssitzung::speichernStarten(seitenschutz schutz)
 {
     // The page holds the points of this moment; the window stays usable while it is written.
@@ -281,6 +361,7 @@ void arbeitssitzung::speichernStarten(seitenschutz schutz)
         programmHalten = std::make_unique<QEventLoopLocker>();
     }
     angeforderterStand = s.p.stand;
+    angeforderteFotos = s.f.foto.size();
     // The pages this session opened or wrote may be replaced by what it holds now.
     std::vector<journalquelle> bekannt = journal->quellen();
     if (!eigeneSeite.pfad.isEmpty())
@@ -302,6 +383,7 @@ void arbeitssitzung::gespeichert(const speicherende &e)
         fehlerMelden(text);
     if (e.seite) {
         gespeicherterStand = e.stand;
+        gespeicherteFotos = e.fotos;
         eigeneSeite = e.seite->seite;
         seitenname = QFileInfo(e.zielpfad).fileName(); // another when the page in the way stayed
         journal->gespeichert(e.seite->seite, e.kennungen);
@@ -310,6 +392,7 @@ void arbeitssitzung::gespeichert(const speicherende &e)
         return; // the save that follows is the one the user sees
 
     Q_EMIT beschaeftigt(false);
+    Q_EMIT titelGeaendert();
     if (schliessenNachSpeichern) {
         schliessenNachSpeichern = false;
         // Not written: the window comes back with its points and the message, instead of the end.
@@ -339,12 +422,8 @@ void arbeitssitzung::meldungNachSpeichern(const speicherende &ende)
             Q_EMIT meldung(meldungsart::warnung, e.satz());
         return;
     }
-    // A page outside the working folder is named, so that the user finds it.
-    const QFileInfo seite(ende.zielpfad);
-    if (seite.absolutePath() != QDir(arbeitsordner).absolutePath())
-        Q_EMIT hinweis(QStringLiteral("„%1“ ist gespeichert in „%2“.")
-                           .arg(seite.fileName(), QDir::toNativeSeparators(seite.absolutePath())),
-                       keinPunkt);
+    // Every save says what it wrote and where, so that the user sees it happened and finds it.
+    Q_EMIT hinweis(gespeichertText(ende.zielpfad, e->seite.groesse), keinPunkt);
     if (!e->hinweis.isEmpty())
         Q_EMIT meldung(meldungsart::hinweis, e->hinweis);
 }

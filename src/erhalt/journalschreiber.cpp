@@ -1,6 +1,7 @@
 #include "erhalt/journalschreiber.h"
 
 #include "basis/dateifehler.h"
+#include "basis/festschreiben.h"
 #include "basis/meldung.h"
 #include "basis/plattform.h"
 #include "basis/sperre.h"
@@ -39,6 +40,19 @@ QString ordnerUrsache(const QString &ordner)
     return warum.isEmpty() ? QStringLiteral("Klangmal darf dort nicht schreiben") : warum;
 }
 
+// The record of a recording: its MP3, or, when the encoding failed, its normalised samples.
+QByteArray aufnahmesatz(journalaufnahme a)
+{
+    if (a.dataurl) {
+        const qsizetype komma = a.dataurl->indexOf(',');
+        a.ort.mp3 = QByteArray::fromBase64(a.dataurl->mid(komma + 1));
+    } else if (a.ton) {
+        a.ort.pcm = QByteArray(reinterpret_cast<const char *>(a.ton->samples.data()),
+                               qsizetype(a.ton->samples.size() * sizeof(qint16)));
+    }
+    return journalsatz::punkt(a.ort);
+}
+
 } // namespace
 
 journalschreiber::journalschreiber(const QString &ordner, std::vector<journalquelle> quellen)
@@ -75,15 +89,8 @@ void journalschreiber::punkt(journalpunkt p)
 
 void journalschreiber::aufnahme(journalpunkt ort, std::shared_ptr<const QByteArray> dataurl, std::shared_ptr<const klang> ton)
 {
-    faden.auftrag([this, p = std::move(ort), dataurl = std::move(dataurl), ton = std::move(ton)]() mutable {
-        if (dataurl) {
-            const qsizetype komma = dataurl->indexOf(',');
-            p.mp3 = QByteArray::fromBase64(dataurl->mid(komma + 1));
-        } else if (ton) {
-            p.pcm = QByteArray(reinterpret_cast<const char *>(ton->samples.data()),
-                               qsizetype(ton->samples.size() * sizeof(qint16)));
-        }
-        anhaengen(journalsatz::punkt(p));
+    faden.auftrag([this, a = journalaufnahme{std::move(ort), std::move(dataurl), std::move(ton)}]() mutable {
+        anhaengen(aufnahmesatz(std::move(a)));
     });
 }
 
@@ -123,6 +130,47 @@ void journalschreiber::neuBeginnen(std::vector<journalquelle> quellen)
         QFile::remove(datei);
         kopfquellen = std::move(quellen);
         verworfen = false;
+    });
+}
+
+void journalschreiber::neuSchreiben(std::vector<journalquelle> quellen, std::vector<journalseite> seiten,
+                                     std::vector<quint64> entfernt, std::vector<journalaufnahme> aufnahmen)
+{
+    faden.auftrag([this, quellen = std::move(quellen), seiten = std::move(seiten), entfernt = std::move(entfernt),
+                   aufnahmen = std::move(aufnahmen)]() mutable {
+        kopfquellen = std::move(quellen);
+        if (verworfen || !offen) {
+            // Nothing written yet: the records follow as usual, behind the new sources.
+            for (const journalseite &s : seiten)
+                anhaengen(journalsatz::seite(s));
+            for (quint64 e : entfernt)
+                anhaengen(journalsatz::entfernt(e));
+            for (journalaufnahme &a : aufnahmen)
+                anhaengen(aufnahmesatz(std::move(a)));
+            return;
+        }
+        const QByteArray kopf = journalsatz::kopf(kopfquellen);
+        QByteArray alles = journalsatz::anfang() + kopf + kopf;
+        for (const journalseite &s : seiten)
+            alles += journalsatz::seite(s);
+        for (quint64 e : entfernt)
+            alles += journalsatz::entfernt(e);
+        for (journalaufnahme &a : aufnahmen)
+            alles += aufnahmesatz(std::move(a));
+        // The old file holds the work until the new one is whole on the disk.
+        QSaveFile neu(datei);
+        if (!neu.open(QIODevice::WriteOnly) || neu.write(alles) != alles.size() || !festschreiben(neu)) {
+            scheitern(dateifehlerText(neu));
+            return;
+        }
+        plattform::ordnerAufDiePlatte(QFileInfo(datei).absolutePath());
+        schliessen();
+        auto f = std::make_unique<QFile>(datei);
+        if (!f->open(QIODevice::WriteOnly | QIODevice::Append)) {
+            scheitern(dateifehlerText(*f));
+            return;
+        }
+        offen = std::move(f);
     });
 }
 

@@ -49,8 +49,11 @@ void sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, const holen &zuruec
         nummer[k] = p.kennung;
         imJournal.insert(k);
     }
-    for (quint64 e : b.entfernt)
+    for (quint64 e : b.entfernt) {
         journal.entfernt(e);
+        if (e < basis)
+            entfernteQuellpunkte.insert(e);
+    }
     // The recordings restored are written at once, with the bytes the old journal kept: once they
     // are on the disk the old journal may go.
     for (journalpunkt p : b.aufnahmen) {
@@ -62,6 +65,41 @@ void sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, const holen &zuruec
     }
     for (verwaistesjournal &alt : b.alte)
         journal.altesErsetzen(std::move(alt));
+}
+
+void sitzungsjournal::hinzufuegen(sitzung &s, sitzungsbeginn b, const holen &quellpunkt)
+{
+    const quint64 alteBasis = basis;
+    const quint64 neueBasis = std::accumulate(b.quellen.begin(), b.quellen.end(), alteBasis,
+                                              [](quint64 n, const journalquelle &q) { return n + quint64(std::max(0, q.punkte)); });
+    const auto verschoben = [&](quint64 n) { return n >= alteBasis ? n - alteBasis + neueBasis : n; };
+    for (auto &[k, n] : nummer)
+        n = verschoben(n);
+    for (journalseite &seite : seiten)
+        for (quint64 &n : seite.kennungen)
+            n = verschoben(n);
+    basis = neueBasis;
+    quellenDerSitzung.insert(quellenDerSitzung.end(), b.quellen.begin(), b.quellen.end());
+    for (const journalpunkt &p : b.quellpunkte) {
+        const quint64 k = s.p.anhaengen(p, {p.farbe}, quellpunkt ? quellpunkt(p) : nullptr);
+        nummer[k] = alteBasis + p.kennung;
+        imJournal.insert(k);
+    }
+
+    // What the journal holds, in the new numbers: the recordings it has, as their workers left them.
+    std::vector<journalaufnahme> aufnahmen;
+    for (int i = 0; i < s.p.anzahl(); ++i) {
+        const quint64 k = s.p.kennung[std::size_t(i)];
+        if (!imJournal.count(k) || nummerVon(k) < basis)
+            continue;
+        const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme[std::size_t(i)];
+        const aufnahmestand t = a ? lesen(*a) : aufnahmestand{};
+        if (t.dataurl)
+            nurKlang.erase(k);
+        aufnahmen.push_back({{s.p.wert(i), nummerVon(k)}, t.dataurl, t.dataurl ? nullptr : t.ton});
+    }
+    journal.neuSchreiben(quellenDerSitzung, seiten, {entfernteQuellpunkte.begin(), entfernteQuellpunkte.end()},
+                         std::move(aufnahmen));
 }
 
 quint64 sitzungsjournal::nummerVon(quint64 kennung)
@@ -129,7 +167,10 @@ void sitzungsjournal::aufnahmeFertig(const sitzung &s, const aufnahmegriff *a)
 void sitzungsjournal::entfernt(quint64 kennung)
 {
     // Written whether or not its recording reached the journal: a page written meanwhile may hold it.
-    journal.entfernt(nummerVon(kennung));
+    const quint64 n = nummerVon(kennung);
+    journal.entfernt(n);
+    if (n < basis)
+        entfernteQuellpunkte.insert(n);
     imJournal.erase(kennung);
     nurKlang.erase(kennung);
     nummer.erase(kennung);
@@ -158,6 +199,7 @@ void sitzungsjournal::gespeichert(const journalquelle &seite, const std::vector<
     g.datei.punkte = int(kennungen.size());
     for (quint64 k : kennungen)
         g.kennungen.push_back(nummerVon(k));
+    seiten.push_back(g);
     journal.seite(std::move(g));
 }
 
