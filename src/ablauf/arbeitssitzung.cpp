@@ -1,9 +1,11 @@
 #include "ablauf/arbeitssitzung.h"
 
+#include "ablauf/ablage.h"
 #include "ablauf/seitenname.h"
 #include "ablauf/tonaufnahme.h"
 #include "basis/meldung.h"
 #include "basis/plattform.h"
+#include "modell/geometrie.h"
 #include "modell/kommentartasten.h"
 
 #include <QDir>
@@ -136,6 +138,11 @@ void arbeitssitzung::entfernen(long long x, long long y)
         journal->entfernt(*k);
         Q_EMIT titelGeaendert();
     }
+}
+
+bool arbeitssitzung::punktAn(long long x, long long y) const
+{
+    return s.p.anzahl() > 0 && abstand(s, x, y, punktradius(s)) == aufPunkt;
 }
 
 void arbeitssitzung::kuerzelKam()
@@ -327,6 +334,16 @@ QString arbeitssitzung::titel() const
 void arbeitssitzung::hinzufuegen(const QStringList &pfade)
 {
     oeffner.anfordern(pfade);
+}
+
+void arbeitssitzung::ablegen(const QList<QUrl> &urls)
+{
+    const abgelegt a = ablageAuswerten(urls);
+    if (!a.meldung.isEmpty()) {
+        fehlerMelden(a.meldung);
+        Q_EMIT meldung(meldungsart::warnung, a.meldung);
+    }
+    hinzufuegen(a.pfade);
 }
 
 void arbeitssitzung::geoeffnet(startquellen q)

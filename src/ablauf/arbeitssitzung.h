@@ -45,6 +45,7 @@ public:
     void loslassen(linkeTaste taste);
     void wiedergeben(long long x, long long y); // w
     void entfernen(long long x, long long y);   // e
+    bool punktAn(long long x, long long y) const; // a point there that w and e would act on
     // s: in the background, the points of this moment. A page another session wrote, or one that
     // holds photos or points this session lacks, is not replaced: with `fragen` the window asks
     // (seiteVergeben), else the session's page gets a name of its own.
@@ -66,6 +67,9 @@ public:
     // reach the recovery journal; a file that cannot be opened gets the start's message, the rest
     // is added.
     void hinzufuegen(const QStringList &pfade);
+    // Files dropped onto the window: the local files are added; a folder or an address that is no
+    // local file gets a message, and the rest is added.
+    void ablegen(const QList<QUrl> &urls);
     bool laedt() const { return oeffner.laeuft(); }
     // A shortcut came with left Ctrl (Strg+O, Strg+Umschalt+S): the point its press began is no
     // comment and goes, its capture stopped.

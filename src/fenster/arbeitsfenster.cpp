@@ -2,9 +2,12 @@
 
 #include "basis/tasten.h"
 #include "bild/bildspeicher.h"
+#include "fenster/anleitungsfenster.h"
 #include "fenster/bilder.h"
+#include "fenster/dateidialoge.h"
 #include "fenster/dialoge.h"
 #include "fenster/hinweis.h"
+#include "fenster/kontextmenue.h"
 #include "fenster/leinwand.h"
 #include "modell/hinweislage.h"
 #include "modell/scrollen.h"
@@ -12,6 +15,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QSessionManager>
 #include <QVBoxLayout>
@@ -23,7 +31,6 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
     sitzung &s = arbeit->zustand();
     resize(s.g.breit, s.g.hoch);
     move(s.g.links, s.g.oben);
-    setWindowTitle(QStringLiteral("Klangmal"));
     setWindowIcon(QIcon(QPixmap::fromImage(bilder::mikro())));
 
     std::vector<bildquelle> quellen;
@@ -61,6 +68,10 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
         seiteVergebenFragen(text, this, [this, neu](vergebenantwort a) { arbeit->seiteVergebenBeantwortet(a, neu); });
     });
     connect(arbeit.get(), &arbeitssitzung::neuZeichnen, cv, qOverload<>(&QWidget::update));
+    connect(arbeit.get(), &arbeitssitzung::titelGeaendert, this, &arbeitsfenster::titelSetzen);
+    connect(arbeit.get(), &arbeitssitzung::fotosHinzugefuegt, this, &arbeitsfenster::fotosHinzugefuegt);
+    titelSetzen();
+    setAcceptDrops(true);
     connect(arbeit.get(), &arbeitssitzung::beschaeftigt, this, &arbeitsfenster::beschaeftigt);
     connect(arbeit.get(), &arbeitssitzung::wiederZeigen, this, &QWidget::show);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &arbeitsfenster::sitzungEndet, Qt::DirectConnection);
@@ -95,6 +106,102 @@ void arbeitsfenster::beschaeftigt(bool ja)
         QApplication::setOverrideCursor(Qt::BusyCursor);
     else
         QApplication::restoreOverrideCursor();
+}
+
+void arbeitsfenster::titelSetzen()
+{
+    setWindowTitle(arbeit->titel());
+    setWindowModified(arbeit->ungespeichert());
+}
+
+void arbeitsfenster::fotosHinzugefuegt(int erstes)
+{
+    const sitzung &s = arbeit->zustand();
+    std::vector<bildquelle> neu;
+    for (std::size_t k = std::size_t(erstes); k < s.f.foto.size(); ++k)
+        neu.push_back(bildquelle::von(s.f.foto[k]));
+    speicher->hinzufuegen(std::move(neu));
+    erneuernAnzeigen();
+}
+
+void arbeitsfenster::bilderHinzufuegenWaehlen()
+{
+    const sitzung &s = arbeit->zustand();
+    const QString ordner = s.f.foto.empty() ? QString() : QFileInfo(s.f.foto.back().datei).absolutePath();
+    bilderWaehlen(this, ordner, [this](const QStringList &dateien) { arbeit->hinzufuegen(dateien); });
+}
+
+void arbeitsfenster::speichernUnterWaehlen()
+{
+    speicherortWaehlen(this, arbeit->vorgeschlagenerPfad(), [this](const QString &datei) { arbeit->speichernUnter(datei); });
+}
+
+void arbeitsfenster::anleitungZeigen()
+{
+    if (!anleitung) {
+        // A window of its own beside the work; its button adds to this window.
+        auto *a = new anleitungsfenster(this);
+        a->setWindowFlag(Qt::Window);
+        a->setAttribute(Qt::WA_DeleteOnClose);
+        connect(a, &anleitungsfenster::gewaehlt, this, [this](const QStringList &dateien) { arbeit->hinzufuegen(dateien); });
+        connect(a, &anleitungsfenster::abgelegt, this, [this](const QList<QUrl> &urls) { arbeit->ablegen(urls); });
+        anleitung = a;
+    }
+    anleitung->show();
+    anleitung->raise();
+    anleitung->activateWindow();
+}
+
+void arbeitsfenster::contextMenuEvent(QContextMenuEvent *e)
+{
+    // w and e act where the menu was opened, as their keys act where the pointer is.
+    const QPoint p = cv->mapFrom(this, e->pos());
+    kontextaktionen k;
+    k.punktDa = arbeit->punktAn(p.x(), p.y());
+    k.wiedergeben = [this, p] { arbeit->wiedergeben(p.x(), p.y()); };
+    k.entfernen = [this, p] {
+        arbeit->entfernen(p.x(), p.y());
+        cv->update();
+    };
+    k.hinzufuegen = [this] { bilderHinzufuegenWaehlen(); };
+    k.speichern = [this] { arbeit->speichern(); };
+    k.speichernUnter = [this] { speichernUnterWaehlen(); };
+    k.anleitung = [this] { anleitungZeigen(); };
+    k.schliessen = [this] { close(); };
+    kontextmenueOeffnen(this, e->globalPos(), std::move(k));
+    e->accept();
+}
+
+void arbeitsfenster::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (e->mimeData()->hasUrls())
+        e->acceptProposedAction();
+}
+
+void arbeitsfenster::dropEvent(QDropEvent *e)
+{
+    arbeit->ablegen(e->mimeData()->urls());
+    e->acceptProposedAction();
+}
+
+bool arbeitsfenster::kuerzel(QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers m = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool strgO = e->key() == Qt::Key_O && m == Qt::ControlModifier;
+    const bool unter = e->key() == Qt::Key_S && m == (Qt::ControlModifier | Qt::ShiftModifier);
+    if (e->key() == Qt::Key_F1 && m == Qt::NoModifier) {
+        anleitungZeigen();
+        return true;
+    }
+    if (!strgO && !unter)
+        return false;
+    // The press of left Ctrl began a point: it belongs to the shortcut.
+    arbeit->kuerzelKam();
+    if (strgO)
+        bilderHinzufuegenWaehlen();
+    else
+        speichernUnterWaehlen();
+    return true;
 }
 
 void arbeitsfenster::hinweisZeigen(const QString &text, quint64 punkt)
@@ -155,6 +262,8 @@ bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
         cv->update();
         return true;
     }
+    if (kuerzel(e))
+        return true;
     // The letters are the lower-case keys: with Shift held they are other keys.
     const bool klein = !(e->modifiers() & Qt::ShiftModifier);
     switch (e->key()) {

@@ -40,6 +40,11 @@ public:
     hinweis &hinweisfeld() { return *notiz; }
     QMessageBox *schliessfrage() const { return frage; } // open while the close question waits
 
+    // The ways in and out besides the keys of the column: the dialogs, and the instruction.
+    void bilderHinzufuegenWaehlen(); // Strg+O
+    void speichernUnterWaehlen();    // Strg+Umschalt+S
+    void anleitungZeigen();          // F1
+
     // Key handling, reachable for tests; the application-wide filter calls these.
     bool tasteGedrueckt(QKeyEvent *e);
     bool tasteLosgelassen(QKeyEvent *e);
@@ -49,6 +54,9 @@ protected:
     void wheelEvent(QWheelEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void changeEvent(QEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
 private:
     QPoint zeiger() const;
@@ -56,6 +64,9 @@ private:
     void hinweisLegen();
     void sitzungEndet(QSessionManager &m);
     void beschaeftigt(bool ja);
+    void titelSetzen();
+    void fotosHinzugefuegt(int erstes);
+    bool kuerzel(QKeyEvent *e); // Strg+O, Strg+Umschalt+S, F1: true when it was one
 
     std::unique_ptr<arbeitssitzung> arbeit;
     std::unique_ptr<bildspeicher> speicher;
@@ -63,6 +74,7 @@ private:
     std::unique_ptr<Timer> timer;
     int bildschirmBreite = 0;
     QPointer<QMessageBox> frage;
+    QPointer<QWidget> anleitung; // the instruction of F1, while it is open
     hinweis *notiz = nullptr;
     std::vector<quint64> hinweisPunkte; // the points the notice is about: it leaves them uncovered
 };

@@ -30,9 +30,9 @@ class arbeitsstart : public QObject
 {
 public:
     arbeitsstart(QStringList bilder, QString konverter, std::function<QString(const QString &)> anzeigename,
-                 wiederherstellungsangebot wieder)
+                 wiederherstellungsangebot wieder, bool ausAnleitung)
         : bilder(std::move(bilder)), konverter(std::move(konverter)), anzeigename(std::move(anzeigename)),
-          wieder(std::move(wieder))
+          wieder(std::move(wieder)), ausAnleitung(ausAnleitung)
     {
     }
 
@@ -112,7 +112,7 @@ private:
                 j.sperre.reset();
             }
             beginn.alte.clear();
-            anleitungZeigen = bilder.isEmpty();
+            anleitungZeigen = bilder.isEmpty() || ausAnleitung;
             QCoreApplication::exit(anleitungZeigen ? 0 : 2);
             return;
         }
@@ -145,6 +145,7 @@ private:
     const QString konverter;
     const std::function<QString(const QString &)> anzeigename;
     wiederherstellungsangebot wieder;
+    const bool ausAnleitung;
     fotoliste fotos;
     sitzungsbeginn beginn;
     std::vector<journalquelle> enthalten; // what the restored session holds besides its sources
@@ -158,15 +159,23 @@ private:
 
 int arbeitsfensterAusfuehren(QApplication &app, const endeanfrage &ende, const QStringList &bilder, const QString &konverter,
                              const std::function<QString(const QString &)> &anzeigename,
-                             wiederherstellungsangebot wieder)
+                             wiederherstellungsangebot wieder, bool ausAnleitung)
 {
     {
-        arbeitsstart start(bilder, konverter, anzeigename, std::move(wieder));
+        arbeitsstart start(bilder, konverter, anzeigename, std::move(wieder), ausAnleitung);
         QTimer::singleShot(0, &start, &arbeitsstart::beginnen);
         const int status = app.exec();
         // A signal during a start message leaves the journals for the next start.
         if (!start.anleitungZeigen || ende.gestellt())
             return start.beenden(status);
     } // its hold on the event loop goes, now that no loop runs
-    return anleitungsfensterAusfuehren(app);
+    return anleitungAusfuehren(app, ende, konverter);
+}
+
+int anleitungAusfuehren(QApplication &app, const endeanfrage &ende, const QString &konverter)
+{
+    const anleitungsende a = anleitungsfensterAusfuehren(app);
+    if (a.dateien.isEmpty() || ende.gestellt())
+        return a.status;
+    return arbeitsfensterAusfuehren(app, ende, a.dateien, konverter, {}, {}, true);
 }

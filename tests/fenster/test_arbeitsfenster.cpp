@@ -113,7 +113,8 @@ private Q_SLOTS:
         QVERIFY(w);
         QCOMPARE(w->size(), QSize(1344, 756));
         QCOMPARE(w->pos(), QPoint(288, 129));
-        QCOMPARE(w->windowTitle(), QStringLiteral("Klangmal"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("feedback.html[*] – Klangmal")); // the page the next s writes
+        QVERIFY(!w->isWindowModified());
         QVERIFY(!w->windowIcon().isNull());
         QCOMPARE(w->flaeche().size(), w->size());
         w->resize(900, 500);

@@ -415,7 +415,7 @@ private Q_SLOTS:
         QVERIFY2(s.geometrie.contains(QLatin1String("Geometry: 1344x756")), qPrintable(s.geometrie));
     }
 
-    // Converter found, no picture: the instruction window, fixed at 640 × 480.
+    // Converter found, no picture: the instruction window, fixed at 640 × 536 (the picture and the row of its button).
     void anleitung()
     {
         QProcess programm;
@@ -424,7 +424,7 @@ private Q_SLOTS:
         lauf geometrie;
         QElapsedTimer uhr;
         uhr.start();
-        while (fenster.size() == 1 && !geometrie.aus.contains(QLatin1String("640x480")) && uhr.elapsed() < 5000) {
+        while (fenster.size() == 1 && !geometrie.aus.contains(QLatin1String("640x536")) && uhr.elapsed() < 5000) {
             geometrie = xdotool({QStringLiteral("getwindowgeometry"), fenster.first()});
             QTest::qWait(100);
         }
@@ -432,7 +432,7 @@ private Q_SLOTS:
         beenden(programm);
         QCOMPARE(fenster.size(), 1);
         QVERIFY(laeuftNoch);
-        QVERIFY2(geometrie.aus.contains(QLatin1String("Geometry: 640x480")), qPrintable(geometrie.aus));
+        QVERIFY2(geometrie.aus.contains(QLatin1String("Geometry: 640x536")), qPrintable(geometrie.aus));
     }
 };
 
