@@ -54,12 +54,15 @@ anleitungsfenster::anleitungsfenster(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(label, 0, Qt::AlignTop | Qt::AlignHCenter);
-    auto *zeile = new QHBoxLayout;
-    zeile->addStretch();
-    zeile->addWidget(knopf);
-    zeile->addStretch();
-    layout->addLayout(zeile, 1);
+    layout->addWidget(label, 1, Qt::AlignTop | Qt::AlignHCenter);
+    auto *zeile = new QWidget(this);
+    zeile->setFixedHeight(zeilenhoehe);
+    auto *mitte = new QHBoxLayout(zeile);
+    mitte->addStretch();
+    mitte->addWidget(knopf, 0, Qt::AlignVCenter);
+    mitte->addStretch();
+    layout->addWidget(zeile);
+    knopf->setMinimumSize(160, 32);
     knopf->setFocus();
 }
 

@@ -62,7 +62,7 @@ QString arbeitsfensterGeometrie(qint64 pid)
     while (!geometrie.aus.contains(QLatin1String("Geometry: 1344x756")) && uhr.elapsed() < 10000) {
         QTest::qWait(100);
         const lauf fenster = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                      QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Klangmal$")});
+                                      QString::number(pid), QStringLiteral("--name"), QStringLiteral("Klangmal$")});
         if (fenster.ok && !fenster.aus.contains(u'\n'))
             geometrie = xdotool({QStringLiteral("getwindowgeometry"), fenster.aus});
     }

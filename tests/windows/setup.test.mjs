@@ -143,7 +143,7 @@ async function aufnehmenUndSpeichern(ziel) {
                    { cwd: datei('start'), env: umgebung, stdio: ['ignore', 'ignore', 'pipe'] });
   programm.stderr.on('data', (d) => { fehler += d; });
   const t0 = performance.now();
-  const fenster = fensterSuchen('^Klangmal$');
+  const fenster = fensterSuchen('Klangmal$');
   console.log(`Fenster nach ${((performance.now() - t0) / 1000).toFixed(1)} s`);
   const geometrie = xdotool('getwindowgeometry', '--shell', fenster);
   const wert = (name) => Number(new RegExp(`^${name}=(-?\\d+)$`, 'm').exec(geometrie)?.[1]);
