@@ -78,12 +78,12 @@ QString punktname(const sitzung &s, int i)
 
 } // namespace
 
-std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<std::shared_ptr<const QByteArray>> &dataurls)
+std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<QByteArray> &mp3s)
 {
     std::vector<seitenpunkt> ergebnis;
     ergebnis.reserve(std::size_t(p.anzahl()));
     for (std::size_t i = 0; i < std::size_t(p.anzahl()); ++i)
-        ergebnis.push_back({p.wert(int(i)), i < dataurls.size() ? dataurls[i] : nullptr});
+        ergebnis.push_back({p.wert(int(i)), i < mp3s.size() ? mp3s[i] : QByteArray()});
     return ergebnis;
 }
 
@@ -135,7 +135,7 @@ ergebnis<seitegespeichert> speichern(const sitzung &s, const QString &zielpfad, 
     const ergebnis<seitentoene> t = toeneBeschaffen(toene, namen, konverter, frist, abbruch);
     if (!t)
         return t.fehler();
-    ergebnis<journalquelle> seite = seiteSpeichern(zielpfad, seitenfotos(s.f), seitenpunkte(s.p, t->dataurls), ende);
+    ergebnis<journalquelle> seite = seiteSpeichern(zielpfad, seitenfotos(s.f), seitenpunkte(s.p, t->mp3s), ende);
     if (!seite)
         return seite.fehler();
     return seitegespeichert{t->hinweis, std::move(*seite)};

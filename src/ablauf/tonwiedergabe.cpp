@@ -12,7 +12,7 @@ void tonwiedergabe::abspielen(const std::shared_ptr<aufnahmegriff> &g)
         return;
     wartet.reset();
     // Still capturing, or the capture failed: there is nothing to play yet.
-    if (auto ton = a->normalizedsound())
+    if (auto ton = a->ton())
         spielen(std::move(ton));
     else if (a->klangAnfordern())
         wartet = a;
@@ -26,6 +26,6 @@ void tonwiedergabe::klangDa(const sitzung &s, const std::shared_ptr<aufnahme> &a
     const auto &griffe = s.p.aufnahme;
     if (std::none_of(griffe.begin(), griffe.end(), [&](const auto &g) { return arbeiterVon(g) == a; }))
         return; // removed meanwhile
-    if (auto ton = a->normalizedsound())
+    if (auto ton = a->ton())
         spielen(std::move(ton));
 }

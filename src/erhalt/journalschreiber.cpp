@@ -43,9 +43,8 @@ QString ordnerUrsache(const QString &ordner)
 // The record of a recording: its MP3, or, when the encoding failed, its normalised samples.
 QByteArray aufnahmesatz(journalaufnahme a)
 {
-    if (a.dataurl) {
-        const qsizetype komma = a.dataurl->indexOf(',');
-        a.ort.mp3 = QByteArray::fromBase64(a.dataurl->mid(komma + 1));
+    if (!a.mp3.isEmpty()) {
+        a.ort.mp3 = std::move(a.mp3);
     } else if (a.ton) {
         a.ort.pcm = QByteArray(reinterpret_cast<const char *>(a.ton->samples.data()),
                                qsizetype(a.ton->samples.size() * sizeof(qint16)));
@@ -87,9 +86,9 @@ void journalschreiber::punkt(journalpunkt p)
     faden.auftrag([this, p = std::move(p)] { anhaengen(journalsatz::punkt(p)); });
 }
 
-void journalschreiber::aufnahme(journalpunkt ort, std::shared_ptr<const QByteArray> dataurl, std::shared_ptr<const klang> ton)
+void journalschreiber::aufnahme(journalpunkt ort, QByteArray mp3, std::shared_ptr<const klang> ton)
 {
-    faden.auftrag([this, a = journalaufnahme{std::move(ort), std::move(dataurl), std::move(ton)}]() mutable {
+    faden.auftrag([this, a = journalaufnahme{std::move(ort), std::move(mp3), std::move(ton)}]() mutable {
         anhaengen(aufnahmesatz(std::move(a)));
     });
 }

@@ -94,9 +94,9 @@ void sitzungsjournal::hinzufuegen(sitzung &s, sitzungsbeginn b, const holen &que
             continue;
         const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme[std::size_t(i)];
         const aufnahmestand t = a ? lesen(*a) : aufnahmestand{};
-        if (t.dataurl)
+        if (!t.mp3.isEmpty())
             nurKlang.erase(k);
-        aufnahmen.push_back({{s.p.wert(i), nummerVon(k)}, t.dataurl, t.dataurl ? nullptr : t.ton});
+        aufnahmen.push_back({{s.p.wert(i), nummerVon(k)}, t.mp3, t.mp3.isEmpty() ? t.ton : nullptr});
     }
     journal.neuSchreiben(quellenDerSitzung, seiten, {entfernteQuellpunkte.begin(), entfernteQuellpunkte.end()},
                          std::move(aufnahmen));
@@ -121,7 +121,7 @@ void sitzungsjournal::schreiben(const sitzung &s, int i)
     journalpunkt ort{s.p.wert(i), nummerVon(k)};
     const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme[n];
     const aufnahmestand t = a ? lesen(*a) : aufnahmestand{};
-    journal.aufnahme(std::move(ort), t.dataurl, t.ton);
+    journal.aufnahme(std::move(ort), t.mp3, t.ton);
     imJournal.insert(k);
 }
 
@@ -144,7 +144,7 @@ void sitzungsjournal::klangDa(const sitzung &s, const aufnahmegriff *a)
     const aufnahmestand t = lesen(*a);
     if (!t.ton)
         return;
-    journal.aufnahme({s.p.wert(i), nummerVon(k)}, nullptr, t.ton);
+    journal.aufnahme({s.p.wert(i), nummerVon(k)}, {}, t.ton);
     imJournal.insert(k);
     nurKlang.insert(k);
 }
@@ -160,8 +160,8 @@ void sitzungsjournal::aufnahmeFertig(const sitzung &s, const aufnahmegriff *a)
         return;
     }
     // The record of the same number replaces the samples; without an MP3 they stay.
-    if (const aufnahmestand t = lesen(*a); t.dataurl)
-        journal.aufnahme({s.p.wert(i), nummerVon(k)}, t.dataurl, nullptr);
+    if (const aufnahmestand t = lesen(*a); !t.mp3.isEmpty())
+        journal.aufnahme({s.p.wert(i), nummerVon(k)}, t.mp3, nullptr);
 }
 
 void sitzungsjournal::entfernt(quint64 kennung)

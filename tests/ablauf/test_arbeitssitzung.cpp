@@ -107,11 +107,11 @@ private Q_SLOTS:
         const auto a = arbeiter(*w, 0);
         QVERIFY(a);
         QTRY_VERIFY_WITH_TIMEOUT(a->fertig(), 20000);
-        const auto klang = a->normalizedsound();
+        const auto klang = a->ton();
         QVERIFY(klang);
         const double sekunden = double(klang->samples.size()) / abtastrate;
         QVERIFY2(sekunden > 0.8 && sekunden < 1.3, qPrintable(QString::number(sekunden)));
-        QVERIFY(a->dataurl());
+        QVERIFY(!a->mp3().isEmpty());
 
         w->wiedergeben(400, 300);
         QCOMPARE(gespielt, 1);
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(gespeichert.size(), 1, 30000); // saved in the background
         const QByteArray text = lesen(ordner.filePath(QStringLiteral("feedback.html")));
         QCOMPARE(text.count("<audio id=\""), 1);
-        QVERIFY(text.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + *a->dataurl() + "\"></audio>\n")));
+        QVERIFY(text.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + audiotest::alsDataUrl(a->mp3()) + "\"></audio>\n")));
         w->entfernen(400 + 17, 300); // the edge still counts
         QCOMPARE(s.p.anzahl(), 0);
         ton.waitForFinished(5000);
@@ -144,7 +144,7 @@ private Q_SLOTS:
         uhr.start();
         QVERIFY(a->abwarten(std::chrono::seconds(20))); // closing alone ends the capture
         QVERIFY2(uhr.elapsed() < 20000, qPrintable(QString::number(uhr.elapsed())));
-        QVERIFY(a->normalizedsound());
+        QVERIFY(a->ton());
         w.reset();
     }
 
@@ -184,7 +184,7 @@ private Q_SLOTS:
         w->loslassen(linkeTaste::strg);
         QVERIFY(!s.p.hell);
         const auto zweite = arbeiter(*w, 1);
-        QTRY_VERIFY(zweite->normalizedsound());
+        QTRY_VERIFY(zweite->ton());
         w->wiedergeben(800, 500);
         QCOMPARE(gespielt, 1);
         w->entfernen(400, 300);
@@ -195,8 +195,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(seiten.size(), std::size_t(2), 30000);
         QVERIFY(!w->speicherung().laeuft());
         const auto audio = [](const QByteArray &seite, const std::shared_ptr<aufnahme> &a) {
-            return seite.count("<audio id=") == 1 && a->dataurl()
-                   && seite.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + *a->dataurl() + "\"></audio>\n"));
+            return seite.count("<audio id=") == 1 && !a->mp3().isEmpty()
+                   && seite.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + audiotest::alsDataUrl(a->mp3()) + "\"></audio>\n"));
         };
         // The first page: the point removed meanwhile, with its recording; the second: the point added.
         QVERIFY(audio(seiten[0], erste));
@@ -429,7 +429,7 @@ private Q_SLOTS:
         QCOMPARE(j.quellen.size(), size_t(2));
         QCOMPARE(j.quellen[1].pfad, QFileInfo(bilder[1]).absoluteFilePath());
         QCOMPARE(j.punkte[1].horizontal, s.p.horizontal[1]);
-        QCOMPARE(QByteArray("data:audio/mp3;base64," + j.punkte[1].mp3.toBase64()), *arbeiter(*w, 1)->dataurl());
+        QCOMPARE(arbeiter(*w, 1)->mp3(), j.punkte[1].mp3);
 
         w->entfernen(400, 300);
         QTRY_VERIFY(einJournal().punkte.size() == 1);
@@ -476,14 +476,14 @@ private Q_SLOTS:
         QVERIFY(!a->fertig()); // the converter still works
         const journalinhalt j = einJournal();
         QVERIFY(j.punkte[0].mp3.isEmpty());
-        const std::vector<qint16> &samples = a->normalizedsound()->samples;
+        const std::vector<qint16> &samples = a->ton()->samples;
         QCOMPARE(j.punkte[0].pcm, QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2)));
         QCOMPARE(j.punkte[0].horizontal, w->zustand().p.horizontal[0]);
 
         QVERIFY(a->abwarten(std::chrono::seconds(30)));
         QTRY_VERIFY_WITH_TIMEOUT(!einJournal().punkte.at(0).mp3.isEmpty(), 5000);
         QCOMPARE(einJournal().punkte.size(), size_t(1));
-        QCOMPARE(QByteArray("data:audio/mp3;base64," + einJournal().punkte[0].mp3.toBase64()), *a->dataurl());
+        QCOMPARE(a->mp3(), einJournal().punkte[0].mp3);
         QVERIFY(einJournal().punkte[0].pcm.isEmpty());
     }
 
@@ -507,8 +507,8 @@ private Q_SLOTS:
         QCOMPARE(s.p.anzahl(), 2);
         QCOMPARE(s.p.farbe[0], gruenDunkel);
         QTRY_VERIFY_WITH_TIMEOUT(arbeiter(*w, 0)->fertig() && arbeiter(*w, 1)->fertig(), 20000);
-        QVERIFY(std::abs(audiotest::frequenz(arbeiter(*w, 0)->normalizedsound()->samples) - 440) < 15);
-        QCOMPARE(arbeiter(*w, 1)->normalizedsound()->samples, samples);
+        QVERIFY(std::abs(audiotest::frequenz(arbeiter(*w, 0)->ton()->samples) - 440) < 15);
+        QCOMPARE(arbeiter(*w, 1)->ton()->samples, samples);
         QTRY_VERIFY(einJournal().punkte.size() == 2);
         QCOMPARE(einJournal().punkte[0].mp3, *mp3);
 
@@ -516,7 +516,7 @@ private Q_SLOTS:
         w->speichern();
         QTRY_COMPARE_WITH_TIMEOUT(gespeichert.size(), 1, 20000);
         const QByteArray text = lesen(ziel.filePath(QStringLiteral("feedback.html")));
-        QVERIFY(text.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + mp3DataUrl(*mp3) + "\"></audio>")));
+        QVERIFY(text.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + audiotest::alsDataUrl(*mp3) + "\"></audio>")));
         QCOMPARE(text.count("<audio id="), 2);
         QVERIFY(!w->ungespeichert());
         QCOMPARE(w->schliessen(), schliessweg::schliessen);

@@ -273,12 +273,12 @@ private Q_SLOTS:
             const std::shared_ptr<aufnahme> wa = arbeiterVon(g);
             QVERIFY(wa->abwarten(20s));
             QVERIFY(wa->wiederhergestellt());
-            QVERIFY(wa->normalizedsound());
+            QVERIFY(wa->ton());
         }
         // Played back, each is its own tone; on the page, its own MP3.
-        QVERIFY(std::abs(audiotest::frequenz(arbeiterVon(s2.p.aufnahme[0])->normalizedsound()->samples) - 990) < 30);
-        QVERIFY(std::abs(audiotest::frequenz(arbeiterVon(s2.p.aufnahme[1])->normalizedsound()->samples) - 660) < 20);
-        QCOMPARE(*arbeiterVon(s2.p.aufnahme[1])->dataurl(), mp3DataUrl(mp3[1]));
+        QVERIFY(std::abs(audiotest::frequenz(arbeiterVon(s2.p.aufnahme[0])->ton()->samples) - 990) < 30);
+        QVERIFY(std::abs(audiotest::frequenz(arbeiterVon(s2.p.aufnahme[1])->ton()->samples) - 660) < 20);
+        QCOMPARE(arbeiterVon(s2.p.aufnahme[1])->mp3(), mp3[1]);
         // Nothing new is written for points the journal has from the start.
         j2.aufnahmeFertig(s2, s2.p.aufnahme[1].get());
         j2.schreiber().abwarten();
