@@ -6,6 +6,7 @@
 #include "sitzungsumgebung.h"
 
 #include "ablauf/arbeitssitzung.h"
+#include "ablauf/seitenname.h"
 #include "ablauf/tonaufnahme.h"
 #include "bild/fotoladen.h"
 #include "modell/geometrie.h"
@@ -263,8 +264,8 @@ private Q_SLOTS:
         w->ordnerGewaehlt(basis.path());
         QTRY_COMPARE_WITH_TIMEOUT(hinweise.size(), 1, 20000);
         QCOMPARE(lesen(basis.filePath(QStringLiteral("feedback.html"))).count("<audio id="), 1);
-        QCOMPARE(hinweise.at(0).at(0).toString(),
-                 QStringLiteral("„feedback.html“ ist gespeichert in „%1“.").arg(QDir::toNativeSeparators(basis.path())));
+        const QString geschrieben = basis.filePath(QStringLiteral("feedback.html"));
+        QCOMPARE(hinweise.at(0).at(0).toString(), gespeichertText(geschrieben, QFileInfo(geschrieben).size()));
         QVERIFY(!w->ungespeichert());
     }
 
