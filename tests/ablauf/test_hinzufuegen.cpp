@@ -98,15 +98,23 @@ private Q_SLOTS:
         QCOMPARE(groesseText(bytes), text);
     }
 
-    // „~“ for the home folder, and the notice's parts bound so that no line breaks inside them.
+    // The folder as the system names it (on Unix „~“ for the home folder, on Windows the whole
+    // path as Explorer shows it), and the notice's parts bound so that no line breaks inside them.
     void notiz()
     {
         const QString heim = QDir::homePath();
+#ifdef Q_OS_WIN
+        QCOMPARE(plattform::ordnerFuerMenschen(heim + QStringLiteral("/Schule/7b")), QDir::toNativeSeparators(heim + QStringLiteral("/Schule/7b")));
+        QCOMPARE(plattform::ordnerFuerMenschen(QStringLiteral("C:/Users/Jörg/Übung")), QStringLiteral("C:\\Users\\Jörg\\Übung"));
+        const QString erwartet = QStringLiteral("Gespeichert: feedback-Aufsatz-3.html (12,4 MB) in ") + QDir::toNativeSeparators(heim + QStringLiteral("/Schule/7b"));
+#else
         QCOMPARE(plattform::ordnerFuerMenschen(heim + QStringLiteral("/Schule/7b")), QStringLiteral("~/Schule/7b"));
         QCOMPARE(plattform::ordnerFuerMenschen(heim), QStringLiteral("~"));
         QCOMPARE(plattform::ordnerFuerMenschen(heim + QStringLiteral("er/x")), heim + QStringLiteral("er/x"));
+        const QString erwartet = QStringLiteral("Gespeichert: feedback-Aufsatz-3.html (12,4 MB) in ~/Schule/7b");
+#endif
         const QString text = gespeichertText(heim + QStringLiteral("/Schule/7b/feedback-Aufsatz-3.html"), 12'400'000);
-        QCOMPARE(ohneVerbinder(text), QStringLiteral("Gespeichert: feedback-Aufsatz-3.html (12,4 MB) in ~/Schule/7b"));
+        QCOMPARE(ohneVerbinder(text), erwartet);
         QVERIFY(text.contains(QStringLiteral("f\u2060e\u2060e")));
         QCOMPARE(fenstertitel(QStringLiteral("feedback-Aufsatz-3.html")), QStringLiteral("feedback-Aufsatz-3.html[*] – Klangmal"));
         QCOMPARE(mitSeitenendung(QStringLiteral("/x/Lea")), QStringLiteral("/x/Lea.html"));
@@ -187,7 +195,7 @@ private Q_SLOTS:
         QTemporaryDir ordner;
         QVERIFY(ordner.isValid());
         QVERIFY(QDir::setCurrent(ordner.path()));
-        QDir(ordner.path()).mkdir(QStringLiteral("Aufsatz-3"));
+        QVERIFY(QDir(ordner.path()).mkdir(QStringLiteral("Übung Jörg")));
         auto a = oeffnen(bilder);
         QCOMPARE(a->titel(), QStringLiteral("feedback.html[*] – Klangmal"));
         QCOMPARE(a->vorgeschlagenerPfad(), QFileInfo(bilder[0]).absoluteDir().filePath(
@@ -195,7 +203,7 @@ private Q_SLOTS:
         std::vector<QString> hinweise;
         connect(a.get(), &arbeitssitzung::hinweis, this, [&](const QString &t, quint64) { hinweise.push_back(ohneVerbinder(t)); });
         punktSetzen(*a, 400, 300);
-        const QString ziel = ordner.filePath(QStringLiteral("Aufsatz-3/Lea"));
+        const QString ziel = ordner.filePath(QStringLiteral("Übung Jörg/Lea"));
         a->speichernUnter(ziel);
         QTRY_VERIFY_WITH_TIMEOUT(!a->speicherung().laeuft(), 20000);
         const QString seite = ziel + QStringLiteral(".html");
@@ -217,16 +225,23 @@ private Q_SLOTS:
     }
 
     // A folder that takes no page: the session offers another, as for s, and writes nothing.
-    // (/proc refuses every new file, whoever asks.)
+    // (/proc refuses every new file, whoever asks; under Wine a folder that is gone stands in.)
     void speichernUnterOhneSchreibrecht()
     {
+#ifdef Q_OS_WIN
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        const QString ziel = ordner.filePath(QStringLiteral("weg/Lea.html"));
+#else
+        const QString ziel = QStringLiteral("/proc/Lea.html");
+#endif
         auto a = oeffnen(bilder);
         punktSetzen(*a, 400, 300);
         QSignalSpy angeboten(a.get(), &arbeitssitzung::ordnerAnbieten);
-        a->speichernUnter(QStringLiteral("/proc/Lea.html"));
+        a->speichernUnter(ziel);
         QTRY_COMPARE_WITH_TIMEOUT(angeboten.size(), 1, 20000);
         QVERIFY(a->ungespeichert());
-        QVERIFY(!QFile::exists(QStringLiteral("/proc/Lea.html")));
+        QVERIFY(!QFile::exists(ziel));
     }
 };
 
