@@ -156,14 +156,15 @@ void journalschreiber::neuSchreiben(std::vector<journalquelle> quellen, std::vec
             alles += journalsatz::entfernt(e);
         for (journalaufnahme &a : aufnahmen)
             alles += aufnahmesatz(std::move(a));
-        // The old file holds the work until the new one is whole on the disk.
+        // The old file holds the work until the new one is whole on the disk. It is closed first:
+        // Windows replaces no file that is open.
         QSaveFile neu(datei);
-        if (!neu.open(QIODevice::WriteOnly) || neu.write(alles) != alles.size() || !festschreiben(neu)) {
-            scheitern(dateifehlerText(neu));
-            return;
-        }
-        plattform::ordnerAufDiePlatte(QFileInfo(datei).absolutePath());
+        const bool geschrieben = neu.open(QIODevice::WriteOnly) && neu.write(alles) == alles.size();
         schliessen();
+        if (!geschrieben || !festschreiben(neu))
+            scheitern(dateifehlerText(neu)); // the old file stays, and takes what follows
+        else
+            plattform::ordnerAufDiePlatte(QFileInfo(datei).absolutePath());
         auto f = std::make_unique<QFile>(datei);
         if (!f->open(QIODevice::WriteOnly | QIODevice::Append)) {
             scheitern(dateifehlerText(*f));

@@ -60,7 +60,15 @@ class test_hinzufuegen : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(umgebung.fotosAnlegen()); }
-    void init() { QVERIFY(umgebung.neueDaten()); }
+    void init()
+    {
+        QVERIFY(umgebung.neueDaten());
+#ifdef Q_OS_WIN
+        // Windows keeps the journals in the local application data, whatever XDG_DATA_HOME says:
+        // in the Wine prefix of the build, which is the tests' alone, each test begins with none.
+        QVERIFY(QDir(journalordner()).removeRecursively());
+#endif
+    }
 
     void namen_data()
     {
@@ -185,7 +193,7 @@ private Q_SLOTS:
         a->speichern();
         QTRY_VERIFY_WITH_TIMEOUT(!a->speicherung().laeuft(), 20000);
         QVERIFY(!a->ungespeichert());
-        QCOMPARE(lesen(ordner.filePath(QStringLiteral("feedback.html"))).count("data:image/png"), 2);
+        QCOMPARE(lesen(a->seitenpfad()).count("data:image/png"), 2);
     }
 
     // „Speichern unter…“ writes there, its notice names what was written, and s goes on writing
