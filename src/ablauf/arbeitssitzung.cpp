@@ -112,10 +112,12 @@ bool arbeitssitzung::ungespeichert() const
 
 void arbeitssitzung::druecken(linkeTaste taste, long long x, long long y)
 {
-    if (taste == linkeTaste::strg)
+    if (taste == linkeTaste::strg) {
+        standVorStrg = s.p.stand;
         druecken_strg(s, x, y);
-    else if (taste == linkeTaste::shift)
+    } else if (taste == linkeTaste::shift) {
         druecken_shift(s, x, y);
+    }
     Q_EMIT titelGeaendert();
 }
 
@@ -155,6 +157,11 @@ void arbeitssitzung::kuerzelKam()
     const quint64 k = s.p.kennung.back();
     s.p.loeschen(s.p.anzahl() - 1);
     journal->entfernt(k);
+    // The points are those before the press again: what was saved then still holds.
+    if (gespeicherterStand == standVorStrg)
+        gespeicherterStand = s.p.stand;
+    if (angeforderterStand == standVorStrg)
+        angeforderterStand = s.p.stand;
     Q_EMIT neuZeichnen();
     Q_EMIT titelGeaendert();
 }

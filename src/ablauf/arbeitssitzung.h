@@ -135,6 +135,7 @@ private:
     std::unique_ptr<sitzungsjournal> journal;
     quint64 gespeicherterStand = 0; // s.p.stand of the last page written, or of the start
     quint64 angeforderterStand = 0; // of the last save asked for
+    quint64 standVorStrg = 0;       // s.p.stand before the last press of left Ctrl
     std::size_t gespeicherteFotos = 0;  // the photos in the last page written, or those of the start
     std::size_t angeforderteFotos = 0;  // of the last save asked for
     nachladen oeffner;

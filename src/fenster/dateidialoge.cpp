@@ -3,6 +3,7 @@
 #include "ablauf/ablage.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 QFileDialog *bilderWaehlen(QWidget *eltern, const QString &startordner, std::function<void(const QStringList &)> gewaehlt)
@@ -29,7 +30,10 @@ QFileDialog *speicherortWaehlen(QWidget *eltern, const QString &vorschlag, std::
     d->setFileMode(QFileDialog::AnyFile);
     d->setNameFilter(speichernFilter());
     d->setDefaultSuffix(QString::fromUtf16(seitenendung));
-    d->selectFile(vorschlag);
+    // Folder and name apart: the Windows dialog takes the folder from the directory alone.
+    const QFileInfo ziel(vorschlag);
+    d->setDirectory(ziel.absolutePath());
+    d->selectFile(ziel.fileName());
     QObject::connect(d, &QFileDialog::fileSelected, d, [gewaehlt = std::move(gewaehlt)](const QString &datei) {
         if (!datei.isEmpty())
             gewaehlt(datei);

@@ -178,6 +178,23 @@ private Q_SLOTS:
         QCOMPARE(j.punkte[0].fotonummer, 0);
     }
 
+    // A shortcut with left Ctrl: the point its press began goes, and the work is as saved as before.
+    void kuerzel()
+    {
+        auto a = oeffnen(bilder);
+        QVERIFY(!a->ungespeichert());
+        a->druecken(linkeTaste::strg, 400, 300);
+        QCOMPARE(a->zustand().p.anzahl(), 1);
+        a->kuerzelKam();
+        a->loslassen(linkeTaste::strg);
+        QCOMPARE(a->zustand().p.anzahl(), 0);
+        QVERIFY(!a->ungespeichert());
+        punktSetzen(*a, 400, 300); // a comment stays one
+        a->kuerzelKam();
+        QCOMPARE(a->zustand().p.anzahl(), 1);
+        QVERIFY(a->ungespeichert());
+    }
+
     // Photos added with nothing else are unsaved work until a page holds them.
     void hinzugefuegtIstUngespeichert()
     {
