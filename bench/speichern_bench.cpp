@@ -88,7 +88,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < 20; ++i) {
         toene[std::size_t(i)].mp3 = mp3 + QByteArray(1, char(i));
         namen.push_back(QStringLiteral("Punkt %1").arg(i + 1));
-        p.anhaengen({i % int(f.foto.size()), (i + 1) / 21.0, 0.5, i % 2 ? gruenDunkel : rotDunkel}, {}, nullptr);
+        p.anhaengen({i % int(f.foto.size()), (i + 1) / 21.0, 0.5, i % 2 ? gruenDunkel : rotDunkel}, nullptr);
     }
 
     QTemporaryDir ordner(QDir::currentPath() + QStringLiteral("/speichern-bench-XXXXXX"));

@@ -7,6 +7,7 @@
 #include "basis/plattform.h"
 #include "modell/geometrie.h"
 #include "modell/kommentartasten.h"
+#include "modell/spaltenansicht.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,15 +27,11 @@ constexpr quint64 keinPunkt = ~quint64(0);
 
 } // namespace
 
-arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, QSize bildschirm, sitzungsbeginn beginn,
-                               QObject *eltern)
+arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzungsbeginn beginn, QObject *eltern)
     : QObject(eltern), konverter(konverter), speicherer(konverter), arbeitsordner(QDir::currentPath()),
       aufnahmen(mitKonverter(konverter))
 {
-    s.g = startgeometrie::ausBildschirm(bildschirm.width(), bildschirm.height());
     s.f = std::move(fotos);
-    for (foto &f : s.f.foto)
-        f.anzeigen(s.g.breit);
 
     s.neueAufnahme = [this] { return laufendeAufnahme(aufnahmen.neu()); };
     s.abspielen = [this](const std::shared_ptr<aufnahmegriff> &g) { wiedergabe.abspielen(g); };
@@ -54,7 +51,7 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, QSize 
         [this](const journalpunkt &p) {
             return griff(p.mp3.isEmpty() ? aufnahmen.wiederhergestellt(p.mp3, p.pcm) : aufnahmen.seitenaufnahme(p.mp3));
         });
-    gespeicherterStand = nieGespeichert ? ~quint64(0) : s.p.stand;
+    gespeicherterStand = nieGespeichert ? ~quint64(0) : s.p.stand();
     angeforderterStand = gespeicherterStand;
     gespeicherteFotos = angeforderteFotos = s.f.foto.size();
     connect(&oeffner, &nachladen::geoeffnet, this, &arbeitssitzung::geoeffnet);
@@ -64,7 +61,7 @@ arbeitssitzung::~arbeitssitzung()
 {
     disconnect(&journal->schreiber(), nullptr, this, nullptr); // a failure from here on has no window
     disconnect(&aufnahmen, nullptr, this, nullptr);
-    if (!verworfen && (s.p.stand != gespeicherterStand || s.f.foto.size() != gespeicherteFotos)) {
+    if (!verworfen && (s.p.stand() != gespeicherterStand || s.f.foto.size() != gespeicherteFotos)) {
         // The journal keeps the work, with every recording that has a sound by now.
         aufnahmen.beenden();
         journal->nachtragen(s);
@@ -106,19 +103,22 @@ bool arbeitssitzung::ungespeichert() const
     // A save that runs holds the points of the moment it was asked for; photos added since the
     // last page are in none.
     const bool laeuft = speicherer.laeuft();
-    return s.p.stand != (laeuft ? angeforderterStand : gespeicherterStand)
+    return s.p.stand() != (laeuft ? angeforderterStand : gespeicherterStand)
            || s.f.foto.size() != (laeuft ? angeforderteFotos : gespeicherteFotos);
 }
 
-void arbeitssitzung::druecken(linkeTaste taste, long long x, long long y)
+bool arbeitssitzung::druecken(linkeTaste taste, const spaltenansicht &v, long long x, long long y)
 {
+    bool gesetzt = false;
     if (taste == linkeTaste::strg) {
-        standVorStrg = s.p.stand;
-        druecken_strg(s, x, y);
+        standVorStrg = s.p.stand();
+        gesetzt = druecken_strg(s, v, x, y);
     } else if (taste == linkeTaste::shift) {
-        druecken_shift(s, x, y);
+        gesetzt = druecken_shift(s, v, x, y);
     }
-    Q_EMIT titelGeaendert();
+    if (gesetzt)
+        Q_EMIT titelGeaendert();
+    return gesetzt;
 }
 
 void arbeitssitzung::loslassen(linkeTaste taste)
@@ -129,46 +129,49 @@ void arbeitssitzung::loslassen(linkeTaste taste)
         loslassen_shift(s);
 }
 
-void arbeitssitzung::wiedergeben(long long x, long long y)
+void arbeitssitzung::wiedergeben(const spaltenansicht &v, long long x, long long y)
 {
-    ::wiedergabe(s, x, y);
+    ::wiedergabe(s, v, x, y);
 }
 
-void arbeitssitzung::entfernen(long long x, long long y)
+void arbeitssitzung::entfernen(const spaltenansicht &v, long long x, long long y)
 {
-    if (const std::optional<quint64> k = ::entfernen(s, x, y)) {
-        journal->entfernt(*k);
+    if (const std::optional<entfernterpunkt> e = ::entfernen(s, v, x, y)) {
+        journal->entfernt(e->punkt.kennung);
         Q_EMIT titelGeaendert();
     }
 }
 
-bool arbeitssitzung::punktAn(long long x, long long y) const
+bool arbeitssitzung::punktAn(const spaltenansicht &v, long long x, long long y) const
 {
-    return s.p.anzahl() > 0 && abstand(s, x, y, punktradius(s)) == aufPunkt;
+    return s.p.anzahl() > 0 && abstand(v, s.p, x, y, punktradius(v)) == aufPunkt;
 }
 
 void arbeitssitzung::kuerzelKam()
 {
     // Only a point whose recording left Ctrl began and that still records: its press was the
     // shortcut's.
-    if (!s.p.hell || s.p.farbe.back() != rotDunkel)
+    const std::optional<laufendeaufnahme> l = s.p.laufend();
+    if (!l || l->taste != linkeTaste::strg)
         return;
     aufnahmeBeenden(s);
-    const quint64 k = s.p.kennung.back();
-    s.p.loeschen(s.p.anzahl() - 1);
-    journal->entfernt(k);
+    const int i = s.p.nummerVon(l->kennung);
+    if (i < 0)
+        return;
+    s.p.loeschen(i);
+    journal->entfernt(l->kennung);
     // The points are those before the press again: what was saved then still holds.
     if (gespeicherterStand == standVorStrg)
-        gespeicherterStand = s.p.stand;
+        gespeicherterStand = s.p.stand();
     if (angeforderterStand == standVorStrg)
-        angeforderterStand = s.p.stand;
+        angeforderterStand = s.p.stand();
     Q_EMIT neuZeichnen();
     Q_EMIT titelGeaendert();
 }
 
 void arbeitssitzung::tastaturVerloren()
 {
-    if (!s.p.hell)
+    if (!s.p.laufend())
         return;
     aufnahmeBeenden(s);
     Q_EMIT neuZeichnen();
@@ -177,7 +180,7 @@ void arbeitssitzung::tastaturVerloren()
 int arbeitssitzung::nummerVon(const std::shared_ptr<aufnahme> &a) const
 {
     for (int n = 0; n < s.p.anzahl(); ++n)
-        if (arbeiterVon(s.p.aufnahme[std::size_t(n)]) == a)
+        if (arbeiterVon(s.p.aufnahme(n)) == a)
             return n;
     return -1;
 }
@@ -187,7 +190,7 @@ void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnah
     const int i = nummerVon(a);
     if (i < 0)
         return; // removed meanwhile
-    const quint64 k = s.p.kennung[std::size_t(i)];
+    const quint64 k = s.p.kennung(i);
     if (st == aufnahme::stufe::normalisiert) {
         if (a->stumm())
             Q_EMIT hinweis(stummText, k);
@@ -195,14 +198,14 @@ void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnah
             Q_EMIT hinweis(text, k); // a capture cut short, a page's recording that cannot be decoded
         wiedergabe.klangDa(s, a); // a page's recording that w asked for
         // Released is finished: the sound goes into the journal now, the MP3 once it is encoded.
-        journal->klangDa(s, s.p.aufnahme[std::size_t(i)].get());
+        journal->klangDa(s, s.p.aufnahme(i).get());
         return;
     }
     if (a->aufnahmeFehlgeschlagen() && !a->wiederhergestellt())
         Q_EMIT hinweis(keinMikrofonText, k);
     else if (const QString text = a->stoerung(); !text.isEmpty())
         Q_EMIT hinweis(text, k); // the encoding failed: the page encodes the sound when it is saved
-    journal->aufnahmeFertig(s, s.p.aufnahme[std::size_t(i)].get());
+    journal->aufnahmeFertig(s, s.p.aufnahme(i).get());
 }
 
 schliessweg arbeitssitzung::schliessen()
@@ -361,11 +364,8 @@ void arbeitssitzung::geoeffnet(startquellen q)
     }
     if (q.fotos.foto.empty())
         return;
-    // Behind the last photo, at the width the column has now.
+    // Behind the last photo; the window lays them out in its view of the column.
     const int erstes = int(s.f.foto.size());
-    const int breite = erstes > 0 ? s.f.foto.front().anzeigebreit : s.g.breit;
-    for (foto &f : q.fotos.foto)
-        f.anzeigen(breite);
     for (journalpunkt &p : q.beginn.quellpunkte)
         p.fotonummer += erstes;
     s.f.argumente += q.fotos.argumente;
@@ -384,7 +384,7 @@ void arbeitssitzung::speichernStarten(seitenschutz schutz)
         Q_EMIT beschaeftigt(true);
         programmHalten = std::make_unique<QEventLoopLocker>();
     }
-    angeforderterStand = s.p.stand;
+    angeforderterStand = s.p.stand();
     angeforderteFotos = s.f.foto.size();
     // The pages this session opened or wrote may be replaced by what it holds now.
     std::vector<journalquelle> bekannt = journal->quellen();

@@ -82,7 +82,7 @@ void speicherlauf::starten(std::unique_ptr<auftrag> a)
             eigene->push_back(e->seite);
         // Where a page in the way was kept, the session's went under a name of its own.
         QString ziel = e ? e->seite.pfad : a->zielpfad;
-        return {std::move(e), std::move(ziel), a->stand.p.stand, a->stand.p.kennung, a->stand.f.foto.size()};
+        return {std::move(e), std::move(ziel), a->stand.p.stand(), a->stand.p.kennungen(), a->stand.f.foto.size()};
     }));
 }
 

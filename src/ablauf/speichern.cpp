@@ -71,7 +71,7 @@ fehlschlag fehlgeschlagen(const QString &zielpfad, const QString &warum, bool or
 
 QString punktname(const sitzung &s, int i)
 {
-    const int k = s.p.fotonummer[std::size_t(i)];
+    const int k = s.p.fotonummer(i);
     const QString foto = k >= 0 && std::size_t(k) < s.f.foto.size() ? QFileInfo(s.f.foto[std::size_t(k)].datei).fileName() : QString();
     return QStringLiteral("Punkt %1 auf Foto %2 (%3)").arg(i + 1).arg(k + 1).arg(foto);
 }
@@ -125,7 +125,7 @@ ergebnis<seitegespeichert> speichern(const sitzung &s, const QString &zielpfad, 
     std::vector<QString> namen;
     for (int i = 0; i < s.p.anzahl(); ++i) {
         aufnahmestand t;
-        if (const std::shared_ptr<aufnahme> a = arbeiterVon(s.p.aufnahme[std::size_t(i)])) {
+        if (const std::shared_ptr<aufnahme> a = arbeiterVon(s.p.aufnahme(i))) {
             a->abwarten(std::chrono::milliseconds(ablauf.remainingTime()));
             t = a->stand();
         }

@@ -42,7 +42,7 @@ void sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, const holen &zuruec
     journal.neuBeginnen(b.quellen);
 
     auto hinzu = [&](const journalpunkt &p, const holen &wie) {
-        return s.p.anhaengen(p, {p.farbe}, wie ? wie(p) : nullptr);
+        return s.p.anhaengen(p, wie ? wie(p) : nullptr);
     };
     for (const journalpunkt &p : b.quellpunkte) {
         const quint64 k = hinzu(p, quellpunkt ? quellpunkt : zurueckholen);
@@ -81,7 +81,7 @@ void sitzungsjournal::hinzufuegen(sitzung &s, sitzungsbeginn b, const holen &que
     basis = neueBasis;
     quellenDerSitzung.insert(quellenDerSitzung.end(), b.quellen.begin(), b.quellen.end());
     for (const journalpunkt &p : b.quellpunkte) {
-        const quint64 k = s.p.anhaengen(p, {p.farbe}, quellpunkt ? quellpunkt(p) : nullptr);
+        const quint64 k = s.p.anhaengen(p, quellpunkt ? quellpunkt(p) : nullptr);
         nummer[k] = alteBasis + p.kennung;
         imJournal.insert(k);
     }
@@ -89,10 +89,10 @@ void sitzungsjournal::hinzufuegen(sitzung &s, sitzungsbeginn b, const holen &que
     // What the journal holds, in the new numbers: the recordings it has, as their workers left them.
     std::vector<journalaufnahme> aufnahmen;
     for (int i = 0; i < s.p.anzahl(); ++i) {
-        const quint64 k = s.p.kennung[std::size_t(i)];
+        const quint64 k = s.p.kennung(i);
         if (!imJournal.count(k) || nummerVon(k) < basis)
             continue;
-        const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme[std::size_t(i)];
+        const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme(i);
         const aufnahmestand t = a ? lesen(*a) : aufnahmestand{};
         if (!t.mp3.isEmpty())
             nurKlang.erase(k);
@@ -114,12 +114,11 @@ quint64 sitzungsjournal::nummerVon(quint64 kennung)
 
 void sitzungsjournal::schreiben(const sitzung &s, int i)
 {
-    const std::size_t n = std::size_t(i);
-    const quint64 k = s.p.kennung[n];
+    const quint64 k = s.p.kennung(i);
     if (imJournal.count(k))
         return;
     journalpunkt ort{s.p.wert(i), nummerVon(k)};
-    const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme[n];
+    const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme(i);
     const aufnahmestand t = a ? lesen(*a) : aufnahmestand{};
     journal.aufnahme(std::move(ort), t.mp3, t.ton);
     imJournal.insert(k);
@@ -127,10 +126,7 @@ void sitzungsjournal::schreiben(const sitzung &s, int i)
 
 int sitzungsjournal::stelle(const sitzung &s, const aufnahmegriff *a) const
 {
-    for (int i = 0; i < s.p.anzahl(); ++i)
-        if (s.p.aufnahme[std::size_t(i)].get() == a)
-            return i;
-    return -1;
+    return s.p.nummerVon(a);
 }
 
 void sitzungsjournal::klangDa(const sitzung &s, const aufnahmegriff *a)
@@ -138,7 +134,7 @@ void sitzungsjournal::klangDa(const sitzung &s, const aufnahmegriff *a)
     const int i = stelle(s, a);
     if (i < 0 || !a)
         return;
-    const quint64 k = s.p.kennung[std::size_t(i)];
+    const quint64 k = s.p.kennung(i);
     if (imJournal.count(k))
         return; // a source's point or a recording restored: its bytes are in the journal already
     const aufnahmestand t = lesen(*a);
@@ -154,7 +150,7 @@ void sitzungsjournal::aufnahmeFertig(const sitzung &s, const aufnahmegriff *a)
     const int i = stelle(s, a);
     if (i < 0)
         return;
-    const quint64 k = s.p.kennung[std::size_t(i)];
+    const quint64 k = s.p.kennung(i);
     if (!nurKlang.erase(k)) {
         schreiben(s, i);
         return;
@@ -206,7 +202,7 @@ void sitzungsjournal::gespeichert(const journalquelle &seite, const std::vector<
 void sitzungsjournal::nachtragen(const sitzung &s)
 {
     for (int i = 0; i < s.p.anzahl(); ++i) {
-        const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme[std::size_t(i)];
+        const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme(i);
         if (!a || lesen(*a).fertig)
             schreiben(s, i);
     }

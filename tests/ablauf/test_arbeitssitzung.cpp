@@ -10,6 +10,7 @@
 #include "ablauf/tonaufnahme.h"
 #include "bild/fotoladen.h"
 #include "modell/geometrie.h"
+#include "modell/spaltenansicht.h"
 #include "seite/zahltext.h"
 #include "ton/audiosystem.h"
 #include "ton/konverter.h"
@@ -28,16 +29,22 @@
 
 namespace {
 
+// The column as a window on a 1920 × 1080 screen shows it when it opens: 1344 pixels wide.
+spaltenansicht ansicht(const arbeitssitzung &a)
+{
+    return spaltenansicht::von(a.zustand().f, 1344);
+}
+
 // A point set with left Ctrl at (x, y), the key released again.
 void punktSetzen(arbeitssitzung &a, long long x, long long y)
 {
-    a.druecken(linkeTaste::strg, x, y);
+    a.druecken(linkeTaste::strg, ansicht(a), x, y);
     a.loslassen(linkeTaste::strg);
 }
 
 std::shared_ptr<aufnahme> arbeiter(arbeitssitzung &a, int i)
 {
-    return arbeiterVon(a.zustand().p.aufnahme.at(std::size_t(i)));
+    return arbeiterVon(a.zustand().p.aufnahme(i));
 }
 
 } // namespace
@@ -52,8 +59,7 @@ class test_arbeitssitzung : public QObject
 
     std::unique_ptr<arbeitssitzung> oeffnen(const QString &konverter = {}, sitzungsbeginn beginn = {})
     {
-        return std::make_unique<arbeitssitzung>(fotolisteLaden(bilder, nullptr), konverter, QSize(1920, 1080),
-                                                std::move(beginn));
+        return std::make_unique<arbeitssitzung>(fotolisteLaden(bilder, nullptr), konverter, std::move(beginn));
     }
 
     // A converter that takes `sekunden` before it encodes with the real ffmpeg.
@@ -72,15 +78,12 @@ private Q_SLOTS:
 
     void init() { QVERIFY(umgebung.neueDaten()); }
 
-    // The photos laid out at the width of a window on the screen, before any window exists.
+    // The photos opened, nothing placed: nothing is unsaved.
     void spalte()
     {
         auto a = oeffnen();
-        const sitzung &s = a->zustand();
-        QCOMPARE(s.g.breit, 1344);
-        QCOMPARE(s.g.hoch, 756);
-        QCOMPARE(s.f.foto[0].anzeigehoch, 1008);
-        QCOMPARE(s.f.foto[1].anzeigehoch, 1792);
+        QCOMPARE(a->zustand().f.foto.size(), size_t(2));
+        QCOMPARE(ansicht(*a).hoehen, (std::vector<int>{1008, 1792}));
         QVERIFY(!a->ungespeichert());
     }
 
@@ -89,10 +92,10 @@ private Q_SLOTS:
     {
         AUDIO_NOETIG();
         auto w = oeffnen();
-        sitzung &s = w->zustand();
+        const sitzung &s = w->zustand();
         int gespielt = 0;
         auto abspielen = s.abspielen;
-        s.abspielen = [&](const std::shared_ptr<aufnahmegriff> &g) { ++gespielt; abspielen(g); };
+        w->wiedergabeSetzen([&](const std::shared_ptr<aufnahmegriff> &g) { ++gespielt; abspielen(g); });
 
         QProcess ton;
         ton.start(QStringLiteral("paplay"), {QStringLiteral("--raw"), QStringLiteral("--rate=22050"), QStringLiteral("--channels=1"),
@@ -102,7 +105,7 @@ private Q_SLOTS:
         ton.write(reinterpret_cast<const char *>(sinus.data()), qint64(sinus.size() * sizeof(qint16)));
         ton.closeWriteChannel();
 
-        w->druecken(linkeTaste::strg, 400, 300);
+        w->druecken(linkeTaste::strg, ansicht(*w), 400, 300);
         QTest::qWait(1000);
         w->loslassen(linkeTaste::strg);
         const auto a = arbeiter(*w, 0);
@@ -114,7 +117,7 @@ private Q_SLOTS:
         QVERIFY2(sekunden > 0.8 && sekunden < 1.3, qPrintable(QString::number(sekunden)));
         QVERIFY(!a->mp3().isEmpty());
 
-        w->wiedergeben(400, 300);
+        w->wiedergeben(ansicht(*w), 400, 300);
         QCOMPARE(gespielt, 1);
 
         QVERIFY(QDir::setCurrent(ordner.path()));
@@ -124,7 +127,7 @@ private Q_SLOTS:
         const QByteArray text = lesen(ordner.filePath(QStringLiteral("feedback.html")));
         QCOMPARE(text.count("<audio id=\""), 1);
         QVERIFY(text.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + audiotest::alsDataUrl(a->mp3()) + "\"></audio>\n")));
-        w->entfernen(400 + 17, 300); // the edge still counts
+        w->entfernen(ansicht(*w), 400 + 17, 300); // the edge still counts
         QCOMPARE(s.p.anzahl(), 0);
         ton.waitForFinished(5000);
     }
@@ -134,7 +137,7 @@ private Q_SLOTS:
     {
         AUDIO_NOETIG();
         auto w = oeffnen();
-        w->druecken(linkeTaste::strg, 400, 300);
+        w->druecken(linkeTaste::strg, ansicht(*w), 400, 300);
         const auto a = arbeiter(*w, 0);
         QTest::qWait(300);
         QVERIFY(!a->fertig());
@@ -158,20 +161,20 @@ private Q_SLOTS:
         QVERIFY(ziel.isValid());
         QVERIFY(QDir::setCurrent(ziel.path()));
         auto w = oeffnen(langsamerKonverter(3));
-        sitzung &s = w->zustand();
+        const sitzung &s = w->zustand();
         int gespielt = 0;
-        s.abspielen = [&](const std::shared_ptr<aufnahmegriff> &) { ++gespielt; };
+        w->wiedergabeSetzen([&](const std::shared_ptr<aufnahmegriff> &) { ++gespielt; });
         std::vector<QByteArray> seiten;
         connect(&w->speicherung(), &speicherlauf::fertig, this, [&](const speicherende &e) {
             QVERIFY2(e.seite, qPrintable(e.seite.satz()));
             seiten.push_back(lesen(ziel.filePath(QStringLiteral("feedback.html"))));
         });
 
-        w->druecken(linkeTaste::strg, 400, 300);
+        w->druecken(linkeTaste::strg, ansicht(*w), 400, 300);
         QTest::qWait(400);
         w->loslassen(linkeTaste::strg);
         const auto erste = arbeiter(*w, 0);
-        const double ersteH = s.p.horizontal.at(0);
+        const double ersteH = s.p.horizontal(0);
         w->speichern();
         QVERIFY(w->speicherung().laeuft());
         QVERIFY(!erste->fertig()); // the converter takes three seconds
@@ -179,16 +182,16 @@ private Q_SLOTS:
         // Every key acts at once, while the save waits for the first recording.
         QElapsedTimer uhr;
         uhr.start();
-        w->druecken(linkeTaste::strg, 800, 500);
+        w->druecken(linkeTaste::strg, ansicht(*w), 800, 500);
         QCOMPARE(s.p.anzahl(), 2);
         QTest::qWait(300);
         w->loslassen(linkeTaste::strg);
-        QVERIFY(!s.p.hell);
+        QVERIFY(!s.p.laufend());
         const auto zweite = arbeiter(*w, 1);
         QTRY_VERIFY(zweite->ton());
-        w->wiedergeben(800, 500);
+        w->wiedergeben(ansicht(*w), 800, 500);
         QCOMPARE(gespielt, 1);
-        w->entfernen(400, 300);
+        w->entfernen(ansicht(*w), 400, 300);
         QCOMPARE(s.p.anzahl(), 1);
         w->speichern();
         QVERIFY2(seiten.empty() && uhr.elapsed() < 2500, qPrintable(QString::number(uhr.elapsed())));
@@ -203,7 +206,7 @@ private Q_SLOTS:
         QVERIFY(audio(seiten[0], erste));
         QVERIFY(seiten[0].contains(QByteArray("  px[0] = Math.floor(" + zahltext(ersteH) + " * t.width);\n")));
         QVERIFY(audio(seiten[1], zweite));
-        QVERIFY(seiten[1].contains(QByteArray("  px[0] = Math.floor(" + zahltext(s.p.horizontal.at(0)) + " * t.width);\n")));
+        QVERIFY(seiten[1].contains(QByteArray("  px[0] = Math.floor(" + zahltext(s.p.horizontal(0)) + " * t.width);\n")));
         QCOMPARE(s.p.anzahl(), 1);
     }
 
@@ -226,7 +229,7 @@ private Q_SLOTS:
         QVERIFY(QDir::setCurrent(ziel));
         // Points without a worker get a silent recording, encoded while saving by the slow converter.
         auto w = oeffnen(langsamerKonverter(2));
-        w->zustand().neueAufnahme = [] { return std::shared_ptr<aufnahmegriff>(); };
+        w->aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
         punktSetzen(*w, 400, 300);
         if (!ordnerDa)
             QVERIFY(QDir(ziel).removeRecursively());
@@ -290,7 +293,7 @@ private Q_SLOTS:
         QVERIFY(ziel.isValid());
         QVERIFY(QDir::setCurrent(ziel.path()));
         auto w = oeffnen(konverter);
-        w->zustand().neueAufnahme = [] { return std::shared_ptr<aufnahmegriff>(); };
+        w->aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
         punktSetzen(*w, 400, 300);
         std::vector<std::pair<meldungsart, QString>> meldungen;
         connect(w.get(), &arbeitssitzung::meldung, this, [&](meldungsart art, const QString &t) { meldungen.emplace_back(art, t); });
@@ -317,7 +320,7 @@ private Q_SLOTS:
         const QString neu = ziel.filePath(QStringLiteral("feedback-2.html"));
         const auto ohneGeraet = [] { return std::shared_ptr<aufnahmegriff>(); };
         auto erste = oeffnen(QStringLiteral("ffmpeg"));
-        erste->zustand().neueAufnahme = ohneGeraet;
+        erste->aufnahmeQuelleSetzen(ohneGeraet);
         punktSetzen(*erste, 400, 300);
         QSignalSpy ersteFertig(&erste->speicherung(), &speicherlauf::fertig);
         erste->speichern();
@@ -327,7 +330,7 @@ private Q_SLOTS:
         QVERIFY(!vomErsten.isEmpty());
 
         auto zweite = oeffnen(QStringLiteral("ffmpeg"));
-        zweite->zustand().neueAufnahme = ohneGeraet;
+        zweite->aufnahmeQuelleSetzen(ohneGeraet);
         punktSetzen(*zweite, 500, 200);
         QSignalSpy vergeben(zweite.get(), &arbeitssitzung::seiteVergeben);
         QSignalSpy zweiteFertig(&zweite->speicherung(), &speicherlauf::fertig);
@@ -382,7 +385,7 @@ private Q_SLOTS:
             QCOMPARE(unveraendert->sitzungEndet(true), sitzungsendeweg::weiter);
         }
         auto w = oeffnen(QStringLiteral("ffmpeg"));
-        w->zustand().neueAufnahme = [] { return std::shared_ptr<aufnahmegriff>(); };
+        w->aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
         punktSetzen(*w, 400, 300);
         QVERIFY(w->ungespeichert());
         QCOMPARE(w->schliessen(), schliessweg::fragen);
@@ -399,7 +402,7 @@ private Q_SLOTS:
         // closing asks no more until a key comes; with one, the answer decides, a save waited for.
         QFile::remove(pfad);
         auto e = oeffnen(QStringLiteral("ffmpeg"));
-        e->zustand().neueAufnahme = [] { return std::shared_ptr<aufnahmegriff>(); };
+        e->aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
         punktSetzen(*e, 400, 300);
         QCOMPARE(e->sitzungEndet(false), sitzungsendeweg::weiter);
         QVERIFY(e->ungespeichert());
@@ -421,7 +424,7 @@ private Q_SLOTS:
         QVERIFY(ziel.isValid());
         QVERIFY(QDir::setCurrent(ziel.path()));
         auto w = oeffnen();
-        sitzung &s = w->zustand();
+        const sitzung &s = w->zustand();
         QVERIFY(journale().isEmpty());
         punktSetzen(*w, 400, 300);
         punktSetzen(*w, 800, 300);
@@ -429,12 +432,12 @@ private Q_SLOTS:
         journalinhalt j = einJournal();
         QCOMPARE(j.quellen.size(), size_t(2));
         QCOMPARE(j.quellen[1].pfad, QFileInfo(bilder[1]).absoluteFilePath());
-        QCOMPARE(j.punkte[1].horizontal, s.p.horizontal[1]);
+        QCOMPARE(j.punkte[1].horizontal, s.p.horizontal(1));
         QCOMPARE(arbeiter(*w, 1)->mp3(), j.punkte[1].mp3);
 
-        w->entfernen(400, 300);
+        w->entfernen(ansicht(*w), 400, 300);
         QTRY_VERIFY(einJournal().punkte.size() == 1);
-        QCOMPARE(einJournal().punkte[0].horizontal, s.p.horizontal[0]);
+        QCOMPARE(einJournal().punkte[0].horizontal, s.p.horizontal(0));
 
         QSignalSpy gespeichert(&w->speicherung(), &speicherlauf::fertig);
         w->speichern();
@@ -469,7 +472,7 @@ private Q_SLOTS:
         QVERIFY(ziel.isValid());
         QVERIFY(QDir::setCurrent(ziel.path()));
         auto w = oeffnen(langsamerKonverter(8));
-        w->druecken(linkeTaste::strg, 400, 300);
+        w->druecken(linkeTaste::strg, ansicht(*w), 400, 300);
         QTest::qWait(400);
         w->loslassen(linkeTaste::strg);
         const auto a = arbeiter(*w, 0);
@@ -479,7 +482,7 @@ private Q_SLOTS:
         QVERIFY(j.punkte[0].mp3.isEmpty());
         const std::vector<qint16> &samples = a->ton()->samples;
         QCOMPARE(j.punkte[0].pcm, QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2)));
-        QCOMPARE(j.punkte[0].horizontal, w->zustand().p.horizontal[0]);
+        QCOMPARE(j.punkte[0].horizontal, w->zustand().p.horizontal(0));
 
         QVERIFY(a->abwarten(std::chrono::seconds(30)));
         QTRY_VERIFY_WITH_TIMEOUT(!einJournal().punkte.at(0).mp3.isEmpty(), 5000);
@@ -504,9 +507,9 @@ private Q_SLOTS:
                        {{0, 0.25, 0.5, rotDunkel}, 0, {}, QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2))}};
         auto w = oeffnen({}, std::move(b));
         QVERIFY(w->ungespeichert());
-        sitzung &s = w->zustand();
+        const sitzung &s = w->zustand();
         QCOMPARE(s.p.anzahl(), 2);
-        QCOMPARE(s.p.farbe[0], gruenDunkel);
+        QCOMPARE(s.p.farbe(0), gruenDunkel);
         QTRY_VERIFY_WITH_TIMEOUT(arbeiter(*w, 0)->fertig() && arbeiter(*w, 1)->fertig(), 20000);
         QVERIFY(std::abs(audiotest::frequenz(arbeiter(*w, 0)->ton()->samples) - 440) < 15);
         QCOMPARE(arbeiter(*w, 1)->ton()->samples, samples);

@@ -9,6 +9,7 @@
 #include "ablauf/seitenname.h"
 #include "basis/plattform.h"
 #include "bild/fotoladen.h"
+#include "modell/spaltenansicht.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,9 +21,15 @@
 
 namespace {
 
+// The column as a window 1344 pixels wide shows it, not scrolled.
+spaltenansicht ansicht(const arbeitssitzung &a)
+{
+    return spaltenansicht::von(a.zustand().f, 1344);
+}
+
 void punktSetzen(arbeitssitzung &a, long long x, long long y)
 {
-    a.druecken(linkeTaste::strg, x, y);
+    a.druecken(linkeTaste::strg, ansicht(a), x, y);
     a.loslassen(linkeTaste::strg);
 }
 
@@ -41,8 +48,8 @@ class test_hinzufuegen : public QObject
 
     std::unique_ptr<arbeitssitzung> oeffnen(const QStringList &dateien)
     {
-        auto a = std::make_unique<arbeitssitzung>(fotolisteLaden(dateien, nullptr), QStringLiteral("ffmpeg"), QSize(1920, 1080));
-        a->zustand().neueAufnahme = [] { return std::shared_ptr<aufnahmegriff>(); }; // points without sound
+        auto a = std::make_unique<arbeitssitzung>(fotolisteLaden(dateien, nullptr), QStringLiteral("ffmpeg"));
+        a->aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); }); // points without sound
         return a;
     }
 
@@ -143,10 +150,10 @@ private Q_SLOTS:
         const QString fehlt = ordner.filePath(QStringLiteral("fehlt.png"));
 
         auto a = oeffnen(bilder);
-        sitzung &s = a->zustand();
+        const sitzung &s = a->zustand();
         punktSetzen(*a, 400, 300);
         punktSetzen(*a, 800, 300);
-        a->entfernen(800, 300); // the journal's file exists from here on
+        a->entfernen(ansicht(*a), 800, 300); // the journal's file exists from here on
         QTRY_VERIFY(journale().size() == 1);
         QVERIFY(!a->ungespeichert() || s.p.anzahl() == 1);
 
@@ -160,9 +167,8 @@ private Q_SLOTS:
         QVERIFY(titel.size() >= 1);
         QCOMPARE(s.f.argumente, (QStringList{bilder[0], bilder[1], drittes, seite}));
         QCOMPARE(s.f.foto.size(), std::size_t(4));
-        QCOMPARE(s.f.foto[2].anzeigebreit, s.f.foto[0].anzeigebreit);
         QCOMPARE(s.p.anzahl(), 2);
-        QCOMPARE(s.p.fotonummer[1], 3); // the page's point on its photo, behind the others
+        QCOMPARE(s.p.fotonummer(1), 3); // the page's point on its photo, behind the others
         QCOMPARE(meldungen.size(), std::size_t(1));
         QVERIFY2(meldungen[0].contains(QStringLiteral("fehlt.png")), qPrintable(meldungen[0]));
         QVERIFY(a->ungespeichert());
@@ -183,7 +189,7 @@ private Q_SLOTS:
     {
         auto a = oeffnen(bilder);
         QVERIFY(!a->ungespeichert());
-        a->druecken(linkeTaste::strg, 400, 300);
+        QVERIFY(a->druecken(linkeTaste::strg, ansicht(*a), 400, 300));
         QCOMPARE(a->zustand().p.anzahl(), 1);
         a->kuerzelKam();
         a->loslassen(linkeTaste::strg);

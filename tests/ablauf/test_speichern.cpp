@@ -198,7 +198,7 @@ private Q_SLOTS:
         std::vector<fotoliste::unbrauchbar> fehler;
         s.f = fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg")), ordner.filePath(QStringLiteral("b.tif"))}, &fehler);
         QVERIFY(fehler.empty());
-        s.p.anhaengen({1, 0.5, 0.25, rotDunkel}, {}, nullptr);
+        s.p.anhaengen({1, 0.5, 0.25, rotDunkel}, nullptr);
 
         const ergebnis<seitegespeichert> e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
         QVERIFY2(e, qPrintable(e.satz()));
@@ -328,8 +328,8 @@ private Q_SLOTS:
 
         sitzung s;
         s.f = fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg"))}, nullptr);
-        s.p.anhaengen({0, 0.25, 0.5, rotDunkel}, {}, griff(gut));
-        s.p.anhaengen({0, 0.5, 0.5, gruenDunkel}, {}, griff(kodierFehler));
+        s.p.anhaengen({0, 0.25, 0.5, rotDunkel}, griff(gut));
+        s.p.anhaengen({0, 0.5, 0.5, gruenDunkel}, griff(kodierFehler));
         const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
         const ergebnis<seitegespeichert> e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
         QVERIFY2(e, qPrintable(e.satz()));
@@ -423,7 +423,7 @@ private Q_SLOTS:
 
         sitzung s;
         s.f = fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg"))}, nullptr);
-        s.p.anhaengen({0, 0.5, 0.5, rotDunkel}, {}, griff(a));
+        s.p.anhaengen({0, 0.5, 0.5, rotDunkel}, griff(a));
         const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
         QElapsedTimer uhr;
         uhr.start();
@@ -483,7 +483,7 @@ private Q_SLOTS:
         }
         sitzung s;
         s.f = fotolisteLaden({a}, nullptr);
-        s.p.anhaengen(punkte[0], {rotDunkel}, nullptr);
+        s.p.anhaengen(punkte[0], nullptr);
         const QFileInfo info(ziel);
         const std::vector<journalquelle> bekannte{
             {info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch(), fotozahl, seitenpunkte}};

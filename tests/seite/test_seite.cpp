@@ -205,9 +205,9 @@ private Q_SLOTS:
 
         // Removing the middle of three points: the page numbers the rest from 0 without a gap.
         punkteliste p;
-        p.anhaengen({1, 0.25, 0.5, gruenDunkel}, {}, nullptr);
-        p.anhaengen({0, 0.5, 0.5, rotDunkel}, {}, nullptr);
-        p.anhaengen({0, 0.75, 0.125, rotDunkel}, {}, nullptr);
+        p.anhaengen({1, 0.25, 0.5, gruenDunkel}, nullptr);
+        p.anhaengen({0, 0.5, 0.5, rotDunkel}, nullptr);
+        p.anhaengen({0, 0.75, 0.125, rotDunkel}, nullptr);
         std::vector<QByteArray> urls = {mp3("TVAzLUE="), mp3("TVAzLUI="), mp3("TVAzLUM=")};
         p.loeschen(1);
         urls.erase(urls.begin() + 1);

@@ -299,11 +299,10 @@ private Q_SLOTS:
         e.grenze = 15;
         auto a = stelle->neu(e);
         const std::weak_ptr<aufnahme> beobachter = a;
-        p.anhaengen({0, 0.5, 0.5, rotDunkel}, {rotHell}, laufendeAufnahme(std::move(a)));
+        p.anhaengen({0, 0.5, 0.5, rotDunkel}, laufendeAufnahme(std::move(a)));
         std::this_thread::sleep_for(150ms);
         p.loeschen(0);
         QCOMPARE(p.anzahl(), 0);
-        QVERIFY(p.aufnahme.empty());
         QVERIFY(!beobachter.expired()); // still capturing, held by its thread
         QVERIFY(QTest::qWaitFor([&] { return beobachter.expired(); }, 20000));
         QCOMPARE(p.anzahl(), 0);
