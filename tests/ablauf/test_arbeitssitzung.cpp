@@ -4,6 +4,7 @@
 #include "datei.h"
 #include "journale.h"
 #include "sitzungsumgebung.h"
+#include "sitzungstasten.h"
 
 #include "ablauf/arbeitssitzung.h"
 #include "ablauf/seitenname.h"
@@ -28,19 +29,6 @@
 #include <cmath>
 
 namespace {
-
-// The column as a window on a 1920 × 1080 screen shows it when it opens: 1344 pixels wide.
-spaltenansicht ansicht(const arbeitssitzung &a)
-{
-    return spaltenansicht::von(a.zustand().f, 1344);
-}
-
-// A point set with left Ctrl at (x, y), the key released again.
-void punktSetzen(arbeitssitzung &a, long long x, long long y)
-{
-    a.druecken(linkeTaste::strg, ansicht(a), x, y);
-    a.loslassen(linkeTaste::strg);
-}
 
 std::shared_ptr<aufnahme> arbeiter(arbeitssitzung &a, int i)
 {

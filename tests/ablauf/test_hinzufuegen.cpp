@@ -4,12 +4,12 @@
 #include "datei.h"
 #include "journale.h"
 #include "sitzungsumgebung.h"
+#include "sitzungstasten.h"
 
 #include "ablauf/arbeitssitzung.h"
 #include "ablauf/seitenname.h"
 #include "basis/plattform.h"
 #include "bild/fotoladen.h"
-#include "modell/spaltenansicht.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,18 +20,6 @@
 #include <QTest>
 
 namespace {
-
-// The column as a window 1344 pixels wide shows it, not scrolled.
-spaltenansicht ansicht(const arbeitssitzung &a)
-{
-    return spaltenansicht::von(a.zustand().f, 1344);
-}
-
-void punktSetzen(arbeitssitzung &a, long long x, long long y)
-{
-    a.druecken(linkeTaste::strg, ansicht(a), x, y);
-    a.loslassen(linkeTaste::strg);
-}
 
 QString ohneVerbinder(QString text)
 {

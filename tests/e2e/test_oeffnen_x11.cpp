@@ -106,6 +106,13 @@ class test_oeffnen_x11 : public QObject
         return p->gestartet ? std::move(p) : nullptr;
     }
 
+    // Started with `argumente`, once its working window shows: its id and place.
+    std::unique_ptr<programm> arbeitStarten(const QStringList &argumente, QString &arbeit, QRect &ort)
+    {
+        auto p = starten(argumente);
+        return p && arbeitsfensterFinden(*p, arbeit, ort) ? std::move(p) : nullptr;
+    }
+
     // The instruction window of `p` once it shows: its id and place.
     bool anleitungFinden(programm &p, QString &fenster, QRect &ort)
     {
@@ -208,11 +215,10 @@ private Q_SLOTS:
     // no local file gets a message; the title marks the work unsaved until s has written it.
     void arbeitsfensterAblegen()
     {
-        auto p = starten({QStringLiteral("foto.png")});
-        QVERIFY(p);
         QString arbeit;
         QRect ort;
-        QVERIFY(arbeitsfensterFinden(*p, arbeit, ort));
+        auto p = arbeitStarten({QStringLiteral("foto.png")}, arbeit, ort);
+        QVERIFY(p);
         QCOMPARE(fenstername(arbeit), QStringLiteral("feedback.html – Klangmal"));
         QVERIFY(ablegen({zweites, QStringLiteral("https://example.org/bild.jpg")}, ort.x() + 600, ort.y() + 300));
         const QString meldung = p->anderesFenster(arbeit);
@@ -238,11 +244,10 @@ private Q_SLOTS:
     {
         QVERIFY(QDir(ordner->path()).mkdir(QStringLiteral("Aufsatz-3")));
         QVERIFY(QFile::rename(ordner->filePath(QStringLiteral("foto.png")), ordner->filePath(QStringLiteral("Aufsatz-3/foto.png"))));
-        auto p = starten({QStringLiteral("Aufsatz-3/foto.png")});
-        QVERIFY(p);
         QString arbeit;
         QRect ort;
-        QVERIFY(arbeitsfensterFinden(*p, arbeit, ort));
+        auto p = arbeitStarten({QStringLiteral("Aufsatz-3/foto.png")}, arbeit, ort);
+        QVERIFY(p);
         QVERIFY(zeigen(ort.x() + 400, ort.y() + 300)); // on the photo: left Ctrl alone would place a point
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+o")}).ok);
         const QString oeffnen = fensterNamens(*p, QStringLiteral("^Bilder öffnen$"));
@@ -273,11 +278,10 @@ private Q_SLOTS:
     // instruction in a window of its own beside the work.
     void kontextmenue()
     {
-        auto p = starten({QStringLiteral("foto.png")});
-        QVERIFY(p);
         QString arbeit;
         QRect ort;
-        QVERIFY(arbeitsfensterFinden(*p, arbeit, ort));
+        auto p = arbeitStarten({QStringLiteral("foto.png")}, arbeit, ort);
+        QVERIFY(p);
         QVERIFY(zeigen(ort.x() + 400, ort.y() + 300));
         QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("3")}).ok);
         QTest::qWait(500);
