@@ -188,8 +188,9 @@ private Q_SLOTS:
         QVERIFY(beenden(*p, arbeit));
     }
 
-    // Dropped onto the instruction window: a folder gets a message and the window stays; a
-    // picture opens the working window.
+    // Dropped onto the instruction window: a folder gets a message and the window stays; a file
+    // that is gone gets the start's message and the instruction comes back; a picture opens the
+    // working window.
     void anleitungAblegen()
     {
         auto p = starten({});
@@ -204,6 +205,15 @@ private Q_SLOTS:
         QVERIFY(fokus(meldung));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}).ok);
         QVERIFY(p->fensterZahl(1));
+
+        // A file gone between the drag and the drop: the start's message, then the instruction again.
+        QVERIFY(ablegen({ordner->filePath(QStringLiteral("weg.png"))}, ort.x() + 320, ort.y() + 240));
+        QTRY_VERIFY2_WITH_TIMEOUT(p->fehlerausgabe().contains("weg.png"), p->fehlerausgabe().constData(), 10000);
+        QVERIFY(p->fensterZahl(1));
+        const QString start = p->fenster().front();
+        QVERIFY(fokus(start));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}).ok);
+        QVERIFY(anleitungFinden(*p, fenster, ort));
 
         QVERIFY(ablegen({zweites}, ort.x() + 320, ort.y() + 240));
         QString arbeit;
