@@ -358,6 +358,9 @@ void arbeitssitzung::ablegen(const QList<QUrl> &urls)
 
 void arbeitssitzung::geoeffnet(startquellen q)
 {
+    // Named as the system writes paths: a dialog or a drop gives them with forward slashes.
+    for (fotoliste::unbrauchbar &u : q.fehler)
+        u.datei = QDir::toNativeSeparators(u.datei);
     if (const QString text = startmeldung(q, false); !text.isEmpty()) {
         fehlerMelden(text);
         Q_EMIT meldung(meldungsart::warnung, text);

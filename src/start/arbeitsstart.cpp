@@ -11,6 +11,7 @@
 #include "ton/audiosystem.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoopLocker>
 #include <QMessageBox>
 #include <QScreen>
@@ -177,5 +178,7 @@ int anleitungAusfuehren(QApplication &app, const endeanfrage &ende, const QStrin
     const anleitungsende a = anleitungsfensterAusfuehren(app);
     if (a.dateien.isEmpty() || ende.gestellt())
         return a.status;
-    return arbeitsfensterAusfuehren(app, ende, a.dateien, konverter, {}, {}, true);
+    // Named as the system writes paths: a dialog or a drop gives them with forward slashes.
+    return arbeitsfensterAusfuehren(app, ende, a.dateien, konverter, [](const QString &pfad) { return QDir::toNativeSeparators(pfad); },
+                                    {}, true);
 }
