@@ -65,13 +65,15 @@ protected:
 
 private:
     QPoint zeiger() const;
+    // A key with Strg, or a letter with Umschalt, held: a shortcut (undo, redo, save), whose
+    // comment key's press placed no point. True when it was one.
+    bool kuerzel(QKeyEvent *e);
     void hinweisZeigen(const QString &text, quint64 punkt);
     void hinweisLegen();
     void sitzungEndet(QSessionManager &m);
     void beschaeftigt(bool ja);
     void titelSetzen();
     void fotosHinzugefuegt(int erstes);
-    bool kuerzel(QKeyEvent *e); // Strg+O, Strg+Umschalt+S, F1: true when it was one
 
     std::unique_ptr<arbeitssitzung> arbeit;
     spaltenansicht sicht;

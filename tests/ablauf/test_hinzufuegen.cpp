@@ -179,12 +179,12 @@ private Q_SLOTS:
         QVERIFY(!a->ungespeichert());
         QVERIFY(a->druecken(linkeTaste::strg, ansicht(*a), 400, 300));
         QCOMPARE(a->zustand().p.anzahl(), 1);
-        a->kuerzelKam();
+        a->kuerzel(linkeTaste::strg);
         a->loslassen(linkeTaste::strg);
         QCOMPARE(a->zustand().p.anzahl(), 0);
         QVERIFY(!a->ungespeichert());
         punktSetzen(*a, 400, 300); // a comment stays one
-        a->kuerzelKam();
+        a->kuerzel(linkeTaste::strg);
         QCOMPARE(a->zustand().p.anzahl(), 1);
         QVERIFY(a->ungespeichert());
     }
