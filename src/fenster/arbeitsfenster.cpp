@@ -171,6 +171,14 @@ void arbeitsfenster::contextMenuEvent(QContextMenuEvent *e)
         arbeit->entfernen(sicht, p.x(), p.y());
         cv->update();
     };
+    k.rueckgaengig = [this] {
+        arbeit->rueckgaengig();
+        cv->update();
+    };
+    k.wiederholen = [this] {
+        arbeit->wiederholen();
+        cv->update();
+    };
     k.hinzufuegen = [this] { bilderHinzufuegenWaehlen(); };
     k.speichern = [this] { arbeit->speichern(); };
     k.speichernUnter = [this] { speichernUnterWaehlen(); };

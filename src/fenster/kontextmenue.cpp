@@ -22,7 +22,9 @@ QMenu *kontextmenueOeffnen(QWidget *eltern, QPoint global, kontextaktionen k)
     m->setAttribute(Qt::WA_DeleteOnClose);
     eintrag(m, QStringLiteral("Wiedergeben"), QKeySequence(Qt::Key_W), k.wiedergeben, k.punktDa);
     eintrag(m, QStringLiteral("Entfernen"), QKeySequence(Qt::Key_E), k.entfernen, k.punktDa);
-    // Undo and redo go here, at the top of their own group.
+    m->addSeparator();
+    eintrag(m, QStringLiteral("Rückgängig"), QKeySequence(Qt::CTRL | Qt::Key_Z), k.rueckgaengig);
+    eintrag(m, QStringLiteral("Wiederholen"), QKeySequence(Qt::CTRL | Qt::Key_Y), k.wiederholen);
     m->addSeparator();
     eintrag(m, QStringLiteral("Bilder hinzufügen…"), QKeySequence(Qt::CTRL | Qt::Key_O), k.hinzufuegen);
     m->addSeparator();

@@ -11,7 +11,7 @@ class QWidget;
 // calls back; what an entry does is the window's forward to its session.
 struct kontextaktionen
 {
-    std::function<void()> wiedergeben, entfernen, hinzufuegen, speichern, speichernUnter, anleitung, schliessen;
+    std::function<void()> wiedergeben, entfernen, rueckgaengig, wiederholen, hinzufuegen, speichern, speichernUnter, anleitung, schliessen;
     bool punktDa = false; // a point lies where the menu was opened: w and e have something to act on
 };
 

@@ -295,9 +295,9 @@ private Q_SLOTS:
         QVERIFY(zeigen(ort.x() + 400, ort.y() + 300));
         QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("3")}).ok);
         QTest::qWait(500);
-        // No point there: Wiedergeben and Entfernen are greyed and skipped; then Bilder
-        // hinzufügen…, Speichern, Speichern unter….
-        for (int i = 0; i < 3; ++i)
+        // No point there: Wiedergeben and Entfernen are greyed and skipped; then Rückgängig,
+        // Wiederholen, Bilder hinzufügen…, Speichern, Speichern unter….
+        for (int i = 0; i < 5; ++i)
             QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Down")}).ok);
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}).ok);
         const QString unter = fensterNamens(*p, QStringLiteral("^Speichern unter$"));

@@ -571,6 +571,7 @@ private Q_SLOTS:
             if (!a->isSeparator())
                 eintraege << a->text() + u'|' + a->shortcut().toString() + (a->isEnabled() ? QString() : QStringLiteral("|aus"));
         QCOMPARE(eintraege, (QStringList{QStringLiteral("Wiedergeben|W|aus"), QStringLiteral("Entfernen|E|aus"),
+                                         QStringLiteral("Rückgängig|Ctrl+Z"), QStringLiteral("Wiederholen|Ctrl+Y"),
                                          QStringLiteral("Bilder hinzufügen…|Ctrl+O"), QStringLiteral("Speichern|S"),
                                          QStringLiteral("Speichern unter…|Ctrl+Shift+S"), QStringLiteral("Anleitung|F1"),
                                          QStringLiteral("Schließen|Alt+F4")}));
