@@ -1,9 +1,12 @@
 #include "ablauf/arbeitssitzung.h"
 
+#include "ablauf/ablage.h"
+#include "ablauf/seitenname.h"
 #include "ablauf/tonaufnahme.h"
 #include "ablauf/verschicken.h"
 #include "basis/meldung.h"
 #include "basis/plattform.h"
+#include "modell/geometrie.h"
 #include "modell/kommentartasten.h"
 #include "modell/spaltenansicht.h"
 
@@ -63,13 +66,15 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzun
         geschichte.neu(std::move(a)); // an undo brings back what was removed before a crash
     gespeicherterStand = nieGespeichert ? ~quint64(0) : s.p.stand();
     angeforderterStand = gespeicherterStand;
+    gespeicherteFotos = angeforderteFotos = s.f.foto.size();
+    connect(&oeffner, &nachladen::geoeffnet, this, &arbeitssitzung::geoeffnet);
 }
 
 arbeitssitzung::~arbeitssitzung()
 {
     disconnect(&journal->schreiber(), nullptr, this, nullptr); // a failure from here on has no window
     disconnect(&aufnahmen, nullptr, this, nullptr);
-    if (!verworfen && (s.p.stand() != gespeicherterStand || seiteVerloren())) {
+    if (!verworfen && (s.p.stand() != gespeicherterStand || s.f.foto.size() != gespeicherteFotos || seiteVerloren())) {
         // The journal keeps the work, with every recording that has a sound by now.
         aufnahmen.beenden();
         journal->nachtragen(s);
@@ -105,10 +110,11 @@ void arbeitssitzung::abspielen(std::shared_ptr<const klang> ton)
 
 bool arbeitssitzung::ungespeichert() const
 {
-    // A save that runs holds the points of the moment it was asked for.
+    // A save that runs holds the points of the moment it was asked for; photos added since the
+    // last page are in none.
     if (speicherer.laeuft())
-        return s.p.stand() != angeforderterStand;
-    return s.p.stand() != gespeicherterStand || seiteVerloren();
+        return s.p.stand() != angeforderterStand || s.f.foto.size() != angeforderteFotos;
+    return s.p.stand() != gespeicherterStand || s.f.foto.size() != gespeicherteFotos || seiteVerloren();
 }
 
 bool arbeitssitzung::seiteVerloren() const
@@ -131,6 +137,7 @@ bool arbeitssitzung::druecken(linkeTaste taste, const spaltenansicht &v, long lo
     if (neu) {
         const int i = s.p.nummerVon(s.p.laufend()->kennung);
         geschichte.neu({aenderung::art::gesetzt, i, s.p.eintragVon(i)});
+        Q_EMIT titelGeaendert();
     }
     return neu;
 }
@@ -147,6 +154,7 @@ void arbeitssitzung::kuerzel(linkeTaste taste)
     if (!s.p.zuruecknehmen(l->kennung))
         s.p.loeschen(s.p.nummerVon(l->kennung));
     Q_EMIT neuZeichnen();
+    Q_EMIT titelGeaendert();
 }
 
 void arbeitssitzung::rueckgaengig()
@@ -172,6 +180,7 @@ void arbeitssitzung::schrittGetan(const std::optional<aenderung> &a)
     else
         journal->entfernt(k);
     Q_EMIT neuZeichnen();
+    Q_EMIT titelGeaendert();
 }
 
 void arbeitssitzung::loslassen(linkeTaste taste)
@@ -193,7 +202,13 @@ void arbeitssitzung::entfernen(const spaltenansicht &v, long long x, long long y
     if (std::optional<entfernterpunkt> e = ::entfernen(s, v, x, y)) {
         journal->entfernt(e->punkt.kennung);
         geschichte.neu({aenderung::art::entfernt, e->nummer, std::move(e->punkt)});
+        Q_EMIT titelGeaendert();
     }
+}
+
+bool arbeitssitzung::punktAn(const spaltenansicht &v, long long x, long long y) const
+{
+    return s.p.anzahl() > 0 && abstand(v, s.p, x, y, punktradius(v)) == aufPunkt;
 }
 
 void arbeitssitzung::tastaturVerloren()
@@ -377,6 +392,73 @@ void arbeitssitzung::verschickt(const speicherende &ende)
         Q_EMIT meldung(meldungsart::hinweis, e->hinweis);
 }
 
+void arbeitssitzung::speichernUnter(const QString &pfad)
+{
+    if (pfad.isEmpty())
+        return;
+    const QFileInfo ziel(mitSeitenendung(pfad));
+    gewaehlterOrdner = ziel.absolutePath();
+    seitenname = ziel.fileName();
+    Q_EMIT titelGeaendert();
+    speichernStarten(seitenschutz::fragen);
+}
+
+QString arbeitssitzung::vorgeschlagenerPfad()
+{
+    const QString jetzt = zielpfad();
+    if (!gewaehlterOrdner.isEmpty())
+        return jetzt;
+    const foto *erstes = s.f.foto.empty() ? nullptr : &s.f.foto.front();
+    const QString name = vorgeschlagenerSeitenname(erstes ? erstes->datei : QString(), erstes && erstes->bytes);
+    // Beside the pictures when s would write elsewhere (the working folder of a menu start).
+    const QString ordner = erstes ? QFileInfo(erstes->datei).absolutePath() : QFileInfo(jetzt).absolutePath();
+    return QDir(ordner).filePath(name);
+}
+
+QString arbeitssitzung::titel() const
+{
+    return fenstertitel(seitenname);
+}
+
+void arbeitssitzung::hinzufuegen(const QStringList &pfade)
+{
+    oeffner.anfordern(pfade);
+}
+
+void arbeitssitzung::ablegen(const QList<QUrl> &urls)
+{
+    const abgelegt a = ablageAuswerten(urls);
+    if (!a.meldung.isEmpty()) {
+        fehlerMelden(a.meldung);
+        Q_EMIT meldung(meldungsart::warnung, a.meldung);
+    }
+    hinzufuegen(a.pfade);
+}
+
+void arbeitssitzung::geoeffnet(startquellen q)
+{
+    // Named as the system writes paths: a dialog or a drop gives them with forward slashes.
+    for (fotoliste::unbrauchbar &u : q.fehler)
+        u.datei = QDir::toNativeSeparators(u.datei);
+    if (const QString text = startmeldung(q, false); !text.isEmpty()) {
+        fehlerMelden(text);
+        Q_EMIT meldung(meldungsart::warnung, text);
+    }
+    if (q.fotos.foto.empty())
+        return;
+    // Behind the last photo; the window lays them out in its view of the column.
+    const int erstes = int(s.f.foto.size());
+    for (journalpunkt &p : q.beginn.quellpunkte)
+        p.fotonummer += erstes;
+    s.f.argumente += q.fotos.argumente;
+    s.f.foto.insert(s.f.foto.end(), q.fotos.foto.begin(), q.fotos.foto.end());
+    journal->hinzufuegen(s, std::move(q.beginn), [this](const journalpunkt &p) {
+        return griff(p.mp3.isEmpty() ? aufnahmen.wiederhergestellt(p.mp3, p.pcm) : aufnahmen.seitenaufnahme(p.mp3));
+    });
+    Q_EMIT fotosHinzugefuegt(erstes);
+    Q_EMIT titelGeaendert();
+}
+
 void arbeitssitzung::speichernStarten(seitenschutz schutz)
 {
     // The page holds the points of this moment; the window stays usable while it is written.
@@ -385,6 +467,7 @@ void arbeitssitzung::speichernStarten(seitenschutz schutz)
         programmHalten = std::make_unique<QEventLoopLocker>();
     }
     angeforderterStand = s.p.stand();
+    angeforderteFotos = s.f.foto.size();
     // The pages this session opened or wrote may be replaced by what it holds now.
     std::vector<journalquelle> bekannt = journal->quellen();
     if (!eigeneSeite.pfad.isEmpty())
@@ -407,8 +490,10 @@ void arbeitssitzung::gespeichert(const speicherende &e)
     if (e.seite) {
         // A point left out (its recording unfinished) keeps the session unsaved: the journal
         // keeps it, and closing asks.
-        if (e.seite->ausgelassen.empty())
+        if (e.seite->ausgelassen.empty()) {
             gespeicherterStand = e.stand;
+            gespeicherteFotos = e.fotos;
+        }
         eigeneSeite = e.seite->seite;
         seitenname = QFileInfo(e.zielpfad).fileName(); // another when the page in the way stayed
         journal->gespeichert(e.seite->seite, e.kennungen);
@@ -417,6 +502,7 @@ void arbeitssitzung::gespeichert(const speicherende &e)
         return; // the save that follows is the one the user sees
 
     Q_EMIT beschaeftigt(false);
+    Q_EMIT titelGeaendert();
     if (schliessenNachSpeichern) {
         schliessenNachSpeichern = false;
         // Not written: the window comes back with its points and the message, instead of the end.
@@ -446,16 +532,12 @@ void arbeitssitzung::meldungNachSpeichern(const speicherende &ende)
             Q_EMIT meldung(meldungsart::warnung, e.satz());
         return;
     }
-    // A page outside the working folder is named, so that the user finds it.
-    const QFileInfo seite(ende.zielpfad);
-    QString notiz;
-    if (seite.absolutePath() != QDir(arbeitsordner).absolutePath())
-        notiz = QStringLiteral("„%1“ ist gespeichert in „%2“.").arg(seite.fileName(), QDir::toNativeSeparators(seite.absolutePath()));
-    // Too large to send, or a location or a name in the photos: the notice names the way out.
+    // Every save says what it wrote and where, so that the user sees it happened and finds it;
+    // a page too large to send, or a location or a name in the photos, adds the way out.
+    QString notiz = gespeichertText(ende.zielpfad, e->seite.groesse);
     if (!e->versand.isEmpty())
-        notiz = notiz.isEmpty() ? e->versand : notiz + u' ' + e->versand;
-    if (!notiz.isEmpty())
-        Q_EMIT hinweis(notiz, keinPunkt);
+        notiz += u' ' + e->versand;
+    Q_EMIT hinweis(notiz, keinPunkt);
     if (!e->hinweis.isEmpty())
         Q_EMIT meldung(meldungsart::hinweis, e->hinweis);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ablauf/mitteilung.h"
+#include "ablauf/nachladen.h"
 #include "ablauf/speicherlauf.h"
 #include "ablauf/tonwiedergabe.h"
 #include "basis/tasten.h"
@@ -51,6 +52,7 @@ public:
     void loslassen(linkeTaste taste);
     void wiedergeben(const spaltenansicht &v, long long x, long long y); // w
     void entfernen(const spaltenansicht &v, long long x, long long y);   // e
+    bool punktAn(const spaltenansicht &v, long long x, long long y) const; // a point there that w and e would act on
     // Undo and redo of a change of the work (a point placed or removed). A key held meanwhile
     // has its recording ended first.
     void rueckgaengig();
@@ -70,6 +72,26 @@ public:
     // and what is unsaved stay as they are.
     void zumVerschickenSpeichern(const QString &ziel);
     QString versandvorschlag();
+    // „Speichern unter…“: the page goes to `pfad` (with „.html“ added when its name has no such
+    // ending), now and with every s after, as an editor goes on after „Speichern unter“. The
+    // question before replacing a page that holds more stays; so does the offer of another
+    // folder when this one takes no page.
+    void speichernUnter(const QString &pfad);
+    // What the save dialog proposes: the page chosen last, else a name after the first picture's
+    // folder (vorgeschlagenerSeitenname) in the folder where s would write.
+    QString vorgeschlagenerPfad();
+    QString seitenpfad() { return zielpfad(); } // where the next s writes
+    QString titel() const;                      // the window's title, with Qt's mark for unsaved work
+
+    // Pictures and pages added behind the last photo, in this order, as further words of the start
+    // would be: opened in the background; their photos and points come with fotosHinzugefuegt and
+    // reach the recovery journal; a file that cannot be opened gets the start's message, the rest
+    // is added.
+    void hinzufuegen(const QStringList &pfade);
+    // Files dropped onto the window: the local files are added; a folder or an address that is no
+    // local file gets a message, and the rest is added.
+    void ablegen(const QList<QUrl> &urls);
+    bool laedt() const { return oeffner.laeuft(); }
     // The window lost the keyboard: a held key's release will never come, its recording ends.
     void tastaturVerloren();
     // A key reached the window: a desktop session that ended without a question went on after all.
@@ -104,6 +126,8 @@ Q_SIGNALS:
     // Ask before replacing a page another session wrote, or one that holds what this one lacks.
     void seiteVergeben(const QString &text, const QString &neuerPfad);
     void neuZeichnen();                       // the points changed without a key of the window
+    void fotosHinzugefuegt(int erstes);       // photos erstes … end are new: the window lays them out
+    void titelGeaendert();                    // the page's name, or whether work is unsaved, changed
     void beschaeftigt(bool ja);               // a save starts, or the last one has ended
     void wiederZeigen();                      // closed during a save that failed: the window comes back
 
@@ -118,6 +142,7 @@ private:
     int nummerVon(const std::shared_ptr<aufnahme> &a) const;
     bool seiteVerloren() const; // the page written last is not as written any more
     void abspielen(std::shared_ptr<const klang> ton);
+    void geoeffnet(startquellen q);
 
     sitzung s;
     QString konverter;
@@ -133,6 +158,9 @@ private:
     std::unique_ptr<sitzungsjournal> journal;
     quint64 gespeicherterStand = 0; // s.p.stand() of the last page written, or of the start
     quint64 angeforderterStand = 0; // of the last save asked for
+    std::size_t gespeicherteFotos = 0;  // the photos in the last page written, or those of the start
+    std::size_t angeforderteFotos = 0;  // of the last save asked for
+    nachladen oeffner;
     bool verworfen = false;         // the user discarded the work: closing asks no more
     // The desktop session ends and its manager allows no question: the window closes without one,
     // the journal keeping the work. A key afterwards means the session went on after all.

@@ -37,6 +37,10 @@ QString betriebssystem();
 // may write to; without a file, the user's documents.
 QString seitenordner(const QString &arbeitsordner, const QString &ersteDatei);
 
+// A folder as the system's file manager names it to the user: on Unix the home folder as „~“
+// („~/Schule/7b“), on Windows the whole path with backslashes, as Explorer shows it.
+QString ordnerFuerMenschen(const QString &ordner);
+
 // Lowers the priority of the calling thread, so that background work never takes the processor
 // from the window. True when the system did it.
 bool fadenprioritaetSenken();

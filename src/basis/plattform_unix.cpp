@@ -1,5 +1,6 @@
 #include "basis/plattform.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -38,6 +39,19 @@ QString plattform::betriebssystem()
 QString plattform::seitenordner(const QString &arbeitsordner, const QString &)
 {
     return arbeitsordner;
+}
+
+QString plattform::ordnerFuerMenschen(const QString &ordner)
+{
+    const QString heim = QDir::cleanPath(QDir::homePath());
+    const QString pfad = QDir::cleanPath(ordner);
+    if (heim.isEmpty() || heim == QStringLiteral("/"))
+        return pfad;
+    if (pfad == heim)
+        return QStringLiteral("~");
+    if (pfad.startsWith(heim + u'/'))
+        return u'~' + pfad.mid(heim.size());
+    return pfad;
 }
 
 bool plattform::fadenprioritaetSenken()

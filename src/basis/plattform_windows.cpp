@@ -53,6 +53,11 @@ QString plattform::seitenordner(const QString &, const QString &ersteDatei)
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+QString plattform::ordnerFuerMenschen(const QString &ordner)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(ordner));
+}
+
 bool plattform::fadenprioritaetSenken()
 {
     return SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL) != 0;

@@ -48,6 +48,14 @@ bildspeicher::bildspeicher(std::vector<bildquelle> q, qint64 budget, QObject *pa
     connect(&stillstand, &QTimer::timeout, this, &bildspeicher::angehalten);
 }
 
+void bildspeicher::hinzufuegen(std::vector<bildquelle> neu)
+{
+    // A job in flight knows its photo by number: the numbers before stay as they are.
+    for (bildquelle &q : neu)
+        quellen.push_back(std::move(q));
+    z.resize(quellen.size());
+}
+
 bildspeicher::~bildspeicher()
 {
     warteschlange.clear();

@@ -56,6 +56,10 @@ public:
     explicit bildspeicher(std::vector<bildquelle> quellen, qint64 budget = standardBudget, QObject *parent = nullptr);
     ~bildspeicher() override; // stops the jobs in flight and waits for them
 
+    // Photos added behind the others (pictures dropped onto the window): they get their copies
+    // with the next anzeigen, like every photo out of view.
+    void hinzufuegen(std::vector<bildquelle> neu);
+
     // A new layout, scroll offset, window height or pixel ratio: plans the work again. Cheap enough
     // for every scroll step; the photos in view come first, then the previews near the view.
     void anzeigen(const bildansicht &a);

@@ -1,6 +1,7 @@
 #include "erhalt/journalschreiber.h"
 
 #include "basis/dateifehler.h"
+#include "basis/festschreiben.h"
 #include "basis/meldung.h"
 #include "basis/plattform.h"
 #include "basis/sperre.h"
@@ -39,6 +40,18 @@ QString ordnerUrsache(const QString &ordner)
     return warum.isEmpty() ? QStringLiteral("Klangmal darf dort nicht schreiben") : warum;
 }
 
+// The record of a recording: its MP3, or, when the encoding failed, its normalised samples.
+QByteArray aufnahmesatz(journalaufnahme a)
+{
+    if (!a.mp3.isEmpty()) {
+        a.ort.mp3 = std::move(a.mp3);
+    } else if (a.ton) {
+        a.ort.pcm = QByteArray(reinterpret_cast<const char *>(a.ton->samples.data()),
+                               qsizetype(a.ton->samples.size() * sizeof(qint16)));
+    }
+    return journalsatz::punkt(a.ort);
+}
+
 } // namespace
 
 journalschreiber::journalschreiber(const QString &ordner, std::vector<journalquelle> quellen)
@@ -75,14 +88,8 @@ void journalschreiber::punkt(journalpunkt p)
 
 void journalschreiber::aufnahme(journalpunkt ort, QByteArray mp3, std::shared_ptr<const klang> ton)
 {
-    faden.auftrag([this, p = std::move(ort), mp3 = std::move(mp3), ton = std::move(ton)]() mutable {
-        if (!mp3.isEmpty()) {
-            p.mp3 = std::move(mp3);
-        } else if (ton) {
-            p.pcm = QByteArray(reinterpret_cast<const char *>(ton->samples.data()),
-                               qsizetype(ton->samples.size() * sizeof(qint16)));
-        }
-        anhaengen(journalsatz::punkt(p));
+    faden.auftrag([this, a = journalaufnahme{std::move(ort), std::move(mp3), std::move(ton)}]() mutable {
+        anhaengen(aufnahmesatz(std::move(a)));
     });
 }
 
@@ -127,6 +134,48 @@ void journalschreiber::neuBeginnen(std::vector<journalquelle> quellen)
         QFile::remove(datei);
         kopfquellen = std::move(quellen);
         verworfen = false;
+    });
+}
+
+void journalschreiber::neuSchreiben(std::vector<journalquelle> quellen, std::vector<journalseite> seiten,
+                                     std::vector<quint64> entfernt, std::vector<journalaufnahme> aufnahmen)
+{
+    faden.auftrag([this, quellen = std::move(quellen), seiten = std::move(seiten), entfernt = std::move(entfernt),
+                   aufnahmen = std::move(aufnahmen)]() mutable {
+        kopfquellen = std::move(quellen);
+        if (verworfen || !offen) {
+            // Nothing written yet: the records follow as usual, behind the new sources.
+            for (const journalseite &s : seiten)
+                anhaengen(journalsatz::seite(s));
+            for (quint64 e : entfernt)
+                anhaengen(journalsatz::entfernt(e));
+            for (journalaufnahme &a : aufnahmen)
+                anhaengen(aufnahmesatz(std::move(a)));
+            return;
+        }
+        const QByteArray kopf = journalsatz::kopf(kopfquellen);
+        QByteArray alles = journalsatz::anfang() + kopf + kopf;
+        for (const journalseite &s : seiten)
+            alles += journalsatz::seite(s);
+        for (quint64 e : entfernt)
+            alles += journalsatz::entfernt(e);
+        for (journalaufnahme &a : aufnahmen)
+            alles += aufnahmesatz(std::move(a));
+        // The old file holds the work until the new one is whole on the disk. It is closed first:
+        // Windows replaces no file that is open.
+        QSaveFile neu(datei);
+        const bool geschrieben = neu.open(QIODevice::WriteOnly) && neu.write(alles) == alles.size();
+        schliessen();
+        if (!geschrieben || !festschreiben(neu))
+            scheitern(dateifehlerText(neu)); // the old file stays, and takes what follows
+        else
+            plattform::ordnerAufDiePlatte(QFileInfo(datei).absolutePath());
+        auto f = std::make_unique<QFile>(datei);
+        if (!f->open(QIODevice::WriteOnly | QIODevice::Append)) {
+            scheitern(dateifehlerText(*f));
+            return;
+        }
+        offen = std::move(f);
     });
 }
 

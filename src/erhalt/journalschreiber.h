@@ -18,6 +18,14 @@ struct klang;
 // Writes a session's recovery journal on a thread of its own: the window hands over a record and
 // goes on; the thread appends it and flushes it to the disk before it takes the next. Nothing is
 // written until the first record, so a session that records nothing leaves no file.
+// A recording as the journal receives it: its point and number, and what its worker left.
+struct journalaufnahme
+{
+    journalpunkt ort;
+    QByteArray mp3; // empty when the encoding failed
+    std::shared_ptr<const klang> ton;
+};
+
 class journalschreiber : public QObject
 {
     Q_OBJECT
@@ -43,6 +51,12 @@ public:
     void altesErsetzen(verwaistesjournal alt);
     // The journal begins anew with the sources `quellen`, before its first record.
     void neuBeginnen(std::vector<journalquelle> quellen);
+    // Sources were added, and the numbers of the recordings moved up behind their points: the
+    // journal is written again whole, with these records in their new numbers (pages, removals,
+    // recordings, in that order), and takes the old file's place only once it is on the disk.
+    // Before the first record only the sources change.
+    void neuSchreiben(std::vector<journalquelle> quellen, std::vector<journalseite> seiten, std::vector<quint64> entfernt,
+                      std::vector<journalaufnahme> aufnahmen);
     // The work is discarded (or saved and the session ends): the journal goes, and a record
     // handed over after this (a recording's late report) does not bring it back.
     void verwerfen();

@@ -55,8 +55,11 @@ std::vector<aenderung> sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, c
         nummer[k] = p.kennung;
         imJournal.insert(k);
     }
-    for (quint64 e : b.entfernt)
+    for (quint64 e : b.entfernt) {
         journal.entfernt(e);
+        if (e < basis)
+            entfernteQuellpunkte.insert(e);
+    }
     // The recordings restored are written at once, with the bytes the old journal kept: once they
     // are on the disk the old journal may go.
     for (journalpunkt p : b.aufnahmen) {
@@ -89,6 +92,41 @@ std::vector<aenderung> sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, c
     for (verwaistesjournal &alt : b.alte)
         journal.altesErsetzen(std::move(alt));
     return entfernte;
+}
+
+void sitzungsjournal::hinzufuegen(sitzung &s, sitzungsbeginn b, const holen &quellpunkt)
+{
+    const quint64 alteBasis = basis;
+    const quint64 neueBasis = std::accumulate(b.quellen.begin(), b.quellen.end(), alteBasis,
+                                              [](quint64 n, const journalquelle &q) { return n + quint64(std::max(0, q.punkte)); });
+    const auto verschoben = [&](quint64 n) { return n >= alteBasis ? n - alteBasis + neueBasis : n; };
+    for (auto &[k, n] : nummer)
+        n = verschoben(n);
+    for (journalseite &seite : seiten)
+        for (quint64 &n : seite.kennungen)
+            n = verschoben(n);
+    basis = neueBasis;
+    quellenDerSitzung.insert(quellenDerSitzung.end(), b.quellen.begin(), b.quellen.end());
+    for (const journalpunkt &p : b.quellpunkte) {
+        const quint64 k = s.p.anhaengen(p, quellpunkt ? quellpunkt(p) : nullptr);
+        nummer[k] = alteBasis + p.kennung;
+        imJournal.insert(k);
+    }
+
+    // What the journal holds, in the new numbers: the recordings it has, as their workers left them.
+    std::vector<journalaufnahme> aufnahmen;
+    for (int i = 0; i < s.p.anzahl(); ++i) {
+        const quint64 k = s.p.kennung(i);
+        if (!imJournal.count(k) || nummerVon(k) < basis)
+            continue;
+        const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme(i);
+        const aufnahmestand t = a ? lesen(*a) : aufnahmestand{};
+        if (!t.mp3.isEmpty())
+            nurKlang.erase(k);
+        aufnahmen.push_back({{s.p.wert(i), nummerVon(k)}, t.mp3, t.mp3.isEmpty() ? t.ton : nullptr});
+    }
+    journal.neuSchreiben(quellenDerSitzung, seiten, {entfernteQuellpunkte.begin(), entfernteQuellpunkte.end()},
+                         std::move(aufnahmen));
 }
 
 quint64 sitzungsjournal::nummerVon(quint64 kennung)
@@ -153,7 +191,10 @@ void sitzungsjournal::entfernt(quint64 kennung)
 {
     // Written whether or not its recording reached the journal: a page written meanwhile may hold
     // it. What the journal holds of it stays there, for an undo.
-    journal.entfernt(nummerVon(kennung));
+    const quint64 n = nummerVon(kennung);
+    journal.entfernt(n);
+    if (n < basis)
+        entfernteQuellpunkte.insert(n);
 }
 
 void sitzungsjournal::zurueck(const sitzung &s, quint64 kennung)
@@ -162,6 +203,7 @@ void sitzungsjournal::zurueck(const sitzung &s, quint64 kennung)
     if (i < 0)
         return;
     journal.zurueck(nummerVon(kennung));
+    entfernteQuellpunkte.erase(nummerVon(kennung));
     // What its recording reached while it was out of the list, the journal did not hear of.
     const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme(i);
     if (!a)
@@ -195,6 +237,7 @@ void sitzungsjournal::gespeichert(const journalquelle &seite, const std::vector<
     g.datei.punkte = int(kennungen.size());
     for (quint64 k : kennungen)
         g.kennungen.push_back(nummerVon(k));
+    seiten.push_back(g);
     journal.seite(std::move(g));
 }
 

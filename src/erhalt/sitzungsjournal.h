@@ -67,6 +67,12 @@ public:
     using holen = std::function<std::shared_ptr<aufnahmegriff>(const journalpunkt &)>;
     std::vector<aenderung> beginnen(sitzung &s, sitzungsbeginn b, const holen &zurueckholen, const holen &quellpunkt = {});
 
+    // Sources added to the open session (`b.quellen`, photo numbers of `b.quellpunkte` already in
+    // the session's): their points are placed in `s.p` behind the others, numbered behind the
+    // sources' points so far; the recordings move up behind them, and the journal is written again
+    // whole with the new numbers.
+    void hinzufuegen(sitzung &s, sitzungsbeginn b, const holen &quellpunkt);
+
     // A recording's capture has ended and its sound is there: its point is written at once, with
     // the samples, so that it is on the disk before the encoding, which may take a while.
     void klangDa(const sitzung &s, const aufnahmegriff *a);
@@ -101,5 +107,7 @@ private:
     std::map<quint64, quint64> nummer; // kennung in the point list → number in the journal
     std::set<quint64> imJournal;       // kennungen whose recording the journal holds
     std::set<quint64> nurKlang;        // of those, the ones held as samples until their MP3 is there
+    std::set<quint64> entfernteQuellpunkte;  // journal numbers below basis that were removed
+    std::vector<journalseite> seiten;        // the pages written, in journal numbers
     quint64 basis = 0; // a recording's number in the journal is basis + its kennung: above the sources' points
 };

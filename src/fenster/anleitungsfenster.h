@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QList>
+#include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 class QApplication;
 class QLabel;
+class QPushButton;
 
 // The instruction window shown when the program starts without pictures: the built-in
-// instruction picture in a window of fixed size.
+// instruction picture and, in a row below it, the button „Bilder öffnen…“, in a window of fixed
+// size. The button and Strg+O open the file dialog; files dropped onto the window are handed on.
 class anleitungsfenster : public QWidget
 {
     Q_OBJECT
@@ -14,14 +19,33 @@ public:
     explicit anleitungsfenster(QWidget *parent = nullptr);
 
     QLabel *bild() const { return label; }
+    QPushButton *oeffnenKnopf() const { return knopf; }
+    static QSize groesse(); // the picture and the row of the button
+
+    void waehlen(); // the file dialog of „Bilder öffnen…“
+
+Q_SIGNALS:
+    void gewaehlt(const QStringList &dateien); // chosen in the dialog
+    void abgelegt(const QList<QUrl> &urls);    // dropped onto the window
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
 private:
     QLabel *label = nullptr;
+    QPushButton *knopf = nullptr;
 };
 
-// Shows the instruction window and runs the event loop until it is closed.
-// Returns the event loop's exit status.
-int anleitungsfensterAusfuehren(QApplication &app);
+// How the instruction window ended: closed, with the event loop's exit status, or with the
+// files chosen or dropped there, for the working window to open.
+struct anleitungsende
+{
+    int status = 0;
+    QStringList dateien;
+};
+
+// Shows the instruction window and runs the event loop until it is closed or files are chosen
+// or dropped. A drop's folder or address that is no local file gets a message.
+anleitungsende anleitungsfensterAusfuehren(QApplication &app);

@@ -2,9 +2,12 @@
 
 #include "basis/tasten.h"
 #include "bild/bildspeicher.h"
+#include "fenster/anleitungsfenster.h"
 #include "fenster/bilder.h"
+#include "fenster/dateidialoge.h"
 #include "fenster/dialoge.h"
 #include "fenster/hinweis.h"
+#include "fenster/kontextmenue.h"
 #include "fenster/leinwand.h"
 #include "modell/hinweislage.h"
 #include "modell/scrollen.h"
@@ -14,6 +17,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QSessionManager>
 #include <QVBoxLayout>
@@ -28,7 +36,6 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
     sicht.anlegen(s.f, g.breit);
     resize(g.breit, g.hoch);
     move(g.links, g.oben);
-    setWindowTitle(QStringLiteral("Klangmal"));
     setWindowIcon(QIcon(QPixmap::fromImage(bilder::mikro())));
     verschicken = new QAction(QStringLiteral("Zum Verschicken speichern…"), this);
     verschicken->setShortcut(QKeySequence(Qt::Key_V));
@@ -70,6 +77,10 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
         seiteVergebenFragen(text, this, [this, neu](vergebenantwort a) { arbeit->seiteVergebenBeantwortet(a, neu); });
     });
     connect(arbeit.get(), &arbeitssitzung::neuZeichnen, cv, qOverload<>(&QWidget::update));
+    connect(arbeit.get(), &arbeitssitzung::titelGeaendert, this, &arbeitsfenster::titelSetzen);
+    connect(arbeit.get(), &arbeitssitzung::fotosHinzugefuegt, this, &arbeitsfenster::fotosHinzugefuegt);
+    titelSetzen();
+    setAcceptDrops(true);
     connect(arbeit.get(), &arbeitssitzung::beschaeftigt, this, &arbeitsfenster::beschaeftigt);
     connect(arbeit.get(), &arbeitssitzung::wiederZeigen, this, &QWidget::show);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &arbeitsfenster::sitzungEndet, Qt::DirectConnection);
@@ -104,6 +115,95 @@ void arbeitsfenster::beschaeftigt(bool ja)
         QApplication::setOverrideCursor(Qt::BusyCursor);
     else
         QApplication::restoreOverrideCursor();
+}
+
+void arbeitsfenster::titelSetzen()
+{
+    setWindowTitle(arbeit->titel());
+    setWindowModified(arbeit->ungespeichert());
+}
+
+void arbeitsfenster::fotosHinzugefuegt(int erstes)
+{
+    const sitzung &s = arbeit->zustand();
+    std::vector<bildquelle> neu;
+    for (std::size_t k = std::size_t(erstes); k < s.f.foto.size(); ++k)
+        neu.push_back(bildquelle::von(s.f.foto[k]));
+    speicher->hinzufuegen(std::move(neu));
+    // At the column's width; the rest of the view stays as it is.
+    sicht.anlegen(s.f, sicht.breite);
+    speicher->anzeigen(cv->ansicht());
+    cv->update();
+    hinweisLegen();
+}
+
+void arbeitsfenster::bilderHinzufuegenWaehlen()
+{
+    const sitzung &s = arbeit->zustand();
+    const QString ordner = s.f.foto.empty() ? QString() : QFileInfo(s.f.foto.back().datei).absolutePath();
+    bilderWaehlen(this, ordner, [this](const QStringList &dateien) { arbeit->hinzufuegen(dateien); });
+}
+
+void arbeitsfenster::speichernUnterWaehlen()
+{
+    speicherortWaehlen(this, arbeit->vorgeschlagenerPfad(), [this](const QString &datei) { arbeit->speichernUnter(datei); });
+}
+
+void arbeitsfenster::anleitungZeigen()
+{
+    if (!anleitung) {
+        // A window of its own beside the work; its button adds to this window.
+        auto *a = new anleitungsfenster(this);
+        a->setWindowFlag(Qt::Window);
+        a->setAttribute(Qt::WA_DeleteOnClose);
+        connect(a, &anleitungsfenster::gewaehlt, this, [this](const QStringList &dateien) { arbeit->hinzufuegen(dateien); });
+        connect(a, &anleitungsfenster::abgelegt, this, [this](const QList<QUrl> &urls) { arbeit->ablegen(urls); });
+        anleitung = a;
+    }
+    anleitung->show();
+    anleitung->raise();
+    anleitung->activateWindow();
+}
+
+void arbeitsfenster::contextMenuEvent(QContextMenuEvent *e)
+{
+    // w and e act where the menu was opened, as their keys act where the pointer is.
+    const QPoint p = cv->mapFrom(this, e->pos());
+    kontextaktionen k;
+    k.punktDa = arbeit->punktAn(sicht, p.x(), p.y());
+    k.wiedergeben = [this, p] { arbeit->wiedergeben(sicht, p.x(), p.y()); };
+    k.entfernen = [this, p] {
+        arbeit->entfernen(sicht, p.x(), p.y());
+        cv->update();
+    };
+    k.rueckgaengig = [this] {
+        arbeit->rueckgaengig();
+        cv->update();
+    };
+    k.wiederholen = [this] {
+        arbeit->wiederholen();
+        cv->update();
+    };
+    k.hinzufuegen = [this] { bilderHinzufuegenWaehlen(); };
+    k.speichern = [this] { arbeit->speichern(); };
+    k.speichernUnter = [this] { speichernUnterWaehlen(); };
+    k.verschicken = [this] { versandAnbieten(); };
+    k.anleitung = [this] { anleitungZeigen(); };
+    k.schliessen = [this] { close(); };
+    kontextmenueOeffnen(this, e->globalPos(), std::move(k));
+    e->accept();
+}
+
+void arbeitsfenster::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (e->mimeData()->hasUrls())
+        e->acceptProposedAction();
+}
+
+void arbeitsfenster::dropEvent(QDropEvent *e)
+{
+    arbeit->ablegen(e->mimeData()->urls());
+    e->acceptProposedAction();
 }
 
 void arbeitsfenster::hinweisZeigen(const QString &text, quint64 punkt)
@@ -193,6 +293,9 @@ bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
         if (klein)
             versandAnbieten();
         return true;
+    case Qt::Key_F1:
+        anleitungZeigen();
+        return true;
     case Qt::Key_Down:
         hinunter(sicht, f, H, cv->width());
         break;
@@ -233,11 +336,17 @@ bool arbeitsfenster::kuerzel(QKeyEvent *e)
                 arbeit->wiederholen();
             break;
         case Qt::Key_S:
-            if (!umschalt)
+            if (umschalt)
+                speichernUnterWaehlen();
+            else
                 arbeit->speichern(); // as s
             break;
+        case Qt::Key_O:
+            if (!umschalt)
+                bilderHinzufuegenWaehlen();
+            break;
         default:
-            break; // Strg+O and Strg+Umschalt+S: the window has no open or save-as action yet
+            break;
         }
         cv->update();
         return true;

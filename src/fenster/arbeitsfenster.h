@@ -51,6 +51,10 @@ public:
     // its key is handled with the others (tasteGedrueckt).
     void versandAnbieten();
     QAction *verschickenAktion() const { return verschicken; }
+    // The ways in and out besides the keys of the column: the dialogs, and the instruction.
+    void bilderHinzufuegenWaehlen(); // Strg+O
+    void speichernUnterWaehlen();    // Strg+Umschalt+S
+    void anleitungZeigen();          // F1
 
     // Key handling, reachable for tests; the application-wide filter calls these.
     bool tasteGedrueckt(QKeyEvent *e);
@@ -61,6 +65,9 @@ protected:
     void wheelEvent(QWheelEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void changeEvent(QEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
 private:
     QPoint zeiger() const;
@@ -71,6 +78,8 @@ private:
     void hinweisLegen();
     void sitzungEndet(QSessionManager &m);
     void beschaeftigt(bool ja);
+    void titelSetzen();
+    void fotosHinzugefuegt(int erstes);
 
     std::unique_ptr<arbeitssitzung> arbeit;
     spaltenansicht sicht;
@@ -79,6 +88,7 @@ private:
     std::unique_ptr<Timer> timer;
     int bildschirmBreite = 0;
     QPointer<QMessageBox> frage;
+    QPointer<QWidget> anleitung; // the instruction of F1, while it is open
     hinweis *notiz = nullptr;
     QAction *verschicken = nullptr;
     std::vector<quint64> hinweisPunkte; // the points the notice is about: it leaves them uncovered

@@ -31,7 +31,11 @@ void hinweis::legen(bool obenHin)
 {
     obenLiegend = obenHin;
     const QWidget *eltern = parentWidget();
-    const int breite = std::min(sizeHint().width(), std::max(1, eltern->width() - 2 * rand));
+    // One line where the window has room for it; a wrapping label would choose a narrow block.
+    setWordWrap(false);
+    const int eineZeile = sizeHint().width();
+    setWordWrap(true);
+    const int breite = std::min(eineZeile, std::max(1, eltern->width() - 2 * rand));
     const int hoehe = heightForWidth(breite) > 0 ? heightForWidth(breite) : sizeHint().height();
     const int y = obenHin ? rand : eltern->height() - rand - hoehe;
     setGeometry((eltern->width() - breite) / 2, y, breite, hoehe);

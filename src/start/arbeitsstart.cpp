@@ -11,6 +11,7 @@
 #include "ton/audiosystem.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoopLocker>
 #include <QMessageBox>
 #include <QScreen>
@@ -30,9 +31,9 @@ class arbeitsstart : public QObject
 {
 public:
     arbeitsstart(QStringList bilder, QString konverter, std::function<QString(const QString &)> anzeigename,
-                 wiederherstellungsangebot wieder)
+                 wiederherstellungsangebot wieder, bool ausAnleitung)
         : bilder(std::move(bilder)), konverter(std::move(konverter)), anzeigename(std::move(anzeigename)),
-          wieder(std::move(wieder))
+          wieder(std::move(wieder)), ausAnleitung(ausAnleitung)
     {
     }
 
@@ -112,7 +113,7 @@ private:
                 j.sperre.reset();
             }
             beginn.alte.clear();
-            anleitungZeigen = bilder.isEmpty();
+            anleitungZeigen = bilder.isEmpty() || ausAnleitung;
             QCoreApplication::exit(anleitungZeigen ? 0 : 2);
             return;
         }
@@ -145,6 +146,7 @@ private:
     const QString konverter;
     const std::function<QString(const QString &)> anzeigename;
     wiederherstellungsangebot wieder;
+    const bool ausAnleitung;
     fotoliste fotos;
     sitzungsbeginn beginn;
     std::vector<journalquelle> enthalten; // what the restored session holds besides its sources
@@ -158,15 +160,25 @@ private:
 
 int arbeitsfensterAusfuehren(QApplication &app, const endeanfrage &ende, const QStringList &bilder, const QString &konverter,
                              const std::function<QString(const QString &)> &anzeigename,
-                             wiederherstellungsangebot wieder)
+                             wiederherstellungsangebot wieder, bool ausAnleitung)
 {
     {
-        arbeitsstart start(bilder, konverter, anzeigename, std::move(wieder));
+        arbeitsstart start(bilder, konverter, anzeigename, std::move(wieder), ausAnleitung);
         QTimer::singleShot(0, &start, &arbeitsstart::beginnen);
         const int status = app.exec();
         // A signal during a start message leaves the journals for the next start.
         if (!start.anleitungZeigen || ende.gestellt())
             return start.beenden(status);
     } // its hold on the event loop goes, now that no loop runs
-    return anleitungsfensterAusfuehren(app);
+    return anleitungAusfuehren(app, ende, konverter);
+}
+
+int anleitungAusfuehren(QApplication &app, const endeanfrage &ende, const QString &konverter)
+{
+    const anleitungsende a = anleitungsfensterAusfuehren(app);
+    if (a.dateien.isEmpty() || ende.gestellt())
+        return a.status;
+    // Named as the system writes paths: a dialog or a drop gives them with forward slashes.
+    return arbeitsfensterAusfuehren(app, ende, a.dateien, konverter, [](const QString &pfad) { return QDir::toNativeSeparators(pfad); },
+                                    {}, true);
 }

@@ -17,6 +17,13 @@ class endeanfrage;
 // With journals to restore, their photos and points come first, as unsaved work, and the
 // pictures after them; when nothing of them can be opened and no picture is named, the
 // instruction window opens instead.
+// `ausAnleitung`: the pictures were chosen in the instruction window, which comes back when none
+// of them opens.
 int arbeitsfensterAusfuehren(QApplication &app, const endeanfrage &ende, const QStringList &bilder, const QString &konverter,
                              const std::function<QString(const QString &)> &anzeigename = {},
-                             wiederherstellungsangebot wieder = {});
+                             wiederherstellungsangebot wieder = {}, bool ausAnleitung = false);
+
+// The instruction window until it is closed. Pictures and pages chosen with „Bilder öffnen…“ or
+// Strg+O, or dropped onto it, open the working window exactly as the same words on the command
+// line would; a drop's folder or address that is no local file gets a message.
+int anleitungAusfuehren(QApplication &app, const endeanfrage &ende, const QString &konverter);

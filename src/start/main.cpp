@@ -1,5 +1,4 @@
 #include "basis/plattform.h"
-#include "fenster/anleitungsfenster.h"
 #include "modell/fotobytes.h"
 #include "start/arbeitsstart.h"
 #include "start/aufruf.h"
@@ -81,7 +80,7 @@ int main(int argc, char **argv)
         if (wieder.unterbrochen)
             return ende.status();
         if (modus == startmodus::anleitungsfenster && wieder.journale.empty())
-            return anleitungsfensterAusfuehren(app);
+            return anleitungAusfuehren(app, ende, fund.konverter);
         return arbeitsfensterAusfuehren(app, ende, bilder.pfade(), fund.konverter,
                                         [&bilder](const QString &pfad) { return bilder.anzeigename(pfad); },
                                         std::move(wieder));

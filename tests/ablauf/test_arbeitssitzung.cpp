@@ -4,8 +4,10 @@
 #include "datei.h"
 #include "journale.h"
 #include "sitzungsumgebung.h"
+#include "sitzungstasten.h"
 
 #include "ablauf/arbeitssitzung.h"
+#include "ablauf/seitenname.h"
 #include "ablauf/tonaufnahme.h"
 #include "bild/fotoladen.h"
 #include "erhalt/wiederherstellung.h"
@@ -28,19 +30,6 @@
 #include <cmath>
 
 namespace {
-
-// The column as a window on a 1920 × 1080 screen shows it when it opens: 1344 pixels wide.
-spaltenansicht ansicht(const arbeitssitzung &a)
-{
-    return spaltenansicht::von(a.zustand().f, 1344);
-}
-
-// A point set with left Ctrl at (x, y), the key released again.
-void punktSetzen(arbeitssitzung &a, long long x, long long y)
-{
-    a.druecken(linkeTaste::strg, ansicht(a), x, y);
-    a.loslassen(linkeTaste::strg);
-}
 
 // The points of a session as values with their kennung, in list order.
 std::vector<std::pair<quint64, QString>> punkte(const arbeitssitzung &a)
@@ -302,8 +291,8 @@ private Q_SLOTS:
         w->ordnerGewaehlt(basis.path());
         QTRY_COMPARE_WITH_TIMEOUT(hinweise.size(), 1, 20000);
         QCOMPARE(lesen(basis.filePath(QStringLiteral("feedback.html"))).count("<audio id="), 1);
-        QCOMPARE(hinweise.at(0).at(0).toString(),
-                 QStringLiteral("„feedback.html“ ist gespeichert in „%1“.").arg(QDir::toNativeSeparators(basis.path())));
+        const QString geschrieben = basis.filePath(QStringLiteral("feedback.html"));
+        QCOMPARE(hinweise.at(0).at(0).toString(), gespeichertText(geschrieben, QFileInfo(geschrieben).size()));
         QVERIFY(!w->ungespeichert());
     }
 

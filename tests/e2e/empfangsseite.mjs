@@ -77,7 +77,7 @@ async function ablauf() {
   });
   programm.stderr.on('data', (d) => { programmFehler += d; });
   programm.on('error', (fehler) => { programmFehler += `${fehler.message}\n`; });
-  const fenster = xdotool('search', '--sync', '--onlyvisible', '--pid', programm.pid, '--name', '^Klangmal$').split('\n')[0];
+  const fenster = xdotool('search', '--sync', '--onlyvisible', '--pid', programm.pid, '--name', 'Klangmal$').split('\n')[0];
   xdotool('windowfocus', '--sync', fenster);
   await warten(1000);
   xdotool('key', 's');

@@ -144,7 +144,7 @@ private Q_SLOTS:
         const auto stderrLesen = [&] { return fehlerausgabe += programm.readAllStandardError(); };
 
         const ergebnis suche = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                        QString::number(programm.processId()), QStringLiteral("--name"), QStringLiteral("^Klangmal$")});
+                                        QString::number(programm.processId()), QStringLiteral("--name"), QStringLiteral("Klangmal$")});
         QVERIFY2(suche.ok, qPrintable(suche.fehler + u'\n' + QString::fromLocal8Bit(stderrLesen())));
         const QString fenster = QString::fromLatin1(suche.aus).section(u'\n', 0, 0).trimmed();
         const QRect ort = geometrie(fenster);
@@ -187,7 +187,7 @@ private Q_SLOTS:
             const auto fensterZahl = [&](int zahl) {
                 return QTest::qWaitFor([&] {
                     const ergebnis e = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                                QString::number(programm.processId()), QStringLiteral("--name"), QStringLiteral("^Klangmal$")});
+                                                QString::number(programm.processId()), QStringLiteral("--name"), QStringLiteral("Klangmal$")});
                     fensterliste = QString::fromLatin1(e.aus).trimmed().split(u'\n', Qt::SkipEmptyParts);
                     return fensterliste.size() == zahl;
                 }, 10000);
@@ -213,7 +213,7 @@ private Q_SLOTS:
                 QString frage;
                 QVERIFY2(QTest::qWaitFor([&] {
                     const ergebnis e = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                                QString::number(programm.processId()), QStringLiteral("--name"), QStringLiteral("^Klangmal$")});
+                                                QString::number(programm.processId()), QStringLiteral("--name"), QStringLiteral("Klangmal$")});
                     for (const QString &f : QString::fromLatin1(e.aus).trimmed().split(u'\n', Qt::SkipEmptyParts))
                         if (f != fenster)
                             frage = f;

@@ -94,7 +94,7 @@ private Q_SLOTS:
                 QString anleitung;
                 (void)QTest::qWaitFor([&] {
                     const QStringList f = l->prozess().fenster();
-                    if (f.size() == 1 && journalZahl() == 0 && xprogramm::geometrie(f.front()).size() == QSize(640, 480))
+                    if (f.size() == 1 && journalZahl() == 0 && xprogramm::geometrie(f.front()).size() == QSize(640, 536))
                         anleitung = f.front();
                     return !anleitung.isEmpty() || !f.isEmpty();
                 }, 20000);

@@ -120,7 +120,7 @@ private Q_SLOTS:
         auto programmFehler = [&] { return QString::fromLocal8Bit(programm.p.readAllStandardError()); };
 
         const ergebnis suche = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                        QString::number(programm.p.processId()), QStringLiteral("--name"), QStringLiteral("^Klangmal$")});
+                                        QString::number(programm.p.processId()), QStringLiteral("--name"), QStringLiteral("Klangmal$")});
         QVERIFY2(suche.ok, qPrintable(suche.fehler + u'\n' + programmFehler()));
         const QString fenster = QString::fromLatin1(suche.aus).section(u'\n', 0, 0).trimmed();
         const QRect ort = geometrie(fenster);

@@ -94,7 +94,7 @@ private Q_SLOTS:
         const QString pid = QString::number(programm.processId());
 
         const ergebnis suche = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
-                                        QStringLiteral("--name"), QStringLiteral("^Klangmal$")});
+                                        QStringLiteral("--name"), QStringLiteral("Klangmal$")});
         QVERIFY2(suche.ok, qPrintable(suche.fehler + u'\n' + QString::fromLocal8Bit(programm.readAllStandardError())));
         const QString fenster = QString::fromLatin1(suche.aus).section(u'\n', 0, 0).trimmed();
         QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), fenster}).ok);
@@ -122,7 +122,7 @@ private Q_SLOTS:
         // The window goes at once, while the page is still being written.
         QVERIFY2(QTest::qWaitFor([&] {
             return !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
-                             QStringLiteral("--name"), QStringLiteral("^Klangmal$")}).ok;
+                             QStringLiteral("--name"), QStringLiteral("Klangmal$")}).ok;
         }, 3000), "Das Fenster bleibt nach dem Schließen sichtbar.");
         const qint64 fensterWeg = uhr.elapsed();
         QVERIFY2(!QFile::exists(ordner.filePath(QStringLiteral("feedback.html"))),

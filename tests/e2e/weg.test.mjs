@@ -76,7 +76,7 @@ async function ablauf() {
   let beendet = null;
   programm.on('exit', (code, signal) => { beendet = { code, signal }; });
 
-  const fenster = xdotool('search', '--sync', '--onlyvisible', '--pid', programm.pid, '--name', '^Klangmal$').split('\n')[0];
+  const fenster = xdotool('search', '--sync', '--onlyvisible', '--pid', programm.pid, '--name', 'Klangmal$').split('\n')[0];
   let geometrie = '';
   for (let t = 0; t < 50 && !geometrie.includes(`WIDTH=${B}\nHEIGHT=${H}`); ++t, await warten(100))
     geometrie = xdotool('getwindowgeometry', '--shell', fenster);

@@ -28,20 +28,20 @@ private Q_SLOTS:
         anleitungsfenster w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.size(), QSize(640, 480));
-        QCOMPARE(w.minimumSize(), QSize(640, 480));
-        QCOMPARE(w.maximumSize(), QSize(640, 480));
+        QCOMPARE(w.size(), anleitungsfenster::groesse());
+        QCOMPARE(w.minimumSize(), anleitungsfenster::groesse());
+        QCOMPARE(w.maximumSize(), anleitungsfenster::groesse());
         // What the window manager is told: it may not resize in either direction.
         QVERIFY(w.windowHandle());
-        QCOMPARE(w.windowHandle()->minimumSize(), QSize(640, 480));
-        QCOMPARE(w.windowHandle()->maximumSize(), QSize(640, 480));
+        QCOMPARE(w.windowHandle()->minimumSize(), anleitungsfenster::groesse());
+        QCOMPARE(w.windowHandle()->maximumSize(), anleitungsfenster::groesse());
     }
 
     void groessenaenderung_data()
     {
         QTest::addColumn<QSize>("wunsch");
         QTest::addColumn<bool>("ueberFenster"); // through the platform window rather than the widget
-        QTest::newRow("breiter") << QSize(900, 480) << false;
+        QTest::newRow("breiter") << QSize(900, anleitungsfenster::groesse().height()) << false;
         QTest::newRow("höher") << QSize(640, 700) << false;
         QTest::newRow("kleiner") << QSize(300, 200) << false;
         QTest::newRow("größer über das Fenster") << QSize(1000, 800) << true;
@@ -60,8 +60,8 @@ private Q_SLOTS:
             w.windowHandle()->resize(wunsch);
         else
             w.resize(wunsch);
-        QTRY_COMPARE(w.size(), QSize(640, 480));
-        QTRY_COMPARE(w.windowHandle()->size(), QSize(640, 480));
+        QTRY_COMPARE(w.size(), anleitungsfenster::groesse());
+        QTRY_COMPARE(w.windowHandle()->size(), anleitungsfenster::groesse());
         QCOMPARE(w.bild()->geometry(), QRect(0, 0, 639, 479));
     }
 
@@ -111,7 +111,7 @@ private Q_SLOTS:
                 if (qobject_cast<anleitungsfenster *>(w) && w->isVisible())
                     fenster = w;
             }
-            gesehen = fenster && sichtbar == 1 && fenster->size() == QSize(640, 480);
+            gesehen = fenster && sichtbar == 1 && fenster->size() == anleitungsfenster::groesse();
             if (fenster)
                 fenster->close();
         });
@@ -121,7 +121,7 @@ private Q_SLOTS:
         connect(&notbremse, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
         notbremse.start(20000);
 
-        const int status = anleitungsfensterAusfuehren(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+        const int status = anleitungsfensterAusfuehren(*qobject_cast<QApplication *>(QCoreApplication::instance())).status;
         QVERIFY(gesehen);
         QCOMPARE(status, 0);
         const QWidgetList uebrig = QApplication::topLevelWidgets();

@@ -64,8 +64,8 @@ private Q_SLOTS:
         const lauf hinweise = ausfuehren(QStringLiteral("xprop"),
                                          {QStringLiteral("-id"), fensterId(w), QStringLiteral("WM_NORMAL_HINTS")});
         QVERIFY2(hinweise.ok, qPrintable(hinweise.fehler));
-        QVERIFY2(hinweise.aus.contains(QLatin1String("minimum size: 640 by 480")), qPrintable(hinweise.aus));
-        QVERIFY2(hinweise.aus.contains(QLatin1String("maximum size: 640 by 480")), qPrintable(hinweise.aus));
+        QVERIFY2(hinweise.aus.contains(QLatin1String("minimum size: 640 by 536")), qPrintable(hinweise.aus));
+        QVERIFY2(hinweise.aus.contains(QLatin1String("maximum size: 640 by 536")), qPrintable(hinweise.aus));
 
         const lauf titel = ausfuehren(QStringLiteral("xprop"),
                                       {QStringLiteral("-id"), fensterId(w), QStringLiteral("_NET_WM_NAME")});
@@ -98,11 +98,11 @@ private Q_SLOTS:
                                   {QStringLiteral("windowsize"), fensterId(w), breite, hoehe});
         QVERIFY2(l.ok, qPrintable(l.fehler));
         QTest::qWait(300);
-        QTRY_COMPARE(w.size(), QSize(640, 480));
+        QTRY_COMPARE(w.size(), anleitungsfenster::groesse());
         const lauf geometrie = ausfuehren(QStringLiteral("xdotool"),
                                           {QStringLiteral("getwindowgeometry"), fensterId(w)});
         QVERIFY2(geometrie.ok, qPrintable(geometrie.fehler));
-        QVERIFY2(geometrie.aus.contains(QLatin1String("Geometry: 640x480")), qPrintable(geometrie.aus));
+        QVERIFY2(geometrie.aus.contains(QLatin1String("Geometry: 640x536")), qPrintable(geometrie.aus));
     }
 
     // On screen the window shows the picture at the top left: its opaque pixels as drawn, the
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         const QImage schirm =
             w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(schirm.size(), QSize(640, 480));
+        QCOMPARE(schirm.size(), anleitungsfenster::groesse());
         const QImage bild = bilder::anleitung().convertToFormat(QImage::Format_ARGB32);
         const QRgb hintergrund = w.palette().color(QPalette::Window).rgb();
         int falsch = 0, deckend = 0;

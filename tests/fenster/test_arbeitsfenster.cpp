@@ -21,14 +21,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -114,7 +117,8 @@ private Q_SLOTS:
         QVERIFY(w);
         QCOMPARE(w->size(), QSize(1344, 756));
         QCOMPARE(w->pos(), QPoint(288, 129));
-        QCOMPARE(w->windowTitle(), QStringLiteral("Klangmal"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("feedback.html[*] – Klangmal")); // the page the next s writes
+        QVERIFY(!w->isWindowModified());
         QVERIFY(!w->windowIcon().isNull());
         QCOMPARE(w->flaeche().size(), w->size());
         w->resize(900, 500);
@@ -540,6 +544,82 @@ private Q_SLOTS:
         QVERIFY(!h.isVisible());
     }
 
+
+    // The right mouse button's menu: every action with its key, w and e greyed where no point
+    // lies, and acting at the place where the menu was opened, not where the pointer goes after.
+    void kontextmenue()
+    {
+        auto w = oeffnen();
+        QVERIFY(w);
+        w->ablauf().aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
+        const QPoint punkt(400, 300);
+        punktSetzen(*w, punkt);
+        QCOMPARE(w->zustand().p.anzahl(), 1);
+        QVERIFY(w->isWindowModified());
+
+        const auto menueBei = [&](QPoint p) -> QMenu * {
+            QContextMenuEvent e(QContextMenuEvent::Mouse, w->flaeche().mapTo(w.get(), p), w->flaeche().mapToGlobal(p));
+            QApplication::sendEvent(w.get(), &e);
+            QMenu *m = nullptr;
+            (void)QTest::qWaitFor([&] { return (m = offen<QMenu>(w.get())) != nullptr; }, 5000);
+            return m;
+        };
+        QMenu *m = menueBei(QPoint(900, 500));
+        QVERIFY(m);
+        QStringList eintraege;
+        for (QAction *a : m->actions())
+            if (!a->isSeparator())
+                eintraege << a->text() + u'|' + a->shortcut().toString() + (a->isEnabled() ? QString() : QStringLiteral("|aus"));
+        QCOMPARE(eintraege, (QStringList{QStringLiteral("Wiedergeben|W|aus"), QStringLiteral("Entfernen|E|aus"),
+                                         QStringLiteral("Rückgängig|Ctrl+Z"), QStringLiteral("Wiederholen|Ctrl+Y"),
+                                         QStringLiteral("Bilder hinzufügen…|Ctrl+O"), QStringLiteral("Speichern|S"),
+                                         QStringLiteral("Speichern unter…|Ctrl+Shift+S"), QStringLiteral("Zum Verschicken speichern…|V"),
+                                         QStringLiteral("Anleitung|F1"),
+                                         QStringLiteral("Schließen|Alt+F4")}));
+        m->close();
+
+        m = menueBei(punkt);
+        QVERIFY(m);
+        zeigerAuf(*w, QPoint(900, 500)); // the pointer moves on to the entry
+        QAction *entfernen = m->actions().at(1);
+        QVERIFY(entfernen->isEnabled());
+        entfernen->trigger();
+        QCOMPARE(w->zustand().p.anzahl(), 0);
+        QTRY_VERIFY(!offen<QMenu>(w.get()));
+    }
+
+    // The notice after a save in a window too narrow for it in one line: it wraps only between
+    // its words, never inside the page's name or its folder.
+    void notizOhneUmbruchImNamen()
+    {
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        const QString tief = ziel.filePath(QStringLiteral("Schule/Klasse 7b/Deutsch-Aufsätze/Lea-Marie"));
+        QVERIFY(QDir().mkpath(tief));
+        auto w = oeffnen(QStringLiteral("ffmpeg"));
+        QVERIFY(w);
+        w->resize(520, w->height());
+        w->ablauf().speichernUnter(tief + QStringLiteral("/feedback-Lea-Marie-Sommerferien-Aufsatz.html"));
+        hinweis &h = w->hinweisfeld();
+        QTRY_VERIFY_WITH_TIMEOUT(h.isVisible() && h.text().startsWith(QStringLiteral("Gespeichert")), 20000);
+        const QString text = h.text();
+        QTextLayout satz(text, h.font());
+        QTextOption wie;
+        wie.setWrapMode(QTextOption::WordWrap);
+        satz.setTextOption(wie);
+        // The label's width for its text: the style sheet's padding of 16 on either side.
+        const int breite = h.contentsRect().width() - 32;
+        satz.beginLayout();
+        QList<int> anfaenge;
+        for (QTextLine z = satz.createLine(); z.isValid(); z = satz.createLine()) {
+            z.setLineWidth(breite);
+            anfaenge << z.textStart();
+        }
+        satz.endLayout();
+        QVERIFY2(anfaenge.size() > 1, qPrintable(QString::number(breite))); // it does wrap
+        for (int a : anfaenge.mid(1))
+            QVERIFY2(text[a - 1] == u' ', qPrintable(text.left(a).remove(QChar(u'\u2060'))));
+    }
 };
 
 QTEST_MAIN(test_arbeitsfenster)

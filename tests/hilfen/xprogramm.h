@@ -179,7 +179,7 @@ public:
     QStringList fenster() const
     {
         const ergebnis e = xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid(),
-                                    QStringLiteral("--name"), QStringLiteral("^Klangmal$")});
+                                    QStringLiteral("--name"), QStringLiteral("Klangmal$")});
         return QString::fromLatin1(e.aus).trimmed().split(u'\n', Qt::SkipEmptyParts);
     }
 

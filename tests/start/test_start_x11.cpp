@@ -64,7 +64,7 @@ QString arbeitsfensterGeometrie(qint64 pid)
     while (!geometrie.aus.contains(QLatin1String("Geometry: 1344x756")) && uhr.elapsed() < 10000) {
         QTest::qWait(100);
         const lauf fenster = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                      QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Klangmal$")});
+                                      QString::number(pid), QStringLiteral("--name"), QStringLiteral("Klangmal$")});
         if (fenster.ok && !fenster.aus.contains(u'\n'))
             geometrie = xdotool({QStringLiteral("getwindowgeometry"), fenster.aus});
     }
@@ -423,7 +423,7 @@ private Q_SLOTS:
         QVERIFY2(s.geometrie.contains(QLatin1String("Geometry: 1344x756")), qPrintable(s.geometrie));
     }
 
-    // Converter found, no picture: the instruction window, fixed at 640 × 480.
+    // Converter found, no picture: the instruction window, fixed at 640 × 536 (the picture and the row of its button).
     void anleitung()
     {
         QProcess programm;
@@ -432,7 +432,7 @@ private Q_SLOTS:
         lauf geometrie;
         QElapsedTimer uhr;
         uhr.start();
-        while (fenster.size() == 1 && !geometrie.aus.contains(QLatin1String("640x480")) && uhr.elapsed() < 5000) {
+        while (fenster.size() == 1 && !geometrie.aus.contains(QLatin1String("640x536")) && uhr.elapsed() < 5000) {
             geometrie = xdotool({QStringLiteral("getwindowgeometry"), fenster.first()});
             QTest::qWait(100);
         }
@@ -440,7 +440,7 @@ private Q_SLOTS:
         beenden(programm);
         QCOMPARE(fenster.size(), 1);
         QVERIFY(laeuftNoch);
-        QVERIFY2(geometrie.aus.contains(QLatin1String("Geometry: 640x480")), qPrintable(geometrie.aus));
+        QVERIFY2(geometrie.aus.contains(QLatin1String("Geometry: 640x536")), qPrintable(geometrie.aus));
     }
 };
 

@@ -6,7 +6,8 @@
 //    another folder with two pictures, one of them named beyond the ANSI code page: a held left
 //    Ctrl records a phrase played into the null sink through Wine's PulseAudio driver, and s
 //    writes the page beside the first picture, with CRLF line ends. The Linux page reader reads
-//    it, and chromium plays its recording.
+//    it, and chromium plays its recording. Strg+Umschalt+S and the system's save dialog write
+//    the page under the name after the pictures' folder, which the title then shows.
 // 3. The uninstaller leaves no file and no registry key of the installation.
 // 4. The same for all users, into Program Files.
 // Needs DISPLAY and the null sink (scripts/dienste.sh), Wine and chromium; fails without them.
@@ -71,11 +72,13 @@ function dateien() {
   return liste;
 }
 // Wine's own keys are left out: its sound driver lists the sound server's devices there, among
-// them the suite's null sink „klangmal_null“.
+// them the suite's null sink „klangmal_null“. So is the folder Qt's file dialogs remember for the
+// user (QtProject's „lastVisited“, the test's pictures in a folder named klangmal-windows-…): it
+// is the user's, as the program's data folder is, and other Qt programs share it.
 function registerZeilen(suche) {
   wineserverWarten(); // the server writes the registry files when it ends
   return ['system.reg', 'user.reg'].flatMap((f) => fs.readFileSync(path.join(praefix, f), 'latin1').split('\n')
-    .filter((z) => z.toLowerCase().includes(suche) && !z.startsWith('[Software\\\\Wine\\\\'))
+    .filter((z) => z.toLowerCase().includes(suche) && !z.startsWith('[Software\\\\Wine\\\\') && !z.startsWith('"lastVisited"='))
     .map((z) => `${f}: ${z}`));
 }
 
@@ -143,7 +146,7 @@ async function aufnehmenUndSpeichern(ziel) {
                    { cwd: datei('start'), env: umgebung, stdio: ['ignore', 'ignore', 'pipe'] });
   programm.stderr.on('data', (d) => { fehler += d; });
   const t0 = performance.now();
-  const fenster = fensterSuchen('^Klangmal$');
+  const fenster = fensterSuchen('Klangmal$');
   console.log(`Fenster nach ${((performance.now() - t0) / 1000).toFixed(1)} s`);
   const geometrie = xdotool('getwindowgeometry', '--shell', fenster);
   const wert = (name) => Number(new RegExp(`^${name}=(-?\\d+)$`, 'm').exec(geometrie)?.[1]);
@@ -168,6 +171,21 @@ async function aufnehmenUndSpeichern(ziel) {
   for (let t = 0; t < 600 && !fs.existsSync(seite); ++t) await warten(100);
   assert.ok(fs.existsSync(seite), `feedback.html fehlt 60 s nach s neben den Bildern; stderr: ${fehler}`);
   assert.ok(!fs.existsSync(datei('start', 'feedback.html')), 'die Seite ging in den Startordner');
+  await warten(500);
+
+  // „Speichern unter…“ with the system's dialog (Wine's): the name after the pictures' folder,
+  // in that folder; the title names the page from then on.
+  xdotool('windowfocus', '--sync', fenster);
+  xdotool('key', 'ctrl+shift+s');
+  const dialog = fensterSuchen('^Speichern unter$');
+  xdotool('windowfocus', '--sync', dialog);
+  await warten(1000);
+  xdotool('key', 'Return');
+  const unter = datei('bilder', 'feedback-bilder.html');
+  for (let t = 0; t < 600 && !fs.existsSync(unter); ++t) await warten(100);
+  assert.ok(fs.existsSync(unter), `feedback-bilder.html fehlt 60 s nach „Speichern unter“; stderr: ${fehler}`);
+  for (let t = 0; t < 50 && xdotool('getwindowname', fenster) !== 'feedback-bilder.html – Klangmal'; ++t) await warten(100);
+  assert.equal(xdotool('getwindowname', fenster), 'feedback-bilder.html – Klangmal');
   await warten(500);
 
   // Closed as the user closes it: taskkill without /f asks the window to close.

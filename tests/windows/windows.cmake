@@ -6,7 +6,7 @@ set(KLANGMAL_WINDOWS_TESTS
   test_konverter
   test_spalte test_geometrie test_scrollen test_punkteliste test_kommentartasten test_hinweislage test_fotobytes
   test_bildbibliothek
-  test_zahltext test_seite test_seitenleser test_journal test_wiederherstellung test_startquellen)
+  test_zahltext test_seite test_seitenleser test_journal test_wiederherstellung test_startquellen test_hinzufuegen)
 
 set(TESTPROGRAMM_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/testprogramm.manifest)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/testprogramm.rc.in ${CMAKE_CURRENT_BINARY_DIR}/testprogramm.rc @ONLY)

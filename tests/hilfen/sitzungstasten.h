@@ -1,0 +1,20 @@
+#pragma once
+
+// The comment keys on a session without a window, as the window calls them: for tests that link
+// the session room.
+
+#include "ablauf/arbeitssitzung.h"
+#include "modell/spaltenansicht.h"
+
+// The column as a window on a 1920 × 1080 screen shows it when it opens: 1344 pixels wide.
+inline spaltenansicht ansicht(const arbeitssitzung &a)
+{
+    return spaltenansicht::von(a.zustand().f, 1344);
+}
+
+// A point set with left Ctrl at (x, y), the key released again.
+inline void punktSetzen(arbeitssitzung &a, long long x, long long y)
+{
+    a.druecken(linkeTaste::strg, ansicht(a), x, y);
+    a.loslassen(linkeTaste::strg);
+}
