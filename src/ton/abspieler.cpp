@@ -63,7 +63,7 @@ abspieler::~abspieler()
 
 ergebnis<void> abspieler::abspielen(std::shared_ptr<const klang> ton)
 {
-    std::unique_lock sperre(portaudioSperre(), geduld);
+    std::unique_lock sperre = portaudioSperren(geduld);
     if (!sperre)
         return fehlschlagen(QStringLiteral("Keine Wiedergabe: das Audiosystem antwortet nicht."));
     if (d->strom)
@@ -109,7 +109,7 @@ void abspieler::anhalten()
 {
     if (!d->strom)
         return;
-    std::unique_lock sperre(portaudioSperre(), geduld);
+    std::unique_lock sperre = portaudioSperren(geduld);
     if (sperre)
         d->schliessen();
 }
