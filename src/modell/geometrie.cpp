@@ -71,17 +71,17 @@ long long l2ay(const spaltenansicht &v, const punkteliste &p, int i)
     return static_cast<long long>(double(fotooben(v, k)) + p.vertikal(i) * v.hoehen[size_t(k)]);
 }
 
-int abstand(const spaltenansicht &v, const punkteliste &p, long long x, long long y, int r)
+treffer abstand(const spaltenansicht &v, const punkteliste &p, long long x, long long y, int r)
 {
     const long long r2 = quadrat(r);
     long long m = 7 * r2;
     for (int i = 0; i < p.anzahl(); ++i)
         m = std::min(m, abstandQuadrat(v, p, x, y, i));
     if (m <= r2)
-        return aufPunkt;
+        return treffer::aufPunkt;
     if (m <= 6 * r2)
-        return nahePunkt;
-    return frei;
+        return treffer::nahePunkt;
+    return treffer::frei;
 }
 
 int punktUnter(const spaltenansicht &v, const punkteliste &p, long long x, long long y, int r)
