@@ -32,7 +32,7 @@ long long fotooben(const spaltenansicht &v, int k)
     return oben + k;
 }
 
-int a2lp(const spaltenansicht &v, long long y)
+int fotoUnter(const spaltenansicht &v, long long y)
 {
     long long oben = v.shift;
     for (size_t k = 0; k < v.hoehen.size(); ++k) {
@@ -51,7 +51,7 @@ double a2lh(const spaltenansicht &v, long long x)
 
 double a2lv(const spaltenansicht &v, long long y)
 {
-    const int k = a2lp(v, y);
+    const int k = fotoUnter(v, y);
     const int hoehe = v.hoehen[size_t(k)];
     // A photo shown 0 rows high (a very wide panorama) has only its gap row, which is 1.0; 0 ÷ 0 would be NaN.
     if (hoehe == 0)

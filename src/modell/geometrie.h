@@ -10,7 +10,7 @@ class punkteliste;
 int punktradius(const spaltenansicht &v);           // display width × 0.013, truncated; 0 without photos
 long long fotooben(const spaltenansicht &v, int k); // shift + heights of photos 0..k-1 + k
 
-int a2lp(const spaltenansicht &v, long long y); // photo under canvas row y (gap row included), or -1
+int fotoUnter(const spaltenansicht &v, long long y); // photo under canvas row y (gap row included), or -1
 double a2lh(const spaltenansicht &v, long long x);
 double a2lv(const spaltenansicht &v, long long y);
 long long l2ax(const spaltenansicht &v, const punkteliste &p, int i);

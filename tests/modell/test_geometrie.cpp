@@ -35,7 +35,7 @@ private Q_SLOTS:
         QTEST(punktradius(spalte({{800, 600}}, breite).v), "r");
     }
 
-    void a2lpUndA2lv_data()
+    void fotoUnterUndA2lv_data()
     {
         QTest::addColumn<long long>("shift");
         QTest::addColumn<long long>("y");
@@ -54,13 +54,13 @@ private Q_SLOTS:
         QTest::newRow("hinuntergescrollt") << -678LL << 0LL << 0 << 678.0 / 1008;
         QTest::newRow("hinuntergescrollt, Foto 1") << -678LL << 331LL << 1 << 0.0;
     }
-    void a2lpUndA2lv()
+    void fotoUnterUndA2lv()
     {
         QFETCH(long long, shift);
         QFETCH(long long, y);
         QFETCH(int, k);
         const spaltenprobe s = zweiFotos(shift);
-        QCOMPARE(a2lp(s.v, y), k);
+        QCOMPARE(fotoUnter(s.v, y), k);
         if (k != -1)
             QTEST(a2lv(s.v, y), "vertikal");
     }
@@ -168,9 +168,9 @@ private Q_SLOTS:
     {
         spaltenprobe s = spalte({{2000, 1}, {800, 600}}, 1344);
         QCOMPARE(s.v.hoehen[0], 0);
-        QCOMPARE(a2lp(s.v, 0), 0);
+        QCOMPARE(fotoUnter(s.v, 0), 0);
         QCOMPARE(a2lv(s.v, 0), 1.0);
-        QCOMPARE(a2lp(s.v, 1), 1);
+        QCOMPARE(fotoUnter(s.v, 1), 1);
         QCOMPARE(a2lv(s.v, 1), 0.0);
         punktHinzu(s, 0, 0.5, a2lv(s.v, 0));
         QCOMPARE(::l2ay(s.v, s.p, 0), 0LL);
