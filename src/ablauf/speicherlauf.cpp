@@ -9,24 +9,16 @@
 struct speicherlauf::auftrag
 {
     sitzung stand;
-    QString zielpfad;
-    seitenschutz schutz = seitenschutz::keiner;
-    std::vector<journalquelle> bekannt;
-    seiteEinerAnderen vonAnderer;
+    speicheranfrage anfrage; // its bounds and converter are the run's, set when it starts
 };
 
 namespace {
 
-ergebnis<seitegespeichert> speichernOhneAusnahme(const sitzung &s, const QString &zielpfad, seitenschutz schutz,
-                                                 const std::vector<journalquelle> &bekannt,
-                                                 const seiteEinerAnderen &vonAnderer, const QString &konverter,
-                                                 std::chrono::milliseconds konverterfrist,
-                                                 std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
+ergebnis<seitegespeichert> speichernOhneAusnahme(const sitzung &s, const speicheranfrage &a)
 {
     // Nothing thrown may cross into the GUI thread: it would end the program with the points.
     try {
-        return speichernGeschuetzt(s, zielpfad, schutz, bekannt, vonAnderer, konverter, konverterfrist, plattformZeilenende(),
-                                   wartefrist, abbruch);
+        return speichernGeschuetzt(s, a);
     } catch (const std::exception &fehler) {
         return fehlschlagen(QStringLiteral("Die Seite wurde nicht gespeichert: Beim Speichern trat ein unerwarteter Fehler auf (%1). "
                                            "Die Punkte bleiben erhalten.")
@@ -61,10 +53,10 @@ void speicherlauf::anfordern(const sitzung &s, const QString &zielpfad, seitensc
     auto a = std::make_unique<auftrag>();
     a->stand.f = s.f;
     a->stand.p = s.p;
-    a->zielpfad = zielpfad;
-    a->schutz = schutz;
-    a->bekannt = std::move(bekannt);
-    a->vonAnderer = std::move(vonAnderer);
+    a->anfrage.zielpfad = zielpfad;
+    a->anfrage.schutz = schutz;
+    a->anfrage.bekannt = std::move(bekannt);
+    a->anfrage.vonAnderer = std::move(vonAnderer);
     if (aktiv)
         wartend = std::move(a);
     else
@@ -76,12 +68,17 @@ void speicherlauf::starten(std::unique_ptr<auftrag> a)
     aktiv = true;
     waechter.setFuture(faden.ausfuehren([a = std::shared_ptr<auftrag>(std::move(a)), k = konverter, kf = konverterfrist,
                                          wf = wartefrist, ab = abbruch, eigene = geschrieben]() -> speicherende {
-        a->bekannt.insert(a->bekannt.end(), eigene->begin(), eigene->end());
-        ergebnis<seitegespeichert> e = speichernOhneAusnahme(a->stand, a->zielpfad, a->schutz, a->bekannt, a->vonAnderer, k, kf, wf, ab.get());
+        speicheranfrage &anfrage = a->anfrage;
+        anfrage.bekannt.insert(anfrage.bekannt.end(), eigene->begin(), eigene->end());
+        anfrage.konverter = k;
+        anfrage.frist = kf;
+        anfrage.wartefrist = wf;
+        anfrage.abbruch = ab.get();
+        ergebnis<seitegespeichert> e = speichernOhneAusnahme(a->stand, anfrage);
         if (e)
             eigene->push_back(e->seite);
         // Where a page in the way was kept, the session's went under a name of its own.
-        QString ziel = e ? e->seite.pfad : a->zielpfad;
+        QString ziel = e ? e->seite.pfad : anfrage.zielpfad;
         return {std::move(e), std::move(ziel), a->stand.p.stand(), a->stand.p.kennungen()};
     }));
 }

@@ -205,14 +205,12 @@ QString freierName(const QString &ziel)
     }
 }
 
-ergebnis<seitegespeichert> speichernGeschuetzt(const sitzung &s, const QString &zielpfad, seitenschutz schutz,
-                                               const std::vector<journalquelle> &bekannt,
-                                               const seiteEinerAnderen &vonAnderer, const QString &konverter,
-                                               std::chrono::milliseconds frist, zeilenende ende,
-                                               std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
+ergebnis<seitegespeichert> speichernGeschuetzt(const sitzung &s, const speicheranfrage &a)
 {
+    const QString &zielpfad = a.zielpfad;
+    const seitenschutz schutz = a.schutz;
     // Two windows in one folder: the other's page is not replaced without a word.
-    if (schutz != seitenschutz::keiner && vonAnderer && vonAnderer(zielpfad)) {
+    if (schutz != seitenschutz::keiner && a.vonAnderer && a.vonAnderer(zielpfad)) {
         const QString neu = freierName(zielpfad);
         if (schutz == seitenschutz::fragen)
             return fehlschlagen(QStringLiteral("„%1“ hat eine andere Klangmal-Sitzung gespeichert, die noch läuft oder "
@@ -220,11 +218,14 @@ ergebnis<seitegespeichert> speichernGeschuetzt(const sitzung &s, const QString &
                                                "erhalten bleibt?")
                                     .arg(QDir::toNativeSeparators(zielpfad), dateiname(neu)),
                                 fehlschlag::art::belegt);
-        return speichernGeschuetzt(s, neu, schutz, bekannt, {}, konverter, frist, ende, wartefrist, abbruch);
+        speicheranfrage daneben = a;
+        daneben.zielpfad = neu;
+        daneben.vonAnderer = {};
+        return speichernGeschuetzt(s, daneben);
     }
-    const seitenrest r = schutz == seitenschutz::keiner ? seitenrest{} : seiteHaeltMehr(zielpfad, s, bekannt);
+    const seitenrest r = schutz == seitenschutz::keiner ? seitenrest{} : seiteHaeltMehr(zielpfad, s, a.bekannt);
     if (r.leer())
-        return speichern(s, zielpfad, konverter, frist, ende, wartefrist, abbruch);
+        return speichern(s, zielpfad, a.konverter, a.frist, a.ende, a.wartefrist, a.abbruch);
     QString was = anzahl(r.punkte, QStringLiteral("1 Kommentar"), QStringLiteral("%1 Kommentare"));
     if (r.fotos > 0)
         was = anzahl(r.fotos, QStringLiteral("1 Bild"), QStringLiteral("%1 Bilder")) + (r.punkte > 0 ? QStringLiteral(" und ") + was : QString());
@@ -235,7 +236,7 @@ ergebnis<seitegespeichert> speichernGeschuetzt(const sitzung &s, const QString &
                                            "Ersetzen würde sie löschen. Ihre Kommentare stattdessen unter „%3“ speichern?")
                                 .arg(name, was, dateiname(neu)),
                             fehlschlag::art::belegt);
-    ergebnis<seitegespeichert> e = speichern(s, neu, konverter, frist, ende, wartefrist, abbruch);
+    ergebnis<seitegespeichert> e = speichern(s, neu, a.konverter, a.frist, a.ende, a.wartefrist, a.abbruch);
     if (e)
         e->hinweis = QStringLiteral("Gespeichert als „%1“: „%2“ enthält %3, die in diesem Fenster fehlen, und bleibt erhalten.")
                          .arg(dateiname(neu), name, was)

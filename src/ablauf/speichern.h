@@ -62,14 +62,25 @@ QString freierName(const QString &ziel);
 // Called on the save's thread: it may read every journal of the data folder.
 using seiteEinerAnderen = std::function<bool(const QString &zielpfad)>;
 
-// Key s with `schutz` for a page in the way: one another session wrote (`vonAnderer`, looked at
-// first), or one that holds more than `s`; otherwise as speichern. With `ausweichen` the page
+// A save that looks first at the page in its place: where, with which guard, and within which
+// bounds (those of speichern).
+struct speicheranfrage
+{
+    QString zielpfad;
+    seitenschutz schutz = seitenschutz::fragen;
+    std::vector<journalquelle> bekannt; // the pages the session opened or wrote (seiteHaeltMehr)
+    seiteEinerAnderen vonAnderer;       // empty: no other session is asked about
+    QString konverter;
+    std::chrono::milliseconds frist = std::chrono::seconds(60);
+    zeilenende ende = plattformZeilenende();
+    std::chrono::milliseconds wartefrist = std::chrono::seconds(75);
+    kindabbruch *abbruch = nullptr;
+};
+
+// Key s with `a.schutz` for a page in the way: one another session wrote (`vonAnderer`, looked
+// at first), or one that holds more than `s`; otherwise as speichern. With `ausweichen` the page
 // written may be freierName(zielpfad): seite.pfad says where it went.
-ergebnis<seitegespeichert> speichernGeschuetzt(const sitzung &s, const QString &zielpfad, seitenschutz schutz,
-                                               const std::vector<journalquelle> &bekannt,
-                                               const seiteEinerAnderen &vonAnderer, const QString &konverter,
-                                               std::chrono::milliseconds frist, zeilenende ende,
-                                               std::chrono::milliseconds wartefrist, kindabbruch *abbruch);
+ergebnis<seitegespeichert> speichernGeschuetzt(const sitzung &s, const speicheranfrage &a);
 
 // The points as the page shows them, numbered from 0 in list order, with one MP3 each.
 std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<QByteArray> &mp3s);
