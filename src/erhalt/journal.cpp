@@ -26,6 +26,7 @@ namespace {
 constexpr char art_kopf = 'K';
 constexpr char art_punkt = 'P';
 constexpr char art_entfernt = 'E';
+constexpr char art_zurueck = 'Z'; // a removal undone: the point counts again
 constexpr char art_quellsumme = 'S';
 constexpr char art_seite = 'G';
 constexpr int pruefsummenlaenge = 16;
@@ -95,7 +96,7 @@ bool satzDa(QByteArrayView b, qsizetype pos, qsizetype &laenge)
     if (n == 0 || n > groessterSatz || qsizetype(n) > b.size() - pos - satzkopf)
         return false;
     const char art = b[pos + satzkopf];
-    if (art != art_kopf && art != art_punkt && art != art_entfernt && art != art_quellsumme && art != art_seite)
+    if (art != art_kopf && art != art_punkt && art != art_entfernt && art != art_zurueck && art != art_quellsumme && art != art_seite)
         return false;
     if (pruefsumme(b.sliced(pos + satzkopf, n)) != b.sliced(pos + 4, pruefsummenlaenge))
         return false;
@@ -110,7 +111,7 @@ qsizetype naechsterSatz(QByteArrayView b, qsizetype pos)
     for (qsizetype p = pos + 1; p + satzkopf < b.size(); ++p) {
         const char art = b[p + satzkopf];
         // Cheap tests first: the kind, then a length that fits; the checksum last.
-        if ((art == art_kopf || art == art_punkt || art == art_entfernt || art == art_quellsumme || art == art_seite)
+        if ((art == art_kopf || art == art_punkt || art == art_entfernt || art == art_zurueck || art == art_quellsumme || art == art_seite)
             && b[p] == 0 && satzDa(b, p, laenge))
             return p;
     }
@@ -165,6 +166,11 @@ QByteArray entfernt(quint64 kennung)
     return satz(inhalt(art_entfernt, [&](QDataStream &d) { d << kennung; }));
 }
 
+QByteArray zurueck(quint64 kennung)
+{
+    return satz(inhalt(art_zurueck, [&](QDataStream &d) { d << kennung; }));
+}
+
 QByteArray quellsumme(int quelle, quint64 summe)
 {
     return satz(inhalt(art_quellsumme, [&](QDataStream &d) { d << qint32(quelle) << summe; }));
@@ -201,6 +207,9 @@ struct journalleser
     bool kopfGelesen = false;
     bool satzGelesen = false;
     std::map<quint64, journalpunkt> punkte;
+    // Removed recordings stay readable: an undo, also after a restore, brings them back.
+    std::map<quint64, journalpunkt> weg;
+    std::vector<quint64> wegFolge; // in the order they were removed
     std::map<int, quint64> summen;
 
     bool kopf(const QByteArray &inhalt)
@@ -241,9 +250,11 @@ struct journalleser
         const bool gut = d.status() == QDataStream::Ok;
         // A later record of the same number replaces it: the MP3 of a recording first written
         // as samples. That is no new work since the last page.
-        const bool ersetzt = gut && punkte.count(p.kennung);
+        const bool ersetzt = gut && (punkte.count(p.kennung) || weg.count(p.kennung));
         if (gut && !j.entfernt.count(p.kennung))
             punkte[p.kennung] = std::move(p);
+        else if (gut)
+            weg[p.kennung] = std::move(p); // finished after its removal
         j.nachLetzterSeite = j.nachLetzterSeite || (gut && !ersetzt);
         return gut;
     }
@@ -254,9 +265,32 @@ struct journalleser
         d >> kennung;
         if (d.status() != QDataStream::Ok)
             return false;
-        punkte.erase(kennung);
+        if (const auto it = punkte.find(kennung); it != punkte.end()) {
+            weg[kennung] = std::move(it->second);
+            punkte.erase(it);
+        }
+        std::erase(wegFolge, kennung);
+        wegFolge.push_back(kennung);
         j.entfernt.insert(kennung); // a removal may come before its recording had finished
         j.nachLetzterSeite = true;
+        return true;
+    }
+
+    // An undone removal: the point comes back with its recording.
+    bool zurueck(QDataStream &d)
+    {
+        quint64 kennung = 0;
+        d >> kennung;
+        if (d.status() != QDataStream::Ok)
+            return false;
+        if (j.entfernt.erase(kennung)) {
+            if (const auto it = weg.find(kennung); it != weg.end()) {
+                punkte[kennung] = std::move(it->second);
+                weg.erase(it);
+            }
+            std::erase(wegFolge, kennung);
+            j.nachLetzterSeite = true;
+        }
         return true;
     }
 
@@ -305,6 +339,8 @@ struct journalleser
             gut = punkt(d);
         else if (art == art_entfernt)
             gut = entfernt(d);
+        else if (art == art_zurueck)
+            gut = zurueck(d);
         else if (art == art_quellsumme)
             gut = quellsumme(d);
         else if (art == art_seite)
@@ -329,6 +365,10 @@ struct journalleser
         for (quint64 kennung : j.entfernt)
             if (kennung < m)
                 j.entfernteQuellpunkte.insert(kennung);
+        j.entferntFolge = wegFolge;
+        for (quint64 kennung : wegFolge)
+            if (const auto it = weg.find(kennung); kennung >= m && it != weg.end())
+                j.entfernteAufnahmen.push_back(std::move(it->second));
         return std::move(j);
     }
 };
