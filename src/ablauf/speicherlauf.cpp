@@ -1,5 +1,6 @@
 #include "ablauf/speicherlauf.h"
 
+#include "ablauf/verschicken.h"
 #include "modell/sitzung.h"
 
 #include <QCoreApplication>
@@ -9,16 +10,26 @@
 struct speicherlauf::auftrag
 {
     sitzung stand;
-    speicheranfrage anfrage; // its bounds and converter are the run's, set when it starts
+    QString zielpfad;
+    seitenschutz schutz = seitenschutz::keiner;
+    std::vector<journalquelle> bekannt;
+    seiteEinerAnderen vonAnderer;
 };
 
 namespace {
 
-ergebnis<seitegespeichert> speichernOhneAusnahme(const sitzung &s, const speicheranfrage &a)
+ergebnis<seitegespeichert> speichernOhneAusnahme(const sitzung &s, const QString &zielpfad, fotoform form, seitenschutz schutz,
+                                                 const std::vector<journalquelle> &bekannt,
+                                                 const seiteEinerAnderen &vonAnderer, const QString &konverter,
+                                                 std::chrono::milliseconds konverterfrist,
+                                                 std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
 {
     // Nothing thrown may cross into the GUI thread: it would end the program with the points.
     try {
-        return speichernGeschuetzt(s, a);
+        if (form == fotoform::zumVerschicken)
+            return zumVerschickenSpeichern(s, zielpfad, konverter, konverterfrist, plattformZeilenende(), wartefrist, abbruch);
+        return speichernGeschuetzt(s, zielpfad, schutz, bekannt, vonAnderer, konverter, konverterfrist, plattformZeilenende(),
+                                   wartefrist, abbruch);
     } catch (const std::exception &fehler) {
         return fehlschlagen(QStringLiteral("Die Seite wurde nicht gespeichert: Beim Speichern trat ein unerwarteter Fehler auf (%1). "
                                            "Die Punkte bleiben erhalten.")
@@ -28,7 +39,8 @@ ergebnis<seitegespeichert> speichernOhneAusnahme(const sitzung &s, const speiche
 
 } // namespace
 
-speicherlauf::speicherlauf(QString konverter, QObject *eltern) : QObject(eltern), konverter(std::move(konverter))
+speicherlauf::speicherlauf(QString konverter, fotoform form, QObject *eltern)
+    : QObject(eltern), konverter(std::move(konverter)), form(form)
 {
     connect(&waechter, &QFutureWatcherBase::finished, this, &speicherlauf::beendet);
 }
@@ -53,10 +65,10 @@ void speicherlauf::anfordern(const sitzung &s, const QString &zielpfad, seitensc
     auto a = std::make_unique<auftrag>();
     a->stand.f = s.f;
     a->stand.p = s.p;
-    a->anfrage.zielpfad = zielpfad;
-    a->anfrage.schutz = schutz;
-    a->anfrage.bekannt = std::move(bekannt);
-    a->anfrage.vonAnderer = std::move(vonAnderer);
+    a->zielpfad = zielpfad;
+    a->schutz = schutz;
+    a->bekannt = std::move(bekannt);
+    a->vonAnderer = std::move(vonAnderer);
     if (aktiv)
         wartend = std::move(a);
     else
@@ -66,20 +78,19 @@ void speicherlauf::anfordern(const sitzung &s, const QString &zielpfad, seitensc
 void speicherlauf::starten(std::unique_ptr<auftrag> a)
 {
     aktiv = true;
-    waechter.setFuture(faden.ausfuehren([a = std::shared_ptr<auftrag>(std::move(a)), k = konverter, kf = konverterfrist,
+    waechter.setFuture(faden.ausfuehren([a = std::shared_ptr<auftrag>(std::move(a)), k = konverter, f = form, kf = konverterfrist,
                                          wf = wartefrist, ab = abbruch, eigene = geschrieben]() -> speicherende {
-        speicheranfrage &anfrage = a->anfrage;
-        anfrage.bekannt.insert(anfrage.bekannt.end(), eigene->begin(), eigene->end());
-        anfrage.konverter = k;
-        anfrage.frist = kf;
-        anfrage.wartefrist = wf;
-        anfrage.abbruch = ab.get();
-        ergebnis<seitegespeichert> e = speichernOhneAusnahme(a->stand, anfrage);
+        a->bekannt.insert(a->bekannt.end(), eigene->begin(), eigene->end());
+        ergebnis<seitegespeichert> e = speichernOhneAusnahme(a->stand, a->zielpfad, f, a->schutz, a->bekannt, a->vonAnderer, k, kf, wf, ab.get());
         if (e)
             eigene->push_back(e->seite);
         // Where a page in the way was kept, the session's went under a name of its own.
-        QString ziel = e ? e->seite.pfad : anfrage.zielpfad;
-        return {std::move(e), std::move(ziel), a->stand.p.stand(), a->stand.p.kennungen()};
+        QString ziel = e ? e->seite.pfad : a->zielpfad;
+        std::vector<quint64> kennungen = a->stand.p.kennungen();
+        if (e)
+            for (auto i = e->ausgelassen.rbegin(); i != e->ausgelassen.rend(); ++i)
+                kennungen.erase(kennungen.begin() + std::ptrdiff_t(*i));
+        return {std::move(e), std::move(ziel), a->stand.p.stand(), std::move(kennungen)};
     }));
 }
 

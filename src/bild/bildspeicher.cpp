@@ -65,7 +65,7 @@ planfoto bildspeicher::planstand(int k) const
     const zustand &s = z[std::size_t(k)];
     const bildquelle &q = quellen[std::size_t(k)];
     return {.pixel = q.pixel,
-            .mitBytes = bool(q.bytes),
+            .mitBytes = bool(q.bytes) || q.blatt >= 0, // no file of its own to read for a checksum
             .summeBekannt = bool(s.pruefsumme),
             .aufgegeben = s.aufgegeben,
             .vorschauDa = !s.d.vorschau.isNull(),
@@ -231,7 +231,7 @@ void bildspeicher::sofort(const bildansicht &a, double hoechstensMegapixel)
         j.von = b.von;
         j.bis = b.bis;
         j.vorschau = vorschaugroesse(j.quelle.pixel);
-        j.pruefen = !s.pruefsumme && !j.quelle.bytes;
+        j.pruefen = !s.pruefsumme && !j.quelle.bytes && j.quelle.blatt < 0;
         j.summe = s.pruefsumme;
         j.abbruch = std::make_shared<std::atomic<bool>>(false);
         jetzt.push_back(std::move(j));
@@ -251,7 +251,7 @@ void bildspeicher::sofort(const bildansicht &a, double hoechstensMegapixel)
         if (j.vorschau.isEmpty()
             || bildbibliothek::dekodierMegapixel(j.quelle.lader, j.quelle.pixel, j.vorschau) > hoechstensMegapixel)
             continue;
-        j.pruefen = !s.pruefsumme && !j.quelle.bytes;
+        j.pruefen = !s.pruefsumme && !j.quelle.bytes && j.quelle.blatt < 0;
         j.summe = s.pruefsumme;
         j.abbruch = std::make_shared<std::atomic<bool>>(false);
         jetzt.push_back(std::move(j));
@@ -284,6 +284,11 @@ void bildspeicher::sofort(const bildansicht &a, double hoechstensMegapixel)
     });
 }
 
+QString bildquelle::name() const
+{
+    return blatt < 0 ? datei : QStringLiteral("%1 (Seite %2)").arg(datei).arg(blatt + 1);
+}
+
 bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
 {
     niedrigerePrioritaet();
@@ -305,7 +310,7 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
     }
     auto skalieren = [&](QSize g, int von, int bis) {
         return imSpeicher ? bildbibliothek::skalieren(gespeichert, g.width(), g.height(), von, bis, a.abbruch.get())
-                          : bildbibliothek::skalieren(datei, g.width(), g.height(), von, bis, a.abbruch.get());
+                          : bildbibliothek::skalieren(datei, g.width(), g.height(), von, bis, a.abbruch.get(), a.quelle.blatt);
     };
     try {
         // The checksum is taken once; later the file's state is enough, and only when it changed
@@ -345,7 +350,8 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
             r.unvollstaendig = r.unvollstaendig || e->unvollstaendig;
         }
     } catch (const std::exception &x) {
-        r.fehler = QString::fromLocal8Bit(x.what());
+        fehlerMelden(QStringLiteral("%1: %2").arg(datei, QString::fromLocal8Bit(x.what())));
+        r.fehler = QStringLiteral("Das Bild lässt sich nicht dekodieren.");
     } catch (...) {
         r.fehler = QStringLiteral("unbekannter Fehler beim Dekodieren");
     }
@@ -367,7 +373,7 @@ bool bildspeicher::uebernehmen(fertig r)
     zustand &s = z[std::size_t(r.k)];
     s.laeuft.reset();
     s.laeuftGroesse = QSize();
-    const QString &datei = quellen[std::size_t(r.k)].datei;
+    const QString datei = quellen[std::size_t(r.k)].name();
     if (r.pruefsumme && !s.pruefsumme) {
         s.pruefsumme = r.pruefsumme;
         Q_EMIT gelesen(r.k, *r.pruefsumme);
