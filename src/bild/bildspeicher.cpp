@@ -16,13 +16,6 @@
 
 namespace {
 
-// A photo up to this many device rows is resampled whole; a taller one in bands of whole rasters
-// around the view, so that a long screenshot costs no more memory than a few screens.
-constexpr int bandSchwelle = 4096;
-constexpr int raster = 1024;
-// Previews hold about 48 thousand pixels each: 200 of them fit in 40 MB.
-constexpr double vorschauPixel = 256.0 * 192.0;
-
 void niedrigerePrioritaet()
 {
     // Resampling must never take the processor from the window: the workers run at a lower priority.
@@ -67,59 +60,52 @@ bildspeicher::~bildspeicher()
 
 QSize bildspeicher::geraetegroesse(int breite, int hoehe, qreal dpr)
 {
-    return QSize(qRound(breite * dpr), qRound(hoehe * dpr));
+    return ::geraetegroesse(breite, hoehe, dpr);
 }
 
 QSize bildspeicher::vorschaugroesse(QSize pixel)
 {
-    const double flaeche = double(pixel.width()) * pixel.height();
-    if (flaeche <= vorschauPixel)
-        return pixel;
-    const double f = std::sqrt(vorschauPixel / flaeche);
-    return QSize(std::max(1, int(pixel.width() * f)), std::max(1, int(pixel.height() * f)));
+    return ::vorschaugroesse(pixel);
+}
+
+planfoto bildspeicher::planstand(int k) const
+{
+    const zustand &s = z[std::size_t(k)];
+    const bildquelle &q = quellen[std::size_t(k)];
+    return {.pixel = q.pixel,
+            .mitBytes = bool(q.bytes) || q.blatt >= 0, // no file of its own to read for a checksum
+            .summeBekannt = bool(s.pruefsumme),
+            .aufgegeben = s.aufgegeben,
+            .vorschauDa = !s.d.vorschau.isNull(),
+            .scharfGroesse = s.d.scharfGroesse,
+            .scharfVon = s.d.scharfVon,
+            .scharfHoehe = s.d.scharf.isNull() ? 0 : s.d.scharf.height(),
+            .scharfBytes = bytes(s.d.scharf),
+            .laeuft = bool(s.laeuft),
+            .laeuftGroesse = s.laeuftGroesse,
+            .laeuftVorschau = s.laeuftVorschau};
 }
 
 long long bildspeicher::abstand(int k) const
 {
-    const long long t = oben[std::size_t(k)];
-    const long long b = t + ansicht.hoehen[std::size_t(k)];
-    if (t >= ansicht.fensterhoehe)
-        return t - ansicht.fensterhoehe + 1;
-    if (b <= 0 && !(b == t && t == 0))
-        return -b + 1;
-    return 0;
+    return lage().abstand(k);
 }
 
-bildspeicher::band bildspeicher::gewuenscht(int k, long long rand) const
+bildband bildspeicher::gewuenscht(int k, long long rand) const
 {
-    const int h = ansicht.hoehen[std::size_t(k)];
-    const QSize g = geraetegroesse(ansicht.breite, h, ansicht.dpr);
-    if (g.isEmpty())
-        return {};
-    if (g.height() <= bandSchwelle)
-        return {g, 0, g.height()};
-    const long long t = oben[std::size_t(k)];
-    const long long lv = std::clamp<long long>(-rand - t, 0, h);
-    const long long lb = std::clamp<long long>(ansicht.fensterhoehe + rand - t, 0, h);
-    if (lv >= lb)
-        return {g, 0, 0};
-    const int dv = int(std::floor(double(lv) * ansicht.dpr / raster)) * raster;
-    const int db = std::min<long long>(g.height(), (long long)std::ceil(double(lb) * ansicht.dpr / raster) * raster);
-    return {g, dv, db};
+    return lage().gewuenscht(k, rand);
 }
 
-bool bildspeicher::deckt(int k, const band &b) const
+bool bildspeicher::deckt(int k, const bildband &b) const
 {
-    const darstellung &d = z[std::size_t(k)].d;
-    return !d.scharf.isNull() && d.scharfGroesse == b.groesse && d.scharfVon <= b.von
-           && d.scharfVon + d.scharf.height() >= b.bis;
+    return planstand(k).deckt(b);
 }
 
 bool bildspeicher::scharf(int k) const
 {
     if (oben.empty())
         return false;
-    const band b = gewuenscht(k, 0);
+    const bildband b = gewuenscht(k, 0);
     return b.groesse.isEmpty() || deckt(k, b);
 }
 
@@ -183,92 +169,28 @@ void bildspeicher::ansichtSetzen(const bildansicht &a)
 
 void bildspeicher::planen()
 {
+    std::vector<planfoto> fotos;
+    fotos.reserve(z.size());
+    for (int k = 0; k < anzahl(); ++k)
+        fotos.push_back(planstand(k));
+    const bildplan plan = ::planen(lage(), fotos, budget, stillstand.isActive());
     warteschlange.clear();
-    const long long rand = std::max(ansicht.fensterhoehe, 1);
-    std::vector<int> reihe(quellen.size());
-    std::iota(reihe.begin(), reihe.end(), 0);
-    // How soon a photo is needed: the photos ahead in the direction of scrolling come before
-    // those left behind, which were in view a moment ago and have their preview.
-    std::vector<long long> weit(quellen.size()), rang(quellen.size());
-    for (int k : reihe) {
-        weit[std::size_t(k)] = abstand(k);
-        const bool dahinter = richtung > 0 ? oben[std::size_t(k)] < 0 : oben[std::size_t(k)] >= ansicht.fensterhoehe;
-        rang[std::size_t(k)] = dahinter ? 3 * weit[std::size_t(k)] : weit[std::size_t(k)];
-    }
-    std::stable_sort(reihe.begin(), reihe.end(), [&](int a, int b) { return rang[std::size_t(a)] < rang[std::size_t(b)]; });
-    const bool eilig = stillstand.isActive();
-
-    std::deque<auftrag> sichtbar, naheVorschau, amRand, rest;
-    std::vector<bool> behalten(quellen.size(), false);
-    qint64 belegt = 0;
-    for (int k : reihe) {
-        zustand &s = z[std::size_t(k)];
-        const long long a = weit[std::size_t(k)];
-        const band ziel = a <= rand ? gewuenscht(k, rand) : band{};
-        const qint64 groesse = qint64(ziel.groesse.width()) * std::max(0, ziel.bis - ziel.von) * 4;
-        // The photos in view always; the margin as far as the budget reaches.
-        if (ziel.bis > ziel.von && (a == 0 || belegt + groesse <= budget)) {
-            behalten[std::size_t(k)] = true;
-            belegt += groesse;
-        }
-        if (s.aufgegeben)
-            continue;
-        if (s.laeuft) {
-            // A job is stopped only when nothing it makes is wanted any more: a sharp copy for a
-            // view that is gone, and no preview that is still missing.
-            const bool vorschauFehlt = s.laeuftVorschau && s.d.vorschau.isNull();
-            const bool scharfGewollt = !s.laeuftGroesse.isEmpty() && behalten[std::size_t(k)] && s.laeuftGroesse == ziel.groesse;
-            if (!vorschauFehlt && !scharfGewollt)
-                s.laeuft->store(true);
-            continue;
-        }
+    for (const planauftrag &p : plan.auftraege) {
         auftrag j;
-        j.k = k;
-        j.quelle = quellen[std::size_t(k)];
-        j.pruefen = !s.pruefsumme && !j.quelle.bytes && j.quelle.blatt < 0;
-        j.summe = s.pruefsumme;
-        if (s.d.vorschau.isNull())
-            j.vorschau = vorschaugroesse(j.quelle.pixel);
-        // Near the edge of a band the next one is asked for before it is reached. While the view
-        // moves on at the keyboard's pace, the processor goes to previews ahead instead: a photo
-        // passing through the window is gone before its sharp copy would arrive. A photo out of
-        // view gets its quick preview before its sharp copy, so that it never enters the view
-        // with nothing to show.
-        const bool vorschauZuerst = a != 0 && !j.vorschau.isEmpty();
-        if (!eilig && !vorschauZuerst && behalten[std::size_t(k)] && !deckt(k, gewuenscht(k, rand / 2))) {
-            j.groesse = ziel.groesse;
-            j.von = ziel.von;
-            j.bis = ziel.bis;
-            (a == 0 ? sichtbar : amRand).push_back(std::move(j));
-        } else if (!j.vorschau.isEmpty() || j.pruefen) {
-            (!j.vorschau.isEmpty() && rang[std::size_t(k)] <= 6 * rand ? naheVorschau : rest).push_back(std::move(j));
-        }
+        j.k = p.k;
+        j.quelle = quellen[std::size_t(p.k)];
+        j.groesse = p.groesse;
+        j.von = p.von;
+        j.bis = p.bis;
+        j.vorschau = p.vorschau;
+        j.pruefen = p.pruefen;
+        j.summe = z[std::size_t(p.k)].pruefsumme;
+        warteschlange.push_back(std::move(j));
     }
-    for (auto *teil : {&sichtbar, &naheVorschau, &amRand, &rest})
-        std::move(teil->begin(), teil->end(), std::back_inserter(warteschlange));
-
-    // Copies beyond the margin stay while they fit, nearest first: scrolling back costs nothing.
-    qint64 gehalten = 0;
-    std::vector<int> uebrige;
-    for (int k : reihe) {
-        darstellung &d = z[std::size_t(k)].d;
-        if (d.scharf.isNull())
-            continue;
-        const bool aktuell = d.scharfGroesse == geraetegroesse(ansicht.breite, ansicht.hoehen[std::size_t(k)], ansicht.dpr);
-        if (behalten[std::size_t(k)])
-            gehalten += bytes(d.scharf);
-        else if (aktuell && weit[std::size_t(k)] <= 3 * rand)
-            uebrige.push_back(k);
-        else
-            d.scharf = QImage();
-    }
-    for (int k : uebrige) {
-        darstellung &d = z[std::size_t(k)].d;
-        if (gehalten + bytes(d.scharf) <= budget)
-            gehalten += bytes(d.scharf);
-        else
-            d.scharf = QImage();
-    }
+    for (int k : plan.anhalten)
+        z[std::size_t(k)].laeuft->store(true);
+    for (int k : plan.verwerfen)
+        z[std::size_t(k)].d.scharf = QImage();
 }
 
 void bildspeicher::starten()
@@ -306,7 +228,7 @@ void bildspeicher::sofort(const bildansicht &a, double hoechstensMegapixel)
     const long long rand = std::max(ansicht.fensterhoehe, 1);
     for (int k = 0; k < anzahl(); ++k) {
         const zustand &s = z[std::size_t(k)];
-        const band b = gewuenscht(k, rand);
+        const bildband b = gewuenscht(k, rand);
         if (abstand(k) != 0 || s.laeuft || s.aufgegeben || b.bis <= b.von || deckt(k, b)
             || bildbibliothek::dekodierMegapixel(quellen[std::size_t(k)].lader, quellen[std::size_t(k)].pixel, b.groesse) > hoechstensMegapixel)
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bild/bildplan.h"
 #include "modell/foto.h"
 
 #include <QImage>
@@ -30,16 +31,6 @@ struct bildquelle
     }
     // How messages name it: the file, and of a document the page too.
     QString name() const;
-};
-
-// The column as the canvas shows it, in logical pixels, and the device pixels per logical pixel.
-struct bildansicht
-{
-    int breite = 0;          // display width of every photo
-    std::vector<int> hoehen; // display height of each photo
-    long long shift = 0;     // canvas row of photo 0's top
-    int fensterhoehe = 0;
-    qreal dpr = 1;
 };
 
 // The photos as the window draws them, made in the background at device pixels. Every photo gets a
@@ -137,13 +128,6 @@ private:
         int laeuftBis = 0;
         bool laeuftVorschau = false;
     };
-    struct band
-    {
-        QSize groesse;
-        int von = 0;
-        int bis = 0;
-    };
-
     static fertig ausfuehren(const auftrag &a);
     void planen();
     void starten();
@@ -152,8 +136,10 @@ private:
     bool uebernehmen(fertig r); // true when there is something new to draw
     void ansichtSetzen(const bildansicht &a);
     void angehalten();
-    band gewuenscht(int k, long long rand) const;
-    bool deckt(int k, const band &b) const;
+    bildlage lage() const { return {ansicht, oben, richtung}; }
+    planfoto planstand(int k) const; // what planen sees of photo k
+    bildband gewuenscht(int k, long long rand) const;
+    bool deckt(int k, const bildband &b) const;
     long long abstand(int k) const;
 
     std::vector<bildquelle> quellen;

@@ -50,7 +50,8 @@ abgriff abgreifen(int n, int m, int o)
 
 int runden(float v)
 {
-    return int(std::clamp(v, 0.0f, 255.0f) + 0.5f);
+    // Not negative once clamped: adding a half and cutting off rounds, cheaper than lround per pixel.
+    return int(std::clamp(v, 0.0f, 255.0f) + 0.5f); // NOLINT(bugprone-incorrect-roundings)
 }
 
 } // namespace

@@ -196,9 +196,187 @@ quint64 journalinhalt::quellpunkte() const
     return m;
 }
 
-ergebnis<journalinhalt> journalLesen(const QString &pfad)
+namespace {
+
+// A journal as its records, read one after the other, have told it so far. Each kind of record
+// has its reader; false: the record's checksum fits, but its content cannot be placed.
+struct journalleser
 {
     journalinhalt j;
+    int v = 0; // the file's version; 0 while a damaged first line leaves it open
+    bool kopfGelesen = false;
+    bool satzGelesen = false;
+    std::map<quint64, journalpunkt> punkte;
+    // Removed recordings stay readable: an undo, also after a restore, brings them back.
+    std::map<quint64, journalpunkt> weg;
+    std::vector<quint64> wegFolge; // in the order they were removed
+    std::map<int, quint64> summen;
+
+    bool kopf(const QByteArray &inhalt)
+    {
+        if (kopfGelesen)
+            return true;
+        // A damaged first line leaves the version open: the sources tell it.
+        std::vector<journalquelle> quellen;
+        for (const int versuch : v == 0 ? std::vector<int>{version, 1} : std::vector<int>{v}) {
+            QDataStream k(inhalt);
+            k.setVersion(QDataStream::Qt_6_4);
+            qint8 a = 0;
+            quint32 n = 0;
+            k >> a >> n;
+            quellen.clear();
+            bool ok = k.status() == QDataStream::Ok && n < 1000000;
+            for (quint32 i = 0; ok && i < n; ++i) {
+                journalquelle q;
+                ok = quelleLesen(k, q, versuch);
+                quellen.push_back(std::move(q));
+            }
+            if (ok && k.atEnd()) {
+                v = versuch;
+                j.quellen = std::move(quellen);
+                kopfGelesen = true;
+                break;
+            }
+        }
+        return kopfGelesen;
+    }
+
+    bool punkt(QDataStream &d)
+    {
+        journalpunkt p;
+        qint32 fotonummer = 0;
+        d >> p.kennung >> fotonummer >> p.horizontal >> p.vertikal >> p.farbe >> p.mp3 >> p.pcm;
+        p.fotonummer = fotonummer;
+        const bool gut = d.status() == QDataStream::Ok;
+        // A later record of the same number replaces it: the MP3 of a recording first written
+        // as samples. That is no new work since the last page.
+        const bool ersetzt = gut && (punkte.count(p.kennung) || weg.count(p.kennung));
+        if (gut && !j.entfernt.count(p.kennung))
+            punkte[p.kennung] = std::move(p);
+        else if (gut)
+            weg[p.kennung] = std::move(p); // finished after its removal
+        j.nachLetzterSeite = j.nachLetzterSeite || (gut && !ersetzt);
+        return gut;
+    }
+
+    bool entfernt(QDataStream &d)
+    {
+        quint64 kennung = 0;
+        d >> kennung;
+        if (d.status() != QDataStream::Ok)
+            return false;
+        if (const auto it = punkte.find(kennung); it != punkte.end()) {
+            weg[kennung] = std::move(it->second);
+            punkte.erase(it);
+        }
+        std::erase(wegFolge, kennung);
+        wegFolge.push_back(kennung);
+        j.entfernt.insert(kennung); // a removal may come before its recording had finished
+        j.nachLetzterSeite = true;
+        return true;
+    }
+
+    // An undone removal: the point comes back with its recording.
+    bool zurueck(QDataStream &d)
+    {
+        quint64 kennung = 0;
+        d >> kennung;
+        if (d.status() != QDataStream::Ok)
+            return false;
+        if (j.entfernt.erase(kennung)) {
+            if (const auto it = weg.find(kennung); it != weg.end()) {
+                punkte[kennung] = std::move(it->second);
+                weg.erase(it);
+            }
+            std::erase(wegFolge, kennung);
+            j.nachLetzterSeite = true;
+        }
+        return true;
+    }
+
+    bool quellsumme(QDataStream &d)
+    {
+        qint32 quelle = 0;
+        quint64 summe = 0;
+        d >> quelle >> summe;
+        if (d.status() != QDataStream::Ok)
+            return false;
+        summen[quelle] = summe;
+        return true;
+    }
+
+    bool seite(QDataStream &d)
+    {
+        journalseite s;
+        quint32 n = 0;
+        bool gut = quelleLesen(d, s.datei, version);
+        d >> n;
+        for (quint32 i = 0; gut && i < n && d.status() == QDataStream::Ok; ++i) {
+            quint64 k = 0;
+            d >> k;
+            s.kennungen.push_back(k);
+        }
+        gut = gut && d.status() == QDataStream::Ok && s.kennungen.size() == n;
+        if (gut) {
+            j.seiten.push_back(std::move(s));
+            j.nachLetzterSeite = false;
+        }
+        return gut;
+    }
+
+    // One whole record, `inhalt` its content after the record's head. A kind this version does
+    // not know is passed over.
+    void satz(const QByteArray &inhalt)
+    {
+        QDataStream d(inhalt);
+        d.setVersion(QDataStream::Qt_6_4);
+        qint8 art = 0;
+        d >> art;
+        bool gut = true;
+        if (art == art_kopf)
+            gut = kopf(inhalt);
+        else if (art == art_punkt)
+            gut = punkt(d);
+        else if (art == art_entfernt)
+            gut = entfernt(d);
+        else if (art == art_zurueck)
+            gut = zurueck(d);
+        else if (art == art_quellsumme)
+            gut = quellsumme(d);
+        else if (art == art_seite)
+            gut = seite(d);
+        // A checksum that fits and content we cannot place: written by something else.
+        if (!gut)
+            ++j.beschaedigt;
+        satzGelesen = true;
+    }
+
+    // After the last record: the checksums go to their sources, and the points are placed in the
+    // order of their numbers, a source's points first.
+    journalinhalt ende() &&
+    {
+        for (const auto &[quelle, summe] : summen)
+            if (quelle >= 0 && std::size_t(quelle) < j.quellen.size())
+                j.quellen[std::size_t(quelle)].pruefsumme = summe;
+        const quint64 m = j.quellpunkte();
+        for (auto &[kennung, p] : punkte)
+            if (kennung >= m)
+                j.punkte.push_back(std::move(p));
+        for (quint64 kennung : j.entfernt)
+            if (kennung < m)
+                j.entfernteQuellpunkte.insert(kennung);
+        j.entferntFolge = wegFolge;
+        for (quint64 kennung : wegFolge)
+            if (const auto it = weg.find(kennung); kennung >= m && it != weg.end())
+                j.entfernteAufnahmen.push_back(std::move(it->second));
+        return std::move(j);
+    }
+};
+
+} // namespace
+
+ergebnis<journalinhalt> journalLesen(const QString &pfad)
+{
     QFile f(pfad);
     if (!f.open(QIODevice::ReadOnly))
         return fehlschlagen(QStringLiteral("Die Wiederherstellungsdatei lässt sich nicht lesen (%1).").arg(f.errorString()));
@@ -210,161 +388,42 @@ ergebnis<journalinhalt> journalLesen(const QString &pfad)
         gelesen = f.readAll();
     const QByteArrayView b = abbild ? QByteArrayView(reinterpret_cast<const char *>(abbild), groesse) : QByteArrayView(gelesen);
 
+    journalleser l;
     qsizetype pos = 0;
-    int v = versionLesen(b, pos);
-    if (v < 0)
+    l.v = versionLesen(b, pos);
+    if (l.v < 0)
         return fehlschlagen(QStringLiteral("Die Wiederherstellungsdatei stammt von einer neueren Version von Klangmal, die diese nicht lesen kann."));
-    if (v == 0)
-        ++j.beschaedigt;
+    if (l.v == 0)
+        ++l.j.beschaedigt;
 
-    bool kopfGelesen = false;
-    bool satzGelesen = false;
-    std::map<quint64, journalpunkt> punkte;
-    // Removed recordings stay readable: an undo, also after a restore, brings them back.
-    std::map<quint64, journalpunkt> weg;
-    std::vector<quint64> wegFolge; // in the order they were removed
-    std::map<int, quint64> summen;
     while (pos < b.size()) {
         qsizetype laenge = 0;
         if (!satzDa(b, pos, laenge)) {
             const qsizetype weiter = naechsterSatz(b, pos);
             if (weiter < 0) {
                 // Nothing whole after it: the crash came in the middle of writing it.
-                j.abgeschnitten = true;
+                l.j.abgeschnitten = true;
                 break;
             }
-            ++j.beschaedigt;
+            ++l.j.beschaedigt;
             pos = weiter;
             continue;
         }
-        QDataStream d(b.sliced(pos + satzkopf, laenge).toByteArray());
-        d.setVersion(QDataStream::Qt_6_4);
+        l.satz(b.sliced(pos + satzkopf, laenge).toByteArray());
         pos += satzkopf + laenge;
-        qint8 art = 0;
-        d >> art;
-        bool gut = true;
-        if (art == art_kopf) {
-            if (!kopfGelesen) {
-                // A damaged first line leaves the version open: the sources tell it.
-                std::vector<journalquelle> quellen;
-                const QByteArray inhaltKopie = b.sliced(pos - laenge, laenge).toByteArray();
-                for (const int versuch : v == 0 ? std::vector<int>{version, 1} : std::vector<int>{v}) {
-                    QDataStream k(inhaltKopie);
-                    k.setVersion(QDataStream::Qt_6_4);
-                    qint8 a = 0;
-                    quint32 n = 0;
-                    k >> a >> n;
-                    quellen.clear();
-                    bool ok = k.status() == QDataStream::Ok && n < 1000000;
-                    for (quint32 i = 0; ok && i < n; ++i) {
-                        journalquelle q;
-                        ok = quelleLesen(k, q, versuch);
-                        quellen.push_back(std::move(q));
-                    }
-                    if (ok && k.atEnd()) {
-                        v = versuch;
-                        j.quellen = std::move(quellen);
-                        kopfGelesen = true;
-                        break;
-                    }
-                }
-                gut = kopfGelesen;
-            }
-        } else if (art == art_punkt) {
-            journalpunkt p;
-            qint32 fotonummer = 0;
-            d >> p.kennung >> fotonummer >> p.horizontal >> p.vertikal >> p.farbe >> p.mp3 >> p.pcm;
-            p.fotonummer = fotonummer;
-            gut = d.status() == QDataStream::Ok;
-            // A later record of the same number replaces it: the MP3 of a recording first written
-            // as samples. That is no new work since the last page.
-            const bool ersetzt = gut && (punkte.count(p.kennung) || weg.count(p.kennung));
-            if (gut && !j.entfernt.count(p.kennung))
-                punkte[p.kennung] = std::move(p);
-            else if (gut)
-                weg[p.kennung] = std::move(p); // finished after its removal
-            j.nachLetzterSeite = j.nachLetzterSeite || (gut && !ersetzt);
-        } else if (art == art_entfernt) {
-            quint64 kennung = 0;
-            d >> kennung;
-            gut = d.status() == QDataStream::Ok;
-            if (gut) {
-                if (const auto it = punkte.find(kennung); it != punkte.end()) {
-                    weg[kennung] = std::move(it->second);
-                    punkte.erase(it);
-                }
-                std::erase(wegFolge, kennung);
-                wegFolge.push_back(kennung);
-                j.entfernt.insert(kennung); // a removal may come before its recording had finished
-                j.nachLetzterSeite = true;
-            }
-        } else if (art == art_zurueck) {
-            quint64 kennung = 0;
-            d >> kennung;
-            gut = d.status() == QDataStream::Ok;
-            if (gut && j.entfernt.erase(kennung)) {
-                if (const auto it = weg.find(kennung); it != weg.end()) {
-                    punkte[kennung] = std::move(it->second);
-                    weg.erase(it);
-                }
-                std::erase(wegFolge, kennung);
-                j.nachLetzterSeite = true;
-            }
-        } else if (art == art_quellsumme) {
-            qint32 quelle = 0;
-            quint64 summe = 0;
-            d >> quelle >> summe;
-            gut = d.status() == QDataStream::Ok;
-            if (gut)
-                summen[quelle] = summe;
-        } else if (art == art_seite) {
-            journalseite s;
-            quint32 n = 0;
-            gut = quelleLesen(d, s.datei, version);
-            d >> n;
-            for (quint32 i = 0; gut && i < n && d.status() == QDataStream::Ok; ++i) {
-                quint64 k = 0;
-                d >> k;
-                s.kennungen.push_back(k);
-            }
-            gut = gut && d.status() == QDataStream::Ok && s.kennungen.size() == n;
-            if (gut) {
-                j.seiten.push_back(std::move(s));
-                j.nachLetzterSeite = false;
-            }
-        }
-        // A checksum that fits and content we cannot place: written by something else.
-        if (!gut)
-            ++j.beschaedigt;
-        satzGelesen = true;
     }
-    if (!kopfGelesen) {
+    if (!l.kopfGelesen) {
         // Cut off in its very first write: nothing was recorded. Otherwise the sources are lost.
-        if (!satzGelesen && j.beschaedigt == 0) {
-            j.abgeschnitten = true;
-            j.punkte.clear();
-            return j;
+        if (!l.satzGelesen && l.j.beschaedigt == 0) {
+            l.j.abgeschnitten = true;
+            l.j.punkte.clear();
+            return std::move(l.j);
         }
-        if (!satzGelesen)
+        if (!l.satzGelesen)
             return fehlschlagen(QStringLiteral("Die Datei ist keine Wiederherstellungsdatei von Klangmal."));
         return fehlschlagen(QStringLiteral("Der Anfang der Wiederherstellungsdatei ist beschädigt: Ihre Kommentare lassen sich keinem Bild mehr zuordnen."));
     }
-    for (const auto &[quelle, summe] : summen)
-        if (quelle >= 0 && std::size_t(quelle) < j.quellen.size())
-            j.quellen[std::size_t(quelle)].pruefsumme = summe;
-    // Points are placed in the order of their numbers; a source's points come first.
-    const quint64 m = j.quellpunkte();
-    for (auto &[kennung, p] : punkte)
-        if (kennung >= m)
-            j.punkte.push_back(std::move(p));
-    for (quint64 kennung : j.entfernt)
-        if (kennung < m)
-            j.entfernteQuellpunkte.insert(kennung);
-    j.entferntFolge = wegFolge;
-    for (quint64 kennung : wegFolge)
-        if (const auto it = weg.find(kennung); kennung >= m && it != weg.end())
-            j.entfernteAufnahmen.push_back(std::move(it->second));
-    return j;
+    return std::move(l).ende();
 }
 
 QByteArray journalBytes(const std::vector<journalquelle> &quellen, const std::vector<journalpunkt> &punkte,

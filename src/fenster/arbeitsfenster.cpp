@@ -9,10 +9,10 @@
 #include "fenster/hinweis.h"
 #include "fenster/kontextmenue.h"
 #include "fenster/leinwand.h"
+#include "modell/breitenwaechter.h"
 #include "modell/hinweislage.h"
 #include "modell/scrollen.h"
 #include "modell/startgeometrie.h"
-#include "modell/timer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -105,8 +105,8 @@ void arbeitsfenster::zeigenWennBereit()
 
 void arbeitsfenster::waechterStarten()
 {
-    if (!timer)
-        timer = std::make_unique<Timer>(bildschirmBreite, [this] { return width(); }, [this] { erneuernAnzeigen(); });
+    if (!breiten)
+        breiten = std::make_unique<breitenwaechter>(bildschirmBreite, [this] { return width(); }, [this] { erneuernAnzeigen(); });
 }
 
 void arbeitsfenster::beschaeftigt(bool ja)

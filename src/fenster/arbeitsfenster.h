@@ -15,7 +15,7 @@ class QAction;
 class hinweis;
 class leinwand;
 class QSessionManager;
-class Timer;
+class breitenwaechter;
 
 // The working window: turns keys, wheel and width changes into calls of its session and of the
 // model's scrolling, paints, and shows what the session asks it to show. The rules of saving,
@@ -85,7 +85,7 @@ private:
     spaltenansicht sicht;
     std::unique_ptr<bildspeicher> speicher;
     leinwand *cv = nullptr;
-    std::unique_ptr<Timer> timer;
+    std::unique_ptr<breitenwaechter> breiten;
     int bildschirmBreite = 0;
     QPointer<QMessageBox> frage;
     QPointer<QWidget> anleitung; // the instruction of F1, while it is open

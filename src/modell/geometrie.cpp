@@ -32,7 +32,7 @@ long long fotooben(const spaltenansicht &v, int k)
     return oben + k;
 }
 
-int a2lp(const spaltenansicht &v, long long y)
+int fotoUnter(const spaltenansicht &v, long long y)
 {
     long long oben = v.shift;
     for (size_t k = 0; k < v.hoehen.size(); ++k) {
@@ -51,7 +51,7 @@ double a2lh(const spaltenansicht &v, long long x)
 
 double a2lv(const spaltenansicht &v, long long y)
 {
-    const int k = a2lp(v, y);
+    const int k = fotoUnter(v, y);
     const int hoehe = v.hoehen[size_t(k)];
     // A photo shown 0 rows high (a very wide panorama) has only its gap row, which is 1.0; 0 ÷ 0 would be NaN.
     if (hoehe == 0)
@@ -71,17 +71,17 @@ long long l2ay(const spaltenansicht &v, const punkteliste &p, int i)
     return static_cast<long long>(double(fotooben(v, k)) + p.vertikal(i) * v.hoehen[size_t(k)]);
 }
 
-int abstand(const spaltenansicht &v, const punkteliste &p, long long x, long long y, int r)
+treffer abstand(const spaltenansicht &v, const punkteliste &p, long long x, long long y, int r)
 {
     const long long r2 = quadrat(r);
     long long m = 7 * r2;
     for (int i = 0; i < p.anzahl(); ++i)
         m = std::min(m, abstandQuadrat(v, p, x, y, i));
     if (m <= r2)
-        return aufPunkt;
+        return treffer::aufPunkt;
     if (m <= 6 * r2)
-        return nahePunkt;
-    return frei;
+        return treffer::nahePunkt;
+    return treffer::frei;
 }
 
 int punktUnter(const spaltenansicht &v, const punkteliste &p, long long x, long long y, int r)

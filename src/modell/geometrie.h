@@ -10,14 +10,16 @@ class punkteliste;
 int punktradius(const spaltenansicht &v);           // display width × 0.013, truncated; 0 without photos
 long long fotooben(const spaltenansicht &v, int k); // shift + heights of photos 0..k-1 + k
 
-int a2lp(const spaltenansicht &v, long long y); // photo under canvas row y (gap row included), or -1
+int fotoUnter(const spaltenansicht &v, long long y); // photo under canvas row y (gap row included), or -1
 double a2lh(const spaltenansicht &v, long long x);
 double a2lv(const spaltenansicht &v, long long y);
 long long l2ax(const spaltenansicht &v, const punkteliste &p, int i);
 long long l2ay(const spaltenansicht &v, const punkteliste &p, int i);
 
-enum treffer { aufPunkt = 1, nahePunkt = 2, frei = 3 };
-int abstand(const spaltenansicht &v, const punkteliste &p, long long x, long long y, int r);
+// Where canvas position (x, y) lies from the points with radius r: on one, near one (a new point
+// would overlap), or free.
+enum class treffer { aufPunkt, nahePunkt, frei };
+treffer abstand(const spaltenansicht &v, const punkteliste &p, long long x, long long y, int r);
 
 // The first point within the radius, or -1.
 int punktUnter(const spaltenansicht &v, const punkteliste &p, long long x, long long y, int r);

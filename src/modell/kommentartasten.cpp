@@ -14,11 +14,11 @@ bool druecken(sitzung &s, const spaltenansicht &v, long long x, long long y, lin
     const int r = punktradius(v);
     // Left of the photos there is nothing to comment on, as right of them: such a point would
     // lie outside its photo, invisible in the window and in the page.
-    if (s.p.laufend() || abstand(v, s.p, x, y, r) != frei || x < 0 || x >= v.breite || a2lp(v, y) == -1)
+    if (s.p.laufend() || abstand(v, s.p, x, y, r) != treffer::frei || x < 0 || x >= v.breite || fotoUnter(v, y) == -1)
         return false;
     // The recording runs from here; its point follows at once, on this thread.
     std::shared_ptr<aufnahmegriff> a = s.neueAufnahme ? s.neueAufnahme() : nullptr;
-    const quint64 k = s.p.anhaengen({a2lp(v, y), a2lh(v, x), a2lv(v, y), dunkel}, std::move(a));
+    const quint64 k = s.p.anhaengen({fotoUnter(v, y), a2lh(v, x), a2lv(v, y), dunkel}, std::move(a));
     s.p.laufendSetzen(laufendeaufnahme{k, taste});
     return true;
 }
@@ -46,7 +46,7 @@ int gewaehlterPunkt(const sitzung &s, const spaltenansicht &v, long long x, long
     if (s.p.anzahl() == 0)
         return -1;
     const int r = punktradius(v);
-    if (abstand(v, s.p, x, y, r) != aufPunkt)
+    if (abstand(v, s.p, x, y, r) != treffer::aufPunkt)
         return -1;
     return punktUnter(v, s.p, x, y, r);
 }

@@ -86,7 +86,7 @@ private:
         punkte.aufnahmen = beginn.aufnahmen;
         QtConcurrent::run([woerter = bilder, quellen = std::move(enthalten), da = fotos, b = std::move(punkte)] {
             return ohneWiederhergestellte(woerter, quellen, da, b);
-        }).then(this, [this](QStringList uebrig) { uebrigeOeffnen(uebrig); });
+        }).then(this, [this](const QStringList &uebrig) { uebrigeOeffnen(uebrig); });
     }
 
     void uebrigeOeffnen(const QStringList &woerter)

@@ -60,10 +60,10 @@ dateiwoerter::dateiwoerter(const std::vector<QByteArray> &woerter)
         const QString verweis = gueltigesUtf8(wort) ? QString() : verweisAnlegen(qsizetype(k), wort);
         if (verweis.isEmpty()) {
             // Without a link the picture is reported as missing, under its readable name.
-            m_pfade.push_back(text);
+            pfadliste.push_back(text);
             continue;
         }
-        m_pfade.push_back(verweis);
+        pfadliste.push_back(verweis);
         lesbar.insert(verweis, text);
     }
 }

@@ -21,7 +21,7 @@ public:
     explicit dateiwoerter(const std::vector<QByteArray> &woerter);
 
     // One path per word, in order; a word that is valid UTF-8 is its own path.
-    const QStringList &pfade() const { return m_pfade; }
+    const QStringList &pfade() const { return pfadliste; }
 
     // The word behind one of the paths as the user may read it: bytes that are no UTF-8 are shown
     // as "�". Any other text comes back unchanged.
@@ -31,6 +31,6 @@ private:
     QString verweisAnlegen(qsizetype nummer, const QByteArray &wort);
 
     std::unique_ptr<QTemporaryDir> ordner;
-    QStringList m_pfade;
+    QStringList pfadliste;
     QHash<QString, QString> lesbar;
 };

@@ -79,7 +79,7 @@ struct abspieler::daten
     // On the thread: stops what plays and starts `neu`; a failure is told.
     void umschalten(std::shared_ptr<const klang> neu)
     {
-        std::unique_lock sperre(portaudioSperre(), sperrgeduld);
+        std::unique_lock sperre = portaudioSperren(sperrgeduld);
         if (!sperre) {
             spielt = false;
             if (neu && !neu->samples.empty())

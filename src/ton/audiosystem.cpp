@@ -48,6 +48,22 @@ std::timed_mutex &portaudioSperre()
     return m;
 }
 
+std::unique_lock<std::timed_mutex> portaudioSperren(std::chrono::milliseconds geduld)
+{
+#ifdef __SANITIZE_THREAD__
+    // A lock with a deadline goes through pthread_mutex_clocklock, which GCC 12's ThreadSanitizer
+    // does not intercept: its build tries the mutex until the deadline instead, which it sees.
+    std::unique_lock sperre(portaudioSperre(), std::try_to_lock);
+    for (const auto bis = std::chrono::steady_clock::now() + geduld; !sperre && std::chrono::steady_clock::now() < bis;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sperre.try_lock();
+    }
+    return sperre;
+#else
+    return std::unique_lock(portaudioSperre(), geduld);
+#endif
+}
+
 int portaudioStarten()
 {
     static std::once_flag einmal;
@@ -73,9 +89,8 @@ struct audiosystem::daten
     {
         PaError e;
         {
-            std::unique_lock sperre(portaudioSperre(), std::defer_lock);
             // Only a recording started before the audio system can hold the mutex now.
-            sperre.try_lock_for(audioFrist);
+            std::unique_lock sperre = portaudioSperren(audioFrist);
             {
                 std::lock_guard l(m);
                 gesperrt = true;
@@ -161,7 +176,7 @@ QString audiosystem::fehler() const
 
 eingabestrom::eingabestrom(std::chrono::milliseconds geduld)
 {
-    std::unique_lock sperre(portaudioSperre(), geduld);
+    std::unique_lock sperre = portaudioSperren(geduld);
     if (!sperre) {
         text = QStringLiteral("Das Audiosystem antwortet nicht.");
         return;

@@ -43,6 +43,9 @@ private:
 // locks of its own: every caller holds this mutex around them. Reading an open stream needs none.
 // The GUI thread only ever tries it for a moment, since initialising may hold it for long.
 std::timed_mutex &portaudioSperre();
+// The mutex taken within `geduld`, the one way to wait for it with a deadline; not owned when
+// another thread held it longer.
+std::unique_lock<std::timed_mutex> portaudioSperren(std::chrono::milliseconds geduld);
 
 // Pa_Initialize, with the diagnostics that ALSA and JACK print for every card and server they
 // fail to find turned off first: our own line says what went wrong. Call it holding the mutex.

@@ -75,7 +75,8 @@ void aufnahme::start()
     }
 }
 
-void aufnahme::lauf(std::shared_ptr<aufnahme> selbst)
+// By value: the run may hold the worker's last reference, and the worker then ends on its thread.
+void aufnahme::lauf(std::shared_ptr<aufnahme> selbst) // NOLINT(performance-unnecessary-value-param)
 {
     switch (selbst->d->woher) {
     case herkunft::seite:

@@ -105,7 +105,7 @@ int main(int argc, char **argv)
     }
     if (was == "absturz") {
         volatile int *nichts = nullptr;
-        *nichts = 1;
+        *nichts = 1; // NOLINT(clang-analyzer-core.NullDereference): the crash is the point
         return 0;
     }
     if (was == "enkel") {

@@ -205,7 +205,7 @@ private Q_SLOTS:
         fotoablageschreiber ablage;
         const ergebnis<fotobytes> abgelegt = ablage.ablegen(png);
         QVERIFY2(abgelegt, qPrintable(abgelegt ? QString() : abgelegt.satz()));
-        const fotobytes bytes = *abgelegt;
+        const fotobytes &bytes = *abgelegt;
         fotoliste f;
         f.foto.push_back(fotoAusSpeicher(seite, bytes, QStringLiteral("image/png"), QSize(200, 20000)));
         QVERIFY(f.foto[0].bytes);

@@ -211,7 +211,7 @@ private Q_SLOTS:
             double summe = 0;
             for (auto i = a; i < a + rate / 10; ++i)
                 summe += double(*i) * *i;
-            laute100 += std::sqrt(summe / (rate / 10)) > 328;
+            laute100 += std::sqrt(summe / (rate / 10.0)) > 328;
         }
         qInfo("gehalten %.2f s, w spielte %.2f s, laut in %d von %d Zehntelsekunden", halteDauer, dauer, laute100, fenster100);
         QVERIFY2(std::abs(dauer - halteDauer) < 0.35, qPrintable(QStringLiteral("w spielte %1 s, gehalten %2 s").arg(dauer).arg(halteDauer) + andere));

@@ -223,7 +223,7 @@ private Q_SLOTS:
             } else {
                 QVERIFY(l->arbeitsfenster());
                 const seiteninhalt s = seiteLesen(l->speichern());
-                QCOMPARE(s.fotos, fall == fotofall::verschoben ? 1 : 1);
+                QCOMPARE(s.fotos, 1);
                 QCOMPARE(s.punkte, fall == fotofall::beruehrt ? 1 : 0);
                 QVERIFY(l->schliessen());
                 QVERIFY(l->beendet());

@@ -75,7 +75,7 @@ private Q_SLOTS:
             const ergebnis<fotobytes> el = schreiber.ablegen(leer);
             const ergebnis<fotobytes> eb = schreiber.ablegen(b);
             QVERIFY(ea && el && eb);
-            const fotobytes fa = *ea, fl = *el, fb = *eb;
+            const fotobytes &fa = *ea, &fl = *el, &fb = *eb;
             QVERIFY(fa && fl && fb);
             QCOMPARE(*fa.lesen(), a);
             QCOMPARE(*fl.lesen(), leer);

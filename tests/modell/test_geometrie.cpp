@@ -35,7 +35,7 @@ private Q_SLOTS:
         QTEST(punktradius(spalte({{800, 600}}, breite).v), "r");
     }
 
-    void a2lpUndA2lv_data()
+    void fotoUnterUndA2lv_data()
     {
         QTest::addColumn<long long>("shift");
         QTest::addColumn<long long>("y");
@@ -54,13 +54,13 @@ private Q_SLOTS:
         QTest::newRow("hinuntergescrollt") << -678LL << 0LL << 0 << 678.0 / 1008;
         QTest::newRow("hinuntergescrollt, Foto 1") << -678LL << 331LL << 1 << 0.0;
     }
-    void a2lpUndA2lv()
+    void fotoUnterUndA2lv()
     {
         QFETCH(long long, shift);
         QFETCH(long long, y);
         QFETCH(int, k);
         const spaltenprobe s = zweiFotos(shift);
-        QCOMPARE(a2lp(s.v, y), k);
+        QCOMPARE(fotoUnter(s.v, y), k);
         if (k != -1)
             QTEST(a2lv(s.v, y), "vertikal");
     }
@@ -97,18 +97,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("dx");
         QTest::addColumn<int>("dy");
-        QTest::addColumn<int>("klasse");
-        QTest::newRow("Mitte") << 0 << 0 << 1;
-        QTest::newRow("17 rechts") << 17 << 0 << 1;
-        QTest::newRow("17 oben") << 0 << -17 << 1;
-        QTest::newRow("schräg 12,12") << 12 << 12 << 1; // 288 ≤ 289
-        QTest::newRow("schräg 12,13") << 12 << 13 << 2; // 313
-        QTest::newRow("18 links") << -18 << 0 << 2;
-        QTest::newRow("41 rechts") << 41 << 0 << 2;  // 1681 ≤ 1734
-        QTest::newRow("41 unten") << 0 << 41 << 2;
-        QTest::newRow("42 rechts") << 42 << 0 << 3;  // 1764
-        QTest::newRow("schräg 29,29") << 29 << 29 << 2; // 1682
-        QTest::newRow("schräg 30,30") << 30 << 30 << 3; // 1800
+        QTest::addColumn<treffer>("klasse");
+        QTest::newRow("Mitte") << 0 << 0 << treffer::aufPunkt;
+        QTest::newRow("17 rechts") << 17 << 0 << treffer::aufPunkt;
+        QTest::newRow("17 oben") << 0 << -17 << treffer::aufPunkt;
+        QTest::newRow("schräg 12,12") << 12 << 12 << treffer::aufPunkt; // 288 ≤ 289
+        QTest::newRow("schräg 12,13") << 12 << 13 << treffer::nahePunkt; // 313
+        QTest::newRow("18 links") << -18 << 0 << treffer::nahePunkt;
+        QTest::newRow("41 rechts") << 41 << 0 << treffer::nahePunkt;  // 1681 ≤ 1734
+        QTest::newRow("41 unten") << 0 << 41 << treffer::nahePunkt;
+        QTest::newRow("42 rechts") << 42 << 0 << treffer::frei;  // 1764
+        QTest::newRow("schräg 29,29") << 29 << 29 << treffer::nahePunkt; // 1682
+        QTest::newRow("schräg 30,30") << 30 << 30 << treffer::frei; // 1800
     }
     void abstand()
     {
@@ -130,7 +130,7 @@ private Q_SLOTS:
         const spaltenprobe s = zweiFotos();
         for (const long long y : {-5000LL, 0LL, 504LL, 1008LL, 2801LL, 9000LL})
             for (const long long x : {-100LL, 0LL, 672LL, 1343LL, 5000LL})
-                QCOMPARE(::abstand(s.v, s.p, x, y, 17), int(frei));
+                QCOMPARE(::abstand(s.v, s.p, x, y, 17), treffer::frei);
     }
 
     // A point's canvas y depends only on its photo and its vertikal, not on its number.
@@ -156,7 +156,7 @@ private Q_SLOTS:
     {
         spaltenprobe s = spalte({{800, 600}}, 76);
         QCOMPARE(punktradius(s.v), 0);
-        QCOMPARE(::abstand(s.v, s.p, 10, 10, 0), int(aufPunkt));
+        QCOMPARE(::abstand(s.v, s.p, 10, 10, 0), treffer::aufPunkt);
         punktHinzu(s, 0, 0.5, 0.5);
         QCOMPARE(punktUnter(s.v, s.p, 38, 28, 0), 0);
         QCOMPARE(punktUnter(s.v, s.p, 39, 28, 0), -1);
@@ -168,9 +168,9 @@ private Q_SLOTS:
     {
         spaltenprobe s = spalte({{2000, 1}, {800, 600}}, 1344);
         QCOMPARE(s.v.hoehen[0], 0);
-        QCOMPARE(a2lp(s.v, 0), 0);
+        QCOMPARE(fotoUnter(s.v, 0), 0);
         QCOMPARE(a2lv(s.v, 0), 1.0);
-        QCOMPARE(a2lp(s.v, 1), 1);
+        QCOMPARE(fotoUnter(s.v, 1), 1);
         QCOMPARE(a2lv(s.v, 1), 0.0);
         punktHinzu(s, 0, 0.5, a2lv(s.v, 0));
         QCOMPARE(::l2ay(s.v, s.p, 0), 0LL);

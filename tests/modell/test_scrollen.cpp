@@ -65,9 +65,9 @@ private Q_SLOTS:
         hinauf(s.v, s.f, 755);
         QCOMPARE(s.v.shift, 226LL);
         QCOMPARE(fotooben(s.v, 0), 226LL);
-        QCOMPARE(a2lp(s.v, 0), -1);
-        QCOMPARE(a2lp(s.v, 225), -1);
-        QCOMPARE(a2lp(s.v, 226), 0);
+        QCOMPARE(fotoUnter(s.v, 0), -1);
+        QCOMPARE(fotoUnter(s.v, 225), -1);
+        QCOMPARE(fotoUnter(s.v, 226), 0);
         for (int i = 0; i < 10; ++i)
             hinauf(s.v, s.f, 755);
         QCOMPARE(s.v.shift, 2486LL); // nothing stops it

@@ -114,10 +114,10 @@ private Q_SLOTS:
     void lueckenzeile()
     {
         const spaltenprobe s = spalte({{800, 600}, {600, 800}}, 1344);
-        QCOMPARE(a2lp(s.v, 1007), 0);
-        QCOMPARE(a2lp(s.v, 1008), 0);
+        QCOMPARE(fotoUnter(s.v, 1007), 0);
+        QCOMPARE(fotoUnter(s.v, 1008), 0);
         QCOMPARE(a2lv(s.v, 1008), 1.0);
-        QCOMPARE(a2lp(s.v, 1009), 1);
+        QCOMPARE(fotoUnter(s.v, 1009), 1);
         QCOMPARE(a2lv(s.v, 1009), 0.0);
     }
 };

@@ -17,10 +17,17 @@ int main(int argc, char **argv)
     }
     const QSize groesse(std::atoi(argv[5]), std::atoi(argv[6]));
     const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
-    vips::VImage foto = vips::VImage::new_from_file(argv[1]).autorot().colourspace(VIPS_INTERPRETATION_sRGB);
-    if (foto.bands() > 3)
-        foto = foto.extract_band(0, vips::VImage::option()->set("n", 3));
-    const QImage soll = pruefbild::lanczos3(foto.cast(VIPS_FORMAT_UCHAR), groesse);
+    QImage soll;
+    try {
+        vips::VImage foto = vips::VImage::new_from_file(argv[1]).autorot().colourspace(VIPS_INTERPRETATION_sRGB);
+        if (foto.bands() > 3)
+            foto = foto.extract_band(0, vips::VImage::option()->set("n", 3));
+        soll = pruefbild::lanczos3(foto.cast(VIPS_FORMAT_UCHAR), groesse);
+    } catch (const vips::VError &fehler) {
+        // A photo libvips cannot read is the caller's mistake, told as such, not a crash.
+        std::fprintf(stderr, "%s lässt sich nicht lesen: %s\n", argv[1], fehler.what());
+        return 1;
+    }
     const QImage bildschirm(QString::fromLocal8Bit(argv[2]));
     if (bildschirm.isNull()) {
         std::fprintf(stderr, "%s ist kein Bild\n", argv[2]);

@@ -45,7 +45,7 @@ double dekodiertSekunden(const QByteArray &mp3, int rate)
                                                  {"-hide_banner", "-loglevel", "error", "-f", "mp3", "-i", "pipe:0",
                                                   "-f", "s16le", "-ac", "1", "-ar", QString::number(rate), "pipe:1"},
                                                  mp3);
-    return double(roh.size() / 2) / rate;
+    return double(roh.size()) / 2 / rate; // two bytes a sample
 }
 
 QByteArray kodiert(const vips::VImage &bild)

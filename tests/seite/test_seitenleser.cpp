@@ -4,6 +4,7 @@
 #include "vipsbild.h"
 #include "audiotest.h"
 #include "datei.h"
+#include "pruefbau.h"
 #include "zufall.h"
 #include "zweiterlauf.h"
 
@@ -684,7 +685,8 @@ private Q_SLOTS:
         QVERIFY(m.istSeite);
         QVERIFY2(m.meldung.isEmpty(), qPrintable(m.meldung));
         QCOMPARE(m.fotos, 5);
-        QVERIFY(m.zuwachsMb < 3 * (groesse >> 20));
+        if (!unterSanitizer) // its quarantine holds every photo read
+            QVERIFY(m.zuwachsMb < 3 * (groesse >> 20));
         const ergebnis<geleseneseite> s = seiteLesen(pfad);
         QVERIFY2(s && s->schaden.isEmpty(), qPrintable(meldung(s)));
         QCOMPARE(s->fotos.size(), std::size_t(5));

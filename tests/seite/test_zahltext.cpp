@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -70,10 +71,10 @@ private Q_SLOTS:
             }
             const QByteArray text = zahltext(wert);
             const double zurueck = std::strtod(text.constData(), nullptr);
-            QVERIFY2(std::memcmp(&zurueck, &wert, sizeof wert) == 0, text.constData());
+            QVERIFY2(std::bit_cast<quint64>(zurueck) == std::bit_cast<quint64>(wert), text.constData());
             // A page read back takes every text the writer writes, as the same double.
             const std::optional<double> gelesen = zahlLesen(text);
-            QVERIFY2(gelesen && std::memcmp(&*gelesen, &wert, sizeof wert) == 0, text.constData());
+            QVERIFY2(gelesen && std::bit_cast<quint64>(*gelesen) == std::bit_cast<quint64>(wert), text.constData());
             QVERIFY(zahltextPasst(text, wert));
 
             const bool exponent = text.contains('e');

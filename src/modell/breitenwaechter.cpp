@@ -1,16 +1,16 @@
-#include "modell/timer.h"
+#include "modell/breitenwaechter.h"
 
-Timer::Timer(int bildschirmBreite, std::function<int()> fensterBreite, std::function<void()> erneuern, QObject *parent)
+breitenwaechter::breitenwaechter(int bildschirmBreite, std::function<int()> fensterBreite, std::function<void()> erneuern, QObject *parent)
     : QObject(parent), altebreite(bildschirmBreite), fensterBreite(std::move(fensterBreite)),
       erneuernAufruf(std::move(erneuern))
 {
     takt.setSingleShot(true);
     takt.setInterval(1000);
-    connect(&takt, &QTimer::timeout, this, &Timer::tick);
+    connect(&takt, &QTimer::timeout, this, &breitenwaechter::pruefen);
     takt.start();
 }
 
-void Timer::tick()
+void breitenwaechter::pruefen()
 {
     const int breite = fensterBreite();
     if (breite != altebreite) {
