@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 using namespace std::chrono_literals;
 
@@ -58,11 +59,8 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int messen(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     const int laeufe = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const QStringList pfade = telefonfotos();
     const fotoliste f = fotolisteLaden(pfade, nullptr);
@@ -107,4 +105,18 @@ int main(int argc, char **argv)
     std::printf("Seite zum Verschicken:  %7.1f MB in %.2f s (Ziel <= 20 MB)\n", groesseKlein / 1e6, median(zeitKlein));
     std::printf("Verhältnis Größe %.2f, Zeit %.2f\n", double(groesseKlein) / groesseVoll, median(zeitKlein) / median(zeitVoll));
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // libvips throws when a fixture photo cannot be made or read: a line instead of an abort.
+    try {
+        return messen(argc, argv);
+    } catch (const std::exception &fehler) {
+        std::fprintf(stderr, "%s\n", fehler.what());
+        return 1;
+    }
 }
