@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -24,12 +25,28 @@ anleitungsfenster::anleitungsfenster(QWidget *parent)
     setWindowIcon(QIcon(QPixmap::fromImage(bilder::mikro())));
 
     label = new QLabel(this);
-    label->setPixmap(QPixmap::fromImage(bilder::anleitung()));
+    bildSetzen();
 
     // At the top, centred across the width, as a plain picture label.
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(label, 0, Qt::AlignTop | Qt::AlignHCenter);
+}
+
+// The picture one pixel per device pixel of the screen the window is on (again when it moves to another).
+void anleitungsfenster::bildSetzen()
+{
+    label->setPixmap(QPixmap::fromImage(bilder::anleitung(devicePixelRatioF())));
+}
+
+void anleitungsfenster::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!schirmBeobachtet && windowHandle()) {
+        schirmBeobachtet = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, [this] { bildSetzen(); });
+    }
+    bildSetzen();
 }
 
 // Without a window manager (or with one that ignores the size hints) the window system can still

@@ -17,9 +17,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
+    void bildSetzen();
+
     QLabel *label = nullptr;
+    bool schirmBeobachtet = false;
 };
 
 // Shows the instruction window and runs the event loop until it is closed.

@@ -88,7 +88,9 @@ void leinwand::paintEvent(QPaintEvent *event)
 
     const int r = punktradius(v);
     maler.setRenderHint(QPainter::Antialiasing);
-    maler.setPen(QPen(Qt::black, 3));
+    // The outline is 3 device pixels at every ratio: the radius follows the window's logical width,
+    // which a scale factor shrinks, so an outline of 3 logical pixels would grow against the point.
+    maler.setPen(QPen(Qt::black, 3.0 / dpr));
     for (int i = 0; i < s.p.anzahl(); ++i) {
         const long long x = l2ax(v, s.p, i);
         const long long y = l2ay(v, s.p, i);
