@@ -252,6 +252,18 @@ private Q_SLOTS:
         puffer.open(QIODevice::WriteOnly);
         QVERIFY(seiteSchreiben(puffer, e.fotos, e.punkte, e.ende, seitenform::ohneEmpfaengerteil).ok());
         GLEICH_GOLDEN(alt, datei);
+
+        // golden/fassung1/ holds the same pages with the block of the first version: that block,
+        // like this version's, is known as one of this program's for the same points, and the
+        // rest of each page is the page without a block.
+        for (const QString &fassung : {QStringLiteral("fassung1/"), QStringLiteral("empfaenger/")}) {
+            const QByteArray frueher = goldenLesen(fassung + datei);
+            const qsizetype anfang = empfaengerteilAnfang(frueher);
+            const qsizetype schluss = frueher.indexOf(QByteArray("</body>" + nl), anfang);
+            QVERIFY(anfang > 0 && schluss > anfang);
+            QCOMPARE(empfaengerteilAbweichung(QByteArrayView(frueher).sliced(anfang, schluss - anfang), e.punkte, e.ende), -1);
+            GLEICH_GOLDEN(QByteArray(frueher).remove(anfang, schluss - anfang), datei);
+        }
     }
 
     // The photo's Base64 is written in pieces; every length around a piece's end must join up.
