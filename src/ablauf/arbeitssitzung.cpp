@@ -4,6 +4,7 @@
 #include "basis/meldung.h"
 #include "basis/plattform.h"
 #include "modell/kommentartasten.h"
+#include "modell/setzhindernis.h"
 #include "modell/spaltenansicht.h"
 
 #include <QDir>
@@ -101,15 +102,21 @@ bool arbeitssitzung::ungespeichert() const
 
 bool arbeitssitzung::druecken(linkeTaste taste, const spaltenansicht &v, long long x, long long y)
 {
-    if (taste == linkeTaste::strg)
-        return druecken_strg(s, v, x, y);
-    if (taste == linkeTaste::shift)
-        return druecken_shift(s, v, x, y);
-    return false;
+    const bool gesetzt = taste == linkeTaste::strg    ? druecken_strg(s, v, x, y)
+                         : taste == linkeTaste::shift ? druecken_shift(s, v, x, y)
+                                                      : false;
+    // A press that places nothing says why, once: the key's repeats while held say nothing more.
+    // While another recording runs the press is simply not a new comment.
+    const bool neu = gehalten.insert(taste).second;
+    if (!gesetzt && neu && !s.p.laufend())
+        if (const QString grund = setzhindernis(s, v, x, y); !grund.isEmpty())
+            Q_EMIT hinweis(grund, keinPunkt);
+    return gesetzt;
 }
 
 void arbeitssitzung::loslassen(linkeTaste taste)
 {
+    gehalten.erase(taste);
     if (taste == linkeTaste::strg)
         loslassen_strg(s);
     else if (taste == linkeTaste::shift)
@@ -129,6 +136,7 @@ void arbeitssitzung::entfernen(const spaltenansicht &v, long long x, long long y
 
 void arbeitssitzung::tastaturVerloren()
 {
+    gehalten.clear(); // their releases will not come
     if (!s.p.laufend())
         return;
     aufnahmeBeenden(s);

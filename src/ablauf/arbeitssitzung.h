@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <memory>
+#include <set>
 
 struct spaltenansicht;
 #include <vector>
@@ -115,6 +116,7 @@ private:
     // The desktop session ends and its manager allows no question: the window closes without one,
     // the journal keeping the work. A key afterwards means the session went on after all.
     bool sitzungsendeOhneFrage = false;
+    std::set<linkeTaste> gehalten; // comment keys pressed and not yet released
     tonwiedergabe wiedergabe{[this](std::shared_ptr<const klang> ton) { abspielen(std::move(ton)); }};
     // Owns every recording thread of the session; destroyed first, it stops and joins them.
     aufnahmestelle aufnahmen;

@@ -21,3 +21,6 @@ int abstand(const spaltenansicht &v, const punkteliste &p, long long x, long lon
 
 // The first point within the radius, or -1.
 int punktUnter(const spaltenansicht &v, const punkteliste &p, long long x, long long y, int r);
+
+// The point nearest to (x, y), or -1 without points.
+int naechsterPunkt(const spaltenansicht &v, const punkteliste &p, long long x, long long y);

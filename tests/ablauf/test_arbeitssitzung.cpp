@@ -86,6 +86,55 @@ private Q_SLOTS:
         QVERIFY(!a->ungespeichert());
     }
 
+    void setztNichts_data()
+    {
+        QTest::addColumn<long long>("x");
+        QTest::addColumn<long long>("y");
+        QTest::addColumn<QString>("grund"); // empty: the press places a point
+        // Points 1 to 3 stand at (400, 300), (800, 300) and (400, 800); the radius is 17.
+        const QString nahe3 = QStringLiteral("Zu nah an Punkt 3 – etwas weiter weg halten");
+        QTest::newRow("auf Punkt 3") << 400LL << 800LL << nahe3;
+        QTest::newRow("neben Punkt 3") << 430LL << 800LL << nahe3;
+        QTest::newRow("näher an 1 als an 2") << 560LL << 300LL << QString();
+        QTest::newRow("neben Punkt 1") << 400LL << 335LL << QStringLiteral("Zu nah an Punkt 1 – etwas weiter weg halten");
+        QTest::newRow("rechts der Bilder") << 1344LL << 500LL << QStringLiteral("Hier ist kein Bild");
+        QTest::newRow("links der Bilder") << -1LL << 500LL << QStringLiteral("Hier ist kein Bild");
+        QTest::newRow("unter den Bildern") << 400LL << 2802LL << QStringLiteral("Hier ist kein Bild");
+        QTest::newRow("rechts neben Punkt 2") << 1400LL << 300LL << QStringLiteral("Hier ist kein Bild");
+        QTest::newRow("letzte Zeile") << 400LL << 2801LL << QString();
+    }
+
+    // A press that places nothing says why in the notice, once however long the key is held
+    // (its repeats included), and again at the next press.
+    void setztNichts()
+    {
+        QFETCH(long long, x);
+        QFETCH(long long, y);
+        QFETCH(QString, grund);
+        auto w = oeffnen();
+        for (const auto &[px, py] : {std::pair{400, 300}, std::pair{800, 300}, std::pair{400, 800}})
+            punktSetzen(*w, px, py);
+        QCOMPARE(w->zustand().p.anzahl(), 3);
+        QSignalSpy hinweise(w.get(), &arbeitssitzung::hinweis);
+        auto gruende = [&] {
+            QStringList g;
+            for (const QList<QVariant> &h : hinweise)
+                if (h.at(0).toString().startsWith(QLatin1String("Zu nah")) || h.at(0).toString().startsWith(QLatin1String("Hier ist")))
+                    g << h.at(0).toString();
+            return g;
+        };
+        // Where a point is placed, the second press would be on it: once with Shift is enough.
+        const std::vector<linkeTaste> tasten = grund.isEmpty() ? std::vector{linkeTaste::shift}
+                                                               : std::vector{linkeTaste::shift, linkeTaste::strg};
+        for (const linkeTaste taste : tasten) {
+            for (int wiederholt = 0; wiederholt < 3; ++wiederholt)
+                QCOMPARE(w->druecken(taste, ansicht(*w), x, y), grund.isEmpty() && wiederholt == 0);
+            w->loslassen(taste);
+        }
+        QCOMPARE(gruende(), grund.isEmpty() ? QStringList() : QStringList({grund, grund}));
+        QCOMPARE(w->zustand().p.anzahl(), grund.isEmpty() ? 4 : 3);
+    }
+
     // Hold left Ctrl for a second while a tone plays into the sound server, then w plays it back.
     void aufnahmeMitEchtemGeraet()
     {
