@@ -5,6 +5,7 @@
 #include "basis/plattform.h"
 #include "modell/kommentartasten.h"
 #include "modell/setzhindernis.h"
+#include "modell/wiedergabestand.h"
 #include "modell/spaltenansicht.h"
 
 #include <QDir>
@@ -33,6 +34,15 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzun
 
     s.neueAufnahme = [this] { return laufendeAufnahme(aufnahmen.neu()); };
     s.abspielen = [this](const std::shared_ptr<aufnahmegriff> &g) { wiedergabe.abspielen(g); };
+    // The player tells no end of its own: while it plays, it is asked ten times a second.
+    spielende.setInterval(100);
+    connect(&spielende, &QTimer::timeout, this, [this] {
+        if (!spieler.spielt() && s.spielt) {
+            spielende.stop();
+            s.spielt.reset();
+            Q_EMIT neuZeichnen();
+        }
+    });
     connect(&speicherer, &speicherlauf::fertig, this, &arbeitssitzung::gespeichert);
 
     // What the workers report comes back to this thread: a silent recording is told, a finished
@@ -88,10 +98,29 @@ void arbeitssitzung::stoerungZeigen(const QString &text)
 
 void arbeitssitzung::abspielen(std::shared_ptr<const klang> ton)
 {
+    std::optional<quint64> punkt;
+    for (int i = 0; i < s.p.anzahl() && !punkt; ++i)
+        if (const auto a = arbeiterVon(s.p.aufnahme(i)); a && a->ton() == ton)
+            punkt = s.p.kennung(i);
     if (const ergebnis<void> e = spieler.abspielen(std::move(ton)); !e) {
         fehlerMelden(e.satz());
         stoerungZeigen(e.satz());
+        punkt.reset();
     }
+    s.spielt = punkt;
+    if (punkt)
+        spielende.start();
+    Q_EMIT neuZeichnen();
+}
+
+void arbeitssitzung::wiedergabeAnhalten()
+{
+    spielende.stop();
+    if (!s.spielt)
+        return;
+    spieler.anhalten();
+    s.spielt.reset();
+    Q_EMIT neuZeichnen();
 }
 
 bool arbeitssitzung::ungespeichert() const
@@ -125,7 +154,14 @@ void arbeitssitzung::loslassen(linkeTaste taste)
 
 void arbeitssitzung::wiedergeben(const spaltenansicht &v, long long x, long long y)
 {
-    ::wiedergabe(s, v, x, y);
+    const int i = wiedergabepunkt(s, v, x, y);
+    if (i < 0)
+        return;
+    // w on the point that plays stops it; on another, the first stops before the other starts.
+    const bool derselbe = spieltGerade(s, i);
+    wiedergabeAnhalten();
+    if (!derselbe)
+        ::wiedergabe(s, v, x, y);
 }
 
 void arbeitssitzung::entfernen(const spaltenansicht &v, long long x, long long y)

@@ -11,6 +11,7 @@
 
 #include <QEventLoopLocker>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 
 #include <memory>
@@ -47,7 +48,8 @@ public:
     // The keys. A comment key's press returns true when it placed a point (and started its recording).
     bool druecken(linkeTaste taste, const spaltenansicht &v, long long x, long long y);
     void loslassen(linkeTaste taste);
-    void wiedergeben(const spaltenansicht &v, long long x, long long y); // w
+    void wiedergeben(const spaltenansicht &v, long long x, long long y); // w: plays, or stops its point playing
+    void wiedergabeAnhalten();                                            // Escape
     void entfernen(const spaltenansicht &v, long long x, long long y);   // e
     // s: in the background, the points of this moment. A page another session wrote, or one that
     // holds photos or points this session lacks, is not replaced: with `fragen` the window asks
@@ -117,6 +119,7 @@ private:
     // the journal keeping the work. A key afterwards means the session went on after all.
     bool sitzungsendeOhneFrage = false;
     std::set<linkeTaste> gehalten; // comment keys pressed and not yet released
+    QTimer spielende; // while a recording plays: notices its end, to draw the point settled again
     tonwiedergabe wiedergabe{[this](std::shared_ptr<const klang> ton) { abspielen(std::move(ton)); }};
     // Owns every recording thread of the session; destroyed first, it stops and joins them.
     aufnahmestelle aufnahmen;

@@ -177,6 +177,9 @@ bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
         if (klein)
             arbeit->speichern();
         return true;
+    case Qt::Key_Escape:
+        arbeit->wiedergabeAnhalten();
+        return true;
     case Qt::Key_Down:
         hinunter(sicht, f, H, cv->width());
         break;

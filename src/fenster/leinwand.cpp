@@ -5,6 +5,7 @@
 #include "modell/kommentartasten.h"
 #include "modell/sitzung.h"
 #include "modell/spaltenansicht.h"
+#include "modell/wiedergabestand.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -97,6 +98,7 @@ void leinwand::paintEvent(QPaintEvent *event)
         if (x + r + 2 < band.left() || x - r - 2 > band.right() || y + r + 2 < band.top() || y - r - 2 > band.bottom())
             continue;
         maler.setBrush(QColor(fuellung(s.p, v, i)));
+        maler.setOpacity(spieltGerade(s, i) ? spielDeckkraft : 1.0);
         maler.drawEllipse(QRectF(double(x - r), double(y - r), 2.0 * r, 2.0 * r));
     }
     if (!gemalt) {

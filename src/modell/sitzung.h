@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class aufnahmegriff;
 
@@ -14,6 +15,8 @@ struct sitzung
 {
     fotoliste f;
     punkteliste p;
+    // The point whose recording w plays now (its kennung); empty when nothing plays.
+    std::optional<quint64> spielt;
 
     // How a comment key gets a running recording for its new point and how w plays a point's
     // recording; the session room wires in the real ones, tests may wire in their own.

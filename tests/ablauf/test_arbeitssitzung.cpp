@@ -135,6 +135,50 @@ private Q_SLOTS:
         QCOMPARE(w->zustand().p.anzahl(), grund.isEmpty() ? 4 : 3);
     }
 
+    // w plays a point and shows it as playing until its sound ends; w on it again or Escape stops
+    // it; w on another point stops the first and plays the other.
+    void wiedergabeSichtbarUndAnhaltbar()
+    {
+        AUDIO_NOETIG();
+        auto w = oeffnen();
+        const sitzung &s = w->zustand();
+        {
+            audiotest::einspielen ton(audiotest::sinus(440, 3.0));
+            QTest::qWait(200);
+            for (const auto &[x, y] : {std::pair{400, 300}, std::pair{800, 300}}) {
+                w->druecken(linkeTaste::strg, ansicht(*w), x, y);
+                QTest::qWait(1000);
+                w->loslassen(linkeTaste::strg);
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(arbeiter(*w, 0)->ton() && arbeiter(*w, 1)->ton(), 20000);
+        QSignalSpy neu(w.get(), &arbeitssitzung::neuZeichnen);
+        const auto spielt = [&] { return s.spielt ? s.p.nummerVon(*s.spielt) : -1; };
+
+        w->wiedergeben(ansicht(*w), 400, 300);
+        QCOMPARE(spielt(), 0);
+        QVERIFY(!neu.isEmpty());
+        w->wiedergeben(ansicht(*w), 805, 300); // the other point
+        QCOMPARE(spielt(), 1);
+        w->wiedergeben(ansicht(*w), 795, 300); // the playing one again
+        QCOMPARE(spielt(), -1);
+        w->wiedergeben(ansicht(*w), 600, 300); // beside the points: nothing changes
+        QCOMPARE(spielt(), -1);
+        w->wiedergeben(ansicht(*w), 400, 300);
+        QCOMPARE(spielt(), 0);
+        w->wiedergabeAnhalten(); // Escape
+        QCOMPARE(spielt(), -1);
+
+        // Played to its end (about a second), it is drawn settled again by itself.
+        w->wiedergeben(ansicht(*w), 400, 300);
+        QCOMPARE(spielt(), 0);
+        neu.clear();
+        QTest::qWait(500);
+        QCOMPARE(spielt(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(spielt(), -1, 5000);
+        QCOMPARE(neu.size(), 1);
+    }
+
     // Hold left Ctrl for a second while a tone plays into the sound server, then w plays it back.
     void aufnahmeMitEchtemGeraet()
     {

@@ -236,6 +236,22 @@ private Q_SLOTS:
         QVERIFY2(std::abs(dauer - halteDauer) < 0.35, qPrintable(QStringLiteral("w spielte %1 s, gehalten %2 s").arg(dauer).arg(halteDauer) + andere));
         QVERIFY2(laute100 * 10 >= fenster100 * 6, "die Wiedergabe ist keine Sprache");
 
+        // While w plays, the point is pale, as the page shows it (a fifth of its red over the
+        // photo); w on it again stops it, and so does Escape.
+        const auto blass = [](QRgb c) {
+            return std::abs(qRed(c) - (160 + 4 * 0x30) / 5) <= 6 && std::abs(qGreen(c) - 4 * 0x70 / 5) <= 6
+                && std::abs(qBlue(c) - 4 * 0xc0 / 5) <= 6;
+        };
+        for (const QString &halt : {QStringLiteral("w"), QStringLiteral("Escape")}) {
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("w")}).ok);
+            QRgb mitte = 0;
+            QVERIFY2(QTest::qWaitFor([&] { mitte = bildschirm(x, y).pixel(halb, halb); return blass(mitte); }, 1000),
+                     qPrintable(QStringLiteral("beim Spielen ") + farbe(mitte)));
+            QVERIFY(xdotool({QStringLiteral("key"), halt}).ok);
+            QVERIFY2(QTest::qWaitFor([&] { mitte = bildschirm(x, y).pixel(halb, halb); return farbe(mitte) == QStringLiteral("#a00000"); }, 1000),
+                     qPrintable(QStringLiteral("nach ") + halt + QStringLiteral(": ") + farbe(mitte)));
+        }
+
         // e over the point: the photo as it was before.
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("e")}).ok);
         QImage weg;
