@@ -54,11 +54,12 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzun
             [this](const QString &text) { Q_EMIT meldung(meldungsart::warnung, text); }, Qt::QueuedConnection);
     const bool nieGespeichert = beginn.ungespeichert;
     // A page's recordings are decoded at their first w: a page of long comments is held as MP3 only.
-    journal->beginnen(
+    for (aenderung &a : journal->beginnen(
         s, std::move(beginn), [this](const journalpunkt &p) { return griff(aufnahmen.wiederhergestellt(p.mp3, p.pcm)); },
         [this](const journalpunkt &p) {
             return griff(p.mp3.isEmpty() ? aufnahmen.wiederhergestellt(p.mp3, p.pcm) : aufnahmen.seitenaufnahme(p.mp3));
-        });
+        }))
+        geschichte.neu(std::move(a)); // an undo brings back what was removed before a crash
     gespeicherterStand = nieGespeichert ? ~quint64(0) : s.p.stand();
     angeforderterStand = gespeicherterStand;
 }
@@ -131,21 +132,69 @@ bool arbeitssitzung::ungespeichert() const
 
 bool arbeitssitzung::druecken(linkeTaste taste, const spaltenansicht &v, long long x, long long y)
 {
+    // A key held for a shortcut stays one until it is released, whatever repeats it sends.
+    if (alsKuerzel[std::size_t(taste)])
+        return false;
     const bool gesetzt = taste == linkeTaste::strg    ? druecken_strg(s, v, x, y)
                          : taste == linkeTaste::shift ? druecken_shift(s, v, x, y)
                                                       : false;
+    if (gesetzt) {
+        const int i = s.p.nummerVon(s.p.laufend()->kennung);
+        geschichte.neu({aenderung::art::gesetzt, i, s.p.eintragVon(i)});
+    }
     // A press that places nothing says why, once: the key's repeats while held say nothing more.
     // While another recording runs the press is simply not a new comment.
-    const bool neu = gehalten.insert(taste).second;
+    const bool neu = !gehalten[std::size_t(taste)];
+    gehalten[std::size_t(taste)] = true;
     if (!gesetzt && neu && !s.p.laufend())
         if (const QString grund = setzhindernis(s, v, x, y); !grund.isEmpty())
             Q_EMIT hinweis(grund, keinPunkt);
     return gesetzt;
 }
 
+void arbeitssitzung::kuerzel(linkeTaste taste)
+{
+    alsKuerzel[std::size_t(taste)] = true;
+    const std::optional<laufendeaufnahme> l = s.p.laufend();
+    if (!l || l->taste != taste)
+        return;
+    // Its worker stops at its next buffer; its reports find no point and go nowhere.
+    aufnahmeBeenden(s);
+    geschichte.letzteVergessen(l->kennung);
+    if (!s.p.zuruecknehmen(l->kennung))
+        s.p.loeschen(s.p.nummerVon(l->kennung));
+    Q_EMIT neuZeichnen();
+}
+
+void arbeitssitzung::rueckgaengig()
+{
+    aufnahmeBeenden(s);
+    schrittGetan(geschichte.rueckgaengig(s.p));
+}
+
+void arbeitssitzung::wiederholen()
+{
+    aufnahmeBeenden(s);
+    schrittGetan(geschichte.wiederholen(s.p));
+}
+
+void arbeitssitzung::schrittGetan(const std::optional<aenderung> &a)
+{
+    if (!a)
+        return;
+    // The journal follows the list: the point is in it again, or out of it.
+    const quint64 k = a->punkt.kennung;
+    if (s.p.nummerVon(k) >= 0)
+        journal->zurueck(s, k);
+    else
+        journal->entfernt(k);
+    Q_EMIT neuZeichnen();
+}
+
 void arbeitssitzung::loslassen(linkeTaste taste)
 {
-    gehalten.erase(taste);
+    alsKuerzel[std::size_t(taste)] = false;
+    gehalten[std::size_t(taste)] = false;
     if (taste == linkeTaste::strg)
         loslassen_strg(s);
     else if (taste == linkeTaste::shift)
@@ -166,13 +215,16 @@ void arbeitssitzung::wiedergeben(const spaltenansicht &v, long long x, long long
 
 void arbeitssitzung::entfernen(const spaltenansicht &v, long long x, long long y)
 {
-    if (const std::optional<entfernterpunkt> e = ::entfernen(s, v, x, y))
+    if (std::optional<entfernterpunkt> e = ::entfernen(s, v, x, y)) {
         journal->entfernt(e->punkt.kennung);
+        geschichte.neu({aenderung::art::entfernt, e->nummer, std::move(e->punkt)});
+    }
 }
 
 void arbeitssitzung::tastaturVerloren()
 {
-    gehalten.clear(); // their releases will not come
+    alsKuerzel = {}; // their releases will not come
+    gehalten = {};
     if (!s.p.laufend())
         return;
     aufnahmeBeenden(s);
@@ -203,7 +255,7 @@ void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnah
         journal->klangDa(s, s.p.aufnahme(i).get());
         return;
     }
-    if (a->aufnahmeFehlgeschlagen() && !a->wiederhergestellt())
+    if (a->aufnahmeFehlgeschlagen() && a->art() == aufnahme::herkunft::aufgenommen)
         Q_EMIT hinweis(keinMikrofonText, k);
     else if (const QString text = a->stoerung(); !text.isEmpty())
         Q_EMIT hinweis(text, k); // the encoding failed: the page encodes the sound when it is saved
