@@ -21,6 +21,7 @@ aufnahme::einstellungen mitKonverter(const QString &konverter)
 }
 
 const QString stummText = QStringLiteral("Die Aufnahme ist stumm – ist das Mikrofon eingeschaltet?");
+const QString grenzeText = QStringLiteral("Aufnahme nach 2 Minuten beendet");
 const QString keinMikrofonText = QStringLiteral("Kein Mikrofon gefunden – Aufnahmen sind nicht möglich.");
 constexpr quint64 keinPunkt = ~quint64(0);
 
@@ -32,7 +33,11 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzun
 {
     s.f = std::move(fotos);
 
-    s.neueAufnahme = [this] { return laufendeAufnahme(aufnahmen.neu()); };
+    s.neueAufnahme = [this] {
+        aufnahme::einstellungen e = mitKonverter(this->konverter);
+        e.grenze = grenzePuffer;
+        return laufendeAufnahme(aufnahmen.neu(e));
+    };
     s.abspielen = [this](const std::shared_ptr<aufnahmegriff> &g) { wiedergabe.abspielen(g); };
     // The player tells no end of its own: while it plays, it is asked ten times a second.
     spielende.setInterval(100);
@@ -246,7 +251,16 @@ void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnah
         return; // removed meanwhile
     const quint64 k = s.p.kennung(i);
     if (st == aufnahme::stufe::normalisiert) {
-        if (a->stumm())
+        // The limit ended the capture while the key is still held: the point is settled now, not
+        // at the release.
+        const bool grenze = a->anGrenze() && s.p.laufend() && s.p.laufend()->kennung == k;
+        if (grenze) {
+            aufnahmeBeenden(s);
+            Q_EMIT neuZeichnen();
+        }
+        if (grenze && !a->stumm())
+            Q_EMIT hinweis(grenzeText, k);
+        else if (a->stumm())
             Q_EMIT hinweis(stummText, k);
         else if (const QString text = a->stoerung(); !text.isEmpty())
             Q_EMIT hinweis(text, k); // a capture cut short, a page's recording that cannot be decoded

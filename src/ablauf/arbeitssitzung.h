@@ -52,6 +52,9 @@ public:
     void loslassen(linkeTaste taste);
     void wiedergeben(const spaltenansicht &v, long long x, long long y); // w: plays, or stops its point playing
     void wiedergabeAnhalten();                                            // Escape
+    // The length limit of the recordings placed from now on, in buffers of 1,024 frames (two
+    // minutes unless a test shortens it).
+    void aufnahmegrenzeSetzen(int puffer) { grenzePuffer = puffer; }
     void entfernen(const spaltenansicht &v, long long x, long long y);   // e
     // Undo and redo of a change of the work (a point placed or removed). A key held meanwhile
     // has its recording ended first.
@@ -133,6 +136,7 @@ private:
     verlauf geschichte; // what undo and redo act on
     std::array<bool, 3> alsKuerzel{}; // by linkeTaste: held for a shortcut until its release
     std::array<bool, 3> gehalten{};   // by linkeTaste: pressed and not yet released
+    int grenzePuffer = aufnahme::einstellungen{}.grenze;
     QTimer spielende; // while a recording plays: notices its end, to draw the point settled again
     tonwiedergabe wiedergabe{[this](std::shared_ptr<const klang> ton) { abspielen(std::move(ton)); }};
     // Owns every recording thread of the session; destroyed first, it stops and joins them.

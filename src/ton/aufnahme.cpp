@@ -283,6 +283,12 @@ bool aufnahme::stumm() const
     return d->stumm;
 }
 
+bool aufnahme::anGrenze() const
+{
+    std::lock_guard sperre(d->m);
+    return d->woher == herkunft::aufgenommen && d->zeit.puffer >= d->e.grenze;
+}
+
 aufnahme::herkunft aufnahme::art() const
 {
     return d->woher;

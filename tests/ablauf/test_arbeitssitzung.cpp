@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -188,6 +189,36 @@ private Q_SLOTS:
         QCOMPARE(spielt(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(spielt(), -1, 5000);
         QCOMPARE(neu.size(), 1);
+    }
+
+    // A key held past the limit: the recording ends at the limit, the point is settled at once
+    // (the key still down) and the notice says why; the release changes nothing more.
+    void grenzeWaehrendGehalten()
+    {
+        AUDIO_NOETIG();
+        auto w = oeffnen();
+        const sitzung &s = w->zustand();
+        w->aufnahmegrenzeSetzen(20); // 20 buffers: 0.93 s
+        QSignalSpy hinweise(w.get(), &arbeitssitzung::hinweis);
+        QSignalSpy neu(w.get(), &arbeitssitzung::neuZeichnen);
+        audiotest::einspielen ton(audiotest::sinus(440, 3.0));
+        QTest::qWait(200);
+        QElapsedTimer uhr;
+        uhr.start();
+        QVERIFY(w->druecken(linkeTaste::strg, ansicht(*w), 400, 300));
+        QTRY_VERIFY_WITH_TIMEOUT(!s.p.laufend(), 5000);
+        const qint64 bisDunkel = uhr.elapsed();
+        QVERIFY(!neu.isEmpty());
+        QTRY_VERIFY(std::any_of(hinweise.begin(), hinweise.end(), [&](const QList<QVariant> &h) {
+            return h.at(0).toString() == QStringLiteral("Aufnahme nach 2 Minuten beendet") && h.at(1).toULongLong() == s.p.kennung(0);
+        }));
+        qInfo("dunkel %lld ms nach dem Drücken (Grenze 929 ms)", bisDunkel);
+        QVERIFY2(bisDunkel < 929 + 600, qPrintable(QString::number(bisDunkel)));
+        QVERIFY(!w->druecken(linkeTaste::strg, ansicht(*w), 400, 300)); // a repeat of the held key
+        w->loslassen(linkeTaste::strg);
+        QCOMPARE(s.p.anzahl(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(arbeiter(*w, 0)->fertig(), 20000);
+        QCOMPARE(int(arbeiter(*w, 0)->ton()->samples.size()), 20 * 1024);
     }
 
     // Hold left Ctrl for a second while a tone plays into the sound server, then w plays it back.
