@@ -40,6 +40,8 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzun
     };
     s.abspielen = [this](const std::shared_ptr<aufnahmegriff> &g) { wiedergabe.abspielen(g); };
     // The player tells no end of its own: while it plays, it is asked ten times a second.
+    anzeigeuhr.setInterval(100);
+    connect(&anzeigeuhr, &QTimer::timeout, this, &arbeitssitzung::anzeigeErneuern);
     spielende.setInterval(100);
     connect(&spielende, &QTimer::timeout, this, [this] {
         if (!spieler.spielt() && s.spielt) {
@@ -119,6 +121,23 @@ void arbeitssitzung::abspielen(std::shared_ptr<const klang> ton)
     Q_EMIT neuZeichnen();
 }
 
+void arbeitssitzung::anzeigeErneuern()
+{
+    const std::optional<laufendeaufnahme> l = s.p.laufend();
+    const int i = l ? s.p.nummerVon(l->kennung) : -1;
+    if (i < 0) {
+        anzeigeuhr.stop();
+        if (s.anzeige) {
+            s.anzeige.reset();
+            Q_EMIT neuZeichnen();
+        }
+        return;
+    }
+    const auto a = arbeiterVon(s.p.aufnahme(i));
+    s.anzeige = aufnahmeanzeige{l->kennung, seitDruck.elapsed(), a ? a->pegel() : 0.0};
+    Q_EMIT neuZeichnen();
+}
+
 void arbeitssitzung::wiedergabeAnhalten()
 {
     spielende.stop();
@@ -146,6 +165,9 @@ bool arbeitssitzung::druecken(linkeTaste taste, const spaltenansicht &v, long lo
     if (gesetzt) {
         const int i = s.p.nummerVon(s.p.laufend()->kennung);
         geschichte.neu({aenderung::art::gesetzt, i, s.p.eintragVon(i)});
+        seitDruck.start();
+        anzeigeuhr.start();
+        anzeigeErneuern();
     }
     // A press that places nothing says why, once: the key's repeats while held say nothing more.
     // While another recording runs the press is simply not a new comment.
@@ -204,6 +226,7 @@ void arbeitssitzung::loslassen(linkeTaste taste)
         loslassen_strg(s);
     else if (taste == linkeTaste::shift)
         loslassen_shift(s);
+    anzeigeErneuern();
 }
 
 void arbeitssitzung::wiedergeben(const spaltenansicht &v, long long x, long long y)
@@ -256,6 +279,7 @@ void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnah
         const bool grenze = a->anGrenze() && s.p.laufend() && s.p.laufend()->kennung == k;
         if (grenze) {
             aufnahmeBeenden(s);
+            anzeigeErneuern();
             Q_EMIT neuZeichnen();
         }
         if (grenze && !a->stumm())

@@ -10,6 +10,7 @@
 #include "ton/abspieler.h"
 #include "ton/aufnahmestelle.h"
 
+#include <QElapsedTimer>
 #include <QEventLoopLocker>
 #include <QObject>
 #include <QTimer>
@@ -137,6 +138,9 @@ private:
     std::array<bool, 3> alsKuerzel{}; // by linkeTaste: held for a shortcut until its release
     std::array<bool, 3> gehalten{};   // by linkeTaste: pressed and not yet released
     int grenzePuffer = aufnahme::einstellungen{}.grenze;
+    void anzeigeErneuern(); // while a key records: elapsed time and level, ten times a second
+    QTimer anzeigeuhr;
+    QElapsedTimer seitDruck;
     QTimer spielende; // while a recording plays: notices its end, to draw the point settled again
     tonwiedergabe wiedergabe{[this](std::shared_ptr<const klang> ton) { abspielen(std::move(ton)); }};
     // Owns every recording thread of the session; destroyed first, it stops and joins them.

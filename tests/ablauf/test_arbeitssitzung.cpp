@@ -191,6 +191,58 @@ private Q_SLOTS:
         QCOMPARE(neu.size(), 1);
     }
 
+    void anzeigetext_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Anfang") << qint64(0) << QStringLiteral("0:00");
+        QTest::newRow("eine Minute") << qint64(61999) << QStringLiteral("1:01");
+        QTest::newRow("vor der Warnung") << qint64(109999) << QStringLiteral("1:49");
+        QTest::newRow("Warnung") << qint64(110000) << QStringLiteral("1:50 – endet bei 2:00");
+        QTest::newRow("kurz vor der Grenze") << qint64(119900) << QStringLiteral("1:59 – endet bei 2:00");
+    }
+
+    // What the window writes beside the point being recorded, and from when it warns.
+    void anzeigetext()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        const aufnahmeanzeige a{0, ms, 0.0};
+        QCOMPARE(a.zeit(), text);
+        QCOMPARE(a.warnung(), ms >= 110000);
+    }
+
+    // While the key is held the session keeps the elapsed time and the level of the samples being
+    // captured (a tone, then silence); at the release both are gone.
+    void anzeigeWaehrendGehalten()
+    {
+        AUDIO_NOETIG();
+        auto w = oeffnen();
+        const sitzung &s = w->zustand();
+        QVERIFY(!s.anzeige);
+        double lautPegel = 0, leisePegel = 1;
+        qint64 zuletzt = -1;
+        {
+            audiotest::einspielen ton(audiotest::sinus(440, 1.2, 0.5));
+            QTest::qWait(200);
+            QVERIFY(w->druecken(linkeTaste::strg, ansicht(*w), 400, 300));
+            QVERIFY(s.anzeige && s.anzeige->punkt == s.p.kennung(0));
+            QTest::qWait(700);
+            QVERIFY(s.anzeige);
+            lautPegel = s.anzeige->pegel;
+            zuletzt = s.anzeige->ms;
+            QVERIFY2(zuletzt >= 600 && zuletzt < 900, qPrintable(QString::number(zuletzt)));
+        }
+        QTest::qWait(1500); // the tone has ended: silence is captured
+        QVERIFY(s.anzeige);
+        leisePegel = s.anzeige->pegel;
+        QVERIFY(s.anzeige->ms > zuletzt + 1000);
+        w->loslassen(linkeTaste::strg);
+        QVERIFY(!s.anzeige);
+        qInfo("Pegel beim Ton %.3f, in der Stille %.3f", lautPegel, leisePegel);
+        QVERIFY2(lautPegel > 0.2 && leisePegel < 0.05, qPrintable(QStringLiteral("%1 / %2").arg(lautPegel).arg(leisePegel)));
+    }
+
     // A key held past the limit: the recording ends at the limit, the point is settled at once
     // (the key still down) and the notice says why; the release changes nothing more.
     void grenzeWaehrendGehalten()

@@ -294,16 +294,33 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return bildschirm(x, y).pixel(halb, halb) == fotoblau.rgb(); }, 10000));
         QTest::qWait(1200); // past the width watcher's first look
 
+        QImage waehrend;
         {   // the first point, spoken into, so that no notice about silence comes
             nebenher ton(QStringLiteral("paplay"), {satz});
             QTest::qWait(200);
             QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("Control_L")}).ok);
             QTest::qWait(600);
+            // While held: right of the point, the plate with the time and the level (dark, with a
+            // green bar while the sentence is heard).
+            waehrend = bildschirm(x + 40 + halb, y);
             QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("Control_L")}).ok);
             QVERIFY(ton.p.waitForFinished(10000));
         }
+        int dunkel = 0, gruen = 0;
+        for (int j = 0; j < waehrend.height(); ++j)
+            for (int i = 0; i < waehrend.width(); ++i) {
+                const QColor c = waehrend.pixelColor(i, j);
+                dunkel += c.red() < 70 && c.green() < 70 && c.blue() < 70;
+                gruen += c.green() > 150 && c.red() < 120 && c.blue() < 120;
+            }
+        qInfo("neben dem Punkt beim Halten: %d dunkle, %d grüne Pixel", dunkel, gruen);
+        QVERIFY2(dunkel > 400, qPrintable(QString::number(dunkel)));
+        QVERIFY2(gruen > 10, qPrintable(QString::number(gruen)));
         QTest::qWait(500);
         QCOMPARE(farbe(bildschirm(x, y).pixel(halb, halb)), QStringLiteral("#a00000"));
+        const QImage danach = bildschirm(x + 40 + halb, y);
+        QCOMPARE(farbe(danach.pixel(halb, halb)), fotoblau.name());
+        QCOMPARE(farbe(danach.pixel(2, halb)), fotoblau.name());
         QVERIFY(!hinweisZu(ort));
 
         // Half a radius beyond the point's edge: still too near.
