@@ -211,10 +211,13 @@ void arbeitssitzung::schrittGetan(const std::optional<aenderung> &a)
         return;
     // The journal follows the list: the point is in it again, or out of it.
     const quint64 k = a->punkt.kennung;
-    if (s.p.nummerVon(k) >= 0)
+    if (s.p.nummerVon(k) >= 0) {
         journal->zurueck(s, k);
-    else
+    } else {
+        if (s.spielt == k)
+            wiedergabeAnhalten();
         journal->entfernt(k);
+    }
     Q_EMIT neuZeichnen();
 }
 
@@ -244,6 +247,8 @@ void arbeitssitzung::wiedergeben(const spaltenansicht &v, long long x, long long
 void arbeitssitzung::entfernen(const spaltenansicht &v, long long x, long long y)
 {
     if (std::optional<entfernterpunkt> e = ::entfernen(s, v, x, y)) {
+        if (s.spielt == e->punkt.kennung)
+            wiedergabeAnhalten(); // its sound goes with it
         journal->entfernt(e->punkt.kennung);
         geschichte.neu({aenderung::art::entfernt, e->nummer, std::move(e->punkt)});
     }

@@ -189,6 +189,20 @@ private Q_SLOTS:
         QCOMPARE(spielt(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(spielt(), -1, 5000);
         QCOMPARE(neu.size(), 1);
+
+        // A playing point removed (e) or undone takes its sound with it.
+        w->wiedergeben(ansicht(*w), 800, 300);
+        QCOMPARE(spielt(), 1);
+        w->entfernen(ansicht(*w), 800, 300);
+        QVERIFY(!s.spielt);
+        w->wiedergeben(ansicht(*w), 400, 300);
+        QCOMPARE(spielt(), 0);
+        w->rueckgaengig(); // brings point 2 back: the playing one stays
+        QCOMPARE(spielt(), 0);
+        w->rueckgaengig(); // undoes point 2's placing
+        w->rueckgaengig(); // undoes point 1's placing
+        QVERIFY(!s.spielt);
+        QCOMPARE(s.p.anzahl(), 0);
     }
 
     void anzeigetext_data()
