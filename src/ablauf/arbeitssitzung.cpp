@@ -1,6 +1,7 @@
 #include "ablauf/arbeitssitzung.h"
 
 #include "ablauf/tonaufnahme.h"
+#include "ablauf/verschicken.h"
 #include "basis/meldung.h"
 #include "basis/plattform.h"
 #include "modell/kommentartasten.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace {
 
@@ -51,6 +53,7 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzun
         }
     });
     connect(&speicherer, &speicherlauf::fertig, this, &arbeitssitzung::gespeichert);
+    connect(&versender, &speicherlauf::fertig, this, &arbeitssitzung::verschickt);
 
     // What the workers report comes back to this thread: a silent recording is told, a finished
     // one goes into the recovery journal.
@@ -410,6 +413,42 @@ void arbeitssitzung::seiteVergebenBeantwortet(vergebenantwort a, const QString &
     }
 }
 
+QString arbeitssitzung::versandvorschlag()
+{
+    return versandname(zielpfad());
+}
+
+void arbeitssitzung::zumVerschickenSpeichern(const QString &ziel)
+{
+    // The page with the photos as they are is the session's: the smaller one never takes its place.
+    if (gleicheDatei(ziel, zielpfad()) || (!eigeneSeite.pfad.isEmpty() && gleicheDatei(ziel, eigeneSeite.pfad))) {
+        Q_EMIT meldung(meldungsart::warnung,
+                       QStringLiteral("„%1“ ist die Seite dieser Arbeit mit den Fotos, wie sie sind. Die Seite zum Verschicken "
+                                      "braucht einen eigenen Namen, etwa „%2“.")
+                           .arg(QFileInfo(ziel).fileName(), QFileInfo(versandvorschlag()).fileName()));
+        return;
+    }
+    Q_EMIT hinweis(QStringLiteral("„%1“ wird zum Verschicken gespeichert …").arg(QFileInfo(ziel).fileName()), keinPunkt);
+    versender.anfordern(s, ziel);
+}
+
+void arbeitssitzung::verschickt(const speicherende &ende)
+{
+    const ergebnis<seitegespeichert> &e = ende.seite;
+    if (!e) {
+        fehlerMelden(e.satz());
+        Q_EMIT meldung(meldungsart::warnung, e.satz());
+        return;
+    }
+    const QFileInfo seite(ende.zielpfad);
+    const QString groesse = QLocale(QLocale::German).formattedDataSize(e->seite.groesse, 1, QLocale::DataSizeSIFormat);
+    Q_EMIT hinweis(QStringLiteral("Zum Verschicken gespeichert: „%1“ (%2) in „%3“.")
+                       .arg(seite.fileName(), groesse, QDir::toNativeSeparators(seite.absolutePath())),
+                   keinPunkt);
+    if (!e->hinweis.isEmpty())
+        Q_EMIT meldung(meldungsart::hinweis, e->hinweis);
+}
+
 void arbeitssitzung::speichernStarten(seitenschutz schutz)
 {
     // The page holds the points of this moment; the window stays usable while it is written.
@@ -478,10 +517,14 @@ void arbeitssitzung::meldungNachSpeichern(const speicherende &ende)
     }
     // A page outside the working folder is named, so that the user finds it.
     const QFileInfo seite(ende.zielpfad);
+    QString notiz;
     if (seite.absolutePath() != QDir(arbeitsordner).absolutePath())
-        Q_EMIT hinweis(QStringLiteral("„%1“ ist gespeichert in „%2“.")
-                           .arg(seite.fileName(), QDir::toNativeSeparators(seite.absolutePath())),
-                       keinPunkt);
+        notiz = QStringLiteral("„%1“ ist gespeichert in „%2“.").arg(seite.fileName(), QDir::toNativeSeparators(seite.absolutePath()));
+    // Too large to send, or a location or a name in the photos: the notice names the way out.
+    if (!e->versand.isEmpty())
+        notiz = notiz.isEmpty() ? e->versand : notiz + u' ' + e->versand;
+    if (!notiz.isEmpty())
+        Q_EMIT hinweis(notiz, keinPunkt);
     if (!e->hinweis.isEmpty())
         Q_EMIT meldung(meldungsart::hinweis, e->hinweis);
 }

@@ -2,6 +2,7 @@
 
 #include "ablauf/toene.h"
 #include "ablauf/tonaufnahme.h"
+#include "ablauf/verschicken.h"
 #include "basis/festschreiben.h"
 #include "basis/plattform.h"
 #include "basis/pruefsumme.h"
@@ -118,7 +119,7 @@ ergebnis<journalquelle> seiteSpeichern(const QString &zielpfad, const std::vecto
 
 ergebnis<seitegespeichert> speichern(const sitzung &s, const QString &zielpfad, const QString &konverter,
                                      std::chrono::milliseconds frist, zeilenende ende,
-                                     std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
+                                     std::chrono::milliseconds wartefrist, kindabbruch *abbruch, fotoform form)
 {
     const QDeadlineTimer ablauf(wartefrist);
     std::vector<aufnahmestand> toene;
@@ -135,10 +136,17 @@ ergebnis<seitegespeichert> speichern(const sitzung &s, const QString &zielpfad, 
     const ergebnis<seitentoene> t = toeneBeschaffen(toene, namen, konverter, frist, abbruch);
     if (!t)
         return t.fehler();
-    ergebnis<journalquelle> seite = seiteSpeichern(zielpfad, seitenfotos(s.f), seitenpunkte(s.p, t->mp3s), ende);
+    ergebnis<std::vector<seitenfoto>> fotos = seitenfotos(s.f);
+    if (form == fotoform::zumVerschicken)
+        fotos = versandfotos(s.f);
+    if (!fotos)
+        return fehlgeschlagen(zielpfad, fotos.satz(), false);
+    ergebnis<journalquelle> seite = seiteSpeichern(zielpfad, *fotos, seitenpunkte(s.p, t->mp3s), ende);
     if (!seite)
         return seite.fehler();
-    return seitegespeichert{t->hinweis, std::move(*seite)};
+    // The page as it is may be too large to send, or tell where a photo was taken and by whom.
+    QString versand = form == fotoform::original ? versandhinweis(zielpfad, seite->groesse, s.f) : QString();
+    return seitegespeichert{t->hinweis, std::move(*seite), std::move(versand)};
 }
 
 namespace {
@@ -183,7 +191,9 @@ seitenrest seiteHaeltMehr(const QString &zielpfad, const sitzung &s, const std::
             ++r.fotos;
     }
     for (const gelesenerpunkt &p : alt.punkte) {
-        const std::optional<quint64> foto = std::size_t(p.fotonummer) < fremde.size() ? fremde[std::size_t(p.fotonummer)] : std::nullopt;
+        std::optional<quint64> foto;
+        if (std::size_t(p.fotonummer) < fremde.size())
+            foto = fremde[std::size_t(p.fotonummer)];
         bool da = false;
         for (int i = 0; i < s.p.anzahl() && !da; ++i) {
             const punkt q = s.p.wert(i);

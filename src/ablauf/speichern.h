@@ -21,7 +21,14 @@ struct seitegespeichert
 {
     QString hinweis;
     journalquelle seite{}; // the page as written: its path, size, time and checksum
+    // For the window's notice: the page is too large to send, or its photos tell where they were
+    // taken or by whom, and the way out (versandhinweis); empty when neither holds.
+    QString versand{};
 };
+
+// How the photos go into the page: as they are (the page s writes), or re-encoded for screens
+// (the page to send, verschicken.h).
+enum class fotoform { original, zumVerschicken };
 
 // Key s: writes the feedback page to `zielpfad` from the photos and points of `s`. Waits for
 // the recording workers still encoding, all of them within `wartefrist`; one that has not ended
@@ -33,7 +40,7 @@ ergebnis<seitegespeichert> speichern(const sitzung &s, const QString &zielpfad, 
                                      std::chrono::milliseconds frist = std::chrono::seconds(60),
                                      zeilenende ende = plattformZeilenende(),
                                      std::chrono::milliseconds wartefrist = std::chrono::seconds(75),
-                                     kindabbruch *abbruch = nullptr);
+                                     kindabbruch *abbruch = nullptr, fotoform form = fotoform::original);
 
 // How s treats a page in its place that holds photos or points the session does not have.
 enum class seitenschutz {

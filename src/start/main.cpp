@@ -11,6 +11,7 @@
 #include "start/konvertersuche.h"
 #include "start/pfadangabe.h"
 #include "start/startmodus.h"
+#include "start/versandaufruf.h"
 #include "start/wiederherstellungsangebot.h"
 
 #include <QApplication>
@@ -40,6 +41,15 @@ int main(int argc, char **argv)
     case aufrufart::hilfe:
         plattform::ausgabeAnKonsole();
         return ausgeben(hilfeText());
+    case aufrufart::verschicken: {
+        plattform::ausgabeAnKonsole();
+        // As below: none of the user's words reaches Qt.
+        int qtArgc = 1;
+        char programmname[] = "klangmal";
+        char *qtArgv[] = {programmname, nullptr};
+        QCoreApplication app(qtArgc, qtArgv);
+        return versandAusfuehren(woerter);
+    }
     case aufrufart::bilder:
         break;
     }

@@ -332,6 +332,31 @@ private Q_SLOTS:
         ton.waitForFinished(5000);
     }
 
+    // v: the page to send goes beside the session's page under its own name, in the background;
+    // the session's page is neither written nor taken as the target, and nothing counts as saved.
+    void verschicken()
+    {
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        auto w = oeffnen();
+        QCOMPARE(w->versandvorschlag(), ziel.filePath(QStringLiteral("feedback-klein.html")));
+        QSignalSpy hinweise(w.get(), &arbeitssitzung::hinweis);
+        QSignalSpy meldungen(w.get(), &arbeitssitzung::meldung);
+        w->zumVerschickenSpeichern(ziel.filePath(QStringLiteral("feedback.html")));
+        QCOMPARE(meldungen.size(), 1);
+        QVERIFY(meldungen[0][1].toString().contains(QStringLiteral("braucht einen eigenen Namen, etwa „feedback-klein.html“")));
+
+        w->zumVerschickenSpeichern(w->versandvorschlag());
+        QTRY_VERIFY_WITH_TIMEOUT(!hinweise.isEmpty() && hinweise.last()[0].toString().startsWith(QStringLiteral("Zum Verschicken gespeichert: „feedback-klein.html“")),
+                                 60000);
+        QVERIFY(QFileInfo::exists(w->versandvorschlag()));
+        QVERIFY(!QFileInfo::exists(ziel.filePath(QStringLiteral("feedback.html"))));
+        QVERIFY(!w->speicherung().laeuft());
+        QVERIFY(!w->ungespeichert());
+        QVERIFY(QDir::setCurrent(ordner.path()));
+    }
+
     // Closing while a comment key is held must not leave a worker capturing for minutes.
     void schliessenBeiGehaltenerTaste()
     {
