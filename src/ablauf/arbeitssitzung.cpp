@@ -30,7 +30,16 @@ constexpr quint64 keinPunkt = ~quint64(0);
 } // namespace
 
 arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzungsbeginn beginn, QObject *eltern)
-    : QObject(eltern), konverter(konverter), speicherer(konverter), arbeitsordner(QDir::currentPath()),
+    : QObject(eltern), konverter(konverter),
+      // Told on the player's thread, shown on this one: a sound server that does not answer
+      // holds up the player's thread alone.
+      spieler([this](const QString &text) {
+          QMetaObject::invokeMethod(this, [this, text] {
+              fehlerMelden(text);
+              stoerungZeigen(text);
+          }, Qt::QueuedConnection);
+      }),
+      speicherer(konverter), arbeitsordner(QDir::currentPath()),
       aufnahmen(mitKonverter(konverter))
 {
     s.f = std::move(fotos);
@@ -78,7 +87,7 @@ arbeitssitzung::~arbeitssitzung()
 {
     disconnect(&journal->schreiber(), nullptr, this, nullptr); // a failure from here on has no window
     disconnect(&aufnahmen, nullptr, this, nullptr);
-    if (!verworfen && s.p.stand() != gespeicherterStand) {
+    if (!verworfen && (s.p.stand() != gespeicherterStand || seiteVerloren())) {
         // The journal keeps the work, with every recording that has a sound by now.
         aufnahmen.beenden();
         journal->nachtragen(s);
@@ -113,11 +122,8 @@ void arbeitssitzung::abspielen(std::shared_ptr<const klang> ton)
     for (int i = 0; i < s.p.anzahl() && !punkt; ++i)
         if (const auto a = arbeiterVon(s.p.aufnahme(i)); a && a->ton() == ton)
             punkt = s.p.kennung(i);
-    if (const ergebnis<void> e = spieler.abspielen(std::move(ton)); !e) {
-        fehlerMelden(e.satz());
-        stoerungZeigen(e.satz());
-        punkt.reset();
-    }
+    spieler.abspielen(std::move(ton)); // a failure comes back through the player's report
+    // Until its end or a failure: the player no longer plays then (spielende asks it).
     s.spielt = punkt;
     if (punkt)
         spielende.start();
@@ -154,7 +160,18 @@ void arbeitssitzung::wiedergabeAnhalten()
 bool arbeitssitzung::ungespeichert() const
 {
     // A save that runs holds the points of the moment it was asked for.
-    return s.p.stand() != (speicherer.laeuft() ? angeforderterStand : gespeicherterStand);
+    if (speicherer.laeuft())
+        return s.p.stand() != angeforderterStand;
+    return s.p.stand() != gespeicherterStand || seiteVerloren();
+}
+
+bool arbeitssitzung::seiteVerloren() const
+{
+    // Size and time alone: a page touched since makes closing ask, which loses nothing, and the
+    // window's thread reads no page.
+    journalquelle wie = eigeneSeite;
+    wie.pruefsumme.reset();
+    return !wie.pfad.isEmpty() && !quelleVeraendert(wie).isEmpty();
 }
 
 bool arbeitssitzung::druecken(linkeTaste taste, const spaltenansicht &v, long long x, long long y)
@@ -477,7 +494,10 @@ void arbeitssitzung::gespeichert(const speicherende &e)
     if (const QString &text = e.seite ? e.seite->hinweis : e.seite.satz(); !text.isEmpty() && !frage)
         fehlerMelden(text);
     if (e.seite) {
-        gespeicherterStand = e.stand;
+        // A point left out (its recording unfinished) keeps the session unsaved: the journal
+        // keeps it, and closing asks.
+        if (e.seite->ausgelassen.empty())
+            gespeicherterStand = e.stand;
         eigeneSeite = e.seite->seite;
         seitenname = QFileInfo(e.zielpfad).fileName(); // another when the page in the way stayed
         journal->gespeichert(e.seite->seite, e.kennungen);

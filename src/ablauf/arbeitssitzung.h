@@ -88,7 +88,8 @@ public:
     // it reaches the window as the notice; its line on stderr is written where it was found.
     void stoerungZeigen(const QString &text);
 
-    // The points differ from the last page written (or, without one, from the start).
+    // The points differ from the last page written (or, without one, from the start), or that
+    // page is no longer as written (another window replaced it, the user deleted it).
     bool ungespeichert() const;
 
     // The window is asked to close. A held key is released first.
@@ -121,6 +122,7 @@ private:
     QString zielpfad();
     void speichernStarten(seitenschutz schutz);
     int nummerVon(const std::shared_ptr<aufnahme> &a) const;
+    bool seiteVerloren() const; // the page written last is not as written any more
     void abspielen(std::shared_ptr<const klang> ton);
 
     sitzung s;

@@ -86,7 +86,11 @@ void speicherlauf::starten(std::unique_ptr<auftrag> a)
             eigene->push_back(e->seite);
         // Where a page in the way was kept, the session's went under a name of its own.
         QString ziel = e ? e->seite.pfad : a->zielpfad;
-        return {std::move(e), std::move(ziel), a->stand.p.stand(), a->stand.p.kennungen()};
+        std::vector<quint64> kennungen = a->stand.p.kennungen();
+        if (e)
+            for (auto i = e->ausgelassen.rbegin(); i != e->ausgelassen.rend(); ++i)
+                kennungen.erase(kennungen.begin() + std::ptrdiff_t(*i));
+        return {std::move(e), std::move(ziel), a->stand.p.stand(), std::move(kennungen)};
     }));
 }
 

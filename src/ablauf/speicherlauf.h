@@ -20,7 +20,7 @@ struct speicherende
     ergebnis<seitegespeichert> seite;
     QString zielpfad;
     quint64 stand = 0;                // punkteliste::stand of the points written
-    std::vector<quint64> kennungen{}; // their kennungen, in page order
+    std::vector<quint64> kennungen{}; // the kennungen of the points the page holds, in page order
 };
 
 // Key s in the background. A save works on the photos and points of the moment it was asked for

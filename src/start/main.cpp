@@ -60,7 +60,7 @@ int main(int argc, char **argv)
     char programmname[] = "klangmal";
     char *qtArgv[] = {programmname, nullptr};
     QApplication app(qtArgc, qtArgv);
-    const endeanfrage ende; // SIGTERM and SIGINT end the program as closing does
+    const endeanfrage ende; // SIGTERM, SIGINT and SIGHUP end the program as closing does
     const auto deutsch = deutschLaden(app);
 
     const konverterfund fund = ffmpegsuchen();
