@@ -24,6 +24,9 @@ rendern() {
 
 rendern "$hier/mikro.svg" 128 128 "$hier/mikro.png"
 rendern "$hier/anleitung.svg" 639 479 "$hier/anleitung.png"
+# For screens of ratio 1.5 and 2: the sizes the program asks for (639 × 1.5 rounded up).
+rendern "$hier/anleitung.svg" 959 719 "$hier/anleitung@1.5x.png"
+rendern "$hier/anleitung.svg" 1278 958 "$hier/anleitung@2x.png"
 for groesse in 16 32 48 64 128 256; do
   rendern "$hier/mikro.svg" "$groesse" "$groesse" \
     "$hier/icons/hicolor/${groesse}x${groesse}/apps/klangmal.png"

@@ -8,6 +8,8 @@
 #include "basis/plattform.h"
 #include "modell/geometrie.h"
 #include "modell/kommentartasten.h"
+#include "modell/setzhindernis.h"
+#include "modell/wiedergabestand.h"
 #include "modell/spaltenansicht.h"
 
 #include <QDir>
@@ -24,6 +26,7 @@ aufnahme::einstellungen mitKonverter(const QString &konverter)
 }
 
 const QString stummText = QStringLiteral("Die Aufnahme ist stumm – ist das Mikrofon eingeschaltet?");
+const QString grenzeText = QStringLiteral("Aufnahme nach 2 Minuten beendet");
 const QString keinMikrofonText = QStringLiteral("Kein Mikrofon gefunden – Aufnahmen sind nicht möglich.");
 constexpr quint64 keinPunkt = ~quint64(0);
 
@@ -44,8 +47,23 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzun
 {
     s.f = std::move(fotos);
 
-    s.neueAufnahme = [this] { return laufendeAufnahme(aufnahmen.neu()); };
+    s.neueAufnahme = [this] {
+        aufnahme::einstellungen e = mitKonverter(this->konverter);
+        e.grenze = grenzePuffer;
+        return laufendeAufnahme(aufnahmen.neu(e));
+    };
     s.abspielen = [this](const std::shared_ptr<aufnahmegriff> &g) { wiedergabe.abspielen(g); };
+    // The player tells no end of its own: while it plays, it is asked ten times a second.
+    anzeigeuhr.setInterval(100);
+    connect(&anzeigeuhr, &QTimer::timeout, this, &arbeitssitzung::anzeigeErneuern);
+    spielende.setInterval(100);
+    connect(&spielende, &QTimer::timeout, this, [this] {
+        if (!spieler.spielt() && s.spielt) {
+            spielende.stop();
+            s.spielt.reset();
+            Q_EMIT neuZeichnen();
+        }
+    });
     connect(&speicherer, &speicherlauf::fertig, this, &arbeitssitzung::gespeichert);
     connect(&versender, &speicherlauf::fertig, this, &arbeitssitzung::verschickt);
 
@@ -105,7 +123,43 @@ void arbeitssitzung::stoerungZeigen(const QString &text)
 
 void arbeitssitzung::abspielen(std::shared_ptr<const klang> ton)
 {
+    std::optional<quint64> punkt;
+    for (int i = 0; i < s.p.anzahl() && !punkt; ++i)
+        if (const auto a = arbeiterVon(s.p.aufnahme(i)); a && a->ton() == ton)
+            punkt = s.p.kennung(i);
     spieler.abspielen(std::move(ton)); // a failure comes back through the player's report
+    // Until its end or a failure: the player no longer plays then (spielende asks it).
+    s.spielt = punkt;
+    if (punkt)
+        spielende.start();
+    Q_EMIT neuZeichnen();
+}
+
+void arbeitssitzung::anzeigeErneuern()
+{
+    const std::optional<laufendeaufnahme> l = s.p.laufend();
+    const int i = l ? s.p.nummerVon(l->kennung) : -1;
+    if (i < 0) {
+        anzeigeuhr.stop();
+        if (s.anzeige) {
+            s.anzeige.reset();
+            Q_EMIT neuZeichnen();
+        }
+        return;
+    }
+    const auto a = arbeiterVon(s.p.aufnahme(i));
+    s.anzeige = aufnahmeanzeige{l->kennung, seitDruck.elapsed(), a ? a->pegel() : 0.0};
+    Q_EMIT neuZeichnen();
+}
+
+void arbeitssitzung::wiedergabeAnhalten()
+{
+    spielende.stop();
+    if (!s.spielt)
+        return;
+    spieler.anhalten();
+    s.spielt.reset();
+    Q_EMIT neuZeichnen();
 }
 
 bool arbeitssitzung::ungespeichert() const
@@ -131,15 +185,25 @@ bool arbeitssitzung::druecken(linkeTaste taste, const spaltenansicht &v, long lo
     // A key held for a shortcut stays one until it is released, whatever repeats it sends.
     if (alsKuerzel[std::size_t(taste)])
         return false;
-    const bool neu = taste == linkeTaste::strg    ? druecken_strg(s, v, x, y)
-                     : taste == linkeTaste::shift ? druecken_shift(s, v, x, y)
-                                                  : false;
-    if (neu) {
+    const bool gesetzt = taste == linkeTaste::strg    ? druecken_strg(s, v, x, y)
+                         : taste == linkeTaste::shift ? druecken_shift(s, v, x, y)
+                                                      : false;
+    if (gesetzt) {
         const int i = s.p.nummerVon(s.p.laufend()->kennung);
         geschichte.neu({aenderung::art::gesetzt, i, s.p.eintragVon(i)});
         Q_EMIT titelGeaendert();
+        seitDruck.start();
+        anzeigeuhr.start();
+        anzeigeErneuern();
     }
-    return neu;
+    // A press that places nothing says why, once: the key's repeats while held say nothing more.
+    // While another recording runs the press is simply not a new comment.
+    const bool neu = !gehalten[std::size_t(taste)];
+    gehalten[std::size_t(taste)] = true;
+    if (!gesetzt && neu && !s.p.laufend())
+        if (const QString grund = setzhindernis(s, v, x, y); !grund.isEmpty())
+            Q_EMIT hinweis(grund, keinPunkt);
+    return gesetzt;
 }
 
 void arbeitssitzung::kuerzel(linkeTaste taste)
@@ -175,10 +239,13 @@ void arbeitssitzung::schrittGetan(const std::optional<aenderung> &a)
         return;
     // The journal follows the list: the point is in it again, or out of it.
     const quint64 k = a->punkt.kennung;
-    if (s.p.nummerVon(k) >= 0)
+    if (s.p.nummerVon(k) >= 0) {
         journal->zurueck(s, k);
-    else
+    } else {
+        if (s.spielt == k)
+            wiedergabeAnhalten();
         journal->entfernt(k);
+    }
     Q_EMIT neuZeichnen();
     Q_EMIT titelGeaendert();
 }
@@ -186,20 +253,31 @@ void arbeitssitzung::schrittGetan(const std::optional<aenderung> &a)
 void arbeitssitzung::loslassen(linkeTaste taste)
 {
     alsKuerzel[std::size_t(taste)] = false;
+    gehalten[std::size_t(taste)] = false;
     if (taste == linkeTaste::strg)
         loslassen_strg(s);
     else if (taste == linkeTaste::shift)
         loslassen_shift(s);
+    anzeigeErneuern();
 }
 
 void arbeitssitzung::wiedergeben(const spaltenansicht &v, long long x, long long y)
 {
-    ::wiedergabe(s, v, x, y);
+    const int i = wiedergabepunkt(s, v, x, y);
+    if (i < 0)
+        return;
+    // w on the point that plays stops it; on another, the first stops before the other starts.
+    const bool derselbe = spieltGerade(s, i);
+    wiedergabeAnhalten();
+    if (!derselbe)
+        ::wiedergabe(s, v, x, y);
 }
 
 void arbeitssitzung::entfernen(const spaltenansicht &v, long long x, long long y)
 {
     if (std::optional<entfernterpunkt> e = ::entfernen(s, v, x, y)) {
+        if (s.spielt == e->punkt.kennung)
+            wiedergabeAnhalten(); // its sound goes with it
         journal->entfernt(e->punkt.kennung);
         geschichte.neu({aenderung::art::entfernt, e->nummer, std::move(e->punkt)});
         Q_EMIT titelGeaendert();
@@ -214,6 +292,7 @@ bool arbeitssitzung::punktAn(const spaltenansicht &v, long long x, long long y) 
 void arbeitssitzung::tastaturVerloren()
 {
     alsKuerzel = {}; // their releases will not come
+    gehalten = {};
     if (!s.p.laufend())
         return;
     aufnahmeBeenden(s);
@@ -235,7 +314,17 @@ void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnah
         return; // removed meanwhile
     const quint64 k = s.p.kennung(i);
     if (st == aufnahme::stufe::normalisiert) {
-        if (a->stumm())
+        // The limit ended the capture while the key is still held: the point is settled now, not
+        // at the release.
+        const bool grenze = a->anGrenze() && s.p.laufend() && s.p.laufend()->kennung == k;
+        if (grenze) {
+            aufnahmeBeenden(s);
+            anzeigeErneuern();
+            Q_EMIT neuZeichnen();
+        }
+        if (grenze && !a->stumm())
+            Q_EMIT hinweis(grenzeText, k);
+        else if (a->stumm())
             Q_EMIT hinweis(stummText, k);
         else if (const QString text = a->stoerung(); !text.isEmpty())
             Q_EMIT hinweis(text, k); // a capture cut short, a page's recording that cannot be decoded

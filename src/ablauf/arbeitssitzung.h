@@ -11,8 +11,10 @@
 #include "ton/abspieler.h"
 #include "ton/aufnahmestelle.h"
 
+#include <QElapsedTimer>
 #include <QEventLoopLocker>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 
 #include <array>
@@ -50,7 +52,11 @@ public:
     // The keys. A comment key's press returns true when it placed a point (and started its recording).
     bool druecken(linkeTaste taste, const spaltenansicht &v, long long x, long long y);
     void loslassen(linkeTaste taste);
-    void wiedergeben(const spaltenansicht &v, long long x, long long y); // w
+    void wiedergeben(const spaltenansicht &v, long long x, long long y); // w: plays, or stops its point playing
+    void wiedergabeAnhalten();                                            // Escape
+    // The length limit of the recordings placed from now on, in buffers of 1,024 frames (two
+    // minutes unless a test shortens it).
+    void aufnahmegrenzeSetzen(int puffer) { grenzePuffer = puffer; }
     void entfernen(const spaltenansicht &v, long long x, long long y);   // e
     bool punktAn(const spaltenansicht &v, long long x, long long y) const; // a point there that w and e would act on
     // Undo and redo of a change of the work (a point placed or removed). A key held meanwhile
@@ -167,6 +173,12 @@ private:
     bool sitzungsendeOhneFrage = false;
     verlauf geschichte; // what undo and redo act on
     std::array<bool, 3> alsKuerzel{}; // by linkeTaste: held for a shortcut until its release
+    std::array<bool, 3> gehalten{};   // by linkeTaste: pressed and not yet released
+    int grenzePuffer = aufnahme::einstellungen{}.grenze;
+    void anzeigeErneuern(); // while a key records: elapsed time and level, ten times a second
+    QTimer anzeigeuhr;
+    QElapsedTimer seitDruck;
+    QTimer spielende; // while a recording plays: notices its end, to draw the point settled again
     tonwiedergabe wiedergabe{[this](std::shared_ptr<const klang> ton) { abspielen(std::move(ton)); }};
     // Owns every recording thread of the session; destroyed first, it stops and joins them.
     aufnahmestelle aufnahmen;

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -41,7 +42,7 @@ anleitungsfenster::anleitungsfenster(QWidget *parent)
     setAcceptDrops(true);
 
     label = new QLabel(this);
-    label->setPixmap(QPixmap::fromImage(bilder::anleitung()));
+    bildSetzen();
 
     knopf = new QPushButton(QStringLiteral("Bilder öffnen…"), this);
     knopf->setDefault(true);
@@ -81,6 +82,22 @@ void anleitungsfenster::dropEvent(QDropEvent *e)
 {
     e->acceptProposedAction();
     Q_EMIT abgelegt(e->mimeData()->urls());
+}
+
+// The picture one pixel per device pixel of the screen the window is on (again when it moves to another).
+void anleitungsfenster::bildSetzen()
+{
+    label->setPixmap(QPixmap::fromImage(bilder::anleitung(devicePixelRatioF())));
+}
+
+void anleitungsfenster::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!schirmBeobachtet && windowHandle()) {
+        schirmBeobachtet = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, [this] { bildSetzen(); });
+    }
+    bildSetzen();
 }
 
 // Without a window manager (or with one that ignores the size hints) the window system can still

@@ -32,10 +32,14 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dropEvent(QDropEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
+    void bildSetzen();
+
     QLabel *label = nullptr;
     QPushButton *knopf = nullptr;
+    bool schirmBeobachtet = false;
 };
 
 // How the instruction window ended: closed, with the event loop's exit status, or with the

@@ -289,6 +289,9 @@ bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
         if (klein)
             arbeit->speichern();
         return true;
+    case Qt::Key_Escape:
+        arbeit->wiedergabeAnhalten();
+        return true;
     case Qt::Key_V:
         if (klein)
             versandAnbieten();

@@ -32,4 +32,20 @@ QImage anleitung()
     return QImage(pfad(QStringLiteral("anleitung.png")), "PNG");
 }
 
+QImage anleitung(qreal dpr)
+{
+    if (dpr <= 1)
+        return anleitung();
+    // Rendered for the common ratios; any other is resampled from the finest, so lines stay crisp.
+    const QSize geraet = (QSizeF(639, 479) * dpr).toSize();
+    QImage bild(pfad(QStringLiteral("anleitung@1.5x.png")), "PNG");
+    if (bild.size() != geraet) {
+        bild = QImage(pfad(QStringLiteral("anleitung@2x.png")), "PNG");
+        if (bild.size() != geraet)
+            bild = bild.scaled(geraet, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    bild.setDevicePixelRatio(dpr);
+    return bild;
+}
+
 } // namespace bilder

@@ -11,6 +11,9 @@ QImage mikro();
 
 // The instruction picture: 639 x 479 RGBA, transparent background.
 QImage anleitung();
+// The same for a screen of this ratio of device pixels, one pixel per device pixel: drawn from the
+// pictures rendered at 1.5 and 2 times the size (anleitung@1.5x.png, anleitung@2x.png).
+QImage anleitung(qreal dpr);
 
 // The resource path of a built-in PNG ("mikro.png", "anleitung.png"), for reading its bytes.
 QString pfad(const QString &name);

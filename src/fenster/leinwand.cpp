@@ -5,12 +5,15 @@
 #include "modell/kommentartasten.h"
 #include "modell/sitzung.h"
 #include "modell/spaltenansicht.h"
+#include "modell/wiedergabestand.h"
 
 #include <QPaintEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -24,6 +27,37 @@ leinwand::leinwand(const sitzung &s, const spaltenansicht &v, bildspeicher &bild
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
+}
+
+// Beside the point being recorded: the time since the press over a level bar, on a dark plate;
+// from the warning on, the plate is orange.
+void leinwand::aufnahmeZeichnen(QPainter &maler, int r)
+{
+    const int i = s.p.nummerVon(s.anzeige->punkt);
+    if (i < 0)
+        return;
+    const QPointF mitte(double(l2ax(v, s.p, i)), double(l2ay(v, s.p, i)));
+    const QString text = s.anzeige->zeit();
+    const QFontMetrics fm(font());
+    const int breit = std::max(fm.horizontalAdvance(text), 60) + 12;
+    const int hoch = fm.height() + 16;
+    QRectF platte(mitte.x() + r + 8, mitte.y() - hoch / 2.0, breit, hoch);
+    if (platte.right() > width()) // no room on the right: on the left
+        platte.moveRight(mitte.x() - r - 8);
+    maler.setOpacity(1.0);
+    maler.setPen(Qt::NoPen);
+    maler.setBrush(s.anzeige->warnung() ? QColor(0xd0, 0x60, 0x00) : QColor(30, 30, 30, 225));
+    maler.drawRoundedRect(platte, 4, 4);
+    maler.setPen(Qt::white);
+    maler.drawText(QRectF(platte.left() + 6, platte.top() + 3, breit - 12, fm.height()), Qt::AlignLeft, text);
+    const QRectF balken(platte.left() + 6, platte.bottom() - 9, breit - 12, 5);
+    maler.setPen(Qt::NoPen);
+    maler.setBrush(QColor(90, 90, 90));
+    maler.drawRect(balken);
+    // The level on a root scale: speech sits well inside the bar, not at its left end.
+    const double anteil = std::clamp(std::sqrt(s.anzeige->pegel), 0.0, 1.0);
+    maler.setBrush(QColor(0x40, 0xd0, 0x40));
+    maler.drawRect(QRectF(balken.left(), balken.top(), balken.width() * anteil, balken.height()));
 }
 
 std::vector<int> leinwand::sichtbareFotos() const
@@ -88,15 +122,20 @@ void leinwand::paintEvent(QPaintEvent *event)
 
     const int r = punktradius(v);
     maler.setRenderHint(QPainter::Antialiasing);
-    maler.setPen(QPen(Qt::black, 3));
+    // The outline is 3 device pixels at every ratio: the radius follows the window's logical width,
+    // which a scale factor shrinks, so an outline of 3 logical pixels would grow against the point.
+    maler.setPen(QPen(Qt::black, 3.0 / dpr));
     for (int i = 0; i < s.p.anzahl(); ++i) {
         const long long x = l2ax(v, s.p, i);
         const long long y = l2ay(v, s.p, i);
         if (x + r + 2 < band.left() || x - r - 2 > band.right() || y + r + 2 < band.top() || y - r - 2 > band.bottom())
             continue;
         maler.setBrush(QColor(fuellung(s.p, v, i)));
+        maler.setOpacity(spieltGerade(s, i) ? spielDeckkraft : 1.0);
         maler.drawEllipse(QRectF(double(x - r), double(y - r), 2.0 * r, 2.0 * r));
     }
+    if (s.anzeige)
+        aufnahmeZeichnen(maler, r);
     if (!gemalt) {
         gemalt = true;
         QTimer::singleShot(0, this, &leinwand::erstesBild);

@@ -9,6 +9,7 @@ struct sitzung;
 struct spaltenansicht;
 struct bildansicht;
 class bildspeicher;
+class QPainter;
 
 // The canvas: draws the photos in view and then every point, from the session's data as the
 // window's view lays it out. Holds no rules.
@@ -34,6 +35,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void aufnahmeZeichnen(QPainter &maler, int r);
+
     const sitzung &s;
     const spaltenansicht &v;
     bildspeicher &bilder;

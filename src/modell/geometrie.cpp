@@ -91,3 +91,15 @@ int punktUnter(const spaltenansicht &v, const punkteliste &p, long long x, long 
             return i;
     return -1;
 }
+
+int naechsterPunkt(const spaltenansicht &v, const punkteliste &p, long long x, long long y)
+{
+    int naechster = -1;
+    long long m = 0;
+    for (int i = 0; i < p.anzahl(); ++i)
+        if (const long long d = abstandQuadrat(v, p, x, y, i); naechster < 0 || d < m) {
+            naechster = i;
+            m = d;
+        }
+    return naechster;
+}

@@ -23,3 +23,6 @@ treffer abstand(const spaltenansicht &v, const punkteliste &p, long long x, long
 
 // The first point within the radius, or -1.
 int punktUnter(const spaltenansicht &v, const punkteliste &p, long long x, long long y, int r);
+
+// The point nearest to (x, y), or -1 without points.
+int naechsterPunkt(const spaltenansicht &v, const punkteliste &p, long long x, long long y);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "modell/aufnahmeanzeige.h"
 #include "modell/fotoliste.h"
 #include "modell/punkteliste.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class aufnahmegriff;
 
@@ -14,6 +16,10 @@ struct sitzung
 {
     fotoliste f;
     punkteliste p;
+    // The point whose recording w plays now (its kennung); empty when nothing plays.
+    std::optional<quint64> spielt;
+    // Beside the point being recorded while its key is held; empty otherwise.
+    std::optional<aufnahmeanzeige> anzeige;
 
     // How a comment key gets a running recording for its new point and how w plays a point's
     // recording; the session room wires in the real ones, tests may wire in their own.

@@ -5,7 +5,9 @@
 #include "ton/audiosystem.h"
 #include "ton/konverter.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -22,6 +24,7 @@ struct aufnahme::daten
     std::atomic<bool> fertig{false};
     std::atomic<bool> fehlgeschlagen{false};
     std::atomic<bool> stumm{false};
+    std::atomic<int> pegel{0}; // the peak of the buffer captured last, while capturing
     std::atomic<bool> dekodierungLaeuft{false}; // a decoding runs
     std::atomic<bool> unabspielbar{false}; // the decoding failed: not tried again
 
@@ -132,8 +135,13 @@ void aufnahme::run()
             }
             if (i == 0)
                 d->stempeln(&zeitpunkte::ersterPuffer);
+            int spitze = 0;
+            for (size_t j = alt; j < samples.size(); ++j)
+                spitze = std::max(spitze, std::abs(int(samples[j])));
+            d->pegel.store(spitze, std::memory_order_relaxed);
             ++i;
         }
+        d->pegel.store(0, std::memory_order_relaxed);
         d->stempeln(&zeitpunkte::aufnahmeEnde);
         std::lock_guard sperre(d->m);
         d->zeit.puffer = i;
@@ -290,6 +298,17 @@ QString aufnahme::stoerung() const
 bool aufnahme::stumm() const
 {
     return d->stumm;
+}
+
+double aufnahme::pegel() const
+{
+    return d->pegel.load(std::memory_order_relaxed) / 32768.0;
+}
+
+bool aufnahme::anGrenze() const
+{
+    std::lock_guard sperre(d->m);
+    return d->woher == herkunft::aufgenommen && d->zeit.puffer >= d->e.grenze;
 }
 
 aufnahme::herkunft aufnahme::art() const

@@ -86,6 +86,11 @@ public:
     // Buffers were captured and their peak stayed at or below stummGrenze (before normalising):
     // the microphone is muted or not the one spoken into.
     bool stumm() const;
+    // The capture ran to its limit (einstellungen::grenze) rather than to the key's release; known
+    // from stufe::normalisiert on.
+    bool anGrenze() const;
+    // While capturing: the peak of the buffer read last (0 … 1), from the samples being captured.
+    double pegel() const;
     herkunft art() const;
 
     // For a recording whose sound is decoded only when it is asked for (a page's, see

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -84,6 +85,195 @@ private Q_SLOTS:
         QCOMPARE(a->zustand().f.foto.size(), size_t(2));
         QCOMPARE(ansicht(*a).hoehen, (std::vector<int>{1008, 1792}));
         QVERIFY(!a->ungespeichert());
+    }
+
+    void setztNichts_data()
+    {
+        QTest::addColumn<long long>("x");
+        QTest::addColumn<long long>("y");
+        QTest::addColumn<QString>("grund"); // empty: the press places a point
+        // Points 1 to 3 stand at (400, 300), (800, 300) and (400, 800); the radius is 17.
+        const QString nahe3 = QStringLiteral("Zu nah an Punkt 3 – etwas weiter weg halten");
+        QTest::newRow("auf Punkt 3") << 400LL << 800LL << nahe3;
+        QTest::newRow("neben Punkt 3") << 430LL << 800LL << nahe3;
+        QTest::newRow("näher an 1 als an 2") << 560LL << 300LL << QString();
+        QTest::newRow("neben Punkt 1") << 400LL << 335LL << QStringLiteral("Zu nah an Punkt 1 – etwas weiter weg halten");
+        QTest::newRow("rechts der Bilder") << 1344LL << 500LL << QStringLiteral("Hier ist kein Bild");
+        QTest::newRow("links der Bilder") << -1LL << 500LL << QStringLiteral("Hier ist kein Bild");
+        QTest::newRow("unter den Bildern") << 400LL << 2802LL << QStringLiteral("Hier ist kein Bild");
+        QTest::newRow("rechts neben Punkt 2") << 1400LL << 300LL << QStringLiteral("Hier ist kein Bild");
+        QTest::newRow("letzte Zeile") << 400LL << 2801LL << QString();
+    }
+
+    // A press that places nothing says why in the notice, once however long the key is held
+    // (its repeats included), and again at the next press.
+    void setztNichts()
+    {
+        QFETCH(long long, x);
+        QFETCH(long long, y);
+        QFETCH(QString, grund);
+        auto w = oeffnen();
+        for (const auto &[px, py] : {std::pair{400, 300}, std::pair{800, 300}, std::pair{400, 800}})
+            punktSetzen(*w, px, py);
+        QCOMPARE(w->zustand().p.anzahl(), 3);
+        QSignalSpy hinweise(w.get(), &arbeitssitzung::hinweis);
+        auto gruende = [&] {
+            QStringList g;
+            for (const QList<QVariant> &h : hinweise)
+                if (h.at(0).toString().startsWith(QLatin1String("Zu nah")) || h.at(0).toString().startsWith(QLatin1String("Hier ist")))
+                    g << h.at(0).toString();
+            return g;
+        };
+        // Where a point is placed, the second press would be on it: once with Shift is enough.
+        const std::vector<linkeTaste> tasten = grund.isEmpty() ? std::vector{linkeTaste::shift}
+                                                               : std::vector{linkeTaste::shift, linkeTaste::strg};
+        for (const linkeTaste taste : tasten) {
+            for (int wiederholt = 0; wiederholt < 3; ++wiederholt)
+                QCOMPARE(w->druecken(taste, ansicht(*w), x, y), grund.isEmpty() && wiederholt == 0);
+            w->loslassen(taste);
+        }
+        QCOMPARE(gruende(), grund.isEmpty() ? QStringList() : QStringList({grund, grund}));
+        QCOMPARE(w->zustand().p.anzahl(), grund.isEmpty() ? 4 : 3);
+    }
+
+    // w plays a point and shows it as playing until its sound ends; w on it again or Escape stops
+    // it; w on another point stops the first and plays the other.
+    void wiedergabeSichtbarUndAnhaltbar()
+    {
+        AUDIO_NOETIG();
+        auto w = oeffnen();
+        const sitzung &s = w->zustand();
+        {
+            audiotest::einspielen ton(audiotest::sinus(440, 3.0));
+            QTest::qWait(200);
+            for (const auto &[x, y] : {std::pair{400, 300}, std::pair{800, 300}}) {
+                w->druecken(linkeTaste::strg, ansicht(*w), x, y);
+                QTest::qWait(1000);
+                w->loslassen(linkeTaste::strg);
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(arbeiter(*w, 0)->ton() && arbeiter(*w, 1)->ton(), 20000);
+        QSignalSpy neu(w.get(), &arbeitssitzung::neuZeichnen);
+        const auto spielt = [&] { return s.spielt ? s.p.nummerVon(*s.spielt) : -1; };
+
+        w->wiedergeben(ansicht(*w), 400, 300);
+        QCOMPARE(spielt(), 0);
+        QVERIFY(!neu.isEmpty());
+        w->wiedergeben(ansicht(*w), 805, 300); // the other point
+        QCOMPARE(spielt(), 1);
+        w->wiedergeben(ansicht(*w), 795, 300); // the playing one again
+        QCOMPARE(spielt(), -1);
+        w->wiedergeben(ansicht(*w), 600, 300); // beside the points: nothing changes
+        QCOMPARE(spielt(), -1);
+        w->wiedergeben(ansicht(*w), 400, 300);
+        QCOMPARE(spielt(), 0);
+        w->wiedergabeAnhalten(); // Escape
+        QCOMPARE(spielt(), -1);
+
+        // Played to its end (about a second), it is drawn settled again by itself.
+        w->wiedergeben(ansicht(*w), 400, 300);
+        QCOMPARE(spielt(), 0);
+        neu.clear();
+        QTest::qWait(500);
+        QCOMPARE(spielt(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(spielt(), -1, 5000);
+        QCOMPARE(neu.size(), 1);
+
+        // A playing point removed (e) or undone takes its sound with it.
+        w->wiedergeben(ansicht(*w), 800, 300);
+        QCOMPARE(spielt(), 1);
+        w->entfernen(ansicht(*w), 800, 300);
+        QVERIFY(!s.spielt);
+        w->wiedergeben(ansicht(*w), 400, 300);
+        QCOMPARE(spielt(), 0);
+        w->rueckgaengig(); // brings point 2 back: the playing one stays
+        QCOMPARE(spielt(), 0);
+        w->rueckgaengig(); // undoes point 2's placing
+        w->rueckgaengig(); // undoes point 1's placing
+        QVERIFY(!s.spielt);
+        QCOMPARE(s.p.anzahl(), 0);
+    }
+
+    void anzeigetext_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Anfang") << qint64(0) << QStringLiteral("0:00");
+        QTest::newRow("eine Minute") << qint64(61999) << QStringLiteral("1:01");
+        QTest::newRow("vor der Warnung") << qint64(109999) << QStringLiteral("1:49");
+        QTest::newRow("Warnung") << qint64(110000) << QStringLiteral("1:50 – endet bei 2:00");
+        QTest::newRow("kurz vor der Grenze") << qint64(119900) << QStringLiteral("1:59 – endet bei 2:00");
+    }
+
+    // What the window writes beside the point being recorded, and from when it warns.
+    void anzeigetext()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        const aufnahmeanzeige a{0, ms, 0.0};
+        QCOMPARE(a.zeit(), text);
+        QCOMPARE(a.warnung(), ms >= 110000);
+    }
+
+    // While the key is held the session keeps the elapsed time and the level of the samples being
+    // captured (a tone, then silence); at the release both are gone.
+    void anzeigeWaehrendGehalten()
+    {
+        AUDIO_NOETIG();
+        auto w = oeffnen();
+        const sitzung &s = w->zustand();
+        QVERIFY(!s.anzeige);
+        double lautPegel = 0, leisePegel = 1;
+        qint64 zuletzt = -1;
+        {
+            audiotest::einspielen ton(audiotest::sinus(440, 1.2, 0.5));
+            QTest::qWait(200);
+            QVERIFY(w->druecken(linkeTaste::strg, ansicht(*w), 400, 300));
+            QVERIFY(s.anzeige && s.anzeige->punkt == s.p.kennung(0));
+            QTest::qWait(700);
+            QVERIFY(s.anzeige);
+            lautPegel = s.anzeige->pegel;
+            zuletzt = s.anzeige->ms;
+            QVERIFY2(zuletzt >= 600 && zuletzt < 900, qPrintable(QString::number(zuletzt)));
+        }
+        QTest::qWait(1500); // the tone has ended: silence is captured
+        QVERIFY(s.anzeige);
+        leisePegel = s.anzeige->pegel;
+        QVERIFY(s.anzeige->ms > zuletzt + 1000);
+        w->loslassen(linkeTaste::strg);
+        QVERIFY(!s.anzeige);
+        qInfo("Pegel beim Ton %.3f, in der Stille %.3f", lautPegel, leisePegel);
+        QVERIFY2(lautPegel > 0.2 && leisePegel < 0.05, qPrintable(QStringLiteral("%1 / %2").arg(lautPegel).arg(leisePegel)));
+    }
+
+    // A key held past the limit: the recording ends at the limit, the point is settled at once
+    // (the key still down) and the notice says why; the release changes nothing more.
+    void grenzeWaehrendGehalten()
+    {
+        AUDIO_NOETIG();
+        auto w = oeffnen();
+        const sitzung &s = w->zustand();
+        w->aufnahmegrenzeSetzen(20); // 20 buffers: 0.93 s
+        QSignalSpy hinweise(w.get(), &arbeitssitzung::hinweis);
+        QSignalSpy neu(w.get(), &arbeitssitzung::neuZeichnen);
+        audiotest::einspielen ton(audiotest::sinus(440, 3.0));
+        QTest::qWait(200);
+        QElapsedTimer uhr;
+        uhr.start();
+        QVERIFY(w->druecken(linkeTaste::strg, ansicht(*w), 400, 300));
+        QTRY_VERIFY_WITH_TIMEOUT(!s.p.laufend(), 5000);
+        const qint64 bisDunkel = uhr.elapsed();
+        QVERIFY(!neu.isEmpty());
+        QTRY_VERIFY(std::any_of(hinweise.begin(), hinweise.end(), [&](const QList<QVariant> &h) {
+            return h.at(0).toString() == QStringLiteral("Aufnahme nach 2 Minuten beendet") && h.at(1).toULongLong() == s.p.kennung(0);
+        }));
+        qInfo("dunkel %lld ms nach dem Drücken (Grenze 929 ms)", bisDunkel);
+        QVERIFY2(bisDunkel < 929 + 600, qPrintable(QString::number(bisDunkel)));
+        QVERIFY(!w->druecken(linkeTaste::strg, ansicht(*w), 400, 300)); // a repeat of the held key
+        w->loslassen(linkeTaste::strg);
+        QCOMPARE(s.p.anzahl(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(arbeiter(*w, 0)->fertig(), 20000);
+        QCOMPARE(int(arbeiter(*w, 0)->ton()->samples.size()), 20 * 1024);
     }
 
     // Hold left Ctrl for a second while a tone plays into the sound server, then w plays it back.

@@ -280,7 +280,8 @@ private Q_SLOTS:
         QVERIFY(server.anhalten());
         QVERIFY(l->taste(QStringLiteral("w"), 700, 300));
         QTest::qWait(1500);
-        QVERIFY(l->taste(QStringLiteral("w"), 700, 300));
+        // w on the other point again (w on the one that plays would stop it, not play anew).
+        QVERIFY(l->taste(QStringLiteral("w"), 300, 300));
         QVERIFY2(l->sagt(QStringLiteral("Keine Wiedergabe: das Audiosystem antwortet nicht"), 5000), l->fehlerausgabe().constData());
         QElapsedTimer uhr;
         uhr.start();

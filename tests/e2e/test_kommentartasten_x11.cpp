@@ -78,6 +78,25 @@ std::vector<qint16> abtastwerte(const QByteArray &roh)
     return s;
 }
 
+// The notice's background: dark grey, which the test's blue photo does not have.
+bool hinweisfarbe(QColor c)
+{
+    const auto dunkel = [](int v) { return v >= 20 && v <= 60; };
+    return dunkel(c.red()) && dunkel(c.green()) && dunkel(c.blue());
+}
+
+// Whether the notice shows in the window at `ort`, at its top or bottom edge.
+bool hinweisZu(const QRect &ort)
+{
+    const QImage b = QGuiApplication::primaryScreen()->grabWindow(0, ort.x(), ort.y(), ort.width(), ort.height()).toImage();
+    int n = 0;
+    for (const int y : {0, b.height() - 120})
+        for (int dy = 0; dy < 120; ++dy)
+            for (int x = 0; x < b.width(); x += 4)
+                n += hinweisfarbe(b.pixelColor(x, y + dy));
+    return n > 200;
+}
+
 } // namespace
 
 class test_kommentartasten_x11 : public QObject
@@ -217,6 +236,22 @@ private Q_SLOTS:
         QVERIFY2(std::abs(dauer - halteDauer) < 0.35, qPrintable(QStringLiteral("w spielte %1 s, gehalten %2 s").arg(dauer).arg(halteDauer) + andere));
         QVERIFY2(laute100 * 10 >= fenster100 * 6, "die Wiedergabe ist keine Sprache");
 
+        // While w plays, the point is pale, as the page shows it (a fifth of its red over the
+        // photo); w on it again stops it, and so does Escape.
+        const auto blass = [](QRgb c) {
+            return std::abs(qRed(c) - (160 + 4 * 0x30) / 5) <= 6 && std::abs(qGreen(c) - 4 * 0x70 / 5) <= 6
+                && std::abs(qBlue(c) - 4 * 0xc0 / 5) <= 6;
+        };
+        for (const QString &halt : {QStringLiteral("w"), QStringLiteral("Escape")}) {
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("w")}).ok);
+            QRgb mitte = 0;
+            QVERIFY2(QTest::qWaitFor([&] { mitte = bildschirm(x, y).pixel(halb, halb); return blass(mitte); }, 1000),
+                     qPrintable(QStringLiteral("beim Spielen ") + farbe(mitte)));
+            QVERIFY(xdotool({QStringLiteral("key"), halt}).ok);
+            QVERIFY2(QTest::qWaitFor([&] { mitte = bildschirm(x, y).pixel(halb, halb); return farbe(mitte) == QStringLiteral("#a00000"); }, 1000),
+                     qPrintable(QStringLiteral("nach ") + halt + QStringLiteral(": ") + farbe(mitte)));
+        }
+
         // e over the point: the photo as it was before.
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("e")}).ok);
         QImage weg;
@@ -226,6 +261,79 @@ private Q_SLOTS:
         QCOMPARE(programm.p.state(), QProcess::Running);
         const QString fehler = programmFehler();
         QVERIFY2(!fehler.contains(QLatin1String("klangmal:"), Qt::CaseInsensitive), qPrintable(fehler));
+    }
+
+    // Left Ctrl held just beside a point places nothing, and the notice comes up at once (its text
+    // is checked by the window and session tests); the spot stays the photo's.
+    void zuNahSagtWarum()
+    {
+        DIENST_NOETIG(QGuiApplication::platformName() == u"xcb",
+                      QStringLiteral("Kein X-Display unter DISPLAY=\"%1\" (scripts/dienste.sh: xvfb_starten)")
+                          .arg(qEnvironmentVariable("DISPLAY")));
+        const ergebnis senken = ausfuehren(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
+        DIENST_NOETIG(senken.ok && senken.aus.contains(senke.toUtf8()),
+                      QStringLiteral("Keine PulseAudio-Senke %1 (scripts/dienste.sh: audio_starten) %2").arg(senke, senken.fehler));
+        QTemporaryDir hier;
+        QVERIFY(fotoSchreiben(hier));
+        const QString satz = hier.filePath(QStringLiteral("satz.wav"));
+        QVERIFY(ausfuehren(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-w"), satz,
+                                                         QStringLiteral("Ein kurzer Satz")}).ok);
+        QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+        umgebung.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        umgebung.insert(QStringLiteral("XDG_DATA_HOME"), hier.filePath(QStringLiteral("daten")));
+        nebenher programm(QStringLiteral(KLANGMAL_PROGRAMM), {QStringLiteral("foto.png")}, umgebung, hier.path());
+        QVERIFY(programm.gestartet);
+        const ergebnis suche = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                        QString::number(programm.p.processId()), QStringLiteral("--name"), QStringLiteral("^Klangmal$")});
+        QVERIFY2(suche.ok, qPrintable(suche.fehler));
+        const QString fenster = QString::fromLatin1(suche.aus).section(u'\n', 0, 0).trimmed();
+        const QRect ort = geometrie(fenster);
+        QVERIFY(fokus(fenster));
+        const int x = ort.x() + 600, y = ort.y() + 200; // not where the other test left the pointer
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y)}).ok);
+        QVERIFY(QTest::qWaitFor([&] { return bildschirm(x, y).pixel(halb, halb) == fotoblau.rgb(); }, 10000));
+        QTest::qWait(1200); // past the width watcher's first look
+
+        QImage waehrend;
+        {   // the first point, spoken into, so that no notice about silence comes
+            nebenher ton(QStringLiteral("paplay"), {satz});
+            QTest::qWait(200);
+            QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("Control_L")}).ok);
+            QTest::qWait(600);
+            // While held: right of the point, the plate with the time and the level (dark, with a
+            // green bar while the sentence is heard).
+            waehrend = bildschirm(x + 40 + halb, y);
+            QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("Control_L")}).ok);
+            QVERIFY(ton.p.waitForFinished(10000));
+        }
+        int dunkel = 0, gruen = 0;
+        for (int j = 0; j < waehrend.height(); ++j)
+            for (int i = 0; i < waehrend.width(); ++i) {
+                const QColor c = waehrend.pixelColor(i, j);
+                dunkel += c.red() < 70 && c.green() < 70 && c.blue() < 70;
+                gruen += c.green() > 150 && c.red() < 120 && c.blue() < 120;
+            }
+        qInfo("neben dem Punkt beim Halten: %d dunkle, %d grüne Pixel", dunkel, gruen);
+        QVERIFY2(dunkel > 400, qPrintable(QString::number(dunkel)));
+        QVERIFY2(gruen > 10, qPrintable(QString::number(gruen)));
+        QTest::qWait(500);
+        QCOMPARE(farbe(bildschirm(x, y).pixel(halb, halb)), QStringLiteral("#a00000"));
+        const QImage danach = bildschirm(x + 40 + halb, y);
+        QCOMPARE(farbe(danach.pixel(halb, halb)), fotoblau.name());
+        QCOMPARE(farbe(danach.pixel(2, halb)), fotoblau.name());
+        QVERIFY(!hinweisZu(ort));
+
+        // Half a radius beyond the point's edge: still too near.
+        const int r = int(ort.width() * 0.013);
+        const int neben = x + r + r / 2;
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(neben), QString::number(y)}).ok);
+        QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("Control_L")}).ok);
+        const bool gezeigt = QTest::qWaitFor([&] { return hinweisZu(ort); }, 3000);
+        const QRgb dort = bildschirm(neben + r - 3, y).pixel(halb, halb);
+        QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("Control_L")}).ok);
+        QVERIFY2(gezeigt, "kein Hinweis");
+        QCOMPARE(farbe(dort), fotoblau.name());
+        QCOMPARE(programm.p.state(), QProcess::Running);
     }
 };
 

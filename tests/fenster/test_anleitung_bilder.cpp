@@ -249,13 +249,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("svg");
         QTest::addColumn<QString>("png");
-        QTest::addColumn<int>("kante");
-        QTest::newRow("mikro") << QStringLiteral("mikro.svg") << QStringLiteral("mikro.png") << 128;
-        QTest::newRow("anleitung") << QStringLiteral("anleitung.svg") << QStringLiteral("anleitung.png") << 0;
+        QTest::addColumn<QSize>("groesse"); // empty: the drawing's own size
+        QTest::newRow("mikro") << QStringLiteral("mikro.svg") << QStringLiteral("mikro.png") << QSize(128, 128);
+        QTest::newRow("anleitung") << QStringLiteral("anleitung.svg") << QStringLiteral("anleitung.png") << QSize();
+        QTest::newRow("anleitung 1,5×") << QStringLiteral("anleitung.svg") << QStringLiteral("anleitung@1.5x.png")
+                                        << QSize(959, 719);
+        QTest::newRow("anleitung 2×") << QStringLiteral("anleitung.svg") << QStringLiteral("anleitung@2x.png")
+                                      << QSize(1278, 958);
         for (const int k : {16, 32, 48, 64, 128, 256})
             QTest::newRow(qPrintable(QStringLiteral("hicolor %1").arg(k)))
                 << QStringLiteral("mikro.svg")
-                << QStringLiteral("icons/hicolor/%1x%1/apps/klangmal.png").arg(k) << k;
+                << QStringLiteral("icons/hicolor/%1x%1/apps/klangmal.png").arg(k) << QSize(k, k);
     }
 
     // The committed PNGs are what render.sh makes of the current SVGs.
@@ -263,7 +267,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, svg);
         QFETCH(QString, png);
-        QFETCH(int, kante);
+        QFETCH(QSize, groesse);
         const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
         if (rsvg.isEmpty())
             QSKIP("rsvg-convert fehlt (librsvg2-bin)");
@@ -271,9 +275,9 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         const QString ziel = dir.filePath(QStringLiteral("neu.png"));
         QStringList argumente;
-        if (kante > 0)
-            argumente << QStringLiteral("--width") << QString::number(kante) << QStringLiteral("--height")
-                      << QString::number(kante);
+        if (!groesse.isEmpty())
+            argumente << QStringLiteral("--width") << QString::number(groesse.width()) << QStringLiteral("--height")
+                      << QString::number(groesse.height());
         argumente << QStringLiteral("--format") << QStringLiteral("png") << quellen + svg << QStringLiteral("-o")
                   << ziel;
         QProcess p;

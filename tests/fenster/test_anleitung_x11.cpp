@@ -6,9 +6,14 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -64,8 +69,11 @@ private Q_SLOTS:
         const lauf hinweise = ausfuehren(QStringLiteral("xprop"),
                                          {QStringLiteral("-id"), fensterId(w), QStringLiteral("WM_NORMAL_HINTS")});
         QVERIFY2(hinweise.ok, qPrintable(hinweise.fehler));
-        QVERIFY2(hinweise.aus.contains(QLatin1String("minimum size: 640 by 536")), qPrintable(hinweise.aus));
-        QVERIFY2(hinweise.aus.contains(QLatin1String("maximum size: 640 by 536")), qPrintable(hinweise.aus));
+        // In device pixels: the window is 640 × 536 of the screen's logical pixels.
+        const QSize geraet = (QSizeF(640, 536) * w.devicePixelRatioF()).toSize();
+        const QString groesse = QStringLiteral("%1 by %2").arg(geraet.width()).arg(geraet.height());
+        QVERIFY2(hinweise.aus.contains(QStringLiteral("minimum size: ") + groesse), qPrintable(hinweise.aus));
+        QVERIFY2(hinweise.aus.contains(QStringLiteral("maximum size: ") + groesse), qPrintable(hinweise.aus));
 
         const lauf titel = ausfuehren(QStringLiteral("xprop"),
                                       {QStringLiteral("-id"), fensterId(w), QStringLiteral("_NET_WM_NAME")});
@@ -91,6 +99,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, breite);
         QFETCH(QString, hoehe);
+        if (qApp->devicePixelRatio() != 1)
+            QSKIP("Nur im Verhältnis 1");
         anleitungsfenster w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -109,6 +119,8 @@ private Q_SLOTS:
     // window's background where the picture is transparent.
     void bildAufDemSchirm()
     {
+        if (qApp->devicePixelRatio() != 1)
+            QSKIP("Nur im Verhältnis 1 (scharfAufDemSchirm prüft die anderen)");
         anleitungsfenster w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -132,6 +144,55 @@ private Q_SLOTS:
             }
         QVERIFY(deckend > 1000);
         QCOMPARE(falsch, 0);
+    }
+
+    // At any ratio the screen shows the drawing rendered at its device size, not the 1× picture
+    // enlarged: against a fresh render of the SVG over the window's background, the mean difference
+    // per channel stays small and well below that of the enlarged picture.
+    void scharfAufDemSchirm()
+    {
+        const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+        if (rsvg.isEmpty())
+            QSKIP("rsvg-convert fehlt (librsvg2-bin)");
+        anleitungsfenster w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(300);
+        const qreal dpr = w.devicePixelRatioF();
+        QImage schirm = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(schirm.size(), (QSizeF(640, 536) * dpr).toSize()); // the picture above the button row
+        const QSize geraet = (QSizeF(639, 479) * dpr).toSize();
+        QTemporaryDir dir;
+        const QString ziel = dir.filePath(QStringLiteral("soll.png"));
+        const lauf l = ausfuehren(rsvg, {QStringLiteral("--width"), QString::number(geraet.width()), QStringLiteral("--height"),
+                                         QString::number(geraet.height()), QStringLiteral(KLANGMAL_QUELLEN "/assets/anleitung.svg"),
+                                         QStringLiteral("-o"), ziel});
+        QVERIFY2(l.ok, qPrintable(l.fehler));
+        const QColor hintergrund = w.palette().color(QPalette::Window);
+        auto aufGrund = [&](const QImage &bild) {
+            QImage flach(geraet, QImage::Format_RGB32);
+            flach.fill(hintergrund);
+            QPainter maler(&flach);
+            maler.drawImage(QRect(QPoint(0, 0), geraet), bild);
+            return flach;
+        };
+        const QImage soll = aufGrund(QImage(ziel));
+        const QImage vergroessert = aufGrund(bilder::anleitung().scaled(geraet, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        auto abstand = [&](const QImage &a) {
+            double summe = 0;
+            for (int y = 0; y < geraet.height(); ++y)
+                for (int x = 0; x < geraet.width(); ++x) {
+                    const QRgb p = a.pixel(x, y), q = soll.pixel(x, y);
+                    summe += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+                }
+            return summe / (3.0 * geraet.width() * geraet.height());
+        };
+        const double gezeigt = abstand(schirm.copy(QRect(QPoint(0, 0), geraet)));
+        const double unscharf = abstand(vergroessert);
+        qInfo("Verhältnis %.2f: mittlere Abweichung vom frischen Rendern %.3f, vergrößertes 1×-Bild %.3f", dpr, gezeigt, unscharf);
+        QVERIFY2(gezeigt < 0.5, qPrintable(QString::number(gezeigt)));
+        if (dpr != 1)
+            QVERIFY2(gezeigt < unscharf / 3, qPrintable(QStringLiteral("%1 gegen %2").arg(gezeigt).arg(unscharf)));
     }
 };
 

@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
@@ -493,6 +494,36 @@ private Q_SLOTS:
         QCOMPARE(w->ablauf().ungespeichert(), !seite);
         // The journal goes with the work saved or discarded, and stays while the window does.
         QTRY_COMPARE(journale().size(), geschlossen ? 0 : 1);
+    }
+
+    // Left Ctrl too close to a point: the notice says so, once for the held key and its repeats;
+    // a press that places a point brings none.
+    void setztNichtsSagtWarum()
+    {
+        AUDIO_NOETIG();
+        auto w = oeffnen();
+        QVERIFY(w);
+        const sitzung &s = w->zustand();
+        hinweis &h = w->hinweisfeld();
+        audiotest::einspielen ton(audiotest::sinus(440, 2.0));
+        zeigerAuf(*w, {400, 300});
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Control, strgLinks);
+        QTest::qWait(300);
+        taste(&w->flaeche(), QEvent::KeyRelease, Qt::Key_Control, strgLinks);
+        QCOMPARE(s.p.anzahl(), 1);
+        QVERIFY(!h.isVisible());
+
+        zeigerAuf(*w, {425, 300});
+        QSignalSpy hinweise(&w->ablauf(), &arbeitssitzung::hinweis);
+        taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Control, strgLinks);
+        for (int i = 0; i < 3; ++i)
+            taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Control, strgLinks, true);
+        QVERIFY(h.isVisible());
+        QCOMPARE(h.text(), QStringLiteral("Zu nah an Punkt 1 – etwas weiter weg halten"));
+        taste(&w->flaeche(), QEvent::KeyRelease, Qt::Key_Control, strgLinks);
+        QCOMPARE(hinweise.size(), 1);
+        QCOMPARE(s.p.anzahl(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(arbeiterVon(s.p.aufnahme(0))->fertig(), 20000);
     }
 
     // A silent microphone: the notice shows for a few seconds, takes neither focus nor keys, and

@@ -11,6 +11,8 @@
 #include "fenster/arbeitsfenster.h"
 #include "fenster/leinwand.h"
 #include "lanczos3.h"
+#include "modell/sitzung.h"
+#include "modell/spaltenansicht.h"
 
 #include <QApplication>
 #include <QHash>
@@ -228,6 +230,42 @@ private Q_SLOTS:
         QCOMPARE(w.ansicht().breite, breite); // the layout stays in logical pixels
         const double db = vergleichen(w, bild);
         QVERIFY2(db >= 40, qPrintable(QStringLiteral("%1 dB").arg(db)));
+    }
+
+    // A point's black outline, counted in device pixels across its middle row, is as wide against
+    // the point at every ratio as at 1: the screen of the facts, 1920 device pixels wide.
+    void umrissImVerhaeltnis()
+    {
+        if (QGuiApplication::screens().size() > 1)
+            QSKIP("Nur auf einem Bildschirm");
+        const qreal dpr = QGuiApplication::primaryScreen()->devicePixelRatio();
+        sitzung s;
+        s.f = fotolisteLaden({ordner.filePath(QStringLiteral("klein.png"))}, nullptr);
+        s.p.anhaengen(punkt{0, 0.5, 0.25, rotDunkel}, nullptr);
+        const int breite = int(0.7 * 1920 / dpr);
+        const spaltenansicht v = spaltenansicht::von(s.f, breite);
+        std::vector<bildquelle> quellen{bildquelle::von(s.f.foto.front())};
+        bildspeicher speicher(std::move(quellen));
+        leinwand cv(s, v, speicher);
+        cv.resize(breite, v.hoehen.front());
+        cv.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cv));
+        QImage bild = cv.grab().toImage();
+        QCOMPARE(bild.width(), qRound(breite * dpr));
+        const int y = qRound(0.25 * v.hoehen.front() * dpr);
+        const int mitte = qRound(0.5 * breite * dpr);
+        // From the middle leftwards: red fill, then the outline, then the grey of the photo.
+        int schwarz = 0, x = mitte;
+        for (; x > 0 && bild.pixelColor(x, y).red() > 120; --x) {}
+        const int rand = x;
+        for (; x > 0 && qGray(bild.pixel(x, y)) < 110 && bild.pixelColor(x, y).red() <= 120; --x)
+            ++schwarz;
+        const double radius = mitte - x; // in device pixels, to the outline's outer edge
+        qInfo("Verhältnis %.2f: Radius %.0f Gerätepixel, Umriss %d", dpr, radius, schwarz);
+        QVERIFY2(rand < mitte && radius > 10, "kein Punkt in der Mitte");
+        // At ratio 1 the radius is 17 and the outline 3 (2 to 4 with the antialiased edges).
+        QVERIFY2(schwarz >= 2 && schwarz <= 4, qPrintable(QStringLiteral("Umriss %1 Gerätepixel").arg(schwarz)));
+        QVERIFY2(schwarz / radius < 0.25, qPrintable(QStringLiteral("Umriss %1 bei Radius %2").arg(schwarz).arg(radius)));
     }
 };
 
