@@ -23,8 +23,8 @@ portaudio_bauen() {
   # objects it built, with an import library beside it.
   mkdir -p "$prefix/bin" "$prefix/lib/pkgconfig" "$prefix/include" "$prefix/share/lizenzen"
   x86_64-w64-mingw32-gcc-posix -shared -o "$prefix/bin/libportaudio-2.dll" \
-    $(find src -name '*.o' | sort) \
-    -Wl,--out-implib,"$prefix/lib/libportaudio.dll.a" \
+    $(find src -name '*.o' | LC_ALL=C sort) \
+    -Wl,--no-insert-timestamp -Wl,--out-implib,"$prefix/lib/libportaudio.dll.a" \
     -lwinmm -ldsound -lole32 -luuid -lksuser -lsetupapi
   cp include/portaudio.h include/pa_win_*.h "$prefix/include/"
   cp LICENSE.txt "$prefix/share/lizenzen/portaudio.txt"

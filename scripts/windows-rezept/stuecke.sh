@@ -14,7 +14,7 @@ quellen_einrichten() {
   # Not a pipe into grep -q: under pipefail, apt-cache's SIGPIPE would count as no source.
   grep -q '^Package:' <<<"$(apt-cache showsrc qt6-base 2>/dev/null)" && return 0
   local liste=/etc/apt/sources.list.d/klangmal-quellen.sources
-  echo "Richte Debians Quellpakete ein ($liste)" >&2
+  echo "Trage Debians Quellpakete (deb-src, dieselben Spiegel wie die Binärpakete) in $liste ein" >&2
   {
     for datei in /etc/apt/sources.list.d/*.sources; do
       grep -q 'deb.debian.org\|snapshot.debian.org\|debian-security' "$datei" 2>/dev/null || continue
@@ -27,7 +27,7 @@ quellen_einrichten() {
         /etc/apt/sources.list | sed 's/^\(Components: .*\)$/\1\n/'
     fi
   } | als_root tee "$liste" >/dev/null
-  als_root apt-get -o DPkg::Lock::Timeout=900 update -qq
+  apt_ausfuehren update -qq
 }
 
 # The version apt would fetch for a source package.
@@ -80,7 +80,7 @@ stueck() {
   # build's status is taken apart from any condition: within one, bash would ignore `set -e`.
   local status=0
   set +e
-  { time { (cd "$ordner/arbeit" && set -euo pipefail && "${name}_bauen" "$ordner/prefix") \
+  { time { (cd "$ordner/arbeit" && set -euo pipefail && export LC_ALL=C && "${name}_bauen" "$ordner/prefix") \
       >"$ordner/bau.log" 2>&1; }; } 2>"$ordner/dauer"
   status=$?
   set -e
@@ -93,5 +93,3 @@ stueck() {
   rm -rf "$ordner/arbeit"
   touch "$ordner/fertig"
 }
-
-kerne() { nproc; }
