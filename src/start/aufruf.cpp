@@ -1,5 +1,7 @@
 #include "start/aufruf.h"
 
+#include "basis/plattform.h"
+
 aufrufart aufrufartWaehlen(const std::vector<QByteArray> &woerter)
 {
     if (woerter.size() != 1)
@@ -18,22 +20,25 @@ QString versionText()
 
 QString hilfeText()
 {
+    const plattform::hilfeworte w = plattform::hilfeFuerDasSystem();
     return QStringLiteral(
-        "Aufruf: klangmal [BILD | SEITE …]\n"
-        "        klangmal --version | --help\n"
-        "\n"
-        "Klangmal zeigt die Bilder untereinander in einem Fenster. Zeigen Sie mit der Maus auf eine\n"
-        "Stelle, halten Sie die linke Strg-Taste (roter Punkt) oder die linke Shift-Taste (grüner Punkt)\n"
-        "und sprechen Sie. w spielt den Kommentar unter der Maus ab, e entfernt den Punkt, s speichert\n"
-        "alles als feedback.html im aktuellen Ordner. Ohne Bilder zeigt Klangmal die Anleitung.\n"
-        "\n"
-        "Eine SEITE ist eine feedback.html, die Klangmal gespeichert hat (unter welchem Namen auch\n"
-        "immer): Ihre Bilder und Punkte öffnen sich wieder, und Sie arbeiten weiter, etwa mit\n"
-        "  klangmal feedback.html neues-bild.jpg\n"
-        "Mehrere Seiten öffnen sich zusammen als eine.\n"
-        "\n"
-        "--version und --help gelten nur als einziges Wort; sonst ist jedes Wort ein Bild.\n"
-        "Ein Bild, das so heißt, öffnen Sie als ./--help.\n"
-        "\n"
-        "Mehr: man klangmal\n");
+               "Aufruf: %1 [BILD | SEITE …]\n"
+               "        %1 --version | --help\n"
+               "\n"
+               "Klangmal zeigt die Bilder untereinander in einem Fenster. Zeigen Sie mit der Maus auf eine\n"
+               "Stelle, halten Sie die linke Strg-Taste (roter Punkt) oder die linke Shift-Taste (grüner Punkt)\n"
+               "und sprechen Sie. w spielt den Kommentar unter der Maus ab, e entfernt den Punkt, s speichert\n"
+               "alles als feedback.html %2.\n"
+               "Ohne Bilder zeigt Klangmal die Anleitung.\n"
+               "\n"
+               "Eine SEITE ist eine feedback.html, die Klangmal gespeichert hat (unter welchem Namen auch\n"
+               "immer): Ihre Bilder und Punkte öffnen sich wieder, und Sie arbeiten weiter, etwa mit\n"
+               "  %1 feedback.html neues-bild.jpg\n"
+               "Mehrere Seiten öffnen sich zusammen als eine.\n"
+               "\n"
+               "--version und --help gelten nur als einziges Wort; sonst ist jedes Wort ein Bild.\n"
+               "Ein Bild, das so heißt, öffnen Sie als %3--help.\n"
+               "\n"
+               "Mehr: %4\n")
+        .arg(w.programm, w.seitenort, w.hier, w.mehr);
 }
