@@ -76,6 +76,7 @@ windows_setup() {
   local stufe="$setup/ordner" version version4 ausgabe
   rm -rf "$stufe"
   cmake --install "$windows_bau" --prefix "$stufe" >/dev/null
+  # strip stamps each PE file with SOURCE_DATE_EPOCH, the commit's time.
   x86_64-w64-mingw32-strip --strip-unneeded "$stufe"/*.dll "$stufe"/klangmal.exe "$stufe"/plugins/*/*.dll
   version="$(windows_version)"
   version4="$(echo "$version.0.0.0" | cut -d. -f1-4)"

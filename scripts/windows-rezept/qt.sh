@@ -25,11 +25,15 @@ qt_bauen() {
   sed -i '/^add_subdirectory(\(devicediscovery\|fbconvenience\))$/d' "$quelle/src/platformsupport/CMakeLists.txt"
   ! grep -q 'add_subdirectory(minimal)$' "$quelle/src/plugins/platforms/CMakeLists.txt"
   ! grep -q 'add_subdirectory(fbconvenience)$' "$quelle/src/platformsupport/CMakeLists.txt"
-  # Debian's tarball lacks wintab (tablet events); Direct2D is a second painting engine we do not use.
+  # Debian's tarball lacks wintab (tablet events); Direct2D is a second painting engine we do not
+  # use. The file names Qt's asserts keep (even in a release build) name the source without the
+  # cache's path, so that Qt's DLLs are the same wherever the cache lies.
   nice -n 19 cmake -S "$quelle" -B bau -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$wurzel/cmake/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_C_FLAGS="-ffile-prefix-map=$quelle=qtbase -ffile-prefix-map=$PWD/bau=bau" \
+    -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$quelle=qtbase -ffile-prefix-map=$PWD/bau=bau" \
     -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_QMAKE_TARGET_MKSPEC=win32-g++ \
