@@ -126,11 +126,11 @@ int zweihundert()
         return 1;
     // Held from the start, as a reviewer who goes straight through the shoot: the key repeats 25
     // times a second; every 60 steps it is let go until the photos in view are sharp.
-    const long long ende = -w.zustand().f.foto.size() * (long long)(w.zustand().f.foto.front().anzeigehoch + 1);
+    const long long ende = -w.zustand().f.foto.size() * (long long)(w.ansicht().hoehen.front() + 1);
     std::vector<double> schritte, scharfNach;
     int leereBilder = 0, bilder = 0;
     QElapsedTimer uhr;
-    while (w.zustand().g.shift > ende + w.height()) {
+    while (w.ansicht().shift > ende + w.height()) {
         QElapsedTimer schritt;
         schritt.start();
         QKeyEvent runter(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, 0, 0xff54, 0, QString(), true);

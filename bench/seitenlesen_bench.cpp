@@ -105,7 +105,7 @@ int main(int argc, char **argv)
     std::vector<seitenpunkt> punkte;
     for (int i = 0; i < 20; ++i)
         punkte.push_back({{i % int(fotos.size()), (i + 1) / 21.0, 0.5, i % 2 ? gruenDunkel : rotDunkel},
-                          std::make_shared<const QByteArray>(mp3DataUrl(mp3 + QByteArray(1, char(i))))});
+                          mp3 + QByteArray(1, char(i))});
 
     QTemporaryDir ordner(QDir::currentPath() + QStringLiteral("/seitenlesen-bench-XXXXXX"));
     const QString seite = ordner.filePath(QStringLiteral("feedback.html"));

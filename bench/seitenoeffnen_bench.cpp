@@ -158,7 +158,7 @@ int main(int argc, char **argv)
             const QByteArray eigene = mp3 + QByteArray(1, char(i));
             aufnahmeBytes += eigene.size();
             punkte.push_back({{i % int(f.foto.size()), (i + 1) / 21.0, 0.5, i % 2 ? gruenDunkel : rotDunkel},
-                              std::make_shared<const QByteArray>(mp3DataUrl(eigene))});
+                              eigene});
         }
         const auto e = seiteSpeichern(seite, seitenfotos(f), punkte, zeilenende::lf);
         if (!e) {

@@ -86,9 +86,9 @@ int main(int argc, char **argv)
     std::vector<QString> namen;
     punkteliste p;
     for (int i = 0; i < 20; ++i) {
-        toene[std::size_t(i)].dataurl = std::make_shared<const QByteArray>(mp3DataUrl(mp3 + QByteArray(1, char(i))));
+        toene[std::size_t(i)].mp3 = mp3 + QByteArray(1, char(i));
         namen.push_back(QStringLiteral("Punkt %1").arg(i + 1));
-        p.anhaengen({i % int(f.foto.size()), (i + 1) / 21.0, 0.5, i % 2 ? gruenDunkel : rotDunkel}, {}, nullptr);
+        p.anhaengen({i % int(f.foto.size()), (i + 1) / 21.0, 0.5, i % 2 ? gruenDunkel : rotDunkel}, nullptr);
     }
 
     QTemporaryDir ordner(QDir::currentPath() + QStringLiteral("/speichern-bench-XXXXXX"));
@@ -107,7 +107,7 @@ int main(int argc, char **argv)
         uhr.start();
         // Everything key s does once the workers have ended.
         const ergebnis<seitentoene> t = toeneBeschaffen(toene, namen, QString(), 60s);
-        const ergebnis<journalquelle> e = t ? seiteSpeichern(seite, seitenfotos(f), seitenpunkte(p, t->dataurls), zeilenende::lf) : t.fehler();
+        const ergebnis<journalquelle> e = t ? seiteSpeichern(seite, seitenfotos(f), seitenpunkte(p, t->mp3s), zeilenende::lf) : t.fehler();
         zeiten.push_back(uhr.nsecsElapsed() / 1e9);
         wachstum.push_back(messer.beenden() - rssVorher);
         if (!e) {

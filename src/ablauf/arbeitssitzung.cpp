@@ -4,6 +4,7 @@
 #include "basis/meldung.h"
 #include "basis/plattform.h"
 #include "modell/kommentartasten.h"
+#include "modell/spaltenansicht.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,15 +24,11 @@ constexpr quint64 keinPunkt = ~quint64(0);
 
 } // namespace
 
-arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, QSize bildschirm, sitzungsbeginn beginn,
-                               QObject *eltern)
+arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzungsbeginn beginn, QObject *eltern)
     : QObject(eltern), konverter(konverter), speicherer(konverter), arbeitsordner(QDir::currentPath()),
       aufnahmen(mitKonverter(konverter))
 {
-    s.g = startgeometrie::ausBildschirm(bildschirm.width(), bildschirm.height());
     s.f = std::move(fotos);
-    for (foto &f : s.f.foto)
-        f.anzeigen(s.g.breit);
 
     s.neueAufnahme = [this] { return laufendeAufnahme(aufnahmen.neu()); };
     s.abspielen = [this](const std::shared_ptr<aufnahmegriff> &g) { wiedergabe.abspielen(g); };
@@ -51,7 +48,7 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, QSize 
         [this](const journalpunkt &p) {
             return griff(p.mp3.isEmpty() ? aufnahmen.wiederhergestellt(p.mp3, p.pcm) : aufnahmen.seitenaufnahme(p.mp3));
         });
-    gespeicherterStand = nieGespeichert ? ~quint64(0) : s.p.stand;
+    gespeicherterStand = nieGespeichert ? ~quint64(0) : s.p.stand();
     angeforderterStand = gespeicherterStand;
 }
 
@@ -59,7 +56,7 @@ arbeitssitzung::~arbeitssitzung()
 {
     disconnect(&journal->schreiber(), nullptr, this, nullptr); // a failure from here on has no window
     disconnect(&aufnahmen, nullptr, this, nullptr);
-    if (!verworfen && s.p.stand != gespeicherterStand) {
+    if (!verworfen && s.p.stand() != gespeicherterStand) {
         // The journal keeps the work, with every recording that has a sound by now.
         aufnahmen.beenden();
         journal->nachtragen(s);
@@ -99,15 +96,16 @@ void arbeitssitzung::abspielen(std::shared_ptr<const klang> ton)
 bool arbeitssitzung::ungespeichert() const
 {
     // A save that runs holds the points of the moment it was asked for.
-    return s.p.stand != (speicherer.laeuft() ? angeforderterStand : gespeicherterStand);
+    return s.p.stand() != (speicherer.laeuft() ? angeforderterStand : gespeicherterStand);
 }
 
-void arbeitssitzung::druecken(linkeTaste taste, long long x, long long y)
+bool arbeitssitzung::druecken(linkeTaste taste, const spaltenansicht &v, long long x, long long y)
 {
     if (taste == linkeTaste::strg)
-        druecken_strg(s, x, y);
-    else if (taste == linkeTaste::shift)
-        druecken_shift(s, x, y);
+        return druecken_strg(s, v, x, y);
+    if (taste == linkeTaste::shift)
+        return druecken_shift(s, v, x, y);
+    return false;
 }
 
 void arbeitssitzung::loslassen(linkeTaste taste)
@@ -118,20 +116,20 @@ void arbeitssitzung::loslassen(linkeTaste taste)
         loslassen_shift(s);
 }
 
-void arbeitssitzung::wiedergeben(long long x, long long y)
+void arbeitssitzung::wiedergeben(const spaltenansicht &v, long long x, long long y)
 {
-    ::wiedergabe(s, x, y);
+    ::wiedergabe(s, v, x, y);
 }
 
-void arbeitssitzung::entfernen(long long x, long long y)
+void arbeitssitzung::entfernen(const spaltenansicht &v, long long x, long long y)
 {
-    if (const std::optional<quint64> k = ::entfernen(s, x, y))
-        journal->entfernt(*k);
+    if (const std::optional<entfernterpunkt> e = ::entfernen(s, v, x, y))
+        journal->entfernt(e->punkt.kennung);
 }
 
 void arbeitssitzung::tastaturVerloren()
 {
-    if (!s.p.hell)
+    if (!s.p.laufend())
         return;
     aufnahmeBeenden(s);
     Q_EMIT neuZeichnen();
@@ -140,7 +138,7 @@ void arbeitssitzung::tastaturVerloren()
 int arbeitssitzung::nummerVon(const std::shared_ptr<aufnahme> &a) const
 {
     for (int n = 0; n < s.p.anzahl(); ++n)
-        if (arbeiterVon(s.p.aufnahme[std::size_t(n)]) == a)
+        if (arbeiterVon(s.p.aufnahme(n)) == a)
             return n;
     return -1;
 }
@@ -150,7 +148,7 @@ void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnah
     const int i = nummerVon(a);
     if (i < 0)
         return; // removed meanwhile
-    const quint64 k = s.p.kennung[std::size_t(i)];
+    const quint64 k = s.p.kennung(i);
     if (st == aufnahme::stufe::normalisiert) {
         if (a->stumm())
             Q_EMIT hinweis(stummText, k);
@@ -158,14 +156,14 @@ void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnah
             Q_EMIT hinweis(text, k); // a capture cut short, a page's recording that cannot be decoded
         wiedergabe.klangDa(s, a); // a page's recording that w asked for
         // Released is finished: the sound goes into the journal now, the MP3 once it is encoded.
-        journal->klangDa(s, s.p.aufnahme[std::size_t(i)].get());
+        journal->klangDa(s, s.p.aufnahme(i).get());
         return;
     }
     if (a->aufnahmeFehlgeschlagen() && !a->wiederhergestellt())
         Q_EMIT hinweis(keinMikrofonText, k);
     else if (const QString text = a->stoerung(); !text.isEmpty())
         Q_EMIT hinweis(text, k); // the encoding failed: the page encodes the sound when it is saved
-    journal->aufnahmeFertig(s, s.p.aufnahme[std::size_t(i)].get());
+    journal->aufnahmeFertig(s, s.p.aufnahme(i).get());
 }
 
 schliessweg arbeitssitzung::schliessen()
@@ -280,7 +278,7 @@ void arbeitssitzung::speichernStarten(seitenschutz schutz)
         Q_EMIT beschaeftigt(true);
         programmHalten = std::make_unique<QEventLoopLocker>();
     }
-    angeforderterStand = s.p.stand;
+    angeforderterStand = s.p.stand();
     // The pages this session opened or wrote may be replaced by what it holds now.
     std::vector<journalquelle> bekannt = journal->quellen();
     if (!eigeneSeite.pfad.isEmpty())

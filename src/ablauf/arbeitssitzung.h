@@ -11,39 +11,43 @@
 
 #include <QEventLoopLocker>
 #include <QObject>
-#include <QSize>
 #include <QString>
 
 #include <memory>
+
+struct spaltenansicht;
 #include <vector>
 
 // One working session, without a widget: its photos and points, the recording station that owns
 // every recording thread, the sound output, the save run and the recovery journal. It decides what
 // is unsaved, what closing and the desktop session's end do, and what follows a save, and tells
 // the window through signals; the window turns keys into the calls below, paints and shows boxes.
-// Positions are canvas coordinates at the moment of the key.
+// Positions are canvas coordinates at the moment of the key, read through the window's view of the
+// column (spaltenansicht), which is the window's: the session is the only writer of its own data.
 class arbeitssitzung : public QObject
 {
     Q_OBJECT
 public:
     // `beginn` names where the photos came from and the points they bring (a restored session);
-    // by default each photo is its own picture file. The photos are laid out at the width of a
-    // window on a screen `bildschirm` large; the recovery journal lives in the user's data folder.
-    arbeitssitzung(fotoliste fotos, const QString &konverter, QSize bildschirm, sitzungsbeginn beginn = {},
-                   QObject *eltern = nullptr);
+    // by default each photo is its own picture file. The recovery journal lives in the user's data
+    // folder.
+    arbeitssitzung(fotoliste fotos, const QString &konverter, sitzungsbeginn beginn = {}, QObject *eltern = nullptr);
     // Ended without a save or a discard (a signal, the desktop session's end): the journal keeps
     // the work. Every recording thread is joined.
     ~arbeitssitzung() override;
 
-    sitzung &zustand() { return s; }
     const sitzung &zustand() const { return s; }
+    // How a new point gets its recording and how w plays one: the real ones unless a test wires
+    // in its own.
+    void aufnahmeQuelleSetzen(std::function<std::shared_ptr<aufnahmegriff>()> neu) { s.neueAufnahme = std::move(neu); }
+    void wiedergabeSetzen(std::function<void(const std::shared_ptr<aufnahmegriff> &)> spielen) { s.abspielen = std::move(spielen); }
     speicherlauf &speicherung() { return speicherer; }
 
-    // The keys.
-    void druecken(linkeTaste taste, long long x, long long y);
+    // The keys. A comment key's press returns true when it placed a point (and started its recording).
+    bool druecken(linkeTaste taste, const spaltenansicht &v, long long x, long long y);
     void loslassen(linkeTaste taste);
-    void wiedergeben(long long x, long long y); // w
-    void entfernen(long long x, long long y);   // e
+    void wiedergeben(const spaltenansicht &v, long long x, long long y); // w
+    void entfernen(const spaltenansicht &v, long long x, long long y);   // e
     // s: in the background, the points of this moment. A page another session wrote, or one that
     // holds photos or points this session lacks, is not replaced: with `fragen` the window asks
     // (seiteVergeben), else the session's page gets a name of its own.
@@ -105,7 +109,7 @@ private:
     std::unique_ptr<QEventLoopLocker> programmHalten; // while a save runs, closing does not end the program
     bool schliessenNachSpeichern = false; // closed during a save: the program ends once it is written
     std::unique_ptr<sitzungsjournal> journal;
-    quint64 gespeicherterStand = 0; // s.p.stand of the last page written, or of the start
+    quint64 gespeicherterStand = 0; // s.p.stand() of the last page written, or of the start
     quint64 angeforderterStand = 0; // of the last save asked for
     bool verworfen = false;         // the user discarded the work: closing asks no more
     // The desktop session ends and its manager allows no question: the window closes without one,

@@ -17,11 +17,11 @@ struct speicherlauf::auftrag
 
 namespace {
 
-ergebnis<seitegespeichert> seiteSchreiben(const sitzung &s, const QString &zielpfad, seitenschutz schutz,
-                                          const std::vector<journalquelle> &bekannt,
-                                          const seiteEinerAnderen &vonAnderer, const QString &konverter,
-                                          std::chrono::milliseconds konverterfrist,
-                                          std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
+ergebnis<seitegespeichert> speichernOhneAusnahme(const sitzung &s, const QString &zielpfad, seitenschutz schutz,
+                                                 const std::vector<journalquelle> &bekannt,
+                                                 const seiteEinerAnderen &vonAnderer, const QString &konverter,
+                                                 std::chrono::milliseconds konverterfrist,
+                                                 std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
 {
     // Nothing thrown may cross into the GUI thread: it would end the program with the points.
     try {
@@ -77,12 +77,12 @@ void speicherlauf::starten(std::unique_ptr<auftrag> a)
     waechter.setFuture(faden.ausfuehren([a = std::shared_ptr<auftrag>(std::move(a)), k = konverter, kf = konverterfrist,
                                          wf = wartefrist, ab = abbruch, eigene = geschrieben]() -> speicherende {
         a->bekannt.insert(a->bekannt.end(), eigene->begin(), eigene->end());
-        ergebnis<seitegespeichert> e = seiteSchreiben(a->stand, a->zielpfad, a->schutz, a->bekannt, a->vonAnderer, k, kf, wf, ab.get());
+        ergebnis<seitegespeichert> e = speichernOhneAusnahme(a->stand, a->zielpfad, a->schutz, a->bekannt, a->vonAnderer, k, kf, wf, ab.get());
         if (e)
             eigene->push_back(e->seite);
         // Where a page in the way was kept, the session's went under a name of its own.
         QString ziel = e ? e->seite.pfad : a->zielpfad;
-        return {std::move(e), std::move(ziel), a->stand.p.stand, a->stand.p.kennung};
+        return {std::move(e), std::move(ziel), a->stand.p.stand(), a->stand.p.kennungen()};
     }));
 }
 

@@ -71,19 +71,19 @@ fehlschlag fehlgeschlagen(const QString &zielpfad, const QString &warum, bool or
 
 QString punktname(const sitzung &s, int i)
 {
-    const int k = s.p.fotonummer[std::size_t(i)];
+    const int k = s.p.fotonummer(i);
     const QString foto = k >= 0 && std::size_t(k) < s.f.foto.size() ? QFileInfo(s.f.foto[std::size_t(k)].datei).fileName() : QString();
     return QStringLiteral("Punkt %1 auf Foto %2 (%3)").arg(i + 1).arg(k + 1).arg(foto);
 }
 
 } // namespace
 
-std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<std::shared_ptr<const QByteArray>> &dataurls)
+std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<QByteArray> &mp3s)
 {
     std::vector<seitenpunkt> ergebnis;
     ergebnis.reserve(std::size_t(p.anzahl()));
     for (std::size_t i = 0; i < std::size_t(p.anzahl()); ++i)
-        ergebnis.push_back({p.wert(int(i)), i < dataurls.size() ? dataurls[i] : nullptr});
+        ergebnis.push_back({p.wert(int(i)), i < mp3s.size() ? mp3s[i] : QByteArray()});
     return ergebnis;
 }
 
@@ -125,7 +125,7 @@ ergebnis<seitegespeichert> speichern(const sitzung &s, const QString &zielpfad, 
     std::vector<QString> namen;
     for (int i = 0; i < s.p.anzahl(); ++i) {
         aufnahmestand t;
-        if (const std::shared_ptr<aufnahme> a = arbeiterVon(s.p.aufnahme[std::size_t(i)])) {
+        if (const std::shared_ptr<aufnahme> a = arbeiterVon(s.p.aufnahme(i))) {
             a->abwarten(std::chrono::milliseconds(ablauf.remainingTime()));
             t = a->stand();
         }
@@ -135,7 +135,7 @@ ergebnis<seitegespeichert> speichern(const sitzung &s, const QString &zielpfad, 
     const ergebnis<seitentoene> t = toeneBeschaffen(toene, namen, konverter, frist, abbruch);
     if (!t)
         return t.fehler();
-    ergebnis<journalquelle> seite = seiteSpeichern(zielpfad, seitenfotos(s.f), seitenpunkte(s.p, t->dataurls), ende);
+    ergebnis<journalquelle> seite = seiteSpeichern(zielpfad, seitenfotos(s.f), seitenpunkte(s.p, t->mp3s), ende);
     if (!seite)
         return seite.fehler();
     return seitegespeichert{t->hinweis, std::move(*seite)};

@@ -71,8 +71,8 @@ ergebnis<seitegespeichert> speichernGeschuetzt(const sitzung &s, const QString &
                                                std::chrono::milliseconds frist, zeilenende ende,
                                                std::chrono::milliseconds wartefrist, kindabbruch *abbruch);
 
-// The points as the page shows them, numbered from 0 in list order, with one data URL each.
-std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<std::shared_ptr<const QByteArray>> &dataurls);
+// The points as the page shows them, numbered from 0 in list order, with one MP3 each.
+std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<QByteArray> &mp3s);
 
 // Streams the page into a QSaveFile at `zielpfad`: the file is replaced only by a complete page.
 // A `zielpfad` that is a symbolic link of another user's is refused: it may point at any file of ours.

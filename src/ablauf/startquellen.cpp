@@ -127,7 +127,7 @@ QStringList ohneWiederhergestellte(const QStringList &woerter, const std::vector
                 wieder->f = fotos;
                 for (const std::vector<journalpunkt> *punkte : {&b.quellpunkte, &b.aufnahmen})
                     for (const journalpunkt &p : *punkte)
-                        wieder->p.anhaengen(p, {p.farbe}, nullptr);
+                        wieder->p.anhaengen(p, nullptr);
             }
             if (!fotos.foto.empty() && seiteHaeltMehr(w, *wieder, {}).leer())
                 continue;

@@ -16,8 +16,8 @@ ergebnis<seitentoene> toeneBeschaffen(const std::vector<aufnahmestand> &toene, c
                                       const QString &konverter, std::chrono::milliseconds frist, kindabbruch *abbruch)
 {
     seitentoene e;
-    e.dataurls.reserve(toene.size());
-    std::shared_ptr<const QByteArray> still; // encoded once per save, shared by every silent point
+    e.mp3s.reserve(toene.size());
+    QByteArray still; // encoded once per save, shared by every silent point
     QStringList stumm;
 
     for (std::size_t i = 0; i < toene.size(); ++i) {
@@ -25,8 +25,8 @@ ergebnis<seitentoene> toeneBeschaffen(const std::vector<aufnahmestand> &toene, c
         const QString name = i < namen.size() ? namen[i] : QStringLiteral("Punkt %1").arg(i + 1);
         if (!t.fertig)
             return fehlschlagen(QStringLiteral("Die Aufnahme von %1 ist noch nicht fertig. Die Seite wurde nicht gespeichert.").arg(name));
-        if (t.dataurl) {
-            e.dataurls.push_back(t.dataurl);
+        if (!t.mp3.isEmpty()) {
+            e.mp3s.push_back(t.mp3);
             continue;
         }
         if (t.ton && !t.ton->samples.empty()) {
@@ -35,18 +35,18 @@ ergebnis<seitentoene> toeneBeschaffen(const std::vector<aufnahmestand> &toene, c
                 return fehlschlagen(QStringLiteral("Die Aufnahme von %1 ließ sich nicht in MP3 umwandeln: %2 Die Seite wurde nicht gespeichert.")
                                         .arg(name, k.satz()),
                                     k.art());
-            e.dataurls.push_back(std::make_shared<const QByteArray>(mp3DataUrl(*k)));
+            e.mp3s.push_back(*k);
             continue;
         }
-        if (!still) {
+        if (still.isEmpty()) {
             const ergebnis<QByteArray> k = alsMp3(stille(), konverter, frist, abbruch);
             if (!k)
                 return fehlschlagen(QStringLiteral("Für %1 gibt es keine Aufnahme, und eine stille Ersatzaufnahme ließ sich nicht erzeugen: %2 Die Seite wurde nicht gespeichert.")
                                         .arg(name, k.satz()),
                                     k.art());
-            still = std::make_shared<const QByteArray>(mp3DataUrl(*k));
+            still = *k;
         }
-        e.dataurls.push_back(still);
+        e.mp3s.push_back(still);
         stumm << name;
     }
 

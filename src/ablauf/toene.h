@@ -15,11 +15,11 @@ class kindabbruch;
 // The recordings of a page's points, and what the user should hear of them.
 struct seitentoene
 {
-    std::vector<std::shared_ptr<const QByteArray>> dataurls; // one per point
+    std::vector<QByteArray> mp3s; // one MP3 file per point
     QString hinweis; // German: the points that go with a silent recording; empty when none does
 };
 
-// A data URL for every point: the worker's own; an MP3 encoded again from the normalised sound
+// An MP3 for every point: the worker's own; one encoded again from the normalised sound
 // when the worker's encoding failed; a short silent MP3 when there is no sound at all.
 // `namen` describe the points for the user ("Punkt 2 auf Foto 1 (bild.jpg)"). `abbruch` ends
 // those encodings early; the points then count as not encoded. A failure names the point and

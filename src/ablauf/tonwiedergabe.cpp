@@ -3,7 +3,6 @@
 #include "ablauf/tonaufnahme.h"
 #include "modell/sitzung.h"
 
-#include <algorithm>
 
 void tonwiedergabe::abspielen(const std::shared_ptr<aufnahmegriff> &g)
 {
@@ -12,7 +11,7 @@ void tonwiedergabe::abspielen(const std::shared_ptr<aufnahmegriff> &g)
         return;
     wartet.reset();
     // Still capturing, or the capture failed: there is nothing to play yet.
-    if (auto ton = a->normalizedsound())
+    if (auto ton = a->ton())
         spielen(std::move(ton));
     else if (a->klangAnfordern())
         wartet = a;
@@ -23,9 +22,11 @@ void tonwiedergabe::klangDa(const sitzung &s, const std::shared_ptr<aufnahme> &a
     if (!a || wartet.lock() != a)
         return;
     wartet.reset();
-    const auto &griffe = s.p.aufnahme;
-    if (std::none_of(griffe.begin(), griffe.end(), [&](const auto &g) { return arbeiterVon(g) == a; }))
+    bool da = false;
+    for (int i = 0; i < s.p.anzahl() && !da; ++i)
+        da = arbeiterVon(s.p.aufnahme(i)) == a;
+    if (!da)
         return; // removed meanwhile
-    if (auto ton = a->normalizedsound())
+    if (auto ton = a->ton())
         spielen(std::move(ton));
 }

@@ -73,12 +73,11 @@ void journalschreiber::punkt(journalpunkt p)
     faden.auftrag([this, p = std::move(p)] { anhaengen(journalsatz::punkt(p)); });
 }
 
-void journalschreiber::aufnahme(journalpunkt ort, std::shared_ptr<const QByteArray> dataurl, std::shared_ptr<const klang> ton)
+void journalschreiber::aufnahme(journalpunkt ort, QByteArray mp3, std::shared_ptr<const klang> ton)
 {
-    faden.auftrag([this, p = std::move(ort), dataurl = std::move(dataurl), ton = std::move(ton)]() mutable {
-        if (dataurl) {
-            const qsizetype komma = dataurl->indexOf(',');
-            p.mp3 = QByteArray::fromBase64(dataurl->mid(komma + 1));
+    faden.auftrag([this, p = std::move(ort), mp3 = std::move(mp3), ton = std::move(ton)]() mutable {
+        if (!mp3.isEmpty()) {
+            p.mp3 = std::move(mp3);
         } else if (ton) {
             p.pcm = QByteArray(reinterpret_cast<const char *>(ton->samples.data()),
                                qsizetype(ton->samples.size() * sizeof(qint16)));

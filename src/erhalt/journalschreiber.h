@@ -29,10 +29,10 @@ public:
     ~journalschreiber() override; // writes what is queued and joins; the file stays unless verwerfen() came first
 
     void punkt(journalpunkt p);
-    // A recording as its worker left it: the MP3 in its data URL, or, when the encoding failed,
-    // the normalised sound. The record's bytes are made on the journal's thread; `ort` gives the
-    // rest of the point.
-    void aufnahme(journalpunkt ort, std::shared_ptr<const QByteArray> dataurl, std::shared_ptr<const klang> ton);
+    // A recording as its worker left it: its MP3 file, or, when the encoding failed (`mp3` empty),
+    // the normalised sound. The record is made on the journal's thread; `ort` gives the rest of
+    // the point.
+    void aufnahme(journalpunkt ort, QByteArray mp3, std::shared_ptr<const klang> ton);
     void entfernt(quint64 kennung);
     void quellsumme(int quelle, quint64 summe); // the checksum of source `quelle`, once known
     void seite(journalseite s);                 // a page was written with these points

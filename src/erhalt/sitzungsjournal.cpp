@@ -42,7 +42,7 @@ void sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, const holen &zuruec
     journal.neuBeginnen(b.quellen);
 
     auto hinzu = [&](const journalpunkt &p, const holen &wie) {
-        return s.p.anhaengen(p, {p.farbe}, wie ? wie(p) : nullptr);
+        return s.p.anhaengen(p, wie ? wie(p) : nullptr);
     };
     for (const journalpunkt &p : b.quellpunkte) {
         const quint64 k = hinzu(p, quellpunkt ? quellpunkt : zurueckholen);
@@ -76,23 +76,19 @@ quint64 sitzungsjournal::nummerVon(quint64 kennung)
 
 void sitzungsjournal::schreiben(const sitzung &s, int i)
 {
-    const std::size_t n = std::size_t(i);
-    const quint64 k = s.p.kennung[n];
+    const quint64 k = s.p.kennung(i);
     if (imJournal.count(k))
         return;
     journalpunkt ort{s.p.wert(i), nummerVon(k)};
-    const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme[n];
+    const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme(i);
     const aufnahmestand t = a ? lesen(*a) : aufnahmestand{};
-    journal.aufnahme(std::move(ort), t.dataurl, t.ton);
+    journal.aufnahme(std::move(ort), t.mp3, t.ton);
     imJournal.insert(k);
 }
 
 int sitzungsjournal::stelle(const sitzung &s, const aufnahmegriff *a) const
 {
-    for (int i = 0; i < s.p.anzahl(); ++i)
-        if (s.p.aufnahme[std::size_t(i)].get() == a)
-            return i;
-    return -1;
+    return s.p.nummerVon(a);
 }
 
 void sitzungsjournal::klangDa(const sitzung &s, const aufnahmegriff *a)
@@ -100,13 +96,13 @@ void sitzungsjournal::klangDa(const sitzung &s, const aufnahmegriff *a)
     const int i = stelle(s, a);
     if (i < 0 || !a)
         return;
-    const quint64 k = s.p.kennung[std::size_t(i)];
+    const quint64 k = s.p.kennung(i);
     if (imJournal.count(k))
         return; // a source's point or a recording restored: its bytes are in the journal already
     const aufnahmestand t = lesen(*a);
     if (!t.ton)
         return;
-    journal.aufnahme({s.p.wert(i), nummerVon(k)}, nullptr, t.ton);
+    journal.aufnahme({s.p.wert(i), nummerVon(k)}, {}, t.ton);
     imJournal.insert(k);
     nurKlang.insert(k);
 }
@@ -116,14 +112,14 @@ void sitzungsjournal::aufnahmeFertig(const sitzung &s, const aufnahmegriff *a)
     const int i = stelle(s, a);
     if (i < 0)
         return;
-    const quint64 k = s.p.kennung[std::size_t(i)];
+    const quint64 k = s.p.kennung(i);
     if (!nurKlang.erase(k)) {
         schreiben(s, i);
         return;
     }
     // The record of the same number replaces the samples; without an MP3 they stay.
-    if (const aufnahmestand t = lesen(*a); t.dataurl)
-        journal.aufnahme({s.p.wert(i), nummerVon(k)}, t.dataurl, nullptr);
+    if (const aufnahmestand t = lesen(*a); !t.mp3.isEmpty())
+        journal.aufnahme({s.p.wert(i), nummerVon(k)}, t.mp3, nullptr);
 }
 
 void sitzungsjournal::entfernt(quint64 kennung)
@@ -164,7 +160,7 @@ void sitzungsjournal::gespeichert(const journalquelle &seite, const std::vector<
 void sitzungsjournal::nachtragen(const sitzung &s)
 {
     for (int i = 0; i < s.p.anzahl(); ++i) {
-        const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme[std::size_t(i)];
+        const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme(i);
         if (!a || lesen(*a).fertig)
             schreiben(s, i);
     }

@@ -8,6 +8,7 @@
 #include "fenster/leinwand.h"
 #include "modell/hinweislage.h"
 #include "modell/scrollen.h"
+#include "modell/startgeometrie.h"
 #include "modell/timer.h"
 
 #include <QApplication>
@@ -18,11 +19,14 @@
 #include <QWheelEvent>
 
 arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize bildschirm, sitzungsbeginn beginn)
-    : arbeit(std::make_unique<arbeitssitzung>(std::move(fotos), konverter, bildschirm, std::move(beginn)))
+    : arbeit(std::make_unique<arbeitssitzung>(std::move(fotos), konverter, std::move(beginn)))
 {
-    sitzung &s = arbeit->zustand();
-    resize(s.g.breit, s.g.hoch);
-    move(s.g.links, s.g.oben);
+    const sitzung &s = arbeit->zustand();
+    // The photos are laid out at the width of the window as it starts.
+    const startgeometrie g = startgeometrie::ausBildschirm(bildschirm.width(), bildschirm.height());
+    sicht.anlegen(s.f, g.breit);
+    resize(g.breit, g.hoch);
+    move(g.links, g.oben);
     setWindowTitle(QStringLiteral("Klangmal"));
     setWindowIcon(QIcon(QPixmap::fromImage(bilder::mikro())));
 
@@ -33,7 +37,7 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
     connect(speicher.get(), &bildspeicher::gelesen, arbeit.get(), &arbeitssitzung::pruefsummeGelesen);
     connect(speicher.get(), &bildspeicher::gescheitert, arbeit.get(), [this](int, const QString &text) { arbeit->stoerungZeigen(text); });
 
-    cv = new leinwand(s, *speicher, this);
+    cv = new leinwand(s, sicht, *speicher, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(cv);
@@ -46,7 +50,7 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
 
     // The first frame shows the photos in view sharp (zeigenWennBereit); the rest follow in the
     // background once it has been painted.
-    cv->resize(s.g.breit, s.g.hoch);
+    cv->resize(g.breit, g.hoch);
     speicher->sofort(cv->ansicht());
     connect(cv, &leinwand::erstesBild, speicher.get(), [this] { speicher->anzeigen(cv->ansicht()); });
 
@@ -114,12 +118,12 @@ void arbeitsfenster::hinweisLegen()
     for (quint64 k : hinweisPunkte)
         frei.push_back(s.p.nummerVon(k));
     frei.push_back(s.p.anzahl() - 1);
-    notiz->legen(hinweislage(s, frei, cv->height(), notiz->height(), hinweis::rand) == hinweisrand::oben);
+    notiz->legen(hinweislage(sicht, s.p, frei, cv->height(), notiz->height(), hinweis::rand) == hinweisrand::oben);
 }
 
 void arbeitsfenster::erneuernAnzeigen()
 {
-    erneuern(arbeit->zustand(), cv->width());
+    erneuern(sicht, arbeit->zustand().f, cv->width());
     speicher->anzeigen(cv->ansicht());
     cv->update();
     hinweisLegen();
@@ -148,10 +152,11 @@ bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
 {
     const QPoint p = zeiger();
     const int H = height();
-    sitzung &s = arbeit->zustand();
+    const fotoliste &f = arbeit->zustand().f;
     const linkeTaste links = linkeTasteErkennen(QGuiApplication::platformName(), e->nativeScanCode(), e->nativeVirtualKey());
     if (links != linkeTaste::keine) {
-        arbeit->druecken(links, p.x(), p.y());
+        if (arbeit->druecken(links, sicht, p.x(), p.y()))
+            sicht.hell = arbeit->zustand().p.laufend()->kennung;
         cv->update();
         return true;
     }
@@ -160,11 +165,11 @@ bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
     switch (e->key()) {
     case Qt::Key_W:
         if (klein)
-            arbeit->wiedergeben(p.x(), p.y());
+            arbeit->wiedergeben(sicht, p.x(), p.y());
         return true;
     case Qt::Key_E:
         if (klein) {
-            arbeit->entfernen(p.x(), p.y());
+            arbeit->entfernen(sicht, p.x(), p.y());
             cv->update();
         }
         return true;
@@ -173,13 +178,13 @@ bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
             arbeit->speichern();
         return true;
     case Qt::Key_Down:
-        hinunter(s, H, cv->width());
+        hinunter(sicht, f, H, cv->width());
         break;
     case Qt::Key_Up:
-        hinauf(s, H, cv->width());
+        hinauf(sicht, f, H, cv->width());
         break;
     case Qt::Key_Space:
-        sprung(s, H, cv->width());
+        sprung(sicht, f, H, cv->width());
         break;
     default:
         return false;
@@ -204,7 +209,7 @@ bool arbeitsfenster::tasteLosgelassen(QKeyEvent *e)
 
 void arbeitsfenster::wheelEvent(QWheelEvent *e)
 {
-    if (mausrad(arbeit->zustand(), e->angleDelta().y(), radknopf::keiner, height(), cv->width())) {
+    if (mausrad(sicht, arbeit->zustand().f, e->angleDelta().y(), radknopf::keiner, height(), cv->width())) {
         speicher->anzeigen(cv->ansicht());
         cv->update();
         hinweisLegen();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ablauf/arbeitssitzung.h"
+#include "modell/spaltenansicht.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -17,7 +18,8 @@ class Timer;
 
 // The working window: turns keys, wheel and width changes into calls of its session and of the
 // model's scrolling, paints, and shows what the session asks it to show. The rules of saving,
-// closing and recovery are the session's (ablauf/arbeitssitzung.h).
+// closing and recovery are the session's (ablauf/arbeitssitzung.h); how the column is shown
+// (scroll offset, display sizes) is the window's own view of it.
 class arbeitsfenster : public QWidget
 {
     Q_OBJECT
@@ -28,7 +30,10 @@ public:
     ~arbeitsfenster() override;
 
     arbeitssitzung &ablauf() { return *arbeit; }
-    sitzung &zustand() { return arbeit->zustand(); }
+    const sitzung &zustand() const { return arbeit->zustand(); }
+    // How the column is shown: the window's own, which tests may scroll directly.
+    spaltenansicht &ansicht() { return sicht; }
+    const spaltenansicht &ansicht() const { return sicht; }
     leinwand &flaeche() { return *cv; }
     bildspeicher &bilder() { return *speicher; }
     // Shows the window once the photos in view have come home sharp, so that its first frame
@@ -58,6 +63,7 @@ private:
     void beschaeftigt(bool ja);
 
     std::unique_ptr<arbeitssitzung> arbeit;
+    spaltenansicht sicht;
     std::unique_ptr<bildspeicher> speicher;
     leinwand *cv = nullptr;
     std::unique_ptr<Timer> timer;

@@ -2,7 +2,9 @@
 
 #include "bild/bildspeicher.h"
 #include "modell/geometrie.h"
+#include "modell/kommentartasten.h"
 #include "modell/sitzung.h"
+#include "modell/spaltenansicht.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -17,8 +19,8 @@ const QColor platzhalter(0x9a, 0x9a, 0x9a);
 
 } // namespace
 
-leinwand::leinwand(const sitzung &s, bildspeicher &bilder, QWidget *parent)
-    : QWidget(parent), s(s), bilder(bilder)
+leinwand::leinwand(const sitzung &s, const spaltenansicht &v, bildspeicher &bilder, QWidget *parent)
+    : QWidget(parent), s(s), v(v), bilder(bilder)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
@@ -27,9 +29,9 @@ leinwand::leinwand(const sitzung &s, bildspeicher &bilder, QWidget *parent)
 std::vector<int> leinwand::sichtbareFotos() const
 {
     std::vector<int> sichtbar;
-    long long oben = s.g.shift;
-    for (size_t k = 0; k < s.f.foto.size(); ++k) {
-        const long long unten = oben + s.f.foto[k].anzeigehoch;
+    long long oben = v.shift;
+    for (size_t k = 0; k < v.hoehen.size(); ++k) {
+        const long long unten = oben + v.hoehen[k];
         if (unten > 0 && oben < height())
             sichtbar.push_back(int(k));
         oben = unten + 1;
@@ -40,11 +42,9 @@ std::vector<int> leinwand::sichtbareFotos() const
 bildansicht leinwand::ansicht() const
 {
     bildansicht a;
-    a.breite = s.f.foto.empty() ? 0 : s.f.foto.front().anzeigebreit;
-    a.hoehen.reserve(s.f.foto.size());
-    for (const foto &f : s.f.foto)
-        a.hoehen.push_back(f.anzeigehoch);
-    a.shift = s.g.shift;
+    a.breite = v.hoehen.empty() ? 0 : v.breite;
+    a.hoehen = v.hoehen;
+    a.shift = v.shift;
     a.fensterhoehe = height();
     a.dpr = devicePixelRatioF();
     gemeldet = a.dpr;
@@ -59,13 +59,13 @@ void leinwand::paintEvent(QPaintEvent *event)
     const qreal dpr = devicePixelRatioF();
     if (dpr != gemeldet && gemeldet != 0)
         QTimer::singleShot(0, this, &leinwand::verhaeltnisGeaendert);
-    long long oben = s.g.shift;
-    for (size_t k = 0; k < s.f.foto.size(); ++k) {
-        const foto &f = s.f.foto[k];
-        if (oben + f.anzeigehoch > band.top() && oben <= band.bottom()) {
-            const QRectF ziel(0, double(oben), f.anzeigebreit, f.anzeigehoch);
+    long long oben = v.shift;
+    for (size_t k = 0; k < v.hoehen.size(); ++k) {
+        const int hoch = v.hoehen[k];
+        if (oben + hoch > band.top() && oben <= band.bottom()) {
+            const QRectF ziel(0, double(oben), v.breite, hoch);
             const bildspeicher::darstellung &d = bilder.bild(int(k));
-            const QSize geraet = bildspeicher::geraetegroesse(f.anzeigebreit, f.anzeigehoch, dpr);
+            const QSize geraet = bildspeicher::geraetegroesse(v.breite, hoch, dpr);
             const bool passend = !d.scharf.isNull() && d.scharfGroesse == geraet;
             const bool ganz = !d.scharf.isNull() && d.scharfVon == 0 && d.scharf.height() == d.scharfGroesse.height();
             if (!passend && ganz) {
@@ -83,18 +83,18 @@ void leinwand::paintEvent(QPaintEvent *event)
                     maler.drawImage(QPointF(0, double(oben) + d.scharfVon / dpr), d.scharf);
             }
         }
-        oben += f.anzeigehoch + 1;
+        oben += hoch + 1;
     }
 
-    const int r = punktradius(s);
+    const int r = punktradius(v);
     maler.setRenderHint(QPainter::Antialiasing);
     maler.setPen(QPen(Qt::black, 3));
     for (int i = 0; i < s.p.anzahl(); ++i) {
-        const long long x = l2ax(s, i);
-        const long long y = l2ay(s, i);
+        const long long x = l2ax(v, s.p, i);
+        const long long y = l2ay(v, s.p, i);
         if (x + r + 2 < band.left() || x - r - 2 > band.right() || y + r + 2 < band.top() || y - r - 2 > band.bottom())
             continue;
-        maler.setBrush(QColor(s.p.punkte[size_t(i)].fuellung));
+        maler.setBrush(QColor(fuellung(s.p, v, i)));
         maler.drawEllipse(QRectF(double(x - r), double(y - r), 2.0 * r, 2.0 * r));
     }
     if (!gemalt) {

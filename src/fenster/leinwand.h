@@ -6,16 +6,18 @@
 #include <vector>
 
 struct sitzung;
+struct spaltenansicht;
 struct bildansicht;
 class bildspeicher;
 
-// The canvas: draws the photos in view and then every point, from the model. Holds no rules.
+// The canvas: draws the photos in view and then every point, from the session's data as the
+// window's view lays it out. Holds no rules.
 // Photos are drawn 1:1 in device pixels; a preview, scaled, stands in until a sharp copy is there.
 class leinwand : public QWidget
 {
     Q_OBJECT
 public:
-    leinwand(const sitzung &s, bildspeicher &bilder, QWidget *parent = nullptr);
+    leinwand(const sitzung &s, const spaltenansicht &v, bildspeicher &bilder, QWidget *parent = nullptr);
 
     // Photo numbers whose rows lie in the visible band, top to bottom.
     std::vector<int> sichtbareFotos() const;
@@ -33,6 +35,7 @@ protected:
 
 private:
     const sitzung &s;
+    const spaltenansicht &v;
     bildspeicher &bilder;
     mutable qreal gemeldet = 0; // the ratio the store was last told
     bool gemalt = false;

@@ -10,12 +10,6 @@ int foto::anzeigehoehe(QSize pixel, int breite)
     return hoehe < grenze ? static_cast<int>(hoehe) : int(grenze);
 }
 
-void foto::anzeigen(int breite)
-{
-    anzeigebreit = breite;
-    anzeigehoch = anzeigehoehe(pixel, breite);
-}
-
 std::optional<QString> foto::groessenmangel(QSize pixel)
 {
     if (pixel.isEmpty())

@@ -28,12 +28,9 @@ struct foto
     QSize pixel;          // upright pixel size of the source picture
     dateistand stand;     // the file when it was opened (none for a page's photo)
     std::optional<quint64> pruefsumme; // of the file's bytes, once read in the background
-    int anzeigebreit = 0; // set by anzeigen
-    int anzeigehoch = 0;
 
-    // Lays the photo out at a display width: the height is (height ÷ width) × display width,
-    // the quotient first, truncated toward zero.
-    void anzeigen(int breite);
+    // The display height at a display width: (height ÷ width) × display width, the quotient
+    // first, truncated toward zero. How the window lays the photos out is its view's.
     static int anzeigehoehe(QSize pixel, int breite);
 
     // The sizes the window and the page can lay out; a picture that does not fit fails with the

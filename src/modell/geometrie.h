@@ -1,21 +1,23 @@
 #pragma once
 
 // Conversions between canvas positions and the stored, photo-relative positions, and the hit test.
-// Canvas coordinates are 64-bit: the column can be far taller than the window and scrolls without bound.
+// Canvas coordinates are 64-bit: the column can be far taller than the window and scrolls without
+// bound. The column's layout is the window's view of it (spaltenansicht).
 
-struct sitzung;
+struct spaltenansicht;
+class punkteliste;
 
-int punktradius(const sitzung &s);              // display width of photo 0 × 0.013, truncated
-long long fotooben(const sitzung &s, int k);    // shift + heights of photos 0..k-1 + k
+int punktradius(const spaltenansicht &v);           // display width × 0.013, truncated; 0 without photos
+long long fotooben(const spaltenansicht &v, int k); // shift + heights of photos 0..k-1 + k
 
-int a2lp(const sitzung &s, long long y);        // photo under canvas row y (gap row included), or -1
-double a2lh(const sitzung &s, long long x);
-double a2lv(const sitzung &s, long long y);
-long long l2ax(const sitzung &s, int i);
-long long l2ay(const sitzung &s, int i);
+int a2lp(const spaltenansicht &v, long long y); // photo under canvas row y (gap row included), or -1
+double a2lh(const spaltenansicht &v, long long x);
+double a2lv(const spaltenansicht &v, long long y);
+long long l2ax(const spaltenansicht &v, const punkteliste &p, int i);
+long long l2ay(const spaltenansicht &v, const punkteliste &p, int i);
 
 enum treffer { aufPunkt = 1, nahePunkt = 2, frei = 3 };
-int abstand(const sitzung &s, long long x, long long y, int r);
+int abstand(const spaltenansicht &v, const punkteliste &p, long long x, long long y, int r);
 
 // The first point within the radius, or -1.
-int punktUnter(const sitzung &s, long long x, long long y, int r);
+int punktUnter(const spaltenansicht &v, const punkteliste &p, long long x, long long y, int r);

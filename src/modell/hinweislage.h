@@ -2,7 +2,8 @@
 
 #include <vector>
 
-struct sitzung;
+struct spaltenansicht;
+class punkteliste;
 
 // Where a notice over the canvas goes so that it covers none of the given points: a band of
 // `band` rows at the bottom edge or the top edge of a canvas `hoehe` rows high, `rand` rows in
@@ -11,4 +12,5 @@ enum class hinweisrand { unten, oben };
 
 // The bottom unless one of the points `freihalten` (numbers into the point list) reaches into that
 // band; then the top unless one reaches into that too; then the edge farther from the last of them.
-hinweisrand hinweislage(const sitzung &s, const std::vector<int> &freihalten, int hoehe, int band, int rand);
+hinweisrand hinweislage(const spaltenansicht &v, const punkteliste &p, const std::vector<int> &freihalten, int hoehe,
+                        int band, int rand);

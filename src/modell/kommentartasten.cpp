@@ -3,97 +3,104 @@
 #include "modell/aufnahmegriff.h"
 #include "modell/geometrie.h"
 #include "modell/sitzung.h"
-
-#include <algorithm>
+#include "modell/spaltenansicht.h"
 
 namespace {
 
-void druecken(sitzung &s, long long x, long long y, const QString &hell, const QString &dunkel)
+bool druecken(sitzung &s, const spaltenansicht &v, long long x, long long y, linkeTaste taste, const QString &dunkel)
 {
     if (s.f.foto.empty())
-        return;
-    const int r = punktradius(s);
+        return false;
+    const int r = punktradius(v);
     // Left of the photos there is nothing to comment on, as right of them: such a point would
     // lie outside its photo, invisible in the window and in the page.
-    if (s.p.hell || abstand(s, x, y, r) != frei || x < 0 || x >= s.f.foto.front().anzeigebreit || a2lp(s, y) == -1)
-        return;
+    if (s.p.laufend() || abstand(v, s.p, x, y, r) != frei || x < 0 || x >= v.breite || a2lp(v, y) == -1)
+        return false;
     // The recording runs from here; its point follows at once, on this thread.
     std::shared_ptr<aufnahmegriff> a = s.neueAufnahme ? s.neueAufnahme() : nullptr;
-    s.p.anhaengen({a2lp(s, y), a2lh(s, x), a2lv(s, y), dunkel}, {hell}, std::move(a));
-    s.p.hell = true;
+    const quint64 k = s.p.anhaengen({a2lp(v, y), a2lh(v, x), a2lv(v, y), dunkel}, std::move(a));
+    s.p.laufendSetzen(laufendeaufnahme{k, taste});
+    return true;
 }
 
-// Ends the recording in progress with the point's own settled colour.
+// Ends the recording in progress; its capture stops at its next buffer.
 void beenden(sitzung &s)
 {
-    s.p.punkte.back().fuellung = s.p.farbe.back();
-    s.p.hell = false;
-    if (const auto &a = s.p.aufnahme.back())
-        a->anhalten();
+    const std::optional<laufendeaufnahme> l = s.p.laufend();
+    s.p.laufendSetzen(std::nullopt);
+    if (const int i = l ? s.p.nummerVon(l->kennung) : -1; i >= 0)
+        if (const auto &a = s.p.aufnahme(i))
+            a->anhalten();
 }
 
 // Only the key that started a recording ends it: the other key tapped meanwhile would cut the
-// comment short, and the circle would show a colour the page does not.
-void loslassen(sitzung &s, const QString &dunkel)
+// comment short.
+void loslassen(sitzung &s, linkeTaste taste)
 {
-    if (s.p.hell && s.p.farbe.back() == dunkel)
+    if (s.p.laufend() && s.p.laufend()->taste == taste)
         beenden(s);
 }
 
-int gewaehlterPunkt(const sitzung &s, long long x, long long y)
+int gewaehlterPunkt(const sitzung &s, const spaltenansicht &v, long long x, long long y)
 {
     if (s.p.anzahl() == 0)
         return -1;
-    const int r = punktradius(s);
-    if (abstand(s, x, y, r) != aufPunkt)
+    const int r = punktradius(v);
+    if (abstand(v, s.p, x, y, r) != aufPunkt)
         return -1;
-    return punktUnter(s, x, y, r);
+    return punktUnter(v, s.p, x, y, r);
 }
 
 } // namespace
 
-void druecken_strg(sitzung &s, long long x, long long y)
+bool druecken_strg(sitzung &s, const spaltenansicht &v, long long x, long long y)
 {
-    druecken(s, x, y, rotHell, rotDunkel);
+    return druecken(s, v, x, y, linkeTaste::strg, rotDunkel);
 }
 
 void loslassen_strg(sitzung &s)
 {
-    loslassen(s, rotDunkel);
+    loslassen(s, linkeTaste::strg);
 }
 
-void druecken_shift(sitzung &s, long long x, long long y)
+bool druecken_shift(sitzung &s, const spaltenansicht &v, long long x, long long y)
 {
-    druecken(s, x, y, gruenHell, gruenDunkel);
+    return druecken(s, v, x, y, linkeTaste::shift, gruenDunkel);
 }
 
 void loslassen_shift(sitzung &s)
 {
-    loslassen(s, gruenDunkel);
+    loslassen(s, linkeTaste::shift);
 }
 
-void wiedergabe(sitzung &s, long long x, long long y)
+void wiedergabe(sitzung &s, const spaltenansicht &v, long long x, long long y)
 {
-    const int i = gewaehlterPunkt(s, x, y);
-    if (i < 0 || !s.p.aufnahme[size_t(i)] || !s.abspielen)
+    const int i = gewaehlterPunkt(s, v, x, y);
+    if (i < 0 || !s.p.aufnahme(i) || !s.abspielen)
         return;
-    s.abspielen(s.p.aufnahme[size_t(i)]);
+    s.abspielen(s.p.aufnahme(i));
 }
 
-std::optional<quint64> entfernen(sitzung &s, long long x, long long y)
+std::optional<entfernterpunkt> entfernen(sitzung &s, const spaltenansicht &v, long long x, long long y)
 {
-    const int i = gewaehlterPunkt(s, x, y);
+    const int i = gewaehlterPunkt(s, v, x, y);
     if (i < 0)
         return std::nullopt;
-    if (s.p.hell && i == s.p.anzahl() - 1)
+    if (s.p.laufend() && s.p.laufend()->kennung == s.p.kennung(i))
         beenden(s); // the point being recorded: end its capture before it goes
-    const quint64 k = s.p.kennung[std::size_t(i)];
-    s.p.loeschen(i);
-    return k;
+    std::optional<punkteliste::eintrag> e = s.p.loeschen(i);
+    return entfernterpunkt{i, std::move(*e)};
+}
+
+QString fuellung(const punkteliste &p, const spaltenansicht &v, int i)
+{
+    const std::optional<laufendeaufnahme> &l = p.laufend();
+    const bool hell = l && l->kennung == p.kennung(i) && v.hell == l->kennung;
+    return hell ? hellVon(p.farbe(i)) : p.farbe(i);
 }
 
 void aufnahmeBeenden(sitzung &s)
 {
-    if (s.p.hell)
+    if (s.p.laufend())
         beenden(s);
 }

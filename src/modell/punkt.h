@@ -9,6 +9,12 @@ inline const QString rotHell = QStringLiteral("#ff0000");
 inline const QString gruenDunkel = QStringLiteral("#00a000");
 inline const QString gruenHell = QStringLiteral("#00ff00");
 
+// The bright colour of a point while its recording runs.
+inline QString hellVon(const QString &farbe)
+{
+    return farbe == rotDunkel ? rotHell : farbe == gruenDunkel ? gruenHell : farbe;
+}
+
 // A comment point as every room speaks of it: the point list takes and gives it, the journal, the
 // page reader and the page writer add what they hold of its recording. Its place is relative to
 // its photo: horizontal is x ÷ the display width, vertikal the position inside the photo ÷ its

@@ -4,45 +4,69 @@
 
 #include <algorithm>
 
-quint64 punkteliste::anhaengen(punkt p, kreis k, std::shared_ptr<aufnahmegriff> a)
-{
-    fotonummer.push_back(p.fotonummer);
-    horizontal.push_back(p.horizontal);
-    vertikal.push_back(p.vertikal);
-    farbe.push_back(std::move(p.farbe));
-    punkte.push_back(std::move(k));
-    aufnahme.push_back(std::move(a));
-    kennung.push_back(naechsteKennung);
-    horizontaltext.push_back(std::move(p.horizontaltext));
-    vertikaltext.push_back(std::move(p.vertikaltext));
-    ++stand;
-    return naechsteKennung++;
-}
-
 punkt punkteliste::wert(int i) const
 {
     const std::size_t n = std::size_t(i);
-    return {fotonummer[n], horizontal[n], vertikal[n], farbe[n], horizontaltext[n], vertikaltext[n]};
+    return {fotonummern[n], horizontale[n], vertikale[n], farben[n], horizontaltexte[n], vertikaltexte[n]};
+}
+
+punkteliste::eintrag punkteliste::eintragVon(int i) const
+{
+    return {wert(i), aufnahmen[std::size_t(i)], kennungen_[std::size_t(i)]};
 }
 
 int punkteliste::nummerVon(quint64 k) const
 {
-    const auto it = std::find(kennung.begin(), kennung.end(), k);
-    return it == kennung.end() ? -1 : int(it - kennung.begin());
+    const auto it = std::find(kennungen_.begin(), kennungen_.end(), k);
+    return it == kennungen_.end() ? -1 : int(it - kennungen_.begin());
 }
 
-void punkteliste::loeschen(int i)
+int punkteliste::nummerVon(const aufnahmegriff *a) const
+{
+    if (!a)
+        return -1;
+    const auto it = std::find_if(aufnahmen.begin(), aufnahmen.end(), [a](const auto &g) { return g.get() == a; });
+    return it == aufnahmen.end() ? -1 : int(it - aufnahmen.begin());
+}
+
+quint64 punkteliste::anhaengen(punkt p, std::shared_ptr<aufnahmegriff> a)
+{
+    const quint64 k = naechsteKennung;
+    einfuegen(anzahl(), {std::move(p), std::move(a), k});
+    return k;
+}
+
+void punkteliste::einfuegen(int i, eintrag e)
+{
+    const auto n = std::ptrdiff_t(std::clamp(i, 0, anzahl()));
+    fotonummern.insert(fotonummern.begin() + n, e.wert.fotonummer);
+    horizontale.insert(horizontale.begin() + n, e.wert.horizontal);
+    vertikale.insert(vertikale.begin() + n, e.wert.vertikal);
+    farben.insert(farben.begin() + n, std::move(e.wert.farbe));
+    aufnahmen.insert(aufnahmen.begin() + n, std::move(e.aufnahme));
+    kennungen_.insert(kennungen_.begin() + n, e.kennung);
+    horizontaltexte.insert(horizontaltexte.begin() + n, std::move(e.wert.horizontaltext));
+    vertikaltexte.insert(vertikaltexte.begin() + n, std::move(e.wert.vertikaltext));
+    naechsteKennung = std::max(naechsteKennung, e.kennung + 1);
+    ++zaehler;
+}
+
+std::optional<punkteliste::eintrag> punkteliste::loeschen(int i)
 {
     if (i < 0 || i >= anzahl())
-        return;
-    ++stand;
-    kennung.erase(kennung.begin() + i);
-    fotonummer.erase(fotonummer.begin() + i);
-    horizontal.erase(horizontal.begin() + i);
-    vertikal.erase(vertikal.begin() + i);
-    farbe.erase(farbe.begin() + i);
-    punkte.erase(punkte.begin() + i);
-    aufnahme.erase(aufnahme.begin() + i);
-    horizontaltext.erase(horizontaltext.begin() + i);
-    vertikaltext.erase(vertikaltext.begin() + i);
+        return std::nullopt;
+    eintrag e = eintragVon(i);
+    const auto n = std::ptrdiff_t(i);
+    fotonummern.erase(fotonummern.begin() + n);
+    horizontale.erase(horizontale.begin() + n);
+    vertikale.erase(vertikale.begin() + n);
+    farben.erase(farben.begin() + n);
+    aufnahmen.erase(aufnahmen.begin() + n);
+    kennungen_.erase(kennungen_.begin() + n);
+    horizontaltexte.erase(horizontaltexte.begin() + n);
+    vertikaltexte.erase(vertikaltexte.begin() + n);
+    if (laeuft && laeuft->kennung == e.kennung)
+        laeuft.reset();
+    ++zaehler;
+    return e;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basis/tasten.h"
 #include "modell/punkt.h"
 
 #include <QByteArray>
@@ -7,51 +8,80 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class aufnahmegriff;
 
-// The circle of a point as it is shown: its fill may differ from `farbe` until the next redraw.
-struct kreis
+// The recording in progress: the point it belongs to and the key that holds it. Only that key's
+// release ends it.
+struct laufendeaufnahme
 {
-    QString fuellung;
+    quint64 kennung = 0;
+    linkeTaste taste = linkeTaste::keine;
 };
 
-// Every comment point, as parallel columns indexed by the point number. A point comes in and goes
-// out as one value (anhaengen, wert); nobody else copies it column by column.
-struct punkteliste
+// Every comment point. The storage is parallel columns indexed by the point number; a point comes
+// in and goes out as one value (anhaengen, wert, eintragVon, einfuegen), and nobody else sees the
+// columns.
+class punkteliste
 {
-    std::vector<int> fotonummer;
-    std::vector<double> horizontal;
-    std::vector<double> vertikal;
-    std::vector<QString> farbe;
-    std::vector<kreis> punkte;
-    std::vector<std::shared_ptr<aufnahmegriff>> aufnahme; // null: a point without a recording
-    // A number of each point that stays while others come and go: the recovery journal names
-    // points by it. Given in the order the points were added, from 0.
-    std::vector<quint64> kennung;
-    // The number texts of a point's place exactly as a page held them, which the page writes
-    // again; empty for a point placed in this session.
-    std::vector<QByteArray> horizontaltext;
-    std::vector<QByteArray> vertikaltext;
-    bool hell = false; // a recording is in progress; it belongs to the last point
+public:
+    // A point with everything the list holds of it: what leaves the list on a removal and comes
+    // back, unchanged, when it is undone.
+    struct eintrag
+    {
+        punkt wert;
+        std::shared_ptr<aufnahmegriff> aufnahme; // null: a point without a recording
+        // A number of each point that stays while others come and go: the recovery journal names
+        // points by it. Given in the order the points were added, from 0.
+        quint64 kennung = 0;
+    };
 
-    quint64 naechsteKennung = 0;
-    // Counts every addition and removal: the window compares it with the count of the last page
-    // written to tell whether there is unsaved work.
-    quint64 stand = 0;
-
-    int anzahl() const { return int(fotonummer.size()); }
-
-    // Appends a point to every column and returns its kennung.
-    quint64 anhaengen(punkt p, kreis k, std::shared_ptr<aufnahmegriff> a);
-    // Point i as a value.
+    int anzahl() const { return int(fotonummern.size()); }
     punkt wert(int i) const;
-
-    // Removes point i; later points move down by one. Its recording is dropped, not stopped:
-    // it finishes on its own and never touches this list.
-    void loeschen(int i);
+    eintrag eintragVon(int i) const;
+    int fotonummer(int i) const { return fotonummern[std::size_t(i)]; }
+    double horizontal(int i) const { return horizontale[std::size_t(i)]; }
+    double vertikal(int i) const { return vertikale[std::size_t(i)]; }
+    const QString &farbe(int i) const { return farben[std::size_t(i)]; }
+    quint64 kennung(int i) const { return kennungen_[std::size_t(i)]; }
+    const std::vector<quint64> &kennungen() const { return kennungen_; }
+    const std::shared_ptr<aufnahmegriff> &aufnahme(int i) const { return aufnahmen[std::size_t(i)]; }
 
     // The point with this kennung, or -1.
     int nummerVon(quint64 k) const;
+    // The point of this recording, or -1.
+    int nummerVon(const aufnahmegriff *a) const;
+
+    // Counts every change: the session compares it with the count of the last page written to
+    // tell whether there is unsaved work. An undone change counts as one more.
+    quint64 stand() const { return zaehler; }
+
+    // The recording in progress, if one is.
+    const std::optional<laufendeaufnahme> &laufend() const { return laeuft; }
+    void laufendSetzen(std::optional<laufendeaufnahme> l) { laeuft = l; }
+
+    // Appends a point to every column and returns its kennung.
+    quint64 anhaengen(punkt p, std::shared_ptr<aufnahmegriff> a);
+    // Removes point i; later points move down by one. Its recording is handed back, not stopped:
+    // it finishes on its own. A running recording of the point is no longer the running one.
+    std::optional<eintrag> loeschen(int i);
+    // Puts a point that was removed back at number i (clamped to the list), with its kennung.
+    void einfuegen(int i, eintrag e);
+
+private:
+    std::vector<int> fotonummern;
+    std::vector<double> horizontale;
+    std::vector<double> vertikale;
+    std::vector<QString> farben; // the settled colour
+    std::vector<std::shared_ptr<aufnahmegriff>> aufnahmen;
+    std::vector<quint64> kennungen_;
+    // The number texts of a point's place exactly as a page held them, which the page writes
+    // again; empty for a point placed in this session.
+    std::vector<QByteArray> horizontaltexte;
+    std::vector<QByteArray> vertikaltexte;
+    std::optional<laufendeaufnahme> laeuft;
+    quint64 naechsteKennung = 0;
+    quint64 zaehler = 0;
 };

@@ -2,17 +2,16 @@
 
 #include "modell/fotoliste.h"
 #include "modell/punkteliste.h"
-#include "modell/startgeometrie.h"
 
 #include <functional>
 #include <memory>
 
 class aufnahmegriff;
 
-// The program-wide state of the working window, which every handler reaches.
+// The data of one working session: its photos and points. The session (ablauf/arbeitssitzung.h)
+// is its only writer; how the window shows them is the window's view (spaltenansicht).
 struct sitzung
 {
-    startgeometrie g;
     fotoliste f;
     punkteliste p;
 

@@ -1,22 +1,10 @@
 #include "seite/empfaengerteil.h"
 
-#include "seite/base64lesen.h"
-#include "seite/mp3dauer.h"
+#include "basis/mp3rahmen.h"
 
 #include <cmath>
 
 namespace {
-
-// The recording's bytes back from its Base64 text, through the page reader's decoder: with Qt's
-// own, decoding every recording took a fifth of the page writer's time on each save.
-QByteArray mp3Bytes(QByteArrayView text)
-{
-    QByteArray mp3;
-    base64::leser leser(mp3, text.size());
-    if (leser.nehmen(text.data(), text.size()) != text.size() || leser.beenden() != base64::leser::ergebnis::gut)
-        return {};
-    return mp3;
-}
 
 // Appends lines with the page's line ends; a text of several lines is split at '\n'.
 class zeilen
@@ -100,15 +88,7 @@ void punktdaten(zeilen &z, const std::vector<seitenpunkt> &punkte)
         const QByteArray komma = i ? "," : "";
         foto += komma + QByteArray::number(p.fotonummer);
         farbe += p.farbe == QLatin1String("#a00000") ? 'r' : p.farbe == QLatin1String("#00a000") ? 'g' : 'x';
-        int sekunden = -1;
-        if (p.dauer)
-            sekunden = *p.dauer;
-        else if (p.dataurl) {
-            const qsizetype daten = p.dataurl->indexOf(";base64,");
-            if (daten >= 0)
-                sekunden = empfaengerSekunden(mp3Bytes(QByteArrayView(*p.dataurl).sliced(daten + 8)));
-        }
-        dauer += komma + QByteArray::number(sekunden);
+        dauer += komma + QByteArray::number(p.dauer ? *p.dauer : empfaengerSekunden(p.mp3));
     }
     z("<script>");
     z(QByteArray(foto + "];"));

@@ -14,7 +14,7 @@
 // and a page without the block is the page as it was written before there was one.
 
 // The block for these points, with the page's line ends, starting and ending with a whole line.
-// Each point's length comes from `dauer` or, unset, from the MP3 in its data URL.
+// Each point's length comes from `dauer` or, unset, from its MP3.
 QByteArray empfaengerteil(const std::vector<seitenpunkt> &punkte, zeilenende ende);
 
 // A recording's length as the block names it: whole seconds, rounded, at least 1 for any sound;

@@ -1,5 +1,6 @@
 #include "seite/seite.h"
 
+#include "seite/base64.h"
 #include "seite/empfaengerteil.h"
 #include "seite/fotodaten.h"
 #include "seite/geraet.h"
@@ -81,13 +82,13 @@ ergebnis<void> pruefen(const std::vector<seitenfoto> &fotos, const std::vector<s
             return fehlschlagen(QStringLiteral("Punkt %1 hat keine gültige Lage.").arg(i + 1));
         if (!nurAscii(p.farbe))
             return fehlschlagen(QStringLiteral("Punkt %1 hat keine gültige Farbe.").arg(i + 1));
-        if (!p.dataurl || !nurAscii(*p.dataurl))
+        if (p.mp3.isEmpty() && !p.dauer)
             return fehlschlagen(QStringLiteral("Punkt %1 hat keine gültige Aufnahme.").arg(i + 1));
     }
     return {};
 }
 
-// Row 17 of run 3: the photo's data URL, its Base64 text produced piece by piece.
+// A photo's data URL, its Base64 text produced piece by piece.
 ergebnis<void> fotoSchreiben(schreiber &w, const seitenfoto &f, std::size_t nummer)
 {
     return fotodatenSchreiben(f, nummer, [&](QByteArrayView text) {
@@ -153,7 +154,8 @@ void dokumentanfang(schreiber &w)
     w("</canvas></p>", 2);
 }
 
-// Run 2: one audio element per point.
+// Run 2: one audio element per point, its recording a data URL whose Base64 text is produced
+// piece by piece.
 void audioelemente(schreiber &w, const std::vector<seitenpunkt> &punkte)
 {
     for (qint64 i = 0; i < anzahl(punkte); ++i) {
@@ -161,8 +163,11 @@ void audioelemente(schreiber &w, const std::vector<seitenpunkt> &punkte)
         w.zahl(i);
         w("\" onended = \"s");
         w.zahl(i);
-        w(" = 1; anpassen();\" src=\"");
-        w(*punkte[std::size_t(i)].dataurl);
+        w(" = 1; anpassen();\" src=\"data:audio/mp3;base64,");
+        base64::schreiben(punkte[std::size_t(i)].mp3, [&](QByteArrayView text) {
+            w(text);
+            return w.ok();
+        });
         w("\"></audio>", 1);
     }
     w.zeilen(1);

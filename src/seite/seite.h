@@ -37,9 +37,10 @@ struct seitenfoto
 // shortest form when set.
 struct seitenpunkt : punkt
 {
-    std::shared_ptr<const QByteArray> dataurl; // "data:audio/mp3;base64,…"
+    QByteArray mp3; // the recording's MP3 file; the page writes it as a data URL
     // The recording's length in whole seconds as the receiver's controls name it (see
-    // empfaengerteil.h); unset: measured from `dataurl`.
+    // empfaengerteil.h); unset: measured from `mp3`. Only with a length may `mp3` be empty: the
+    // page's lines without their data, which the reader compares.
     std::optional<int> dauer{};
 };
 

@@ -3,7 +3,6 @@
 #include "basis/dateiart.h"
 #include "seite/seitenteile.h"
 #include "seite/zeilenquelle.h"
-#include "ton/konverter.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -125,6 +124,6 @@ std::vector<seitenpunkt> seitenpunkte(const geleseneseite &s)
     std::vector<seitenpunkt> punkte;
     punkte.reserve(s.punkte.size());
     for (const gelesenerpunkt &g : s.punkte)
-        punkte.push_back({g, std::make_shared<const QByteArray>(mp3DataUrl(g.mp3))});
+        punkte.push_back({g, g.mp3});
     return punkte;
 }

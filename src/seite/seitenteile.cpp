@@ -123,9 +123,8 @@ void vergleichen(const QByteArray &geruest, geleseneseite &s, const QString &nam
     for (seitenfoto &b : f)
         b.ausgelagert = fotobytes();
     std::vector<seitenpunkt> p;
-    const auto leer = std::make_shared<const QByteArray>("data:audio/mp3;base64,");
     for (const gelesenerpunkt &g : s.punkte)
-        p.push_back({g, leer, empfaengerSekunden(g.mp3)});
+        p.push_back({g, QByteArray(), empfaengerSekunden(g.mp3)});
     // A page written before the receiver's controls is whole without them; written again, it gets them.
     const auto abweichung = [&](seitenform form) {
         vergleich v(geruest);

@@ -1,9 +1,9 @@
+#include "basis/mp3rahmen.h"
 #include "bild/bildbibliothek.h"
 #include "seite/base64lesen.h"
 #include "seite/seitenteile.h"
 #include "seite/zahltext.h"
 #include "seite/zeilenquelle.h"
-#include "ton/mp3pruefung.h"
 
 #include <optional>
 

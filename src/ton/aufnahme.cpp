@@ -22,14 +22,14 @@ struct aufnahme::daten
     std::atomic<bool> fehlgeschlagen{false};
     std::atomic<bool> stumm{false};
     bool wiederhergestellt = false;
-    bool beiBedarf = false;                // the sound is decoded from the data URL when asked for
+    bool beiBedarf = false;                // the sound is decoded from the MP3 when asked for
     std::atomic<bool> dekodierungLaeuft{false}; // a decoding runs
     std::atomic<bool> unabspielbar{false}; // the decoding failed: not tried again
 
     mutable std::mutex m; // guards the two results and the time stamps
     mutable std::condition_variable zuEnde;
     std::shared_ptr<const klang> ton;
-    std::shared_ptr<const QByteArray> url;
+    QByteArray mp3;
     zeitpunkte zeit;
     QString stoerung; // the last failure of its run, as told on stderr
 
@@ -149,9 +149,8 @@ void aufnahme::run()
         d->scheitern(QStringLiteral("Die Aufnahme bleibt ohne MP3: ") + mp3.satz());
         return;
     }
-    auto url = std::make_shared<const QByteArray>(mp3DataUrl(*mp3));
     std::lock_guard sperre(d->m);
-    d->url = std::move(url);
+    d->mp3 = *mp3;
 }
 
 void aufnahme::vorratSetzen(vorrat v)
@@ -167,9 +166,8 @@ void aufnahme::zurueckholen()
     if (!v.mp3.isEmpty()) {
         // The page takes the MP3 as it is; the sound for w is decoded from it.
         {
-            auto url = std::make_shared<const QByteArray>(mp3DataUrl(v.mp3));
             std::lock_guard sperre(d->m);
-            d->url = std::move(url);
+            d->mp3 = v.mp3;
         }
         ergebnis<klang> k = ausMp3(v.mp3, d->e.konverter, d->e.konverterFrist, d->abbruch.get());
         if (!k) {
@@ -198,9 +196,8 @@ void aufnahme::mp3Uebernehmen(const QByteArray &mp3)
     d->beiBedarf = true;
     d->gestartet = true;
     {
-        auto url = std::make_shared<const QByteArray>(mp3DataUrl(mp3));
         std::lock_guard sperre(d->m);
-        d->url = std::move(url);
+        d->mp3 = mp3;
         d->zeit.gestartet = d->zeit.ende = zeitpunkte::uhr::now();
         d->fertig = true;
     }
@@ -209,7 +206,7 @@ void aufnahme::mp3Uebernehmen(const QByteArray &mp3)
 
 bool aufnahme::klangAnfordern()
 {
-    if (!d->beiBedarf || d->unabspielbar || normalizedsound())
+    if (!d->beiBedarf || d->unabspielbar || ton())
         return false;
     if (d->dekodierungLaeuft.exchange(true))
         return true;
@@ -222,10 +219,7 @@ bool aufnahme::klangAnfordern()
 
 void aufnahme::klangDekodieren()
 {
-    const std::shared_ptr<const QByteArray> url = dataurl();
-    const qsizetype kopf = url->indexOf(',') + 1;
-    const QByteArray mp3 = QByteArray::fromBase64(QByteArray::fromRawData(url->constData() + kopf, url->size() - kopf));
-    ergebnis<klang> k = ausMp3(mp3, d->e.konverter, d->e.konverterFrist, d->abbruch.get());
+    ergebnis<klang> k = ausMp3(mp3(), d->e.konverter, d->e.konverterFrist, d->abbruch.get());
     if (!k) {
         d->scheitern(QStringLiteral("Eine Aufnahme der Seite lässt sich nicht abspielen: ") + k.satz());
         d->unabspielbar = true;
@@ -241,22 +235,22 @@ void aufnahme::klangDekodieren()
         d->melden(shared_from_this(), stufe::normalisiert);
 }
 
-std::shared_ptr<const klang> aufnahme::normalizedsound() const
+std::shared_ptr<const klang> aufnahme::ton() const
 {
     std::lock_guard sperre(d->m);
     return d->ton;
 }
 
-std::shared_ptr<const QByteArray> aufnahme::dataurl() const
+QByteArray aufnahme::mp3() const
 {
     std::lock_guard sperre(d->m);
-    return d->url;
+    return d->mp3;
 }
 
 aufnahmestand aufnahme::stand() const
 {
     std::lock_guard sperre(d->m);
-    return {d->url, d->ton, d->fertig.load()};
+    return {d->mp3, d->ton, d->fertig.load()};
 }
 
 bool aufnahme::fertig() const

@@ -17,14 +17,14 @@ class kindabbruch;
 // What a recording worker has left, read at one moment.
 struct aufnahmestand
 {
-    std::shared_ptr<const QByteArray> dataurl; // the MP3 as a data URL; null when the encoding failed
-    std::shared_ptr<const klang> ton;          // the normalised sound; null when nothing was captured
-    bool fertig = true;                        // the worker has ended
+    QByteArray mp3;                   // the MP3 file; empty when the encoding failed
+    std::shared_ptr<const klang> ton; // the normalised sound; null when nothing was captured
+    bool fertig = true;               // the worker has ended
 };
 
 // The recording worker of one point. Captures from the default input device while `schalter`
-// is on (at most `grenze` buffers), then publishes the normalised sound and, last, the MP3 as a
-// data URL. The GUI thread reads the results through the accessors: each is either complete or absent.
+// is on (at most `grenze` buffers), then publishes the normalised sound and, last, its MP3 file.
+// The GUI thread reads the results through the accessors: each is either complete or absent.
 // Workers come from an `aufnahmestelle`, which runs them on threads it owns.
 class aufnahme : public std::enable_shared_from_this<aufnahme>
 {
@@ -45,14 +45,14 @@ public:
         uhr::time_point stromLaeuft;  // the input stream was running
         uhr::time_point ersterPuffer; // the first read returned
         uhr::time_point aufnahmeEnde; // the capture loop was left
-        uhr::time_point normalisiert; // normalizedsound was published
+        uhr::time_point normalisiert; // the normalised sound was published
         uhr::time_point ende;         // the run was over
         int puffer = 0;               // buffers captured
     };
 
     // What a worker reports through its stelle's signal (aufnahmestelle::gemeldet), on its own thread.
     enum class stufe {
-        normalisiert, // normalizedsound() exists (or the capture failed): stumm() tells
+        normalisiert, // ton() exists (or the capture failed): stumm() tells
         fertig,       // the run has ended; fertig() is true
     };
 
@@ -65,8 +65,8 @@ public:
     // it. Once the stelle has closed, the worker ends at once without a recording.
     void start();
 
-    std::shared_ptr<const klang> normalizedsound() const;
-    std::shared_ptr<const QByteArray> dataurl() const;
+    std::shared_ptr<const klang> ton() const; // the normalised sound
+    QByteArray mp3() const;                   // empty until it is encoded, and when that failed
     aufnahmestand stand() const;                          // the three above, read together
     bool fertig() const;                                  // the run has ended (with or without results)
     bool abwarten(std::chrono::milliseconds frist) const; // blocks until fertig(), at most `frist`; true once it is

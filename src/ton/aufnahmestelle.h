@@ -21,12 +21,11 @@ public:
     std::shared_ptr<aufnahme> neu(aufnahme::einstellungen e);
 
     // A recording of an earlier session, kept as MP3 (or as samples when its encoding had failed),
-    // brought back on a thread of this object: the MP3 becomes its data URL at once, and the
-    // converter decodes it into the sound that w plays. Started already.
+    // brought back on a thread of this object: the MP3 is its recording at once, and the converter
+    // decodes it into the sound that w plays. Started already.
     std::shared_ptr<aufnahme> wiederhergestellt(QByteArray mp3, QByteArray pcm);
 
-    // A recording of a page opened again: finished at once with the MP3 as its data URL, byte for
-    // byte. Its sound is decoded only at the first aufnahme::klangAnfordern (key w), so that a page
+    // A recording of a page opened again: finished at once with the page's MP3, byte for byte. Its sound is decoded only at the first aufnahme::klangAnfordern (key w), so that a page
     // of many long comments is not held as samples besides.
     std::shared_ptr<aufnahme> seitenaufnahme(const QByteArray &mp3);
 

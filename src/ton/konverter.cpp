@@ -1,8 +1,8 @@
 #include "ton/konverter.h"
 
 #include "basis/kindprozess.h"
+#include "basis/mp3rahmen.h"
 #include "ton/klang.h"
-#include "ton/mp3pruefung.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,7 +67,8 @@ ergebnis<klang> ausMp3(const QByteArray &mp3, const QString &konverter, std::chr
     return k;
 }
 
-QByteArray mp3DataUrl(const QByteArray &mp3)
+qint64 mp3Obergrenze(std::size_t samples)
 {
-    return QByteArrayLiteral("data:audio/mp3;base64,") + mp3.toBase64();
+    const qint64 bytesJeSekunde = 320000 / 8;
+    return qint64(samples) * bytesJeSekunde / abtastrate + 64 * 1024;
 }

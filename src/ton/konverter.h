@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstddef>
 
 class kindabbruch;
 
@@ -24,5 +25,6 @@ ergebnis<QByteArray> alsMp3(const klang &ton, const QString &konverter, std::chr
 ergebnis<klang> ausMp3(const QByteArray &mp3, const QString &konverter, std::chrono::milliseconds frist,
                        kindabbruch *abbruch = nullptr);
 
-// "data:audio/mp3;base64," + Base64 of the MP3 bytes.
-QByteArray mp3DataUrl(const QByteArray &mp3);
+// The most bytes an MP3 of `samples` samples at the capture rate can take: the format's highest
+// bit rate, 320 kbit/s, and room for the tags. Two minutes come to less than 5 MB.
+qint64 mp3Obergrenze(std::size_t samples);

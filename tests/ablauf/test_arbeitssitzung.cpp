@@ -9,6 +9,7 @@
 #include "ablauf/tonaufnahme.h"
 #include "bild/fotoladen.h"
 #include "modell/geometrie.h"
+#include "modell/spaltenansicht.h"
 #include "seite/zahltext.h"
 #include "ton/audiosystem.h"
 #include "ton/konverter.h"
@@ -27,16 +28,22 @@
 
 namespace {
 
+// The column as a window on a 1920 × 1080 screen shows it when it opens: 1344 pixels wide.
+spaltenansicht ansicht(const arbeitssitzung &a)
+{
+    return spaltenansicht::von(a.zustand().f, 1344);
+}
+
 // A point set with left Ctrl at (x, y), the key released again.
 void punktSetzen(arbeitssitzung &a, long long x, long long y)
 {
-    a.druecken(linkeTaste::strg, x, y);
+    a.druecken(linkeTaste::strg, ansicht(a), x, y);
     a.loslassen(linkeTaste::strg);
 }
 
 std::shared_ptr<aufnahme> arbeiter(arbeitssitzung &a, int i)
 {
-    return arbeiterVon(a.zustand().p.aufnahme.at(std::size_t(i)));
+    return arbeiterVon(a.zustand().p.aufnahme(i));
 }
 
 } // namespace
@@ -51,8 +58,7 @@ class test_arbeitssitzung : public QObject
 
     std::unique_ptr<arbeitssitzung> oeffnen(const QString &konverter = {}, sitzungsbeginn beginn = {})
     {
-        return std::make_unique<arbeitssitzung>(fotolisteLaden(bilder, nullptr), konverter, QSize(1920, 1080),
-                                                std::move(beginn));
+        return std::make_unique<arbeitssitzung>(fotolisteLaden(bilder, nullptr), konverter, std::move(beginn));
     }
 
     // A converter that takes `sekunden` before it encodes with the real ffmpeg.
@@ -71,15 +77,12 @@ private Q_SLOTS:
 
     void init() { QVERIFY(umgebung.neueDaten()); }
 
-    // The photos laid out at the width of a window on the screen, before any window exists.
+    // The photos opened, nothing placed: nothing is unsaved.
     void spalte()
     {
         auto a = oeffnen();
-        const sitzung &s = a->zustand();
-        QCOMPARE(s.g.breit, 1344);
-        QCOMPARE(s.g.hoch, 756);
-        QCOMPARE(s.f.foto[0].anzeigehoch, 1008);
-        QCOMPARE(s.f.foto[1].anzeigehoch, 1792);
+        QCOMPARE(a->zustand().f.foto.size(), size_t(2));
+        QCOMPARE(ansicht(*a).hoehen, (std::vector<int>{1008, 1792}));
         QVERIFY(!a->ungespeichert());
     }
 
@@ -88,10 +91,10 @@ private Q_SLOTS:
     {
         AUDIO_NOETIG();
         auto w = oeffnen();
-        sitzung &s = w->zustand();
+        const sitzung &s = w->zustand();
         int gespielt = 0;
         auto abspielen = s.abspielen;
-        s.abspielen = [&](const std::shared_ptr<aufnahmegriff> &g) { ++gespielt; abspielen(g); };
+        w->wiedergabeSetzen([&](const std::shared_ptr<aufnahmegriff> &g) { ++gespielt; abspielen(g); });
 
         QProcess ton;
         ton.start(QStringLiteral("paplay"), {QStringLiteral("--raw"), QStringLiteral("--rate=22050"), QStringLiteral("--channels=1"),
@@ -101,19 +104,19 @@ private Q_SLOTS:
         ton.write(reinterpret_cast<const char *>(sinus.data()), qint64(sinus.size() * sizeof(qint16)));
         ton.closeWriteChannel();
 
-        w->druecken(linkeTaste::strg, 400, 300);
+        w->druecken(linkeTaste::strg, ansicht(*w), 400, 300);
         QTest::qWait(1000);
         w->loslassen(linkeTaste::strg);
         const auto a = arbeiter(*w, 0);
         QVERIFY(a);
         QTRY_VERIFY_WITH_TIMEOUT(a->fertig(), 20000);
-        const auto klang = a->normalizedsound();
+        const auto klang = a->ton();
         QVERIFY(klang);
         const double sekunden = double(klang->samples.size()) / abtastrate;
         QVERIFY2(sekunden > 0.8 && sekunden < 1.3, qPrintable(QString::number(sekunden)));
-        QVERIFY(a->dataurl());
+        QVERIFY(!a->mp3().isEmpty());
 
-        w->wiedergeben(400, 300);
+        w->wiedergeben(ansicht(*w), 400, 300);
         QCOMPARE(gespielt, 1);
 
         QVERIFY(QDir::setCurrent(ordner.path()));
@@ -122,8 +125,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(gespeichert.size(), 1, 30000); // saved in the background
         const QByteArray text = lesen(ordner.filePath(QStringLiteral("feedback.html")));
         QCOMPARE(text.count("<audio id=\""), 1);
-        QVERIFY(text.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + *a->dataurl() + "\"></audio>\n")));
-        w->entfernen(400 + 17, 300); // the edge still counts
+        QVERIFY(text.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + audiotest::alsDataUrl(a->mp3()) + "\"></audio>\n")));
+        w->entfernen(ansicht(*w), 400 + 17, 300); // the edge still counts
         QCOMPARE(s.p.anzahl(), 0);
         ton.waitForFinished(5000);
     }
@@ -133,7 +136,7 @@ private Q_SLOTS:
     {
         AUDIO_NOETIG();
         auto w = oeffnen();
-        w->druecken(linkeTaste::strg, 400, 300);
+        w->druecken(linkeTaste::strg, ansicht(*w), 400, 300);
         const auto a = arbeiter(*w, 0);
         QTest::qWait(300);
         QVERIFY(!a->fertig());
@@ -144,7 +147,7 @@ private Q_SLOTS:
         uhr.start();
         QVERIFY(a->abwarten(std::chrono::seconds(20))); // closing alone ends the capture
         QVERIFY2(uhr.elapsed() < 20000, qPrintable(QString::number(uhr.elapsed())));
-        QVERIFY(a->normalizedsound());
+        QVERIFY(a->ton());
         w.reset();
     }
 
@@ -157,20 +160,20 @@ private Q_SLOTS:
         QVERIFY(ziel.isValid());
         QVERIFY(QDir::setCurrent(ziel.path()));
         auto w = oeffnen(langsamerKonverter(3));
-        sitzung &s = w->zustand();
+        const sitzung &s = w->zustand();
         int gespielt = 0;
-        s.abspielen = [&](const std::shared_ptr<aufnahmegriff> &) { ++gespielt; };
+        w->wiedergabeSetzen([&](const std::shared_ptr<aufnahmegriff> &) { ++gespielt; });
         std::vector<QByteArray> seiten;
         connect(&w->speicherung(), &speicherlauf::fertig, this, [&](const speicherende &e) {
             QVERIFY2(e.seite, qPrintable(e.seite.satz()));
             seiten.push_back(lesen(ziel.filePath(QStringLiteral("feedback.html"))));
         });
 
-        w->druecken(linkeTaste::strg, 400, 300);
+        w->druecken(linkeTaste::strg, ansicht(*w), 400, 300);
         QTest::qWait(400);
         w->loslassen(linkeTaste::strg);
         const auto erste = arbeiter(*w, 0);
-        const double ersteH = s.p.horizontal.at(0);
+        const double ersteH = s.p.horizontal(0);
         w->speichern();
         QVERIFY(w->speicherung().laeuft());
         QVERIFY(!erste->fertig()); // the converter takes three seconds
@@ -178,16 +181,16 @@ private Q_SLOTS:
         // Every key acts at once, while the save waits for the first recording.
         QElapsedTimer uhr;
         uhr.start();
-        w->druecken(linkeTaste::strg, 800, 500);
+        w->druecken(linkeTaste::strg, ansicht(*w), 800, 500);
         QCOMPARE(s.p.anzahl(), 2);
         QTest::qWait(300);
         w->loslassen(linkeTaste::strg);
-        QVERIFY(!s.p.hell);
+        QVERIFY(!s.p.laufend());
         const auto zweite = arbeiter(*w, 1);
-        QTRY_VERIFY(zweite->normalizedsound());
-        w->wiedergeben(800, 500);
+        QTRY_VERIFY(zweite->ton());
+        w->wiedergeben(ansicht(*w), 800, 500);
         QCOMPARE(gespielt, 1);
-        w->entfernen(400, 300);
+        w->entfernen(ansicht(*w), 400, 300);
         QCOMPARE(s.p.anzahl(), 1);
         w->speichern();
         QVERIFY2(seiten.empty() && uhr.elapsed() < 2500, qPrintable(QString::number(uhr.elapsed())));
@@ -195,14 +198,14 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(seiten.size(), std::size_t(2), 30000);
         QVERIFY(!w->speicherung().laeuft());
         const auto audio = [](const QByteArray &seite, const std::shared_ptr<aufnahme> &a) {
-            return seite.count("<audio id=") == 1 && a->dataurl()
-                   && seite.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + *a->dataurl() + "\"></audio>\n"));
+            return seite.count("<audio id=") == 1 && !a->mp3().isEmpty()
+                   && seite.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + audiotest::alsDataUrl(a->mp3()) + "\"></audio>\n"));
         };
         // The first page: the point removed meanwhile, with its recording; the second: the point added.
         QVERIFY(audio(seiten[0], erste));
         QVERIFY(seiten[0].contains(QByteArray("  px[0] = Math.floor(" + zahltext(ersteH) + " * t.width);\n")));
         QVERIFY(audio(seiten[1], zweite));
-        QVERIFY(seiten[1].contains(QByteArray("  px[0] = Math.floor(" + zahltext(s.p.horizontal.at(0)) + " * t.width);\n")));
+        QVERIFY(seiten[1].contains(QByteArray("  px[0] = Math.floor(" + zahltext(s.p.horizontal(0)) + " * t.width);\n")));
         QCOMPARE(s.p.anzahl(), 1);
     }
 
@@ -225,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(QDir::setCurrent(ziel));
         // Points without a worker get a silent recording, encoded while saving by the slow converter.
         auto w = oeffnen(langsamerKonverter(2));
-        w->zustand().neueAufnahme = [] { return std::shared_ptr<aufnahmegriff>(); };
+        w->aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
         punktSetzen(*w, 400, 300);
         if (!ordnerDa)
             QVERIFY(QDir(ziel).removeRecursively());
@@ -289,7 +292,7 @@ private Q_SLOTS:
         QVERIFY(ziel.isValid());
         QVERIFY(QDir::setCurrent(ziel.path()));
         auto w = oeffnen(konverter);
-        w->zustand().neueAufnahme = [] { return std::shared_ptr<aufnahmegriff>(); };
+        w->aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
         punktSetzen(*w, 400, 300);
         std::vector<std::pair<meldungsart, QString>> meldungen;
         connect(w.get(), &arbeitssitzung::meldung, this, [&](meldungsart art, const QString &t) { meldungen.emplace_back(art, t); });
@@ -316,7 +319,7 @@ private Q_SLOTS:
         const QString neu = ziel.filePath(QStringLiteral("feedback-2.html"));
         const auto ohneGeraet = [] { return std::shared_ptr<aufnahmegriff>(); };
         auto erste = oeffnen(QStringLiteral("ffmpeg"));
-        erste->zustand().neueAufnahme = ohneGeraet;
+        erste->aufnahmeQuelleSetzen(ohneGeraet);
         punktSetzen(*erste, 400, 300);
         QSignalSpy ersteFertig(&erste->speicherung(), &speicherlauf::fertig);
         erste->speichern();
@@ -326,7 +329,7 @@ private Q_SLOTS:
         QVERIFY(!vomErsten.isEmpty());
 
         auto zweite = oeffnen(QStringLiteral("ffmpeg"));
-        zweite->zustand().neueAufnahme = ohneGeraet;
+        zweite->aufnahmeQuelleSetzen(ohneGeraet);
         punktSetzen(*zweite, 500, 200);
         QSignalSpy vergeben(zweite.get(), &arbeitssitzung::seiteVergeben);
         QSignalSpy zweiteFertig(&zweite->speicherung(), &speicherlauf::fertig);
@@ -381,7 +384,7 @@ private Q_SLOTS:
             QCOMPARE(unveraendert->sitzungEndet(true), sitzungsendeweg::weiter);
         }
         auto w = oeffnen(QStringLiteral("ffmpeg"));
-        w->zustand().neueAufnahme = [] { return std::shared_ptr<aufnahmegriff>(); };
+        w->aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
         punktSetzen(*w, 400, 300);
         QVERIFY(w->ungespeichert());
         QCOMPARE(w->schliessen(), schliessweg::fragen);
@@ -398,7 +401,7 @@ private Q_SLOTS:
         // closing asks no more until a key comes; with one, the answer decides, a save waited for.
         QFile::remove(pfad);
         auto e = oeffnen(QStringLiteral("ffmpeg"));
-        e->zustand().neueAufnahme = [] { return std::shared_ptr<aufnahmegriff>(); };
+        e->aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
         punktSetzen(*e, 400, 300);
         QCOMPARE(e->sitzungEndet(false), sitzungsendeweg::weiter);
         QVERIFY(e->ungespeichert());
@@ -420,7 +423,7 @@ private Q_SLOTS:
         QVERIFY(ziel.isValid());
         QVERIFY(QDir::setCurrent(ziel.path()));
         auto w = oeffnen();
-        sitzung &s = w->zustand();
+        const sitzung &s = w->zustand();
         QVERIFY(journale().isEmpty());
         punktSetzen(*w, 400, 300);
         punktSetzen(*w, 800, 300);
@@ -428,12 +431,12 @@ private Q_SLOTS:
         journalinhalt j = einJournal();
         QCOMPARE(j.quellen.size(), size_t(2));
         QCOMPARE(j.quellen[1].pfad, QFileInfo(bilder[1]).absoluteFilePath());
-        QCOMPARE(j.punkte[1].horizontal, s.p.horizontal[1]);
-        QCOMPARE(QByteArray("data:audio/mp3;base64," + j.punkte[1].mp3.toBase64()), *arbeiter(*w, 1)->dataurl());
+        QCOMPARE(j.punkte[1].horizontal, s.p.horizontal(1));
+        QCOMPARE(arbeiter(*w, 1)->mp3(), j.punkte[1].mp3);
 
-        w->entfernen(400, 300);
+        w->entfernen(ansicht(*w), 400, 300);
         QTRY_VERIFY(einJournal().punkte.size() == 1);
-        QCOMPARE(einJournal().punkte[0].horizontal, s.p.horizontal[0]);
+        QCOMPARE(einJournal().punkte[0].horizontal, s.p.horizontal(0));
 
         QSignalSpy gespeichert(&w->speicherung(), &speicherlauf::fertig);
         w->speichern();
@@ -468,7 +471,7 @@ private Q_SLOTS:
         QVERIFY(ziel.isValid());
         QVERIFY(QDir::setCurrent(ziel.path()));
         auto w = oeffnen(langsamerKonverter(8));
-        w->druecken(linkeTaste::strg, 400, 300);
+        w->druecken(linkeTaste::strg, ansicht(*w), 400, 300);
         QTest::qWait(400);
         w->loslassen(linkeTaste::strg);
         const auto a = arbeiter(*w, 0);
@@ -476,14 +479,14 @@ private Q_SLOTS:
         QVERIFY(!a->fertig()); // the converter still works
         const journalinhalt j = einJournal();
         QVERIFY(j.punkte[0].mp3.isEmpty());
-        const std::vector<qint16> &samples = a->normalizedsound()->samples;
+        const std::vector<qint16> &samples = a->ton()->samples;
         QCOMPARE(j.punkte[0].pcm, QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2)));
-        QCOMPARE(j.punkte[0].horizontal, w->zustand().p.horizontal[0]);
+        QCOMPARE(j.punkte[0].horizontal, w->zustand().p.horizontal(0));
 
         QVERIFY(a->abwarten(std::chrono::seconds(30)));
         QTRY_VERIFY_WITH_TIMEOUT(!einJournal().punkte.at(0).mp3.isEmpty(), 5000);
         QCOMPARE(einJournal().punkte.size(), size_t(1));
-        QCOMPARE(QByteArray("data:audio/mp3;base64," + einJournal().punkte[0].mp3.toBase64()), *a->dataurl());
+        QCOMPARE(a->mp3(), einJournal().punkte[0].mp3);
         QVERIFY(einJournal().punkte[0].pcm.isEmpty());
     }
 
@@ -503,12 +506,12 @@ private Q_SLOTS:
                        {{0, 0.25, 0.5, rotDunkel}, 0, {}, QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2))}};
         auto w = oeffnen({}, std::move(b));
         QVERIFY(w->ungespeichert());
-        sitzung &s = w->zustand();
+        const sitzung &s = w->zustand();
         QCOMPARE(s.p.anzahl(), 2);
-        QCOMPARE(s.p.farbe[0], gruenDunkel);
+        QCOMPARE(s.p.farbe(0), gruenDunkel);
         QTRY_VERIFY_WITH_TIMEOUT(arbeiter(*w, 0)->fertig() && arbeiter(*w, 1)->fertig(), 20000);
-        QVERIFY(std::abs(audiotest::frequenz(arbeiter(*w, 0)->normalizedsound()->samples) - 440) < 15);
-        QCOMPARE(arbeiter(*w, 1)->normalizedsound()->samples, samples);
+        QVERIFY(std::abs(audiotest::frequenz(arbeiter(*w, 0)->ton()->samples) - 440) < 15);
+        QCOMPARE(arbeiter(*w, 1)->ton()->samples, samples);
         QTRY_VERIFY(einJournal().punkte.size() == 2);
         QCOMPARE(einJournal().punkte[0].mp3, *mp3);
 
@@ -516,7 +519,7 @@ private Q_SLOTS:
         w->speichern();
         QTRY_COMPARE_WITH_TIMEOUT(gespeichert.size(), 1, 20000);
         const QByteArray text = lesen(ziel.filePath(QStringLiteral("feedback.html")));
-        QVERIFY(text.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + mp3DataUrl(*mp3) + "\"></audio>")));
+        QVERIFY(text.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + audiotest::alsDataUrl(*mp3) + "\"></audio>")));
         QCOMPARE(text.count("<audio id="), 2);
         QVERIFY(!w->ungespeichert());
         QCOMPARE(w->schliessen(), schliessweg::schliessen);

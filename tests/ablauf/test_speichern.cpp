@@ -36,10 +36,10 @@ namespace {
 
 enum class ton { fertig, nurKlang, leererKlang, nichts, unfertig };
 
-std::shared_ptr<const QByteArray> eigeneUrl()
+QByteArray eigenesMp3()
 {
-    static const auto url = std::make_shared<const QByteArray>("data:audio/mp3;base64,RWlnZW4=");
-    return url;
+    static const QByteArray mp3("Eigen");
+    return mp3;
 }
 
 aufnahmestand machen(ton t)
@@ -47,7 +47,7 @@ aufnahmestand machen(ton t)
     aufnahmestand p;
     switch (t) {
     case ton::fertig:
-        p.dataurl = eigeneUrl();
+        p.mp3 = eigenesMp3();
         break;
     case ton::nurKlang: {
         auto k = std::make_shared<klang>();
@@ -67,12 +67,10 @@ aufnahmestand machen(ton t)
     return p;
 }
 
-// The MP3 behind a data URL, as samples.
-std::vector<qint16> abspielen(const QByteArray &url)
+// An MP3 as samples.
+std::vector<qint16> abspielen(const QByteArray &mp3)
 {
-    if (!url.startsWith("data:audio/mp3;base64,"))
-        return {};
-    return audiotest::mp3Dekodieren(QByteArray::fromBase64(url.mid(url.indexOf(',') + 1)));
+    return audiotest::mp3Dekodieren(mp3);
 }
 
 QByteArray bild(const char *endung)
@@ -159,23 +157,24 @@ private Q_SLOTS:
         QVERIFY2(t, qPrintable(t.satz()));
         const seitentoene &e = *t;
         QVERIFY2(hinweis.isEmpty() ? e.hinweis.isEmpty() : e.hinweis.contains(hinweis), qPrintable(e.hinweis));
-        QCOMPARE(e.dataurls.size(), std::size_t(punkte.size()));
+        QCOMPARE(e.mp3s.size(), std::size_t(punkte.size()));
         for (int i = 0; i < punkte.size(); ++i) {
-            const QByteArray &url = *e.dataurls[std::size_t(i)];
+            const QByteArray &mp3 = e.mp3s[std::size_t(i)];
             switch (punkte[i]) {
             case ton::fertig:
-                QCOMPARE(e.dataurls[std::size_t(i)], eigeneUrl()); // the worker's own, not a copy
+                QCOMPARE(mp3, eigenesMp3());
+                QCOMPARE(mp3.constData(), eigenesMp3().constData()); // the worker's own, not a copy
                 break;
             case ton::nurKlang: {
                 // Encoded again from the normalised sound: the same tone comes back.
-                const std::vector<qint16> s = abspielen(url);
+                const std::vector<qint16> s = abspielen(mp3);
                 QVERIFY(s.size() >= std::size_t(0.5 * abtastrate));
                 QVERIFY(std::abs(audiotest::frequenz(s) - 440) < 5);
                 break;
             }
             default: {
                 // A short silent MP3.
-                const std::vector<qint16> s = abspielen(url);
+                const std::vector<qint16> s = abspielen(mp3);
                 QVERIFY(!s.empty());
                 QVERIFY(s.size() < std::size_t(abtastrate));
                 QVERIFY(audiotest::spitze(s) < 50);
@@ -199,7 +198,7 @@ private Q_SLOTS:
         std::vector<fotoliste::unbrauchbar> fehler;
         s.f = fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg")), ordner.filePath(QStringLiteral("b.tif"))}, &fehler);
         QVERIFY(fehler.empty());
-        s.p.anhaengen({1, 0.5, 0.25, rotDunkel}, {}, nullptr);
+        s.p.anhaengen({1, 0.5, 0.25, rotDunkel}, nullptr);
 
         const ergebnis<seitegespeichert> e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
         QVERIFY2(e, qPrintable(e.satz()));
@@ -278,7 +277,7 @@ private Q_SLOTS:
         f.pixel = QSize(64, 48);
         f.bytes = QByteArray(h == hindernis::voll ? 1 << 20 : 300, 'x'); // a megabyte does not fit in 256 KiB
         f.alsPng = h == hindernis::fotoKaputt;
-        const std::vector<seitenpunkt> punkte = {{{0, 0.5, 0.5, rotDunkel}, eigeneUrl()}};
+        const std::vector<seitenpunkt> punkte = {{{0, 0.5, 0.5, rotDunkel}, eigenesMp3()}};
 
         const auto e = seiteSpeichern(ziel, {f}, punkte, zeilenende::lf);
         QVERIFY(!e);
@@ -323,14 +322,14 @@ private Q_SLOTS:
         gut->schalter = false;
         kodierFehler->schalter = false;
         QTRY_VERIFY_WITH_TIMEOUT(gut->fertig() && kodierFehler->fertig(), 30000);
-        QVERIFY(gut->dataurl());
-        QVERIFY(!kodierFehler->dataurl());
-        QVERIFY(kodierFehler->normalizedsound());
+        QVERIFY(!gut->mp3().isEmpty());
+        QVERIFY(kodierFehler->mp3().isEmpty());
+        QVERIFY(kodierFehler->ton());
 
         sitzung s;
         s.f = fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg"))}, nullptr);
-        s.p.anhaengen({0, 0.25, 0.5, rotDunkel}, {}, griff(gut));
-        s.p.anhaengen({0, 0.5, 0.5, gruenDunkel}, {}, griff(kodierFehler));
+        s.p.anhaengen({0, 0.25, 0.5, rotDunkel}, griff(gut));
+        s.p.anhaengen({0, 0.5, 0.5, gruenDunkel}, griff(kodierFehler));
         const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
         const ergebnis<seitegespeichert> e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
         QVERIFY2(e, qPrintable(e.satz()));
@@ -343,12 +342,12 @@ private Q_SLOTS:
             const qsizetype von = seite.indexOf(anfang) + anfang.size();
             return seite.mid(von, seite.indexOf('"', von) - von);
         };
-        QCOMPARE(quelle(0), *gut->dataurl());
-        const std::vector<qint16> neu = abspielen(quelle(1));
-        const std::size_t normal = kodierFehler->normalizedsound()->samples.size();
+        QCOMPARE(quelle(0), audiotest::alsDataUrl(gut->mp3()));
+        const std::vector<qint16> neu = abspielen(audiotest::mp3AusDataUrl(quelle(1)));
+        const std::size_t normal = kodierFehler->ton()->samples.size();
         QVERIFY2(neu.size() + 2000 >= normal && neu.size() <= normal + 4000,
                  qPrintable(QStringLiteral("%1 statt %2 Samples").arg(neu.size()).arg(normal)));
-        QVERIFY2(audiotest::spitze(neu) > 10000, qPrintable(QStringLiteral("Spitze %1, normalisiert %2").arg(audiotest::spitze(neu)).arg(audiotest::spitze(kodierFehler->normalizedsound()->samples))));
+        QVERIFY2(audiotest::spitze(neu) > 10000, qPrintable(QStringLiteral("Spitze %1, normalisiert %2").arg(audiotest::spitze(neu)).arg(audiotest::spitze(kodierFehler->ton()->samples))));
     }
 
     // feedback.html as a symbolic link: the user's own is followed, one that another user owns
@@ -379,7 +378,7 @@ private Q_SLOTS:
         f.medientyp = "image/jpeg";
         f.pixel = QSize(64, 48);
         f.bytes = bild(".jpg");
-        const auto e = seiteSpeichern(link, {f}, {{{0, 0.5, 0.5, rotDunkel}, eigeneUrl()}}, zeilenende::lf);
+        const auto e = seiteSpeichern(link, {f}, {{{0, 0.5, 0.5, rotDunkel}, eigenesMp3()}}, zeilenende::lf);
         QCOMPARE(e.ok(), !fremd);
         QVERIFY(QFileInfo(link).isSymLink());
         if (!fremd) {
@@ -424,7 +423,7 @@ private Q_SLOTS:
 
         sitzung s;
         s.f = fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg"))}, nullptr);
-        s.p.anhaengen({0, 0.5, 0.5, rotDunkel}, {}, griff(a));
+        s.p.anhaengen({0, 0.5, 0.5, rotDunkel}, griff(a));
         const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
         QElapsedTimer uhr;
         uhr.start();
@@ -433,7 +432,7 @@ private Q_SLOTS:
         if (endet) {
             QVERIFY2(e, qPrintable(e.satz()));
             QVERIFY(a->fertig());
-            QVERIFY(dateiLesen(ziel).contains(QByteArray("src=\"" + *a->dataurl() + "\"></audio>")));
+            QVERIFY(dateiLesen(ziel).contains(QByteArray("src=\"" + audiotest::alsDataUrl(a->mp3()) + "\"></audio>")));
             return;
         }
         QVERIFY(!e);
@@ -472,8 +471,7 @@ private Q_SLOTS:
         dateiSchreiben(b, bild(".jpg"));
         const ergebnis<QByteArray> mp3 = alsMp3(klang{audiotest::sinus(440, 0.3)}, QString(), 30s);
         QVERIFY(mp3);
-        const auto url = std::make_shared<const QByteArray>(mp3DataUrl(*mp3));
-        const std::vector<seitenpunkt> punkte{{{0, 0.25, 0.5, rotDunkel}, url}, {{0, 0.75, 0.5, rotDunkel}, url}, {{1, 0.5, 0.5, gruenDunkel}, url}};
+        const std::vector<seitenpunkt> punkte{{{0, 0.25, 0.5, rotDunkel}, *mp3}, {{0, 0.75, 0.5, rotDunkel}, *mp3}, {{1, 0.5, 0.5, gruenDunkel}, *mp3}};
 
         const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
         if (fotozahl == 0) {
@@ -485,7 +483,7 @@ private Q_SLOTS:
         }
         sitzung s;
         s.f = fotolisteLaden({a}, nullptr);
-        s.p.anhaengen(punkte[0], {rotDunkel}, nullptr);
+        s.p.anhaengen(punkte[0], nullptr);
         const QFileInfo info(ziel);
         const std::vector<journalquelle> bekannte{
             {info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch(), fotozahl, seitenpunkte}};

@@ -5,6 +5,7 @@
 // opens. Real picture files, real MP3s from the real ffmpeg, the real page writer and reader.
 #include "audiotest.h"
 #include "datei.h"
+#include "spalte.h"
 
 #include "ablauf/speichern.h"
 #include "ablauf/tonaufnahme.h"
@@ -78,12 +79,11 @@ class test_startquellen : public QObject
 
     // The window's session as it begins from the words: the photos laid out, the pages' points
     // placed with their recordings as the window places them.
-    std::unique_ptr<sitzung> sitzungAus(startquellen &&q, sitzungsjournal &j)
+    std::unique_ptr<spaltenprobe> sitzungAus(startquellen &&q, sitzungsjournal &j)
     {
-        auto s = std::make_unique<sitzung>();
+        auto s = std::make_unique<spaltenprobe>();
         s->f = std::move(q.fotos);
-        for (foto &f : s->f.foto)
-            f.anzeigen(1344);
+        s->v.anlegen(s->f, 1344);
         j.beginnen(*s, std::move(q.beginn), {}, [this](const journalpunkt &p) { return griff(stelle->seitenaufnahme(p.mp3)); });
         return s;
     }
@@ -97,8 +97,6 @@ class test_startquellen : public QObject
             return {};
         return lesen(ziel);
     }
-
-    static std::shared_ptr<const QByteArray> url(const QByteArray &mp3) { return std::make_shared<const QByteArray>(mp3DataUrl(mp3)); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -114,9 +112,9 @@ private Q_SLOTS:
             mp3.push_back(*k);
         }
         seite = ordner.filePath(QStringLiteral("alt.html"));
-        const QByteArray text = frischeSeite({jpeg, png, grau}, {{{0, 0.25, 0.5, rotDunkel}, url(mp3[0])},
-                                                                 {{1, 19.0 / 42, 1.0, gruenDunkel}, url(mp3[1])},
-                                                                 {{2, 0.0, 1.0 / 3, rotDunkel}, url(mp3[2])}});
+        const QByteArray text = frischeSeite({jpeg, png, grau}, {{{0, 0.25, 0.5, rotDunkel}, mp3[0]},
+                                                                 {{1, 19.0 / 42, 1.0, gruenDunkel}, mp3[1]},
+                                                                 {{2, 0.0, 1.0 / 3, rotDunkel}, mp3[2]}});
         QVERIFY(schreibenNach(seite, text));
     }
     void init() { stelle = std::make_unique<aufnahmestelle>(); }
@@ -142,7 +140,7 @@ private Q_SLOTS:
         QFile::remove(gleich);
         QVERIFY(QFile::copy(seite, gleich));
         const QString mehr = ordner.filePath(QStringLiteral("mehr.html"));
-        QVERIFY(schreibenNach(mehr, frischeSeite({jpeg}, {{{0, 0.5, 0.5, gruenDunkel}, url(mp3[0])}})));
+        QVERIFY(schreibenNach(mehr, frischeSeite({jpeg}, {{{0, 0.5, 0.5, gruenDunkel}, mp3[0]}})));
         QCOMPARE(ohneWiederhergestellte({gleich, mehr}, {}, wieder.fotos, wieder.beginn), QStringList{mehr});
 
         journalquelle veraendert = quelleVon(png, 1, 0);
@@ -155,7 +153,7 @@ private Q_SLOTS:
     void mischen()
     {
         const QString zweite = ordner.filePath(QStringLiteral("zwei.seite"));
-        QVERIFY(schreibenNach(zweite, frischeSeite({grau}, {{{0, 0.75, 0.125, gruenDunkel}, url(mp3[2])}})));
+        QVERIFY(schreibenNach(zweite, frischeSeite({grau}, {{{0, 0.75, 0.125, gruenDunkel}, mp3[2]}})));
         startquellen q = quellenOeffnen({seite, png, zweite}).result();
         QVERIFY(q.fehler.empty());
         QCOMPARE(q.fotos.foto.size(), size_t(5));
@@ -229,15 +227,15 @@ private Q_SLOTS:
         QVERIFY(q.fehler.empty());
         QTemporaryDir journale;
         sitzungsjournal j(journale.path(), &aufnahmeLesen);
-        std::unique_ptr<sitzung> s = sitzungAus(std::move(q), j);
+        std::unique_ptr<spaltenprobe> s = sitzungAus(std::move(q), j);
         QCOMPARE(s->p.anzahl(), 3);
 
-        std::vector<seitenpunkt> erwartet{{{1, 19.0 / 42, 1.0, gruenDunkel}, url(mp3[1])}, {{2, 0.0, 1.0 / 3, rotDunkel}, url(mp3[2])}};
+        std::vector<seitenpunkt> erwartet{{{1, 19.0 / 42, 1.0, gruenDunkel}, mp3[1]}, {{2, 0.0, 1.0 / 3, rotDunkel}, mp3[2]}};
         if (was == u"aendern") {
             s->p.loeschen(0);
             j.entfernt(0);
-            s->p.anhaengen({0, 0.625, 0.75, gruenDunkel}, {gruenDunkel}, griff(stelle->seitenaufnahme(mp3[0])));
-            erwartet.push_back({{0, 0.625, 0.75, gruenDunkel}, url(mp3[0])});
+            s->p.anhaengen({0, 0.625, 0.75, gruenDunkel}, griff(stelle->seitenaufnahme(mp3[0])));
+            erwartet.push_back({{0, 0.625, 0.75, gruenDunkel}, mp3[0]});
         }
         const QString ziel = ordner.filePath(QStringLiteral("neu.html"));
         const ergebnis<seitegespeichert> e = speichern(*s, ziel, QString(), 60s, zeilenende::lf);
@@ -263,17 +261,17 @@ private Q_SLOTS:
             if (st == aufnahme::stufe::normalisiert)
                 ++gemeldet;
         }, Qt::DirectConnection);
-        std::unique_ptr<sitzung> s = sitzungAus(std::move(q), j);
-        const std::shared_ptr<aufnahme> a = arbeiterVon(s->p.aufnahme[1]);
+        std::unique_ptr<spaltenprobe> s = sitzungAus(std::move(q), j);
+        const std::shared_ptr<aufnahme> a = arbeiterVon(s->p.aufnahme(1));
         QVERIFY(a->fertig() && a->wiederhergestellt());
-        QCOMPARE(*a->dataurl(), mp3DataUrl(mp3[1]));
-        QVERIFY(!a->normalizedsound());
+        QCOMPARE(a->mp3(), mp3[1]);
+        QVERIFY(!a->ton());
         QVERIFY(a->klangAnfordern());
         QTRY_COMPARE_WITH_TIMEOUT(gemeldet.load(), 1, 20000);
-        QVERIFY(a->normalizedsound());
-        QVERIFY(std::abs(audiotest::frequenz(a->normalizedsound()->samples) - 660) < 20);
+        QVERIFY(a->ton());
+        QVERIFY(std::abs(audiotest::frequenz(a->ton()->samples) - 660) < 20);
         QVERIFY(!a->klangAnfordern()); // it is there
-        QVERIFY(!arbeiterVon(s->p.aufnahme[0])->normalizedsound());
+        QVERIFY(!arbeiterVon(s->p.aufnahme(0))->ton());
     }
 
     // w on a restored point plays it once its sound has arrived; another w meanwhile, or the
@@ -301,17 +299,17 @@ private Q_SLOTS:
             std::lock_guard sperre(m);
             angekommen.push_back(a);
         }, Qt::DirectConnection);
-        std::unique_ptr<sitzung> s = sitzungAus(quellenOeffnen({seite}).result(), j);
+        std::unique_ptr<spaltenprobe> s = sitzungAus(quellenOeffnen({seite}).result(), j);
         std::vector<std::shared_ptr<const klang>> gespielt;
         tonwiedergabe spieler([&](std::shared_ptr<const klang> k) { gespielt.push_back(std::move(k)); });
         s->abspielen = [&](const std::shared_ptr<aufnahmegriff> &g) { spieler.abspielen(g); };
-        const auto w = [&](int i) { ::wiedergabe(*s, l2ax(*s, i), l2ay(*s, i)); };
+        const auto w = [&](int i) { ::wiedergabe(*s, s->v, l2ax(s->v, s->p, i), l2ay(s->v, s->p, i)); };
         w(1);
         QVERIFY(gespielt.empty());
         if (dazwischen == u"w")
             w(2);
         if (dazwischen == u"e")
-            QVERIFY(entfernen(*s, l2ax(*s, 1), l2ay(*s, 1)));
+            QVERIFY(entfernen(*s, s->v, l2ax(s->v, s->p, 1), l2ay(s->v, s->p, 1)));
         // As the window hands the reports over to its thread.
         const std::size_t erwartet = dazwischen == u"w" ? 2 : 1;
         QVERIFY(QTest::qWaitFor([&] { std::lock_guard sperre(m); return angekommen.size() == erwartet; }, 20000));

@@ -310,9 +310,8 @@ private Q_SLOTS:
         QCOMPARE(e.satz(), grund);
         if (grund.isEmpty()) {
             // Laid out at any width the window can have, its height stays a plain int.
-            foto f = *e;
-            f.anzeigen(32767);
-            QVERIFY(f.anzeigehoch >= 0 && f.anzeigehoch <= 100 * 32767);
+            const int hoch = foto::anzeigehoehe(e->pixel, 32767);
+            QVERIFY(hoch >= 0 && hoch <= 100 * 32767);
         }
     }
 
@@ -336,8 +335,7 @@ private Q_SLOTS:
         QVERIFY2(e, qPrintable(e.satz()));
         QTEST(e->pixel, "pixel");
         QCOMPARE(e->stand.groesse, jpeg.size()); // the page gets the file with its EXIF, the browser turns it
-        e->anzeigen(1344);
-        QTEST(e->anzeigehoch, "anzeigehoch");
+        QTEST(foto::anzeigehoehe(e->pixel, 1344), "anzeigehoch");
     }
 
     void unbrauchbar_data()

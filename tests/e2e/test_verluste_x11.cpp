@@ -116,7 +116,7 @@ class test_verluste_x11 : public QObject
         std::vector<seitenpunkt> p;
         for (int i = 0; i < punkte; ++i)
             p.push_back({{0, (100.0 + 150 * i) / 1344, 0.25, rotDunkel},
-                         std::make_shared<const QByteArray>(mp3DataUrl(toene[std::size_t(i) % toene.size()]))});
+                         toene[std::size_t(i) % toene.size()]});
         return seiteSpeichern(ordner->filePath(name), seitenfotos(fotos), p, zeilenende::lf).ok();
     }
 

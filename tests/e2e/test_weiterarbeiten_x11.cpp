@@ -197,7 +197,7 @@ private Q_SLOTS:
         // What a session of the same photos and these points writes.
         std::vector<seitenpunkt> punkte;
         for (const gelesenerpunkt &g : zweite.punkte)
-            punkte.push_back({{g.fotonummer, g.horizontal, g.vertikal, g.farbe}, std::make_shared<const QByteArray>(mp3DataUrl(g.mp3))});
+            punkte.push_back({{g.fotonummer, g.horizontal, g.vertikal, g.farbe}, g.mp3});
         const fotoliste fotos = fotolisteLaden({ordner->filePath(QStringLiteral("foto.png")), ordner->filePath(QStringLiteral("zwei.jpg"))}, nullptr);
         const QString frisch = ordner->filePath(QStringLiteral("frisch.html"));
         QVERIFY(seiteSpeichern(frisch, seitenfotos(fotos), punkte, zeilenende::lf));
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(mp3);
         const fotoliste fotos = fotolisteLaden({ordner->filePath(QStringLiteral("foto.png"))}, nullptr);
         const QString gut = ordner->filePath(QStringLiteral("gut.html"));
-        QVERIFY(seiteSpeichern(gut, seitenfotos(fotos), {{{0, 0.5, 0.5, rotDunkel}, std::make_shared<const QByteArray>(mp3DataUrl(*mp3))}},
+        QVERIFY(seiteSpeichern(gut, seitenfotos(fotos), {{{0, 0.5, 0.5, rotDunkel}, *mp3}},
                                zeilenende::lf));
         QByteArray seite = lesen(gut);
         QStringList argumente{QStringLiteral("kaputt.html")};

@@ -393,17 +393,17 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(j.pfad()));
     }
 
-    // A recording handed over as its worker left it: the MP3 out of its data URL, or the samples
+    // A recording handed over as its worker left it: its MP3, or the samples
     // when the encoding failed, or neither when the capture failed; the bytes made on the thread.
     void aufnahmeAlsSatz()
     {
         QTemporaryDir ordner;
         journalschreiber j(ordner.path(), zweiBilder());
         const QByteArray mp3("\xff\xfb\x90\x00 sonst beliebig", 20);
-        j.aufnahme(eintrag(3, 0, 0.25, rotDunkel, {}), std::make_shared<const QByteArray>("data:audio/mp3;base64," + mp3.toBase64()),
+        j.aufnahme(eintrag(3, 0, 0.25, rotDunkel, {}), mp3,
                    std::make_shared<const klang>(klang{{1, 2, 3}}));
-        j.aufnahme(eintrag(4, 1, 0.5, gruenDunkel, {}), nullptr, std::make_shared<const klang>(klang{{-32768, 0, 32767}}));
-        j.aufnahme(eintrag(5, 1, 0.75, rotDunkel, {}), nullptr, nullptr);
+        j.aufnahme(eintrag(4, 1, 0.5, gruenDunkel, {}), {}, std::make_shared<const klang>(klang{{-32768, 0, 32767}}));
+        j.aufnahme(eintrag(5, 1, 0.75, rotDunkel, {}), {}, nullptr);
         j.abwarten();
         const journalinhalt i = journalOderLeer(j.pfad());
         QCOMPARE(i.punkte.size(), size_t(3));
@@ -451,7 +451,7 @@ private Q_SLOTS:
         const QFileInfo info(seite);
         j.seite({{seite, info.size(), info.lastModified().toMSecsSinceEpoch(), 3, 1, 77}, {3}});
         const QByteArray mp3("\xff\xfb\x90\x00 sonst beliebig", 20);
-        j.aufnahme(eintrag(3, 0, 0.25, rotDunkel, {}), std::make_shared<const QByteArray>("data:audio/mp3;base64," + mp3.toBase64()), nullptr);
+        j.aufnahme(eintrag(3, 0, 0.25, rotDunkel, {}), mp3, nullptr);
         j.abwarten();
         i = journalOderLeer(j.pfad());
         QCOMPARE(i.punkte.size(), size_t(1));

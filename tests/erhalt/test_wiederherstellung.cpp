@@ -60,8 +60,6 @@ class test_wiederherstellung : public QObject
     {
         sitzung s;
         s.f = fotolisteLaden(bilder, nullptr);
-        for (foto &f : s.f.foto)
-            f.anzeigen(1000);
         return s;
     }
 
@@ -69,10 +67,10 @@ class test_wiederherstellung : public QObject
     quint64 aufgenommen(sitzung &s, sitzungsjournal &j, int foto, double h, int t)
     {
         std::shared_ptr<aufnahme> w = stelle->wiederhergestellt(mp3[std::size_t(t)], {});
-        const quint64 k = s.p.anhaengen({foto, h, 1.0 / 3.0, rotDunkel}, {rotDunkel}, griff(w));
+        const quint64 k = s.p.anhaengen({foto, h, 1.0 / 3.0, rotDunkel}, griff(w));
         if (!w->abwarten(20s))
             return ~quint64(0);
-        j.aufnahmeFertig(s, s.p.aufnahme.back().get());
+        j.aufnahmeFertig(s, s.p.aufnahme(s.p.anzahl() - 1).get());
         return k;
     }
 
@@ -136,13 +134,13 @@ private Q_SLOTS:
         j.beginnen(s, {}, {});
         const std::vector<std::pair<int, double>> orte{{0, 0.25}, {1, 0.5}, {0, 0.1 + 0.2}};
         for (int t = 0; t < 3; ++t)
-            s.p.anhaengen({orte[std::size_t(t)].first, orte[std::size_t(t)].second, 1.0 / 3.0, rotDunkel}, {rotDunkel},
+            s.p.anhaengen({orte[std::size_t(t)].first, orte[std::size_t(t)].second, 1.0 / 3.0, rotDunkel},
                           griff(stelle->wiederhergestellt(mp3[std::size_t(t)], {})));
-        for (const auto &w : s.p.aufnahme)
-            QVERIFY(arbeiterVon(w)->abwarten(20s));
+        for (int i = 0; i < s.p.anzahl(); ++i)
+            QVERIFY(arbeiterVon(s.p.aufnahme(i))->abwarten(20s));
         for (int i : {2, 0, 1})
-            j.aufnahmeFertig(s, s.p.aufnahme[std::size_t(i)].get());
-        entfernen(s, j, s.p.kennung[1]);
+            j.aufnahmeFertig(s, s.p.aufnahme(i).get());
+        entfernen(s, j, s.p.kennung(1));
         j.schreiber().abwarten();
         QVERIFY2(j.schreiber().fehler().isEmpty(), qPrintable(j.schreiber().fehler()));
 
@@ -197,7 +195,7 @@ private Q_SLOTS:
         const ergebnis<seitegespeichert> e = speichern(s, seite, QString());
         QVERIFY2(e, qPrintable(e.satz()));
         // As speicherlauf tells the session what it wrote.
-        j->gespeichert(e->seite, s.p.kennung);
+        j->gespeichert(e->seite, s.p.kennungen());
         aufgenommen(s, *j, 1, 0.75, 1);
         entfernen(s, *j, k0);
         j->schreiber().abwarten();
@@ -257,30 +255,29 @@ private Q_SLOTS:
         QTemporaryDir neu;
         sitzung s2;
         s2.f = w.fotos;
-        for (foto &f : s2.f.foto)
-            f.anzeigen(1000);
         sitzungsjournal j2(neu.path(), &aufnahmeLesen);
         j2.beginnen(s2, std::move(w.beginn), [this](const journalpunkt &p) { return griff(stelle->wiederhergestellt(p.mp3, p.pcm)); });
         j2.schreiber().abwarten();
         QVERIFY(!QFile::exists(altesJournal));
         QCOMPARE(s2.p.anzahl(), 2);
-        QCOMPARE(s2.p.horizontal, (std::vector<double>{0.5, 0.75}));
+        QCOMPARE(s2.p.horizontal(0), 0.5);
+        QCOMPARE(s2.p.horizontal(1), 0.75);
         const journalinhalt zwei = einJournal(neu.path());
         QCOMPARE(zwei.entfernteQuellpunkte, std::set<quint64>{0});
         QCOMPARE(zwei.punkte.size(), size_t(1));
         QCOMPARE(zwei.punkte[0].mp3, mp3[1]);
-        for (const std::shared_ptr<aufnahmegriff> &g : s2.p.aufnahme) {
-            const std::shared_ptr<aufnahme> wa = arbeiterVon(g);
+        for (int i = 0; i < s2.p.anzahl(); ++i) {
+            const std::shared_ptr<aufnahme> wa = arbeiterVon(s2.p.aufnahme(i));
             QVERIFY(wa->abwarten(20s));
             QVERIFY(wa->wiederhergestellt());
-            QVERIFY(wa->normalizedsound());
+            QVERIFY(wa->ton());
         }
         // Played back, each is its own tone; on the page, its own MP3.
-        QVERIFY(std::abs(audiotest::frequenz(arbeiterVon(s2.p.aufnahme[0])->normalizedsound()->samples) - 990) < 30);
-        QVERIFY(std::abs(audiotest::frequenz(arbeiterVon(s2.p.aufnahme[1])->normalizedsound()->samples) - 660) < 20);
-        QCOMPARE(*arbeiterVon(s2.p.aufnahme[1])->dataurl(), mp3DataUrl(mp3[1]));
+        QVERIFY(std::abs(audiotest::frequenz(arbeiterVon(s2.p.aufnahme(0))->ton()->samples) - 990) < 30);
+        QVERIFY(std::abs(audiotest::frequenz(arbeiterVon(s2.p.aufnahme(1))->ton()->samples) - 660) < 20);
+        QCOMPARE(arbeiterVon(s2.p.aufnahme(1))->mp3(), mp3[1]);
         // Nothing new is written for points the journal has from the start.
-        j2.aufnahmeFertig(s2, s2.p.aufnahme[1].get());
+        j2.aufnahmeFertig(s2, s2.p.aufnahme(1).get());
         j2.schreiber().abwarten();
         QCOMPARE(einJournal(neu.path()).punkte.size(), size_t(1));
     }

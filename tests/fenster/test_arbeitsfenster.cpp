@@ -15,6 +15,7 @@
 #include "fenster/hinweis.h"
 #include "fenster/leinwand.h"
 #include "modell/geometrie.h"
+#include "modell/kommentartasten.h"
 #include "ton/audiosystem.h"
 
 #include <QApplication>
@@ -124,11 +125,11 @@ private Q_SLOTS:
     {
         auto w = oeffnen();
         QVERIFY(w);
-        sitzung &s = w->zustand();
-        QCOMPARE(s.f.foto[0].anzeigehoch, 1008);
-        QCOMPARE(s.f.foto[1].anzeigehoch, 1792);
-        QCOMPARE(fotooben(s, 1), 1009LL);
-        s.g.shift = -1000; // row 8 is the gap row below photo 0
+        spaltenansicht &v = w->ansicht();
+        QCOMPARE(v.hoehen[0], 1008);
+        QCOMPARE(v.hoehen[1], 1792);
+        QCOMPARE(fotooben(v, 1), 1009LL);
+        v.shift = -1000; // row 8 is the gap row below photo 0
         w->bilder().anzeigen(w->flaeche().ansicht());
         QTRY_VERIFY(w->bilder().scharf(1));
         const QImage bild = w->flaeche().grab().toImage();
@@ -160,21 +161,22 @@ private Q_SLOTS:
         const int key = symbol == shiftLinks || symbol == 0xffe2 ? Qt::Key_Shift : Qt::Key_Control;
         zeigerAuf(*w, {400, 300});
         taste(&w->flaeche(), QEvent::KeyPress, key, symbol);
-        sitzung &s = w->zustand();
+        const sitzung &s = w->zustand();
+        spaltenansicht &v = w->ansicht();
         QCOMPARE(s.p.anzahl(), punkte);
         if (!punkte)
             return;
-        QCOMPARE(s.p.punkte[0].fuellung, hell);
-        QCOMPARE(l2ax(s, 0), 400LL);
-        QCOMPARE(l2ay(s, 0), 300LL);
+        QCOMPARE(fuellung(s.p, v, 0), hell);
+        QCOMPARE(l2ax(v, s.p, 0), 400LL);
+        QCOMPARE(l2ay(v, s.p, 0), 300LL);
         taste(&w->flaeche(), QEvent::KeyPress, key, symbol, true); // the platform's repeats place nothing
         taste(&w->flaeche(), QEvent::KeyRelease, key, symbol, true);
-        QVERIFY(s.p.hell);
+        QVERIFY(s.p.laufend());
         QCOMPARE(s.p.anzahl(), 1);
         taste(&w->flaeche(), QEvent::KeyRelease, key, symbol);
-        QVERIFY(!s.p.hell);
-        QCOMPARE(s.p.punkte[0].fuellung, dunkel);
-        QCOMPARE(s.p.farbe[0], dunkel);
+        QVERIFY(!s.p.laufend());
+        QCOMPARE(fuellung(s.p, v, 0), dunkel);
+        QCOMPARE(s.p.farbe(0), dunkel);
     }
 
     void fokusVerlustBeendetAufnahme()
@@ -185,29 +187,29 @@ private Q_SLOTS:
         QTRY_VERIFY(w->isActiveWindow());
         zeigerAuf(*w, {400, 300});
         taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Control, strgLinks);
-        QVERIFY(w->zustand().p.hell);
+        QVERIFY(w->zustand().p.laufend());
         QWidget anderes;
         anderes.show();
         QApplication::setActiveWindow(&anderes);
-        QTRY_VERIFY(!w->zustand().p.hell);
-        QCOMPARE(w->zustand().p.punkte[0].fuellung, rotDunkel);
+        QTRY_VERIFY(!w->zustand().p.laufend());
+        QCOMPARE(fuellung(w->zustand().p, w->ansicht(), 0), rotDunkel);
     }
 
     void scrollTastenUndRad()
     {
         auto w = oeffnen();
         QVERIFY(w);
-        sitzung &s = w->zustand();
+        spaltenansicht &v = w->ansicht();
         taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Down, 0xff54);
-        QCOMPARE(s.g.shift, -226LL);
+        QCOMPARE(v.shift, -226LL);
         taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Up, 0xff52);
-        QCOMPARE(s.g.shift, 0LL);
+        QCOMPARE(v.shift, 0LL);
         taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Space, 0x20);
-        QCOMPARE(s.g.shift, -680LL); // 0.9 × 756
+        QCOMPARE(v.shift, -680LL); // 0.9 × 756
         QWheelEvent rad(QPointF(10, 10), w->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
                         Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(w.get(), &rad); // only spontaneous wheel events travel up from the canvas
-        QCOMPARE(s.g.shift, -906LL);
+        QCOMPARE(v.shift, -906LL);
     }
 
     // The watcher notices a new width within a tick and lays photos and points out again.
@@ -215,18 +217,19 @@ private Q_SLOTS:
     {
         auto w = oeffnen();
         QVERIFY(w);
-        sitzung &s = w->zustand();
+        const sitzung &s = w->zustand();
+        spaltenansicht &v = w->ansicht();
         zeigerAuf(*w, {672, 300});
         taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Control, strgLinks);
         taste(&w->flaeche(), QEvent::KeyRelease, Qt::Key_Control, strgLinks);
         QCOMPARE(s.p.anzahl(), 1);
         w->waechterStarten();
-        s.g.shift = -678;
+        v.shift = -678;
         w->resize(1000, 756);
-        QTRY_COMPARE_WITH_TIMEOUT(s.g.shift, -504LL, 1500);
-        QCOMPARE(s.f.foto[0].anzeigebreit, 1000);
-        QCOMPARE(s.f.foto[1].anzeigehoch, 1333);
-        QCOMPARE(l2ax(s, 0), 500LL);
+        QTRY_COMPARE_WITH_TIMEOUT(v.shift, -504LL, 1500);
+        QCOMPARE(v.breite, 1000);
+        QCOMPARE(v.hoehen[1], 1333);
+        QCOMPARE(l2ax(v, s.p, 0), 500LL);
         QTRY_VERIFY(w->bilder().sichtbareScharf());
         QCOMPARE(w->bilder().bild(0).scharf.size(), QSize(1000, 750));
     }
@@ -295,7 +298,7 @@ private Q_SLOTS:
         QVERIFY(QDir::setCurrent(arbeit));
         auto w = oeffnen(QStringLiteral("ffmpeg"));
         QVERIFY(w);
-        w->zustand().neueAufnahme = [] { return std::shared_ptr<aufnahmegriff>(); };
+        w->ablauf().aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
         punktSetzen(*w, {400, 300});
         if (fall == ordnerfall::geloescht)
             QVERIFY(QDir(arbeit).removeRecursively());
@@ -365,7 +368,7 @@ private Q_SLOTS:
         const QString bild = bildSchreiben(ziel, name, {400, 300}, Qt::darkGreen);
         auto w = oeffnen(QStringLiteral("ffmpeg"), {bild});
         QVERIFY(w);
-        w->zustand().neueAufnahme = [] { return std::shared_ptr<aufnahmegriff>(); };
+        w->ablauf().aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
         punktSetzen(*w, {400, 300});
         taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_S, 's');
         QMessageBox *m = nullptr;
@@ -454,7 +457,8 @@ private Q_SLOTS:
         AUDIO_NOETIG();
         auto w = oeffnen();
         QVERIFY(w);
-        sitzung &s = w->zustand();
+        const sitzung &s = w->zustand();
+        spaltenansicht &v = w->ansicht();
         hinweis &h = w->hinweisfeld();
         QVERIFY(!h.isVisible());
         zeigerAuf(*w, {400, 300});
@@ -462,11 +466,11 @@ private Q_SLOTS:
         QTest::qWait(600);
         taste(&w->flaeche(), QEvent::KeyRelease, Qt::Key_Control, strgLinks);
         QTRY_VERIFY_WITH_TIMEOUT(h.isVisible(), 10000);
-        QVERIFY(arbeiterVon(s.p.aufnahme[0])->stumm());
+        QVERIFY(arbeiterVon(s.p.aufnahme(0))->stumm());
         QCOMPARE(h.text(), QStringLiteral("Die Aufnahme ist stumm – ist das Mikrofon eingeschaltet?"));
         QVERIFY(!h.hasFocus() && h.focusPolicy() == Qt::NoFocus && h.testAttribute(Qt::WA_TransparentForMouseEvents));
-        const int r = punktradius(s) + 2;
-        const auto kreis = [&](int i) { return QRect(int(l2ax(s, i)) - r, int(l2ay(s, i)) - r, 2 * r + 1, 2 * r + 1); };
+        const int r = punktradius(v) + 2;
+        const auto kreis = [&](int i) { return QRect(int(l2ax(v, s.p, i)) - r, int(l2ay(v, s.p, i)) - r, 2 * r + 1, 2 * r + 1); };
         QVERIFY(!h.geometry().intersects(kreis(0)));
         QVERIFY(h.geometry().bottom() > w->height() / 2);
 
@@ -477,7 +481,7 @@ private Q_SLOTS:
         QVERIFY(!h.geometry().intersects(kreis(1)));
         QVERIFY(h.geometry().top() < w->height() / 2);
         taste(&w->flaeche(), QEvent::KeyRelease, Qt::Key_Control, strgLinks);
-        QTRY_VERIFY_WITH_TIMEOUT(arbeiterVon(s.p.aufnahme[1])->fertig(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(arbeiterVon(s.p.aufnahme(1))->fertig(), 20000);
         QVERIFY(!h.geometry().intersects(kreis(0)) && !h.geometry().intersects(kreis(1)));
 
         // It goes by itself; the points stay, and a sound does not bring it.
@@ -489,8 +493,8 @@ private Q_SLOTS:
         taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Control, strgLinks);
         QTest::qWait(800);
         taste(&w->flaeche(), QEvent::KeyRelease, Qt::Key_Control, strgLinks);
-        QTRY_VERIFY_WITH_TIMEOUT(arbeiterVon(s.p.aufnahme[2])->fertig(), 20000);
-        QVERIFY(!arbeiterVon(s.p.aufnahme[2])->stumm());
+        QTRY_VERIFY_WITH_TIMEOUT(arbeiterVon(s.p.aufnahme(2))->fertig(), 20000);
+        QVERIFY(!arbeiterVon(s.p.aufnahme(2))->stumm());
         QTest::qWait(200);
         QVERIFY(!h.isVisible());
     }

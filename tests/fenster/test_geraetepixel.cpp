@@ -65,16 +65,16 @@ class test_geraetepixel : public QObject
     {
         const qreal dpr = w.flaeche().devicePixelRatioF();
         const ::foto &f = w.zustand().f.foto.front();
-        const QSize geraet = bildspeicher::geraetegroesse(f.anzeigebreit, f.anzeigehoch, dpr);
+        const QSize geraet = bildspeicher::geraetegroesse(w.ansicht().breite, w.ansicht().hoehen.front(), dpr);
         QImage bildschirm = w.flaeche().grab().toImage();
         if (bildschirm.size() != (QSizeF(w.flaeche().size()) * dpr).toSize())
             return 0; // not read back in device pixels
         bildschirm.setDevicePixelRatio(1);
         const QImage &ref = referenz(pfad, geraet);
         // For comparison, what a copy at the logical width enlarged by the painter would give.
-        const QImage logisch = bildbibliothek::skalieren(pfad, f.anzeigebreit, f.anzeigehoch)->bild
+        const QImage logisch = bildbibliothek::skalieren(pfad, w.ansicht().breite, w.ansicht().hoehen.front())->bild
                                    .scaled(geraet, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const int oben = qRound(double(w.zustand().g.shift) * dpr);
+        const int oben = qRound(double(w.ansicht().shift) * dpr);
         double db = 0, dbLogisch = 0;
         for (const int versatz : {-1, 0, 1}) {
             // The part of the photo the canvas shows (a window larger than its screen is cut down to it).
@@ -131,12 +131,12 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_VERIFY_WITH_TIMEOUT(w.bilder().sichtbareScharf(), 30000);
-        const int breite = w.zustand().f.foto[0].anzeigebreit;
+        const int breite = w.ansicht().breite;
         if (weg == QLatin1String("breite")) {
             w.waechterStarten();
             for (const int neu : {breite * 3 / 4, breite}) {
                 w.resize(neu, w.height());
-                QTRY_COMPARE_WITH_TIMEOUT(w.zustand().f.foto[0].anzeigebreit, neu, 5000);
+                QTRY_COMPARE_WITH_TIMEOUT(w.ansicht().breite, neu, 5000);
                 QTest::qWait(300); // the window goes on being drawn while the copy is made
             }
         } else if (weg == QLatin1String("ueberDemAnfang")) {
@@ -145,7 +145,7 @@ private Q_SLOTS:
                 QVERIFY(w.tasteGedrueckt(&hinauf));
                 QTest::qWait(35);
             }
-            QVERIFY(w.zustand().g.shift > 0);
+            QVERIFY(w.ansicht().shift > 0);
         }
         // Once the window is left alone, the sharp copy replaces whatever stood in for it.
         const bool scharf = QTest::qWaitFor([&] { return w.bilder().ruhig() && w.bilder().sichtbareScharf(); }, 30000);
@@ -182,27 +182,26 @@ private Q_SLOTS:
         const QImage bildschirm = w.flaeche().grab().toImage();
         const std::vector<int> sichtbar = w.flaeche().sichtbareFotos();
         QVERIFY(!sichtbar.empty());
-        long long oben = w.zustand().g.shift;
+        long long oben = w.ansicht().shift;
         int geprueft = 0;
         for (int k = 0; k < int(w.zustand().f.foto.size()); ++k) {
-            const ::foto &f = w.zustand().f.foto[std::size_t(k)];
             // Rows 1/8 and 7/8 down the photo, and the middle of each half, where they are on the canvas.
             for (const auto &[anteil, farbe] : {std::pair{0.02, oberhalb(k)}, std::pair{0.25, oberhalb(k)},
                                                 std::pair{0.75, unterhalb(k)}, std::pair{0.98, unterhalb(k)}}) {
-                const double y = double(oben) + anteil * f.anzeigehoch;
+                const double y = double(oben) + anteil * w.ansicht().hoehen[std::size_t(k)];
                 if (y < 0 || y >= w.flaeche().height())
                     continue;
                 QVERIFY2(std::find(sichtbar.begin(), sichtbar.end(), k) != sichtbar.end() && !w.bilder().scharf(k),
                          "ein Foto im Bild ist schon scharf");
                 for (const double x : {0.02, 0.5, 0.98}) {
-                    const QColor c = bildschirm.pixelColor(int(x * f.anzeigebreit * dpr), int(y * dpr));
+                    const QColor c = bildschirm.pixelColor(int(x * w.ansicht().breite * dpr), int(y * dpr));
                     QVERIFY2(std::abs(c.red() - farbe.red()) + std::abs(c.green() - farbe.green()) + std::abs(c.blue() - farbe.blue()) < 24,
                              qPrintable(QStringLiteral("Foto %1 bei %2/%3: %4 statt %5").arg(k).arg(x).arg(anteil)
                                             .arg(c.name(), farbe.name())));
                     ++geprueft;
                 }
             }
-            oben += f.anzeigehoch + 1;
+            oben += w.ansicht().hoehen[std::size_t(k)] + 1;
         }
         QVERIFY(geprueft >= 6);
     }
@@ -217,7 +216,7 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_VERIFY_WITH_TIMEOUT(w.bilder().sichtbareScharf(), 30000);
-        const int breite = w.zustand().f.foto[0].anzeigebreit;
+        const int breite = w.ansicht().breite;
         QScreen *vorher = w.screen();
         QScreen *nachher = schirme[0] == vorher ? schirme[1] : schirme[0];
         QCOMPARE(w.bilder().bild(0).scharf.width(), qRound(breite * vorher->devicePixelRatio()));
@@ -226,7 +225,7 @@ private Q_SLOTS:
         w.move(nachher->geometry().topLeft());
         const int neu = qRound(breite * nachher->devicePixelRatio());
         QTRY_VERIFY_WITH_TIMEOUT(w.bilder().bild(0).scharf.width() == neu && w.bilder().sichtbareScharf(), 30000);
-        QCOMPARE(w.zustand().f.foto[0].anzeigebreit, breite); // the layout stays in logical pixels
+        QCOMPARE(w.ansicht().breite, breite); // the layout stays in logical pixels
         const double db = vergleichen(w, bild);
         QVERIFY2(db >= 40, qPrintable(QStringLiteral("%1 dB").arg(db)));
     }

@@ -45,7 +45,7 @@ private Q_SLOTS:
         QCOMPARE(w.zustand().p.anzahl(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(h.isVisible(), 10000);
         QCOMPARE(h.text(), QStringLiteral("Kein Mikrofon gefunden – Aufnahmen sind nicht möglich."));
-        QVERIFY(arbeiterVon(w.zustand().p.aufnahme[0])->aufnahmeFehlgeschlagen());
+        QVERIFY(arbeiterVon(w.zustand().p.aufnahme(0))->aufnahmeFehlgeschlagen());
         QCOMPARE(w.zustand().p.anzahl(), 1);
     }
 };

@@ -245,6 +245,12 @@ inline bool warteFertig(const std::shared_ptr<aufnahme> &a, int ms = 20000)
     return QTest::qWaitFor([&] { return a->fertig(); }, ms);
 }
 
+// How a page carries a recording, and back.
+inline QByteArray alsDataUrl(const QByteArray &mp3)
+{
+    return "data:audio/mp3;base64," + mp3.toBase64();
+}
+
 inline QByteArray mp3AusDataUrl(const QByteArray &url)
 {
     const QByteArray kopf = "data:audio/mp3;base64,";

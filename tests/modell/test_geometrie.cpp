@@ -9,7 +9,7 @@
 namespace {
 
 // Photo 0 shown 1344 × 1008, photo 1 1344 × 1792: tops 0 and 1009, radius 17.
-sitzung zweiFotos(long long shift = 0)
+spaltenprobe zweiFotos(long long shift = 0)
 {
     return spalte({{800, 600}, {600, 800}}, 1344, shift);
 }
@@ -32,7 +32,7 @@ private Q_SLOTS:
     void radius()
     {
         QFETCH(int, breite);
-        QTEST(punktradius(spalte({{800, 600}}, breite)), "r");
+        QTEST(punktradius(spalte({{800, 600}}, breite).v), "r");
     }
 
     void a2lpUndA2lv_data()
@@ -59,18 +59,18 @@ private Q_SLOTS:
         QFETCH(long long, shift);
         QFETCH(long long, y);
         QFETCH(int, k);
-        const sitzung s = zweiFotos(shift);
-        QCOMPARE(a2lp(s, y), k);
+        const spaltenprobe s = zweiFotos(shift);
+        QCOMPARE(a2lp(s.v, y), k);
         if (k != -1)
-            QTEST(a2lv(s, y), "vertikal");
+            QTEST(a2lv(s.v, y), "vertikal");
     }
 
     void a2lh()
     {
-        const sitzung s = zweiFotos();
-        QCOMPARE(::a2lh(s, 672), 0.5);
-        QCOMPARE(::a2lh(s, 0), 0.0);
-        QCOMPARE(::a2lh(s, -336), -0.25); // left of the window: nothing stops it
+        const spaltenprobe s = zweiFotos();
+        QCOMPARE(::a2lh(s.v, 672), 0.5);
+        QCOMPARE(::a2lh(s.v, 0), 0.0);
+        QCOMPARE(::a2lh(s.v, -336), -0.25); // left of the window: nothing stops it
     }
 
     // The whole sum is truncated toward zero: a point on a photo above the window rounds up.
@@ -86,11 +86,11 @@ private Q_SLOTS:
     void l2ay()
     {
         QFETCH(long long, shift);
-        sitzung s = spalte({{1024, 1001}}, 1344, shift);
-        QCOMPARE(s.f.foto[0].anzeigehoch, 1313);
+        spaltenprobe s = spalte({{1024, 1001}}, 1344, shift);
+        QCOMPARE(s.v.hoehen[0], 1313);
         punktHinzu(s, 0, 0.25, 0.5);
-        QTEST(::l2ay(s, 0), "y");
-        QCOMPARE(l2ax(s, 0), 336LL);
+        QTEST(::l2ay(s.v, s.p, 0), "y");
+        QCOMPARE(l2ax(s.v, s.p, 0), 336LL);
     }
 
     void abstand_data()
@@ -114,67 +114,67 @@ private Q_SLOTS:
     {
         QFETCH(int, dx);
         QFETCH(int, dy);
-        sitzung s = zweiFotos();
+        spaltenprobe s = zweiFotos();
         punktHinzu(s, 1, 0.25, 0.25); // (336, 1457): far from the point under test
         punktHinzu(s, 0, 0.5, 0.5);   // (672, 504)
-        QCOMPARE(l2ax(s, 1), 672LL);
-        QCOMPARE(::l2ay(s, 1), 504LL);
-        const int r = punktradius(s);
+        QCOMPARE(l2ax(s.v, s.p, 1), 672LL);
+        QCOMPARE(::l2ay(s.v, s.p, 1), 504LL);
+        const int r = punktradius(s.v);
         QCOMPARE(r, 17);
-        QTEST(::abstand(s, 672 + dx, 504 + dy, r), "klasse");
-        QCOMPARE(punktUnter(s, 672 + dx, 504 + dy, r), dx * dx + dy * dy <= r * r ? 1 : -1);
+        QTEST(::abstand(s.v, s.p, 672 + dx, 504 + dy, r), "klasse");
+        QCOMPARE(punktUnter(s.v, s.p, 672 + dx, 504 + dy, r), dx * dx + dy * dy <= r * r ? 1 : -1);
     }
 
     void ohnePunkteFrei()
     {
-        const sitzung s = zweiFotos();
+        const spaltenprobe s = zweiFotos();
         for (const long long y : {-5000LL, 0LL, 504LL, 1008LL, 2801LL, 9000LL})
             for (const long long x : {-100LL, 0LL, 672LL, 1343LL, 5000LL})
-                QCOMPARE(::abstand(s, x, y, 17), int(frei));
+                QCOMPARE(::abstand(s.v, s.p, x, y, 17), int(frei));
     }
 
     // A point's canvas y depends only on its photo and its vertikal, not on its number.
     void entfernenVerschiebtSpaeterenNicht()
     {
-        sitzung s = zweiFotos(-300);
+        spaltenprobe s = zweiFotos(-300);
         punktHinzu(s, 0, 0.5, 0.5);
         punktHinzu(s, 1, 0.75, 0.25);
-        const long long x = l2ax(s, 1), y = ::l2ay(s, 1);
+        const long long x = l2ax(s.v, s.p, 1), y = ::l2ay(s.v, s.p, 1);
         QCOMPARE(x, 1008LL);
         QCOMPARE(y, -300 + 1009 + 448LL);
         s.p.loeschen(0);
         QCOMPARE(s.p.anzahl(), 1);
-        QCOMPARE(s.p.fotonummer[0], 1);
-        QCOMPARE(l2ax(s, 0), x);
-        QCOMPARE(::l2ay(s, 0), y);
-        QCOMPARE(punktUnter(s, x, y, 17), 0);
+        QCOMPARE(s.p.fotonummer(0), 1);
+        QCOMPARE(l2ax(s.v, s.p, 0), x);
+        QCOMPARE(::l2ay(s.v, s.p, 0), y);
+        QCOMPARE(punktUnter(s.v, s.p, x, y, 17), 0);
     }
 
     // Below 77 pixels the radius is 0: every position counts as on a point, and only a point's
     // exact centre selects it.
     void radiusNull()
     {
-        sitzung s = spalte({{800, 600}}, 76);
-        QCOMPARE(punktradius(s), 0);
-        QCOMPARE(::abstand(s, 10, 10, 0), int(aufPunkt));
+        spaltenprobe s = spalte({{800, 600}}, 76);
+        QCOMPARE(punktradius(s.v), 0);
+        QCOMPARE(::abstand(s.v, s.p, 10, 10, 0), int(aufPunkt));
         punktHinzu(s, 0, 0.5, 0.5);
-        QCOMPARE(punktUnter(s, 38, 28, 0), 0);
-        QCOMPARE(punktUnter(s, 39, 28, 0), -1);
-        QCOMPARE(punktUnter(s, 0, 0, 0), -1);
+        QCOMPARE(punktUnter(s.v, s.p, 38, 28, 0), 0);
+        QCOMPARE(punktUnter(s.v, s.p, 39, 28, 0), -1);
+        QCOMPARE(punktUnter(s.v, s.p, 0, 0, 0), -1);
     }
 
     // A panorama shown 0 rows high keeps only its gap row, which is vertikal 1.0, never 0 ÷ 0.
     void fotoOhneZeilen()
     {
-        sitzung s = spalte({{2000, 1}, {800, 600}}, 1344);
-        QCOMPARE(s.f.foto[0].anzeigehoch, 0);
-        QCOMPARE(a2lp(s, 0), 0);
-        QCOMPARE(a2lv(s, 0), 1.0);
-        QCOMPARE(a2lp(s, 1), 1);
-        QCOMPARE(a2lv(s, 1), 0.0);
-        punktHinzu(s, 0, 0.5, a2lv(s, 0));
-        QCOMPARE(::l2ay(s, 0), 0LL);
-        QVERIFY(!std::isnan(s.p.vertikal[0]));
+        spaltenprobe s = spalte({{2000, 1}, {800, 600}}, 1344);
+        QCOMPARE(s.v.hoehen[0], 0);
+        QCOMPARE(a2lp(s.v, 0), 0);
+        QCOMPARE(a2lv(s.v, 0), 1.0);
+        QCOMPARE(a2lp(s.v, 1), 1);
+        QCOMPARE(a2lv(s.v, 1), 0.0);
+        punktHinzu(s, 0, 0.5, a2lv(s.v, 0));
+        QCOMPARE(::l2ay(s.v, s.p, 0), 0LL);
+        QVERIFY(!std::isnan(s.p.vertikal(0)));
     }
 };
 

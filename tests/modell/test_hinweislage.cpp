@@ -27,14 +27,14 @@ private Q_SLOTS:
     void lage()
     {
         QFETCH(QList<int>, zeilen);
-        sitzung s = spalte({{800, 600}}, 1344);
+        spaltenprobe s = spalte({{800, 600}}, 1344);
         std::vector<int> frei;
         for (int y : zeilen) {
             punktHinzu(s, 0, 0.5, double(y) / 1008);
             frei.push_back(s.p.anzahl() - 1);
         }
         frei.push_back(-1); // a point that is gone is no obstacle
-        QTEST(hinweislage(s, frei, 756, 50, 12), "rand");
+        QTEST(hinweislage(s.v, s.p, frei, 756, 50, 12), "rand");
     }
 };
 

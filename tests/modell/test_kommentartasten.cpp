@@ -10,9 +10,26 @@
 namespace {
 
 // Photo 0 shown 1344 × 1008, photo 1 1344 × 1792 (top 1009), radius 17.
-sitzung zweiFotos()
+spaltenprobe zweiFotos()
 {
     return spalte({{800, 600}, {600, 800}}, 1344);
+}
+
+// A press as the window makes it: a point placed is drawn bright until the next redraw.
+bool strgDruecken(spaltenprobe &s, long long x, long long y)
+{
+    const bool neu = druecken_strg(s, s.v, x, y);
+    if (neu)
+        s.v.hell = s.p.laufend()->kennung;
+    return neu;
+}
+
+bool shiftDruecken(spaltenprobe &s, long long x, long long y)
+{
+    const bool neu = druecken_shift(s, s.v, x, y);
+    if (neu)
+        s.v.hell = s.p.laufend()->kennung;
+    return neu;
 }
 
 } // namespace
@@ -56,33 +73,32 @@ private Q_SLOTS:
         QFETCH(int, x);
         QFETCH(int, y);
         QFETCH(int, fotonummer);
-        sitzung s = zweiFotos();
+        spaltenprobe s = zweiFotos();
         if (vorher == u"punkt")
             punktHinzu(s, 0, 0.5, 0.5);
         if (vorher == u"aufnahme") {
-            druecken_shift(s, 200, 1500);
-            QVERIFY(s.p.hell);
+            shiftDruecken(s, 200, 1500);
+            QVERIFY(s.p.laufend());
         }
         if (vorher == u"hinaufgescrollt")
-            s.g.shift = 226;
+            s.v.shift = 226;
         const int n = s.p.anzahl();
 
-        strg ? druecken_strg(s, x, y) : druecken_shift(s, x, y);
+        strg ? strgDruecken(s, x, y) : shiftDruecken(s, x, y);
 
         if (fotonummer == -1) {
             QCOMPARE(s.p.anzahl(), n);
-            QCOMPARE(s.p.hell, vorher == u"aufnahme");
+            QCOMPARE(s.p.laufend().has_value(), vorher == u"aufnahme");
             return;
         }
         QCOMPARE(s.p.anzahl(), n + 1);
-        QCOMPARE(s.p.aufnahme.size(), size_t(n + 1));
-        QCOMPARE(s.p.fotonummer.back(), fotonummer);
-        QCOMPARE(s.p.horizontal.back(), x / 1344.0);
-        QTEST(s.p.vertikal.back(), "vertikal");
-        QCOMPARE(s.p.farbe.back(), strg ? rotDunkel : gruenDunkel);
-        QCOMPARE(s.p.punkte.back().fuellung, strg ? rotHell : gruenHell);
-        QVERIFY(s.p.hell);
-        QCOMPARE(l2ay(s, n), y); // these rows convert back without loss
+        QCOMPARE(s.p.fotonummer(s.p.anzahl() - 1), fotonummer);
+        QCOMPARE(s.p.horizontal(s.p.anzahl() - 1), x / 1344.0);
+        QTEST(s.p.vertikal(s.p.anzahl() - 1), "vertikal");
+        QCOMPARE(s.p.farbe(s.p.anzahl() - 1), strg ? rotDunkel : gruenDunkel);
+        QCOMPARE(fuellung(s.p, s.v, s.p.anzahl() - 1), strg ? rotHell : gruenHell);
+        QVERIFY(s.p.laufend());
+        QCOMPARE(l2ay(s.v, s.p, n), y); // these rows convert back without loss
     }
 
     void loslassenSetztGesetzteFarbe_data()
@@ -94,30 +110,29 @@ private Q_SLOTS:
     void loslassenSetztGesetzteFarbe()
     {
         QFETCH(bool, strg);
-        sitzung s = zweiFotos();
-        strg ? druecken_strg(s, 300, 300) : druecken_shift(s, 300, 300);
+        spaltenprobe s = zweiFotos();
+        strg ? strgDruecken(s, 300, 300) : shiftDruecken(s, 300, 300);
         strg ? loslassen_strg(s) : loslassen_shift(s);
-        QVERIFY(!s.p.hell);
-        QCOMPARE(s.p.punkte[0].fuellung, s.p.farbe[0]);
+        QVERIFY(!s.p.laufend());
+        QCOMPARE(fuellung(s.p, s.v, 0), s.p.farbe(0));
         // A second release without a recording changes nothing, nor does the other key's.
         loslassen_strg(s);
         loslassen_shift(s);
-        QCOMPARE(s.p.punkte[0].fuellung, s.p.farbe[0]);
+        QCOMPARE(fuellung(s.p, s.v, 0), s.p.farbe(0));
     }
 
     // Repeated presses while a key is held start nothing.
     void wiederholteDrueckeWaehrendAufnahme()
     {
-        sitzung s = zweiFotos();
-        druecken_strg(s, 100, 100);
-        druecken_strg(s, 100, 100);
-        druecken_strg(s, 900, 700);
-        druecken_shift(s, 500, 2000);
+        spaltenprobe s = zweiFotos();
+        strgDruecken(s, 100, 100);
+        strgDruecken(s, 100, 100);
+        strgDruecken(s, 900, 700);
+        shiftDruecken(s, 500, 2000);
         QCOMPARE(s.p.anzahl(), 1);
-        QCOMPARE(s.p.aufnahme.size(), size_t(1));
-        QCOMPARE(s.p.punkte[0].fuellung, rotHell);
+        QCOMPARE(fuellung(s.p, s.v, 0), rotHell);
         loslassen_strg(s);
-        druecken_strg(s, 900, 700); // idle again: the next press places its point
+        strgDruecken(s, 900, 700); // idle again: the next press places its point
         QCOMPARE(s.p.anzahl(), 2);
     }
 
@@ -133,71 +148,71 @@ private Q_SLOTS:
     void andereTasteWaehrendAufnahme()
     {
         QFETCH(bool, strg);
-        sitzung s = zweiFotos();
-        strg ? druecken_strg(s, 300, 300) : druecken_shift(s, 300, 300);
-        const QString hell = s.p.punkte.back().fuellung;
-        strg ? druecken_shift(s, 900, 700) : druecken_strg(s, 900, 700);
+        spaltenprobe s = zweiFotos();
+        strg ? strgDruecken(s, 300, 300) : shiftDruecken(s, 300, 300);
+        const QString hell = fuellung(s.p, s.v, s.p.anzahl() - 1);
+        strg ? shiftDruecken(s, 900, 700) : strgDruecken(s, 900, 700);
         strg ? loslassen_shift(s) : loslassen_strg(s);
         QCOMPARE(s.p.anzahl(), 1);
-        QVERIFY(s.p.hell);
-        QCOMPARE(s.p.punkte.back().fuellung, hell);
+        QVERIFY(s.p.laufend());
+        QCOMPARE(fuellung(s.p, s.v, s.p.anzahl() - 1), hell);
         strg ? loslassen_strg(s) : loslassen_shift(s);
-        QVERIFY(!s.p.hell);
-        QCOMPARE(s.p.punkte.back().fuellung, s.p.farbe.back());
-        QCOMPARE(s.p.farbe.back(), strg ? rotDunkel : gruenDunkel);
+        QVERIFY(!s.p.laufend());
+        QCOMPARE(fuellung(s.p, s.v, s.p.anzahl() - 1), s.p.farbe(s.p.anzahl() - 1));
+        QCOMPARE(s.p.farbe(s.p.anzahl() - 1), strg ? rotDunkel : gruenDunkel);
     }
 
     // A scroll during a recording shows the point settled and moved with the column; the release
     // afterwards ends the recording as usual.
     void scrollenWaehrendAufnahme()
     {
-        sitzung s = zweiFotos();
-        druecken_shift(s, 300, 800);
-        QCOMPARE(s.p.punkte[0].fuellung, gruenHell);
-        hinunter(s, 755);
-        QCOMPARE(s.g.shift, -226LL);
-        QCOMPARE(s.p.punkte[0].fuellung, gruenDunkel);
-        QCOMPARE(l2ay(s, 0), 800 - 226LL);
-        QVERIFY(s.p.hell);
-        druecken_strg(s, 900, 100);
+        spaltenprobe s = zweiFotos();
+        shiftDruecken(s, 300, 800);
+        QCOMPARE(fuellung(s.p, s.v, 0), gruenHell);
+        hinunter(s.v, s.f, 755);
+        QCOMPARE(s.v.shift, -226LL);
+        QCOMPARE(fuellung(s.p, s.v, 0), gruenDunkel);
+        QCOMPARE(l2ay(s.v, s.p, 0), 800 - 226LL);
+        QVERIFY(s.p.laufend());
+        strgDruecken(s, 900, 100);
         QCOMPARE(s.p.anzahl(), 1);
         loslassen_shift(s);
-        QVERIFY(!s.p.hell);
-        QCOMPARE(s.p.punkte[0].fuellung, gruenDunkel);
-        druecken_strg(s, 900, 100);
+        QVERIFY(!s.p.laufend());
+        QCOMPARE(fuellung(s.p, s.v, 0), gruenDunkel);
+        strgDruecken(s, 900, 100);
         QCOMPARE(s.p.anzahl(), 2);
     }
 
     // e on the point being recorded ends its recording and removes it.
     void entfernenWaehrendAufnahme()
     {
-        sitzung s = zweiFotos();
-        druecken_strg(s, 300, 300);
-        entfernen(s, 305, 300);
+        spaltenprobe s = zweiFotos();
+        strgDruecken(s, 300, 300);
+        entfernen(s, s.v, 305, 300);
         QCOMPARE(s.p.anzahl(), 0);
-        QVERIFY(!s.p.hell);
+        QVERIFY(!s.p.laufend());
         loslassen_strg(s); // the key's release finds nothing to end
         QCOMPARE(s.p.anzahl(), 0);
-        druecken_strg(s, 300, 300);
+        strgDruecken(s, 300, 300);
         QCOMPARE(s.p.anzahl(), 1);
-        QVERIFY(s.p.hell);
+        QVERIFY(s.p.laufend());
     }
 
     // e on an earlier point during a recording: the recording stays the last point's.
     void frueherenPunktWaehrendAufnahmeEntfernen()
     {
-        sitzung s = zweiFotos();
-        druecken_strg(s, 300, 300);
+        spaltenprobe s = zweiFotos();
+        strgDruecken(s, 300, 300);
         loslassen_strg(s);
-        druecken_shift(s, 900, 1500);
-        entfernen(s, 300, 300);
+        shiftDruecken(s, 900, 1500);
+        entfernen(s, s.v, 300, 300);
         QCOMPARE(s.p.anzahl(), 1);
-        QVERIFY(s.p.hell);
-        QCOMPARE(s.p.fotonummer[0], 1);
-        QCOMPARE(s.p.punkte[0].fuellung, gruenHell);
+        QVERIFY(s.p.laufend());
+        QCOMPARE(s.p.fotonummer(0), 1);
+        QCOMPARE(fuellung(s.p, s.v, 0), gruenHell);
         loslassen_shift(s);
-        QVERIFY(!s.p.hell);
-        QCOMPARE(s.p.punkte[0].fuellung, gruenDunkel);
+        QVERIFY(!s.p.laufend());
+        QCOMPARE(fuellung(s.p, s.v, 0), gruenDunkel);
     }
 
     // Focus lost while a key is held: the recording ends, the circle keeps its own colour.
@@ -210,14 +225,14 @@ private Q_SLOTS:
     void aufnahmeBeendenBeiFokusverlust()
     {
         QFETCH(bool, strg);
-        sitzung s = zweiFotos();
-        strg ? druecken_strg(s, 300, 300) : druecken_shift(s, 300, 300);
+        spaltenprobe s = zweiFotos();
+        strg ? strgDruecken(s, 300, 300) : shiftDruecken(s, 300, 300);
         aufnahmeBeenden(s);
-        QVERIFY(!s.p.hell);
-        QCOMPARE(s.p.punkte[0].fuellung, s.p.farbe[0]);
+        QVERIFY(!s.p.laufend());
+        QCOMPARE(fuellung(s.p, s.v, 0), s.p.farbe(0));
         aufnahmeBeenden(s); // nothing in progress: nothing happens
         QCOMPARE(s.p.anzahl(), 1);
-        QVERIFY(!s.p.hell);
+        QVERIFY(!s.p.laufend());
     }
 
     // w and e act only on a point within the radius; the first such point is the one.
@@ -236,29 +251,29 @@ private Q_SLOTS:
         QFETCH(int, x);
         QFETCH(int, y);
         QFETCH(int, entfernt);
-        sitzung s = zweiFotos();
+        spaltenprobe s = zweiFotos();
         int gespielt = 0;
         s.abspielen = [&](const std::shared_ptr<aufnahmegriff> &) { ++gespielt; };
         for (const QPoint p : {QPoint(300, 300), QPoint(900, 1500)}) {
-            druecken_strg(s, p.x(), p.y());
+            strgDruecken(s, p.x(), p.y());
             loslassen_strg(s);
         }
-        const std::vector<int> fotos = s.p.fotonummer;
-        wiedergabe(s, x, y);
+        const std::vector<int> fotos{s.p.fotonummer(0), s.p.fotonummer(1)};
+        wiedergabe(s, s.v, x, y);
         QCOMPARE(gespielt, 0); // no worker, no sound: nothing to play
-        entfernen(s, x, y);
+        entfernen(s, s.v, x, y);
         QCOMPARE(s.p.anzahl(), entfernt == -1 ? 2 : 1);
         if (entfernt != -1)
-            QCOMPARE(s.p.fotonummer[0], fotos[size_t(1 - entfernt)]);
+            QCOMPARE(s.p.fotonummer(0), fotos[size_t(1 - entfernt)]);
     }
 
     void ohnePunkteTunWUndENichts()
     {
-        sitzung s = zweiFotos();
+        spaltenprobe s = zweiFotos();
         int gespielt = 0;
         s.abspielen = [&](const std::shared_ptr<aufnahmegriff> &) { ++gespielt; };
-        wiedergabe(s, 300, 300);
-        entfernen(s, 300, 300);
+        wiedergabe(s, s.v, 300, 300);
+        entfernen(s, s.v, 300, 300);
         QCOMPARE(gespielt, 0);
         QCOMPARE(s.p.anzahl(), 0);
     }
@@ -267,29 +282,29 @@ private Q_SLOTS:
     // point's exact centre instead of falling back to the last point.
     void radiusNull()
     {
-        sitzung s = zweiFotos();
-        druecken_strg(s, 336, 252);
+        spaltenprobe s = zweiFotos();
+        strgDruecken(s, 336, 252);
         loslassen_strg(s);
-        druecken_shift(s, 1008, 756);
+        shiftDruecken(s, 1008, 756);
         loslassen_shift(s);
-        erneuern(s, 76);
-        QCOMPARE(punktradius(s), 0);
-        QCOMPARE(s.g.shift, 0LL);
+        erneuern(s.v, s.f, 76);
+        QCOMPARE(punktradius(s.v), 0);
+        QCOMPARE(s.v.shift, 0LL);
 
-        druecken_strg(s, 60, 40);
-        druecken_shift(s, 5, 5);
+        strgDruecken(s, 60, 40);
+        shiftDruecken(s, 5, 5);
         QCOMPARE(s.p.anzahl(), 2);
-        QVERIFY(!s.p.hell);
+        QVERIFY(!s.p.laufend());
         loslassen_strg(s);
-        QCOMPARE(s.p.punkte[1].fuellung, gruenDunkel);
+        QCOMPARE(fuellung(s.p, s.v, 1), gruenDunkel);
 
-        entfernen(s, 30, 30);
-        entfernen(s, 0, 0);
+        entfernen(s, s.v, 30, 30);
+        entfernen(s, s.v, 0, 0);
         QCOMPARE(s.p.anzahl(), 2);
-        const long long x = l2ax(s, 1), y = l2ay(s, 1);
-        entfernen(s, x, y);
+        const long long x = l2ax(s.v, s.p, 1), y = l2ay(s.v, s.p, 1);
+        entfernen(s, s.v, x, y);
         QCOMPARE(s.p.anzahl(), 1);
-        QCOMPARE(s.p.farbe[0], rotDunkel);
+        QCOMPARE(s.p.farbe(0), rotDunkel);
     }
 };
 

@@ -1,4 +1,5 @@
-// The point list: removing a point renumbers the later ones and keeps the columns in step.
+// The point list: removing a point renumbers the later ones and keeps the columns in step; a point
+// put back takes its old place with its kennung; the running recording goes with its point.
 #include "spalte.h"
 
 #include <QTest>
@@ -6,13 +7,19 @@
 namespace {
 
 // Three points told apart by every column.
-sitzung dreiPunkte()
+spaltenprobe dreiPunkte()
 {
-    sitzung s = spalte({{800, 600}, {600, 800}, {800, 600}}, 1344);
+    spaltenprobe s = spalte({{800, 600}, {600, 800}, {800, 600}}, 1344);
     punktHinzu(s, 0, 0.125, 0.25, rotDunkel);
     punktHinzu(s, 1, 0.5, 0.5, gruenDunkel);
     punktHinzu(s, 2, 0.875, 0.75, rotDunkel);
     return s;
+}
+
+bool gleich(const punkt &a, const punkt &b)
+{
+    return a.fotonummer == b.fotonummer && a.horizontal == b.horizontal && a.vertikal == b.vertikal
+           && a.farbe == b.farbe && a.horizontaltext == b.horizontaltext && a.vertikaltext == b.vertikaltext;
 }
 
 } // namespace
@@ -35,54 +42,72 @@ private Q_SLOTS:
     {
         QFETCH(int, i);
         QFETCH(QList<int>, bleiben);
-        const sitzung vorher = dreiPunkte();
-        sitzung s = dreiPunkte();
-        s.p.punkte[2].fuellung = rotHell; // the circle on screen is removed with its point
-        s.p.loeschen(i);
+        const spaltenprobe vorher = dreiPunkte();
+        spaltenprobe s = dreiPunkte();
+        const std::optional<punkteliste::eintrag> weg = s.p.loeschen(i);
+        QCOMPARE(weg.has_value(), bleiben.size() < 3);
         QCOMPARE(s.p.anzahl(), int(bleiben.size()));
-        QCOMPARE(s.p.horizontal.size(), size_t(bleiben.size()));
-        QCOMPARE(s.p.vertikal.size(), size_t(bleiben.size()));
-        QCOMPARE(s.p.farbe.size(), size_t(bleiben.size()));
-        QCOMPARE(s.p.punkte.size(), size_t(bleiben.size()));
-        QCOMPARE(s.p.aufnahme.size(), size_t(bleiben.size()));
-        QCOMPARE(s.p.kennung.size(), size_t(bleiben.size()));
+        QCOMPARE(s.p.kennungen().size(), size_t(bleiben.size()));
         // A removal counts as a change; a number out of range changes nothing.
-        QCOMPARE(s.p.stand, vorher.p.stand + (bleiben.size() < 3 ? 1 : 0));
+        QCOMPARE(s.p.stand(), vorher.p.stand() + (weg ? 1 : 0));
         for (int neu = 0; neu < bleiben.size(); ++neu) {
-            const size_t a = size_t(bleiben[neu]), n = size_t(neu);
-            QCOMPARE(s.p.fotonummer[n], vorher.p.fotonummer[a]);
-            QCOMPARE(s.p.horizontal[n], vorher.p.horizontal[a]);
-            QCOMPARE(s.p.vertikal[n], vorher.p.vertikal[a]);
-            QCOMPARE(s.p.farbe[n], vorher.p.farbe[a]);
-            QCOMPARE(s.p.punkte[n].fuellung, a == 2 ? rotHell : vorher.p.punkte[a].fuellung);
+            const int a = bleiben[neu];
+            QVERIFY(gleich(s.p.wert(neu), vorher.p.wert(a)));
             // The kennung goes with its point: the recovery journal names points by it.
-            QCOMPARE(s.p.kennung[n], vorher.p.kennung[a]);
-            QCOMPARE(s.p.nummerVon(vorher.p.kennung[a]), neu);
+            QCOMPARE(s.p.kennung(neu), vorher.p.kennung(a));
+            QCOMPARE(s.p.nummerVon(vorher.p.kennung(a)), neu);
         }
-        if (bleiben.size() < 3)
-            QCOMPARE(s.p.nummerVon(vorher.p.kennung[size_t(i)]), -1);
+        if (!weg)
+            return;
+        QVERIFY(gleich(weg->wert, vorher.p.wert(i)));
+        QCOMPARE(s.p.nummerVon(weg->kennung), -1);
+
+        // Put back, it is the same point at the same place: the list is as before, one change on.
+        s.p.einfuegen(i, *weg);
+        QCOMPARE(s.p.anzahl(), 3);
+        QCOMPARE(s.p.stand(), vorher.p.stand() + 2);
+        for (int n = 0; n < 3; ++n) {
+            QVERIFY(gleich(s.p.wert(n), vorher.p.wert(n)));
+            QCOMPARE(s.p.kennung(n), vorher.p.kennung(n));
+        }
         // A point added afterwards gets a kennung no point had before.
-        QCOMPARE(s.p.anhaengen({0, 0.5, 0.5, rotDunkel}, {rotDunkel}, nullptr), quint64(3));
+        QCOMPARE(s.p.anhaengen({0, 0.5, 0.5, rotDunkel}, nullptr), quint64(3));
     }
 
-    // The only point goes; a recording flag is left as it was.
-    void einzigenPunktLoeschen_data()
+    // The number texts a page held stay with the point when it leaves and comes back.
+    void textBleibt()
     {
-        QTest::addColumn<bool>("hell");
-        QTest::newRow("ruhend") << false;
-        QTest::newRow("während einer Aufnahme") << true;
+        spaltenprobe s = spalte({{800, 600}}, 1344);
+        punkt p{0, 0.1, 0.2, gruenDunkel, "0.1000", "0.2000"};
+        s.p.anhaengen(p, nullptr);
+        std::optional<punkteliste::eintrag> e = s.p.loeschen(0);
+        QVERIFY(e);
+        s.p.einfuegen(0, *e);
+        QVERIFY(gleich(s.p.wert(0), p));
     }
-    void einzigenPunktLoeschen()
+
+    // The only point goes; a recording that ran for it is no longer the running one, one of
+    // another point stays.
+    void laufendeAufnahme_data()
     {
-        QFETCH(bool, hell);
-        sitzung s = spalte({{800, 600}}, 1344);
-        punktHinzu(s, 0, 0.5, 0.5);
-        s.p.hell = hell;
-        s.p.loeschen(0);
-        QCOMPARE(s.p.anzahl(), 0);
-        QVERIFY(s.p.horizontal.empty() && s.p.vertikal.empty() && s.p.farbe.empty());
-        QVERIFY(s.p.punkte.empty() && s.p.aufnahme.empty());
-        QCOMPARE(s.p.hell, hell);
+        QTest::addColumn<int>("laufendBei"); // -1: no recording runs
+        QTest::addColumn<int>("weg");
+        QTest::addColumn<bool>("laeuftNoch");
+        QTest::newRow("ruhend") << -1 << 0 << false;
+        QTest::newRow("Aufnahme des Punkts") << 1 << 1 << false;
+        QTest::newRow("Aufnahme eines anderen") << 2 << 0 << true;
+    }
+    void laufendeAufnahme()
+    {
+        QFETCH(int, laufendBei);
+        QFETCH(int, weg);
+        spaltenprobe s = dreiPunkte();
+        if (laufendBei >= 0)
+            s.p.laufendSetzen(laufendeaufnahme{s.p.kennung(laufendBei), linkeTaste::shift});
+        s.p.loeschen(weg);
+        QTEST(s.p.laufend().has_value(), "laeuftNoch");
+        if (s.p.laufend())
+            QCOMPARE(s.p.nummerVon(s.p.laufend()->kennung), laufendBei - 1);
     }
 };
 

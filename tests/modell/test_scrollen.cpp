@@ -24,13 +24,13 @@ private Q_SLOTS:
         QFETCH(QString, taste);
         QFETCH(int, H);
         QFETCH(QList<qlonglong>, folge);
-        sitzung s = spalte({{800, 600}, {600, 800}}, 1344);
+        spaltenprobe s = spalte({{800, 600}, {600, 800}}, 1344);
         for (const qlonglong erwartet : folge) {
-            const bool neu = taste == u"hinunter" ? hinunter(s, H) : taste == u"hinauf" ? hinauf(s, H) : sprung(s, H);
+            const bool neu = taste == u"hinunter" ? hinunter(s.v, s.f, H) : taste == u"hinauf" ? hinauf(s.v, s.f, H) : sprung(s.v, s.f, H);
             QVERIFY(neu);
-            QCOMPARE(s.g.shift, erwartet);
+            QCOMPARE(s.v.shift, erwartet);
         }
-        QCOMPARE(s.f.foto[0].anzeigebreit, 1344);
+        QCOMPARE(s.v.breite, 1344);
     }
 
     // Only the sign counts; both wheel forms work, and an event that meets both tests makes two steps.
@@ -53,24 +53,24 @@ private Q_SLOTS:
     {
         QFETCH(int, delta);
         QFETCH(int, knopf);
-        sitzung s = spalte({{800, 600}}, 1344);
-        QTEST(::mausrad(s, delta, radknopf(knopf), 755), "neu");
-        QTEST(s.g.shift, "shift");
+        spaltenprobe s = spalte({{800, 600}}, 1344);
+        QTEST(::mausrad(s.v, s.f, delta, radknopf(knopf), 755), "neu");
+        QTEST(s.v.shift, "shift");
     }
 
     // Scrolling up from 0 moves the column down; the band above it belongs to no photo.
     void leeresBandOben()
     {
-        sitzung s = spalte({{800, 600}, {600, 800}}, 1344);
-        hinauf(s, 755);
-        QCOMPARE(s.g.shift, 226LL);
-        QCOMPARE(fotooben(s, 0), 226LL);
-        QCOMPARE(a2lp(s, 0), -1);
-        QCOMPARE(a2lp(s, 225), -1);
-        QCOMPARE(a2lp(s, 226), 0);
+        spaltenprobe s = spalte({{800, 600}, {600, 800}}, 1344);
+        hinauf(s.v, s.f, 755);
+        QCOMPARE(s.v.shift, 226LL);
+        QCOMPARE(fotooben(s.v, 0), 226LL);
+        QCOMPARE(a2lp(s.v, 0), -1);
+        QCOMPARE(a2lp(s.v, 225), -1);
+        QCOMPARE(a2lp(s.v, 226), 0);
         for (int i = 0; i < 10; ++i)
-            hinauf(s, 755);
-        QCOMPARE(s.g.shift, 2486LL); // nothing stops it
+            hinauf(s.v, s.f, 755);
+        QCOMPARE(s.v.shift, 2486LL); // nothing stops it
     }
 
     void neueBreite_data()
@@ -90,43 +90,42 @@ private Q_SLOTS:
         QFETCH(int, alt);
         QFETCH(qlonglong, shift);
         QFETCH(int, neu);
-        sitzung s = spalte({{800, 600}, {600, 800}}, alt, shift);
-        erneuern(s, neu);
-        QTEST(s.g.shift, "neuerShift");
-        for (const foto &f : s.f.foto) {
-            QCOMPARE(f.anzeigebreit, neu);
-            QCOMPARE(f.anzeigehoch, foto::anzeigehoehe(f.pixel, neu));
-        }
+        spaltenprobe s = spalte({{800, 600}, {600, 800}}, alt, shift);
+        erneuern(s.v, s.f, neu);
+        QTEST(s.v.shift, "neuerShift");
+        QCOMPARE(s.v.breite, neu);
+        for (std::size_t k = 0; k < s.f.foto.size(); ++k)
+            QCOMPARE(s.v.hoehen[k], foto::anzeigehoehe(s.f.foto[k].pixel, neu));
     }
 
     // From 1344 to 1000 at -678: photos and points are laid out again at the new width.
     void fotosUndPunkteBeiNeuerBreite()
     {
-        sitzung s = spalte({{800, 600}, {600, 800}}, 1344, -678);
+        spaltenprobe s = spalte({{800, 600}, {600, 800}}, 1344, -678);
         punktHinzu(s, 1, 0.5, 0.25);
-        QCOMPARE(l2ax(s, 0), 672LL);
-        QCOMPARE(l2ay(s, 0), 779LL); // -678 + 1009 + 448
-        QCOMPARE(punktradius(s), 17);
+        QCOMPARE(l2ax(s.v, s.p, 0), 672LL);
+        QCOMPARE(l2ay(s.v, s.p, 0), 779LL); // -678 + 1009 + 448
+        QCOMPARE(punktradius(s.v), 17);
 
-        erneuern(s, 1000);
-        QCOMPARE(s.g.shift, -504LL);
-        QCOMPARE(s.f.foto[0].anzeigehoch, 750);
-        QCOMPARE(s.f.foto[1].anzeigehoch, 1333);
-        QCOMPARE(fotooben(s, 1), 247LL);
-        QCOMPARE(punktradius(s), 13);
-        QCOMPARE(l2ax(s, 0), 500LL);
-        QCOMPARE(l2ay(s, 0), 580LL); // 247 + 333.25
-        QCOMPARE(s.p.horizontal[0], 0.5);
-        QCOMPARE(s.p.vertikal[0], 0.25);
+        erneuern(s.v, s.f, 1000);
+        QCOMPARE(s.v.shift, -504LL);
+        QCOMPARE(s.v.hoehen[0], 750);
+        QCOMPARE(s.v.hoehen[1], 1333);
+        QCOMPARE(fotooben(s.v, 1), 247LL);
+        QCOMPARE(punktradius(s.v), 13);
+        QCOMPARE(l2ax(s.v, s.p, 0), 500LL);
+        QCOMPARE(l2ay(s.v, s.p, 0), 580LL); // 247 + 333.25
+        QCOMPARE(s.p.horizontal(0), 0.5);
+        QCOMPARE(s.p.vertikal(0), 0.25);
     }
 
     // The window passes its current width: a scroll lays the column out at it as well.
     void scrollenBeiNeuerBreite()
     {
-        sitzung s = spalte({{800, 600}}, 1344);
-        hinunter(s, 755, 1000);
-        QCOMPARE(s.g.shift, -168LL); // -226, then rescaled to 1000
-        QCOMPARE(s.f.foto[0].anzeigebreit, 1000);
+        spaltenprobe s = spalte({{800, 600}}, 1344);
+        hinunter(s.v, s.f, 755, 1000);
+        QCOMPARE(s.v.shift, -168LL); // -226, then rescaled to 1000
+        QCOMPARE(s.v.breite, 1000);
     }
 
     // A circle still bright from a recording shows its settled colour after any scroll.
@@ -141,22 +140,21 @@ private Q_SLOTS:
     void scrollenZeigtGesetzteFarbe()
     {
         QFETCH(QString, taste);
-        sitzung s = spalte({{800, 600}}, 1344);
+        spaltenprobe s = spalte({{800, 600}}, 1344);
         punktHinzu(s, 0, 0.25, 0.25, gruenDunkel);
         punktHinzu(s, 0, 0.75, 0.75, rotDunkel);
-        s.p.punkte[1].fuellung = rotHell;
-        s.p.hell = true;
+        s.p.laufendSetzen(laufendeaufnahme{s.p.kennung(1), linkeTaste::strg});
+        s.v.hell = s.p.kennung(1);
         if (taste == u"hinunter")
-            hinunter(s, 755);
+            hinunter(s.v, s.f, 755);
         else if (taste == u"hinauf")
-            hinauf(s, 755);
+            hinauf(s.v, s.f, 755);
         else if (taste == u"sprung")
-            sprung(s, 755);
+            sprung(s.v, s.f, 755);
         else
-            ::mausrad(s, -120, radknopf::keiner, 755);
-        QCOMPARE(s.p.punkte[0].fuellung, gruenDunkel);
-        QCOMPARE(s.p.punkte[1].fuellung, rotDunkel);
-        QVERIFY(s.p.hell); // the recording goes on
+            ::mausrad(s.v, s.f, -120, radknopf::keiner, 755);
+        QVERIFY(!s.v.hell);
+        QVERIFY(s.p.laufend()); // the recording goes on
     }
 };
 

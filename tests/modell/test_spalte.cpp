@@ -31,7 +31,6 @@ private Q_SLOTS:
         QTEST(g.hoch, "hoch");
         QTEST(g.links, "links");
         QTEST(g.oben, "oben");
-        QCOMPARE(g.shift, 0LL);
     }
 
     void anzeigehoehe_data()
@@ -81,11 +80,14 @@ private Q_SLOTS:
     {
         QFETCH(QSize, pixel);
         QFETCH(int, breite);
-        foto f;
-        f.pixel = pixel;
-        f.anzeigen(breite);
-        QCOMPARE(f.anzeigebreit, breite);
-        QTEST(f.anzeigehoch, "anzeigehoch");
+        QTEST(foto::anzeigehoehe(pixel, breite), "anzeigehoch");
+        fotoliste f;
+        f.foto.resize(2);
+        f.foto[1].pixel = pixel;
+        const spaltenansicht v = spaltenansicht::von(f, breite);
+        QCOMPARE(v.breite, breite);
+        QCOMPARE(v.hoehen.size(), size_t(2));
+        QTEST(v.hoehen[1], "anzeigehoch");
     }
 
     void fotooben_data()
@@ -104,19 +106,19 @@ private Q_SLOTS:
     {
         QFETCH(long long, shift);
         QFETCH(int, k);
-        const sitzung s = spalte({{800, 600}, {600, 800}, {1344, 750}}, 1344, shift);
-        QTEST(::fotooben(s, k), "oben");
+        const spaltenprobe s = spalte({{800, 600}, {600, 800}, {1344, 750}}, 1344, shift);
+        QTEST(::fotooben(s.v, k), "oben");
     }
 
     // Row 1008 is the gap row below photo 0, counted with photo 0; row 1009 is photo 1's first.
     void lueckenzeile()
     {
-        const sitzung s = spalte({{800, 600}, {600, 800}}, 1344);
-        QCOMPARE(a2lp(s, 1007), 0);
-        QCOMPARE(a2lp(s, 1008), 0);
-        QCOMPARE(a2lv(s, 1008), 1.0);
-        QCOMPARE(a2lp(s, 1009), 1);
-        QCOMPARE(a2lv(s, 1009), 0.0);
+        const spaltenprobe s = spalte({{800, 600}, {600, 800}}, 1344);
+        QCOMPARE(a2lp(s.v, 1007), 0);
+        QCOMPARE(a2lp(s.v, 1008), 0);
+        QCOMPARE(a2lv(s.v, 1008), 1.0);
+        QCOMPARE(a2lp(s.v, 1009), 1);
+        QCOMPARE(a2lv(s.v, 1009), 0.0);
     }
 };
 

@@ -39,7 +39,7 @@ int main(int argc, char **argv)
             return 1;
         }
         punkte.push_back({{teile[0].toInt(), teile[1].toDouble(), teile[2].toDouble(), teile[3]},
-                          std::make_shared<const QByteArray>(mp3DataUrl(mp3.readAll()))});
+                          mp3.readAll()});
     }
     std::vector<fotoliste::unbrauchbar> fehler;
     const fotoliste f = fotolisteLaden(fotos, &fehler);

@@ -3,10 +3,10 @@
 // with and without it read back: an old page opens whole and is written again in the new form.
 #include "audiotest.h"
 
+#include "basis/mp3rahmen.h"
 #include "bild/bildbibliothek.h"
 #include "modell/punkteliste.h"
 #include "seite/empfaengerteil.h"
-#include "seite/mp3dauer.h"
 #include "seite/seitenleser.h"
 #include "ton/konverter.h"
 
@@ -163,11 +163,10 @@ private Q_SLOTS:
     // none is given, from the browser (-1) when the recording is no MP3.
     void punktdaten()
     {
-        const auto url = [](const QByteArray &mp3) { return std::make_shared<const QByteArray>(mp3DataUrl(mp3)); };
-        std::vector<seitenpunkt> p = {{{0, 0.5, 0.5, rotDunkel}, url(programmMp3)},
-                                      {{3, 0.5, 0.5, gruenDunkel}, url("MP3-A")},
-                                      {{12, 0.5, 0.5, QStringLiteral("#123456")}, url(programmMp3)},
-                                      {{1, 0.5, 0.5, gruenDunkel}, url(programmMp3)}};
+        std::vector<seitenpunkt> p = {{{0, 0.5, 0.5, rotDunkel}, programmMp3},
+                                      {{3, 0.5, 0.5, gruenDunkel}, "MP3-A"},
+                                      {{12, 0.5, 0.5, QStringLiteral("#123456")}, programmMp3},
+                                      {{1, 0.5, 0.5, gruenDunkel}, programmMp3}};
         p[2].dauer = 0;
         p[3].dauer = 754;
         const QByteArray block = empfaengerteil(p, zeilenende::lf);
@@ -182,7 +181,7 @@ private Q_SLOTS:
     void form()
     {
         for (const zeilenende ende : {zeilenende::lf, zeilenende::crlf}) {
-            std::vector<seitenpunkt> p(100, seitenpunkt{{0, 0.5, 0.5, rotDunkel}, nullptr});
+            std::vector<seitenpunkt> p(100, seitenpunkt{{0, 0.5, 0.5, rotDunkel}, {}});
             for (std::size_t i = 0; i < p.size(); ++i) {
                 p[i].fotonummer = int(i);
                 p[i].dauer = 120;
@@ -220,11 +219,10 @@ private Q_SLOTS:
     {
         QFETCH(zeilenende, ende);
         QFETCH(int, punktzahl);
-        const auto url = [](const QByteArray &mp3) { return std::make_shared<const QByteArray>(mp3DataUrl(mp3)); };
         const std::vector<seitenfoto> fotos = {schwarzesFoto(40, 30), schwarzesFoto(30, 40)};
-        const std::vector<seitenpunkt> alle = {{{0, 0.25, 0.5, rotDunkel}, url(programmMp3)},
-                                               {{1, 0.5, 0.75, gruenDunkel}, url(programmMp3 + QByteArray(1, 'x'))},
-                                               {{1, 0.75, 0.125, rotDunkel}, url(programmMp3)}};
+        const std::vector<seitenpunkt> alle = {{{0, 0.25, 0.5, rotDunkel}, programmMp3},
+                                               {{1, 0.5, 0.75, gruenDunkel}, programmMp3 + QByteArray(1, 'x')},
+                                               {{1, 0.75, 0.125, rotDunkel}, programmMp3}};
         const std::vector<seitenpunkt> punkte(alle.begin(), alle.begin() + punktzahl);
         const QByteArray alt = schreiben(fotos, punkte, ende, seitenform::ohneEmpfaengerteil);
         const QByteArray neu = schreiben(fotos, punkte, ende);

@@ -41,9 +41,10 @@ seitenfoto bildEintrag(const char *bytes, const char *typ, int breite, int hoehe
     return f;
 }
 
-std::shared_ptr<const QByteArray> mp3(const char *base64)
+// A recording's bytes, given as the Base64 text the page shows of them.
+QByteArray mp3(const char *base64)
 {
-    return std::make_shared<const QByteArray>(QByteArray("data:audio/mp3;base64,") + base64);
+    return QByteArray::fromBase64(base64);
 }
 
 QByteArray goldenLesen(const QString &name)
@@ -204,10 +205,10 @@ private Q_SLOTS:
 
         // Removing the middle of three points: the page numbers the rest from 0 without a gap.
         punkteliste p;
-        p.anhaengen({1, 0.25, 0.5, gruenDunkel}, {}, nullptr);
-        p.anhaengen({0, 0.5, 0.5, rotDunkel}, {}, nullptr);
-        p.anhaengen({0, 0.75, 0.125, rotDunkel}, {}, nullptr);
-        std::vector<std::shared_ptr<const QByteArray>> urls = {mp3("TVAzLUE="), mp3("TVAzLUI="), mp3("TVAzLUM=")};
+        p.anhaengen({1, 0.25, 0.5, gruenDunkel}, nullptr);
+        p.anhaengen({0, 0.5, 0.5, rotDunkel}, nullptr);
+        p.anhaengen({0, 0.75, 0.125, rotDunkel}, nullptr);
+        std::vector<QByteArray> urls = {mp3("TVAzLUE="), mp3("TVAzLUI="), mp3("TVAzLUM=")};
         p.loeschen(1);
         urls.erase(urls.begin() + 1);
         eingabe entfernt;
@@ -316,7 +317,7 @@ private Q_SLOTS:
         QFETCH(QString, grund);
         eingabe e;
         e.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600)};
-        e.punkte = {{{fotonummer, 0.5, 0.5, rotDunkel}, mitAufnahme ? mp3("TVAzLUE=") : nullptr}};
+        e.punkte = {{{fotonummer, 0.5, 0.5, rotDunkel}, mitAufnahme ? mp3("TVAzLUE=") : QByteArray()}};
         ergebnis<void> r;
         QVERIFY(schreiben(e, &r).isEmpty());
         QVERIFY(!r.ok());

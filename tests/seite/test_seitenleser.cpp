@@ -211,11 +211,10 @@ private Q_SLOTS:
         fotos = {bildEintrag(kodiert(farbbild(40, 30, 200, 120, 40), ".jpg"), "image/jpeg", 40, 30),
                  bildEintrag(kodiert(farbbild(30, 40, 20, 120, 240), ".png"), "image/png", 30, 40),
                  bildEintrag(kodiert(farbbild(50, 20, 90, 200, 90), ".tif"), "image/tiff", 50, 20, true)};
-        const auto url = [&](int i) { return std::make_shared<const QByteArray>(mp3DataUrl(mp3s[std::size_t(i)])); };
-        punkte = {{{0, 0.0, 1.0, rotDunkel}, url(0)},
-                  {{2, 19.0 / 42.0, 0.0001, gruenDunkel}, url(1)},
-                  {{1, 0.875, 0.5, rotDunkel}, url(2)},
-                  {{2, 5e-05, 0.25, gruenDunkel}, url(3)}};
+        punkte = {{{0, 0.0, 1.0, rotDunkel}, mp3s[0]},
+                  {{2, 19.0 / 42.0, 0.0001, gruenDunkel}, mp3s[1]},
+                  {{1, 0.875, 0.5, rotDunkel}, mp3s[2]},
+                  {{2, 5e-05, 0.25, gruenDunkel}, mp3s[3]}};
         seite = schreiben(fotos, punkte, zeilenende::lf);
         QVERIFY(!seite.isEmpty());
         const ergebnis<geleseneseite> gelesen = lesen(seite);
@@ -289,7 +288,7 @@ private Q_SLOTS:
             QCOMPARE(g.horizontaltext, p[i].horizontaltext.isEmpty() ? zahltext(p[i].horizontal) : p[i].horizontaltext);
             QCOMPARE(g.vertikaltext, p[i].vertikaltext.isEmpty() ? zahltext(p[i].vertikal) : p[i].vertikaltext);
             QCOMPARE(g.farbe, p[i].farbe);
-            QCOMPARE(mp3DataUrl(g.mp3), *p[i].dataurl);
+            QCOMPARE(g.mp3, p[i].mp3);
         }
         QCOMPARE(wiederSchreiben(s), erste);
     }

@@ -31,9 +31,9 @@ std::vector<qint16> gehoert(const std::shared_ptr<aufnahme> &a)
 {
     std::this_thread::sleep_for(300ms);
     a->schalter = false;
-    if (!warteFertig(a) || !a->normalizedsound())
+    if (!warteFertig(a) || !a->ton())
         return {};
-    return a->normalizedsound()->samples;
+    return a->ton()->samples;
 }
 
 } // namespace

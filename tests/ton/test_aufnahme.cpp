@@ -42,11 +42,11 @@ bool laengePasst(const klang &ton, double anZeit)
 // The MP3 of a finished worker decodes with the real ffmpeg to about the sound's length.
 void mp3PasstZumKlang(const aufnahme &a)
 {
-    const auto url = a.dataurl();
-    QVERIFY(url);
-    const std::vector<qint16> zurueck = mp3Dekodieren(mp3AusDataUrl(*url));
+    const QByteArray mp3 = a.mp3();
+    QVERIFY(!mp3.isEmpty());
+    const std::vector<qint16> zurueck = mp3Dekodieren(mp3);
     QVERIFY(!zurueck.empty());
-    const auto ton = a.normalizedsound();
+    const auto ton = a.ton();
     QVERIFY2(std::abs(double(zurueck.size()) - double(ton->samples.size())) <= 2304,
              qPrintable(QStringLiteral("%1 statt %2").arg(zurueck.size()).arg(ton->samples.size())));
 }
@@ -85,7 +85,7 @@ private Q_SLOTS:
         const double anZeit = sekunden(uhr::now() - an);
         QVERIFY(warteFertig(a));
         QVERIFY(!a->aufnahmeFehlgeschlagen());
-        const auto ton = a->normalizedsound();
+        const auto ton = a->ton();
         QVERIFY(ton);
         QVERIFY(laengePasst(*ton, anZeit));
         QCOMPARE(ton->samples.size(), size_t(a->messung().puffer) * pufferFrames);
@@ -124,7 +124,7 @@ private Q_SLOTS:
         a->schalter = false;
         QVERIFY(warteFertig(a));
 
-        const auto ton = a->normalizedsound();
+        const auto ton = a->ton();
         QVERIFY(ton);
         QVERIFY(!a->stumm());
         QCOMPARE(spitze(ton->samples), 32392);
@@ -134,7 +134,7 @@ private Q_SLOTS:
         if (hz > 0) {
             const double tonhz = frequenz(ton->samples);
             QVERIFY2(std::abs(tonhz - hz) < 2.0, qPrintable(QString::number(tonhz)));
-            const double mp3hz = frequenz(mp3Dekodieren(mp3AusDataUrl(*a->dataurl())));
+            const double mp3hz = frequenz(mp3Dekodieren(a->mp3()));
             QVERIFY2(std::abs(mp3hz - hz) < 2.0, qPrintable(QString::number(mp3hz)));
         }
     }
@@ -147,13 +147,13 @@ private Q_SLOTS:
         a->start(); // the switch was never on
         QVERIFY(warteFertig(a));
         QCOMPARE(a->messung().puffer, 0);
-        const auto ton = a->normalizedsound();
+        const auto ton = a->ton();
         QVERIFY(ton);
         QCOMPARE(ton->samples.size(), size_t(pufferFrames));
         QCOMPARE(spitze(ton->samples), 0);
         QVERIFY(!a->stumm()); // nothing was heard that could be judged
         mp3PasstZumKlang(*a);
-        QCOMPARE(spitze(mp3Dekodieren(mp3AusDataUrl(*a->dataurl()))), 0);
+        QCOMPARE(spitze(mp3Dekodieren(a->mp3())), 0);
     }
 
     // At or below -60 dBFS before normalising a recording is silent: a muted microphone.
@@ -185,7 +185,7 @@ private Q_SLOTS:
 
     // The stelle's signal tells each worker's stages in order, on the worker's thread: a
     // recording when its sound is there and when it has ended; a recording brought back from
-    // an earlier session only when it has ended, with its MP3 as its data URL and its sound
+    // an earlier session only when it has ended, with its MP3 as it was kept and its sound
     // decoded from it, or its samples as they were kept.
     void beobachter()
     {
@@ -206,10 +206,10 @@ private Q_SLOTS:
         auto vonPcm = stelle->wiederhergestellt({}, QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2)));
         QVERIFY(warteFertig(vonMp3) && warteFertig(vonPcm));
         QVERIFY(vonMp3->wiederhergestellt() && !vonMp3->aufnahmeFehlgeschlagen());
-        QCOMPARE(*vonMp3->dataurl(), mp3DataUrl(*mp3));
-        QVERIFY(std::abs(frequenz(vonMp3->normalizedsound()->samples) - 660) < 3);
-        QVERIFY(!vonPcm->dataurl());
-        QCOMPARE(vonPcm->normalizedsound()->samples, samples);
+        QCOMPARE(vonMp3->mp3(), *mp3);
+        QVERIFY(std::abs(frequenz(vonMp3->ton()->samples) - 660) < 3);
+        QVERIFY(vonPcm->mp3().isEmpty());
+        QCOMPARE(vonPcm->ton()->samples, samples);
         {
             std::lock_guard l(m);
             QCOMPARE(gehoert.size(), size_t(2));
@@ -243,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(warteFertig(a, 10000));
         QVERIFY(a->schalter);
         QCOMPARE(a->messung().puffer, 10);
-        QCOMPARE(a->normalizedsound()->samples.size(), size_t(10 * pufferFrames));
+        QCOMPARE(a->ton()->samples.size(), size_t(10 * pufferFrames));
         mp3PasstZumKlang(*a);
     }
 
@@ -282,11 +282,11 @@ private Q_SLOTS:
         QVERIFY(warteFertig(zweiter));
         QVERIFY(folge[0].a->messung().ende < folge[1].a->messung().ende);
         for (const schritt &s : folge) {
-            QVERIFY(laengePasst(*s.a->normalizedsound(), s.anZeit));
+            QVERIFY(laengePasst(*s.a->ton(), s.anZeit));
             mp3PasstZumKlang(*s.a);
         }
-        QVERIFY(erster->normalizedsound() != zweiter->normalizedsound());
-        QVERIFY(erster->dataurl() != zweiter->dataurl());
+        QVERIFY(erster->ton() != zweiter->ton());
+        QVERIFY(erster->mp3() != zweiter->mp3());
     }
 
     // A point removed while its worker captures drops the worker; it finishes on its own and frees
@@ -299,11 +299,10 @@ private Q_SLOTS:
         e.grenze = 15;
         auto a = stelle->neu(e);
         const std::weak_ptr<aufnahme> beobachter = a;
-        p.anhaengen({0, 0.5, 0.5, rotDunkel}, {rotHell}, laufendeAufnahme(std::move(a)));
+        p.anhaengen({0, 0.5, 0.5, rotDunkel}, laufendeAufnahme(std::move(a)));
         std::this_thread::sleep_for(150ms);
         p.loeschen(0);
         QCOMPARE(p.anzahl(), 0);
-        QVERIFY(p.aufnahme.empty());
         QVERIFY(!beobachter.expired()); // still capturing, held by its thread
         QVERIFY(QTest::qWaitFor([&] { return beobachter.expired(); }, 20000));
         QCOMPARE(p.anzahl(), 0);
@@ -328,8 +327,8 @@ private Q_SLOTS:
         for (const auto &a : arbeiter) {
             QVERIFY(a->abwarten(20s));
             QVERIFY(a->fertig());
-            QVERIFY(laengePasst(*a->normalizedsound(), anZeit));
-            QVERIFY(a->dataurl());
+            QVERIFY(laengePasst(*a->ton(), anZeit));
+            QVERIFY(!a->mp3().isEmpty());
         }
     }
 
@@ -363,8 +362,8 @@ private Q_SLOTS:
         QVERIFY2(dauer < 3000, qPrintable(QString::number(dauer)));
         for (const auto &a : arbeiter) {
             QVERIFY(a->fertig());
-            QVERIFY(a->normalizedsound());
-            QVERIFY(!a->dataurl());
+            QVERIFY(a->ton());
+            QVERIFY(a->mp3().isEmpty());
         }
         for (const QByteArray &pid : lesen(ordner.filePath("pids")).trimmed().split('\n'))
             QVERIFY2(QTest::qWaitFor([&] { return !lebt(pid.toInt()); }, 5000), pid.constData());
@@ -373,11 +372,11 @@ private Q_SLOTS:
         spaeter->start();
         QVERIFY(spaeter->abwarten(0ms));
         QVERIFY(spaeter->aufnahmeFehlgeschlagen());
-        QVERIFY(!spaeter->normalizedsound());
+        QVERIFY(!spaeter->ton());
     }
 
     // A converter that fails, hangs, writes far more than an MP3 or something else than an MP3
-    // leaves a playable point without a data URL.
+    // leaves a playable point without an MP3.
     void konverterFehler_data()
     {
         QTest::addColumn<QByteArray>("rumpf");
@@ -403,9 +402,9 @@ private Q_SLOTS:
         QVERIFY(warteFertig(a, 15000));
         const QByteArray fehlerausgabe = mitschnitt.ende();
         QVERIFY(!a->aufnahmeFehlgeschlagen());
-        QVERIFY(a->normalizedsound());
-        QVERIFY(!a->normalizedsound()->samples.empty());
-        QVERIFY(!a->dataurl());
+        QVERIFY(a->ton());
+        QVERIFY(!a->ton()->samples.empty());
+        QVERIFY(a->mp3().isEmpty());
         QCOMPARE(fehlerausgabe.count("Klangmal: "), 1);
     }
 };

@@ -32,9 +32,9 @@ private Q_SLOTS:
         QVERIFY(a->schalter);
         a->schalter = false;
         QCOMPARE(a->messung().puffer, 2584);
-        QCOMPARE(a->normalizedsound()->samples.size(), size_t(2646016));
-        QVERIFY(a->dataurl());
-        const std::vector<qint16> zurueck = mp3Dekodieren(mp3AusDataUrl(*a->dataurl()));
+        QCOMPARE(a->ton()->samples.size(), size_t(2646016));
+        QVERIFY(!a->mp3().isEmpty());
+        const std::vector<qint16> zurueck = mp3Dekodieren(a->mp3());
         QVERIFY(std::abs(double(zurueck.size()) - 2646016.0) <= 2304);
     }
 };

@@ -3,8 +3,8 @@
 #include "audiotest.h"
 #include "datei.h"
 
+#include "basis/mp3rahmen.h"
 #include "ton/konverter.h"
-#include "ton/mp3pruefung.h"
 
 #include <QElapsedTimer>
 
@@ -84,14 +84,6 @@ private Q_SLOTS:
         QVERIFY(!zuViel);
         QVERIFY2(zuViel.satz().contains(QStringLiteral("lieferte mehr als")), qPrintable(zuViel.satz()));
 #endif
-    }
-
-    void dataurl()
-    {
-        const QByteArray mp3("\xff\xfb\x90\x00 MP3?", 9);
-        const QByteArray url = mp3DataUrl(mp3);
-        QCOMPARE(url, QByteArray("data:audio/mp3;base64,//uQACBNUDM/"));
-        QCOMPARE(mp3AusDataUrl(url), mp3);
     }
 
     void leererKlang()

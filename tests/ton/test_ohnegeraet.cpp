@@ -54,8 +54,8 @@ private Q_SLOTS:
         QVERIFY(warteFertig(a, 5000));
         const QByteArray zeile = einzigeZeile(mitschnitt.ende());
         QVERIFY(a->aufnahmeFehlgeschlagen());
-        QVERIFY(!a->normalizedsound());
-        QVERIFY(!a->dataurl());
+        QVERIFY(!a->ton());
+        QVERIFY(a->mp3().isEmpty());
         QVERIFY2(zeile.startsWith("Klangmal: Keine Aufnahme: "), zeile.constData());
     }
 

@@ -69,8 +69,8 @@ private Q_SLOTS:
                 QVERIFY2(uhr.elapsed() < 10000, qPrintable(QString::number(uhr.elapsed())));
                 QVERIFY(a->abwarten(std::chrono::seconds(10)));
                 QVERIFY(a->aufnahmeFehlgeschlagen());
-                QVERIFY(!a->normalizedsound());
-                QVERIFY(!a->dataurl());
+                QVERIFY(!a->ton());
+                QVERIFY(a->mp3().isEmpty());
             } // the window's end
             QVERIFY2(uhr.elapsed() < 15000, qPrintable(QString::number(uhr.elapsed())));
             QVERIFY(!audio.beenden(500ms));
