@@ -8,6 +8,10 @@
 
 zwischenspeicher="${XDG_CACHE_HOME:-$HOME/.cache}/klangmal-windows"
 rezept="$wurzel/scripts/windows-rezept"
+# The time every piece is built at, as tools that stamp their output read it (SOURCE_DATE_EPOCH:
+# rcc in Qt's resources, strip in ffmpeg.exe): fixed, so that a piece's bytes follow from its key
+# alone and not from the commit it was built at. 1980-01-01, the earliest a ZIP file time holds.
+stueck_datum=315532800
 
 # Source packages come from Debian's own archive: a deb-src source mirroring the binary one.
 quellen_einrichten() {
@@ -51,8 +55,8 @@ quelle_holen() {
 }
 
 # The cache folder of piece NAME for the recipe as it is now: its key is a hash of the files
-# named (beyond the toolchain file), the cross compiler's version and the source version NAME_version
-# gives.
+# named (beyond the toolchain file), the cross compiler's version, the source version NAME_version
+# gives and the pieces' date.
 stueck_ordner() {
   local name=$1; shift
   local schluessel
@@ -60,6 +64,7 @@ stueck_ordner() {
       cat "$@" "$wurzel/cmake/mingw-w64.cmake"
       x86_64-w64-mingw32-g++-posix --version | head -1
       "${name}_version"
+      echo "SOURCE_DATE_EPOCH=$stueck_datum"
     } | sha256sum | cut -c1-16)"
   echo "$zwischenspeicher/$name-$schluessel"
 }
@@ -80,7 +85,7 @@ stueck() {
   # build's status is taken apart from any condition: within one, bash would ignore `set -e`.
   local status=0
   set +e
-  { time { (cd "$ordner/arbeit" && set -euo pipefail && export LC_ALL=C && "${name}_bauen" "$ordner/prefix") \
+  { time { (cd "$ordner/arbeit" && set -euo pipefail && export LC_ALL=C SOURCE_DATE_EPOCH="$stueck_datum" && "${name}_bauen" "$ordner/prefix") \
       >"$ordner/bau.log" 2>&1; }; } 2>"$ordner/dauer"
   status=$?
   set -e
