@@ -183,10 +183,12 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\Klangmal.lnk"
   Delete "$DESKTOP\Klangmal.lnk"
 
-  ; The cache folder Windows gives the program in the user's data, when it is empty; the folder
-  ; of the user's data too when nothing else is left in it (a recording kept for recovery stays).
+  ; The program's folders in the user's data (its cache, its recovery journals), each when it is
+  ; empty, and then the data folder itself when nothing is left in it: a recording kept for
+  ; recovery stays, and its folders with it.
   SetShellVarContext current
   RMDir "$LOCALAPPDATA\klangmal\cache"
+  RMDir "$LOCALAPPDATA\klangmal\wiederherstellung"
   RMDir "$LOCALAPPDATA\klangmal"
   ${If} $MultiUser.InstallMode == "AllUsers"
     SetShellVarContext all

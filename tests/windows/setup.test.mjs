@@ -8,7 +8,7 @@
 //    writes the page beside the first picture, with CRLF line ends. The Linux page reader reads
 //    it, and chromium plays its recording.
 // 3. The uninstaller leaves no file and no registry key of the installation: none that the install
-//    made, parents included, and no empty cache folder of the program in the user's data.
+//    made, parents included, and of the program's data folder only a recording kept for recovery.
 // 4. The same for all users, into Program Files.
 // Needs DISPLAY and the null sink (scripts/dienste.sh), Wine and chromium; fails without them.
 import assert from 'node:assert/strict';
@@ -135,15 +135,25 @@ function installieren(art) {
 function deinstallieren({ ziel, vorher, schluessel }, art) {
   const t0 = performance.now();
   // The uninstaller copies itself away and goes on from there: the prefix's server tells when all ended.
+  // The program's folders in the user's data: the first time as the program leaves them empty
+  // (its cache, as a page read leaves it, and its recovery folder), all of which go; the second
+  // time with a recording kept for recovery, which stays.
+  const datenordner = path.join('users', benutzer, 'AppData', 'Local', 'klangmal');
+  const behalten = laufwerk(datenordner, 'wiederherstellung', 'aufnahme.journal');
+  fs.mkdirSync(laufwerk(datenordner, 'cache'), { recursive: true });
+  fs.mkdirSync(laufwerk(datenordner, 'wiederherstellung'), { recursive: true });
+  if (art === 'alle') fs.writeFileSync(behalten, 'eine Aufnahme');
   wine(path.join(ziel, 'Deinstallieren.exe'), '/S');
   wineserverWarten();
   console.log(`Deinstallation (${art}): ${((performance.now() - t0) / 1000).toFixed(1)} s`);
-  // The program's data folder keeps what it holds for the user (a recording kept for recovery);
-  // an empty cache folder goes, and so does the data folder once empty.
-  const datenordner = path.join('users', benutzer, 'AppData', 'Local', 'klangmal');
   const neu = dateien().filter((d) => !vorher.has(d) && !/(^|\/)temp(\/|$)/i.test(d));
-  console.log(`im Datenordner übrig (${art}): ${JSON.stringify(neu.filter((d) => d.startsWith(datenordner)))}`);
-  assert.ok(!fs.existsSync(laufwerk(datenordner, 'cache')), `der leere Ordner ${datenordner}/cache ist noch da`);
+  if (art === 'alle') {
+    assert.ok(fs.existsSync(behalten), 'die Deinstallation nahm eine Aufnahme zur Wiederherstellung mit');
+    assert.ok(!fs.existsSync(laufwerk(datenordner, 'cache')), `der leere Ordner ${datenordner}/cache ist noch da`);
+    fs.rmSync(laufwerk(datenordner), { recursive: true });
+  } else {
+    assert.ok(!fs.existsSync(laufwerk(datenordner)), `${datenordner} ist noch da: ${JSON.stringify(neu)}`);
+  }
   assert.deepEqual(neu.filter((d) => !d.startsWith(datenordner)), [], `nach der Deinstallation (${art}) übrig`);
   assert.ok(!fs.existsSync(ziel), `${ziel} ist noch da`);
   const schluesselDanach = registerSchluessel();
