@@ -30,9 +30,7 @@ audio_starten() {
 xvfb_starten() {
   export DISPLAY="${KLANGMAL_DISPLAY:-:97}"
   if ! xdpyinfo >/dev/null 2>&1; then
-    # -noreset: otherwise the server starts over (keymap and all) each time its last client goes,
-    # and a program that connects meanwhile is turned away („could not connect to display“).
-    (Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &)
+    (Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &)
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   fi
   xdpyinfo >/dev/null 2>&1 || { echo "Xvfb startet nicht" >&2; return 1; }
