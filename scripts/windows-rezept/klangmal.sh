@@ -24,17 +24,6 @@ windows_werkzeug() {
   done
 }
 
-# Whether every piece lies in the cache for the recipe as it is now, so that the Windows build
-# needs no piece built first. Installs and builds nothing: without the cross compiler or Debian's
-# source packages, no key can match.
-windows_zwischenspeicher_fertig() {
-  command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || return 1
-  local name
-  for name in "${windows_stuecke[@]}"; do
-    [ -f "$(stueck_ordner "$name" "$rezept/$name.sh" 2>/dev/null)/fertig" ] || return 1
-  done
-}
-
 # Cross-builds Klangmal in build-windows/; with "tests" also its tests for Wine. Further
 # arguments go to cmake --build.
 windows_bauen() {
