@@ -2,10 +2,16 @@
 //  - delay from start() to the first captured frame (target: at most 60 ms with PortAudio
 //    already initialised), also without the library held, for comparison;
 //  - delay from clearing the switch to the end of capture (target: at most one buffer, 46 ms);
+//  - the comment key's whole road, from the session's press (its undo step included) to the first
+//    captured frame, against the worker's own start above;
 //  - encoding time of a 60-second recording, as a ratio to ffmpeg encoding the same WAV file from
 //    the command line in the same run (target: at most 1.2).
 // Needs the sound device: source scripts/lib.sh scripts/dienste.sh; audio_starten.
 
+#include "ablauf/arbeitssitzung.h"
+#include "ablauf/tonaufnahme.h"
+#include "bild/fotoladen.h"
+#include "modell/spaltenansicht.h"
 #include "ton/audiosystem.h"
 #include "ton/aufnahme.h"
 #include "ton/aufnahmestelle.h"
@@ -14,6 +20,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -143,6 +150,32 @@ int main(int argc, char **argv)
     for (int i = 0; i < laeufe; ++i)
         lauf(stelle, std::chrono::milliseconds(300 + zufall() % 400), strom, erstes, ende, &klangDa);
 
+    // The key's road through the session: left Strg pressed over free spots of one photo.
+    reihe taste;
+    {
+        QTemporaryDir sitzungsordner;
+        qputenv("XDG_DATA_HOME", sitzungsordner.filePath("daten").toUtf8()); // its journal goes there
+        const QString bild = sitzungsordner.filePath("foto.png");
+        QImage b(1600, 1200, QImage::Format_RGB32);
+        b.fill(Qt::gray);
+        if (!b.save(bild))
+            return 1;
+        arbeitssitzung s(fotolisteLaden({bild}, nullptr), QString());
+        const spaltenansicht v = spaltenansicht::von(s.zustand().f, 1344);
+        const auto puffer = std::chrono::duration_cast<uhr::duration>(std::chrono::duration<double>(double(pufferFrames) / abtastrate));
+        for (int i = 0; i < laeufe; ++i) {
+            const auto gedrueckt = uhr::now();
+            if (!s.druecken(linkeTaste::strg, v, 80 + 80 * i, 300))
+                return 1;
+            std::this_thread::sleep_for(300ms);
+            s.loslassen(linkeTaste::strg);
+            const std::shared_ptr<aufnahme> a = arbeiterVon(s.zustand().p.aufnahme(i));
+            if (!a || !a->abwarten(60s) || a->aufnahmeFehlgeschlagen())
+                return 1;
+            taste.werte.push_back(ms(a->messung().ersterPuffer - puffer - gedrueckt));
+        }
+    }
+
     std::printf("audiosystem constructor (returns at once):                  %6.1f ms\n", ctorMs);
     std::printf("PortAudio initialise, once at start on its own thread:     %6.1f ms\n", initMs);
     ohneStrom.drucken("start -> stream running (library not held)");
@@ -151,6 +184,7 @@ int main(int argc, char **argv)
     erstes.drucken("start -> first captured frame (library held; target 60)");
     ende.drucken("switch cleared -> end of capture (target 46)");
     klangDa.drucken("switch cleared -> sound published");
+    taste.drucken("key pressed (session) -> first captured frame");
 
     // Encoding: our pipe to the converter against ffmpeg encoding the same WAV file.
     const klang k = sechzigSekunden();

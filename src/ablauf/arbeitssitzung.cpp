@@ -43,11 +43,12 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzun
             [this](const QString &text) { Q_EMIT meldung(meldungsart::warnung, text); }, Qt::QueuedConnection);
     const bool nieGespeichert = beginn.ungespeichert;
     // A page's recordings are decoded at their first w: a page of long comments is held as MP3 only.
-    journal->beginnen(
+    for (aenderung &a : journal->beginnen(
         s, std::move(beginn), [this](const journalpunkt &p) { return griff(aufnahmen.wiederhergestellt(p.mp3, p.pcm)); },
         [this](const journalpunkt &p) {
             return griff(p.mp3.isEmpty() ? aufnahmen.wiederhergestellt(p.mp3, p.pcm) : aufnahmen.seitenaufnahme(p.mp3));
-        });
+        }))
+        geschichte.neu(std::move(a)); // an undo brings back what was removed before a crash
     gespeicherterStand = nieGespeichert ? ~quint64(0) : s.p.stand();
     angeforderterStand = gespeicherterStand;
 }
@@ -101,15 +102,61 @@ bool arbeitssitzung::ungespeichert() const
 
 bool arbeitssitzung::druecken(linkeTaste taste, const spaltenansicht &v, long long x, long long y)
 {
-    if (taste == linkeTaste::strg)
-        return druecken_strg(s, v, x, y);
-    if (taste == linkeTaste::shift)
-        return druecken_shift(s, v, x, y);
-    return false;
+    // A key held for a shortcut stays one until it is released, whatever repeats it sends.
+    if (alsKuerzel[std::size_t(taste)])
+        return false;
+    const bool neu = taste == linkeTaste::strg    ? druecken_strg(s, v, x, y)
+                     : taste == linkeTaste::shift ? druecken_shift(s, v, x, y)
+                                                  : false;
+    if (neu) {
+        const int i = s.p.nummerVon(s.p.laufend()->kennung);
+        geschichte.neu({aenderung::art::gesetzt, i, s.p.eintragVon(i)});
+    }
+    return neu;
+}
+
+void arbeitssitzung::kuerzel(linkeTaste taste)
+{
+    alsKuerzel[std::size_t(taste)] = true;
+    const std::optional<laufendeaufnahme> l = s.p.laufend();
+    if (!l || l->taste != taste)
+        return;
+    // Its worker stops at its next buffer; its reports find no point and go nowhere.
+    aufnahmeBeenden(s);
+    geschichte.letzteVergessen(l->kennung);
+    if (!s.p.zuruecknehmen(l->kennung))
+        s.p.loeschen(s.p.nummerVon(l->kennung));
+    Q_EMIT neuZeichnen();
+}
+
+void arbeitssitzung::rueckgaengig()
+{
+    aufnahmeBeenden(s);
+    schrittGetan(geschichte.rueckgaengig(s.p));
+}
+
+void arbeitssitzung::wiederholen()
+{
+    aufnahmeBeenden(s);
+    schrittGetan(geschichte.wiederholen(s.p));
+}
+
+void arbeitssitzung::schrittGetan(const std::optional<aenderung> &a)
+{
+    if (!a)
+        return;
+    // The journal follows the list: the point is in it again, or out of it.
+    const quint64 k = a->punkt.kennung;
+    if (s.p.nummerVon(k) >= 0)
+        journal->zurueck(s, k);
+    else
+        journal->entfernt(k);
+    Q_EMIT neuZeichnen();
 }
 
 void arbeitssitzung::loslassen(linkeTaste taste)
 {
+    alsKuerzel[std::size_t(taste)] = false;
     if (taste == linkeTaste::strg)
         loslassen_strg(s);
     else if (taste == linkeTaste::shift)
@@ -123,12 +170,15 @@ void arbeitssitzung::wiedergeben(const spaltenansicht &v, long long x, long long
 
 void arbeitssitzung::entfernen(const spaltenansicht &v, long long x, long long y)
 {
-    if (const std::optional<entfernterpunkt> e = ::entfernen(s, v, x, y))
+    if (std::optional<entfernterpunkt> e = ::entfernen(s, v, x, y)) {
         journal->entfernt(e->punkt.kennung);
+        geschichte.neu({aenderung::art::entfernt, e->nummer, std::move(e->punkt)});
+    }
 }
 
 void arbeitssitzung::tastaturVerloren()
 {
+    alsKuerzel = {}; // their releases will not come
     if (!s.p.laufend())
         return;
     aufnahmeBeenden(s);
@@ -159,7 +209,7 @@ void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnah
         journal->klangDa(s, s.p.aufnahme(i).get());
         return;
     }
-    if (a->aufnahmeFehlgeschlagen() && !a->wiederhergestellt())
+    if (a->aufnahmeFehlgeschlagen() && a->art() == aufnahme::herkunft::aufgenommen)
         Q_EMIT hinweis(keinMikrofonText, k);
     else if (const QString text = a->stoerung(); !text.isEmpty())
         Q_EMIT hinweis(text, k); // the encoding failed: the page encodes the sound when it is saved

@@ -6,6 +6,7 @@
 #include "basis/tasten.h"
 #include "erhalt/sitzungsjournal.h"
 #include "modell/sitzung.h"
+#include "modell/verlauf.h"
 #include "ton/abspieler.h"
 #include "ton/aufnahmestelle.h"
 
@@ -13,7 +14,9 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <memory>
+#include <optional>
 
 struct spaltenansicht;
 #include <vector>
@@ -48,6 +51,15 @@ public:
     void loslassen(linkeTaste taste);
     void wiedergeben(const spaltenansicht &v, long long x, long long y); // w
     void entfernen(const spaltenansicht &v, long long x, long long y);   // e
+    // Undo and redo of a change of the work (a point placed or removed). A key held meanwhile
+    // has its recording ended first.
+    void rueckgaengig();
+    void wiederholen();
+    // Another key or the wheel came while this comment key is held: its press was part of a
+    // shortcut, not a comment. The point it placed goes with its recording, as if never placed:
+    // nothing of it reaches the journal, a page or the undo history; until the key's release its
+    // repeated presses place nothing either.
+    void kuerzel(linkeTaste taste);
     // s: in the background, the points of this moment. A page another session wrote, or one that
     // holds photos or points this session lacks, is not replaced: with `fragen` the window asks
     // (seiteVergeben), else the session's page gets a name of its own.
@@ -91,6 +103,7 @@ Q_SIGNALS:
 
 private:
     void aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnahme::stufe st);
+    void schrittGetan(const std::optional<aenderung> &a); // an undo or redo: the journal follows
     void gespeichert(const speicherende &e);
     void meldungNachSpeichern(const speicherende &e);
     QString zielpfad();
@@ -115,6 +128,8 @@ private:
     // The desktop session ends and its manager allows no question: the window closes without one,
     // the journal keeping the work. A key afterwards means the session went on after all.
     bool sitzungsendeOhneFrage = false;
+    verlauf geschichte; // what undo and redo act on
+    std::array<bool, 3> alsKuerzel{}; // by linkeTaste: held for a shortcut until its release
     tonwiedergabe wiedergabe{[this](std::shared_ptr<const klang> ton) { abspielen(std::move(ton)); }};
     // Owns every recording thread of the session; destroyed first, it stops and joins them.
     aufnahmestelle aufnahmen;

@@ -26,6 +26,7 @@ namespace {
 constexpr char art_kopf = 'K';
 constexpr char art_punkt = 'P';
 constexpr char art_entfernt = 'E';
+constexpr char art_zurueck = 'Z'; // a removal undone: the point counts again
 constexpr char art_quellsumme = 'S';
 constexpr char art_seite = 'G';
 constexpr int pruefsummenlaenge = 16;
@@ -95,7 +96,7 @@ bool satzDa(QByteArrayView b, qsizetype pos, qsizetype &laenge)
     if (n == 0 || n > groessterSatz || qsizetype(n) > b.size() - pos - satzkopf)
         return false;
     const char art = b[pos + satzkopf];
-    if (art != art_kopf && art != art_punkt && art != art_entfernt && art != art_quellsumme && art != art_seite)
+    if (art != art_kopf && art != art_punkt && art != art_entfernt && art != art_zurueck && art != art_quellsumme && art != art_seite)
         return false;
     if (pruefsumme(b.sliced(pos + satzkopf, n)) != b.sliced(pos + 4, pruefsummenlaenge))
         return false;
@@ -110,7 +111,7 @@ qsizetype naechsterSatz(QByteArrayView b, qsizetype pos)
     for (qsizetype p = pos + 1; p + satzkopf < b.size(); ++p) {
         const char art = b[p + satzkopf];
         // Cheap tests first: the kind, then a length that fits; the checksum last.
-        if ((art == art_kopf || art == art_punkt || art == art_entfernt || art == art_quellsumme || art == art_seite)
+        if ((art == art_kopf || art == art_punkt || art == art_entfernt || art == art_zurueck || art == art_quellsumme || art == art_seite)
             && b[p] == 0 && satzDa(b, p, laenge))
             return p;
     }
@@ -165,6 +166,11 @@ QByteArray entfernt(quint64 kennung)
     return satz(inhalt(art_entfernt, [&](QDataStream &d) { d << kennung; }));
 }
 
+QByteArray zurueck(quint64 kennung)
+{
+    return satz(inhalt(art_zurueck, [&](QDataStream &d) { d << kennung; }));
+}
+
 QByteArray quellsumme(int quelle, quint64 summe)
 {
     return satz(inhalt(art_quellsumme, [&](QDataStream &d) { d << qint32(quelle) << summe; }));
@@ -214,6 +220,9 @@ ergebnis<journalinhalt> journalLesen(const QString &pfad)
     bool kopfGelesen = false;
     bool satzGelesen = false;
     std::map<quint64, journalpunkt> punkte;
+    // Removed recordings stay readable: an undo, also after a restore, brings them back.
+    std::map<quint64, journalpunkt> weg;
+    std::vector<quint64> wegFolge; // in the order they were removed
     std::map<int, quint64> summen;
     while (pos < b.size()) {
         qsizetype laenge = 0;
@@ -269,17 +278,36 @@ ergebnis<journalinhalt> journalLesen(const QString &pfad)
             gut = d.status() == QDataStream::Ok;
             // A later record of the same number replaces it: the MP3 of a recording first written
             // as samples. That is no new work since the last page.
-            const bool ersetzt = gut && punkte.count(p.kennung);
+            const bool ersetzt = gut && (punkte.count(p.kennung) || weg.count(p.kennung));
             if (gut && !j.entfernt.count(p.kennung))
                 punkte[p.kennung] = std::move(p);
+            else if (gut)
+                weg[p.kennung] = std::move(p); // finished after its removal
             j.nachLetzterSeite = j.nachLetzterSeite || (gut && !ersetzt);
         } else if (art == art_entfernt) {
             quint64 kennung = 0;
             d >> kennung;
             gut = d.status() == QDataStream::Ok;
             if (gut) {
-                punkte.erase(kennung);
+                if (const auto it = punkte.find(kennung); it != punkte.end()) {
+                    weg[kennung] = std::move(it->second);
+                    punkte.erase(it);
+                }
+                std::erase(wegFolge, kennung);
+                wegFolge.push_back(kennung);
                 j.entfernt.insert(kennung); // a removal may come before its recording had finished
+                j.nachLetzterSeite = true;
+            }
+        } else if (art == art_zurueck) {
+            quint64 kennung = 0;
+            d >> kennung;
+            gut = d.status() == QDataStream::Ok;
+            if (gut && j.entfernt.erase(kennung)) {
+                if (const auto it = weg.find(kennung); it != weg.end()) {
+                    punkte[kennung] = std::move(it->second);
+                    weg.erase(it);
+                }
+                std::erase(wegFolge, kennung);
                 j.nachLetzterSeite = true;
             }
         } else if (art == art_quellsumme) {
@@ -332,6 +360,10 @@ ergebnis<journalinhalt> journalLesen(const QString &pfad)
     for (quint64 kennung : j.entfernt)
         if (kennung < m)
             j.entfernteQuellpunkte.insert(kennung);
+    j.entferntFolge = wegFolge;
+    for (quint64 kennung : wegFolge)
+        if (const auto it = weg.find(kennung); kennung >= m && it != weg.end())
+            j.entfernteAufnahmen.push_back(std::move(it->second));
     return j;
 }
 

@@ -55,6 +55,9 @@ struct journalinhalt
     std::vector<journalpunkt> punkte;       // the recordings kept and not removed, in the order of their numbers
     std::set<quint64> entfernt;             // every number removed: the sources' points and recordings
     std::set<quint64> entfernteQuellpunkte; // those of them below m
+    // The recordings removed and not brought back, oldest removal first: an undo can still.
+    std::vector<journalpunkt> entfernteAufnahmen;
+    std::vector<quint64> entferntFolge; // every number removed and not brought back, oldest removal first
     std::vector<journalseite> seiten;       // the pages written, oldest first
     bool nachLetzterSeite = false;          // a recording or a removal came after the last page written
     bool abgeschnitten = false;             // the last record was cut off (the crash came mid-write)
@@ -73,6 +76,7 @@ QByteArray anfang(); // the file's first bytes, the version line; the writer put
 QByteArray kopf(const std::vector<journalquelle> &quellen);
 QByteArray punkt(const journalpunkt &p);
 QByteArray entfernt(quint64 kennung);
+QByteArray zurueck(quint64 kennung); // the removal of `kennung` undone
 QByteArray quellsumme(int quelle, quint64 summe); // source `quelle`'s checksum, once known
 QByteArray seite(const journalseite &s);
 } // namespace journalsatz

@@ -99,6 +99,11 @@ void journalschreiber::entfernt(quint64 kennung)
     faden.auftrag([this, kennung] { anhaengen(journalsatz::entfernt(kennung)); });
 }
 
+void journalschreiber::zurueck(quint64 kennung)
+{
+    faden.auftrag([this, kennung] { anhaengen(journalsatz::zurueck(kennung)); });
+}
+
 void journalschreiber::quellsumme(int quelle, quint64 summe)
 {
     faden.auftrag([this, quelle, summe] {

@@ -34,6 +34,7 @@ public:
     // the point.
     void aufnahme(journalpunkt ort, QByteArray mp3, std::shared_ptr<const klang> ton);
     void entfernt(quint64 kennung);
+    void zurueck(quint64 kennung); // a removal undone
     void quellsumme(int quelle, quint64 summe); // the checksum of source `quelle`, once known
     void seite(journalseite s);                 // a page was written with these points
     // Once every record handed over before this is on the disk: the journal a restore took its

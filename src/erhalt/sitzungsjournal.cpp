@@ -32,7 +32,7 @@ sitzungsjournal::sitzungsjournal(const QString &ordner, leser l) : journal(ordne
 {
 }
 
-void sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, const holen &zurueckholen, const holen &quellpunkt)
+std::vector<aenderung> sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, const holen &zurueckholen, const holen &quellpunkt)
 {
     if (b.quellen.empty())
         b.quellen = bildquellen(s.f);
@@ -60,8 +60,29 @@ void sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, const holen &zuruec
         imJournal.insert(k);
         journal.punkt(std::move(p));
     }
+    // The recordings removed before the crash: kept, as removed, so that an undo brings them back.
+    std::vector<aenderung> entfernte;
+    for (entfernteaufnahme &e : b.entfernteAufnahmen) {
+        const quint64 k = s.p.kennungVergeben();
+        imJournal.insert(k);
+        if (e.quellpunkt) {
+            // Its removal is written above; the source keeps its bytes.
+            const holen &wie = quellpunkt ? quellpunkt : zurueckholen;
+            nummer[k] = e.punkt.kennung;
+            entfernte.push_back({aenderung::art::entfernt, e.nummer, {e.punkt, wie ? wie(e.punkt) : nullptr, k}});
+            continue;
+        }
+        std::shared_ptr<aufnahmegriff> a = zurueckholen ? zurueckholen(e.punkt) : nullptr;
+        journalpunkt p = e.punkt;
+        p.kennung = basis + k;
+        nummer[k] = p.kennung;
+        journal.punkt(std::move(p));
+        journal.entfernt(basis + k);
+        entfernte.push_back({aenderung::art::entfernt, e.nummer, {e.punkt, std::move(a), k}});
+    }
     for (verwaistesjournal &alt : b.alte)
         journal.altesErsetzen(std::move(alt));
+    return entfernte;
 }
 
 quint64 sitzungsjournal::nummerVon(quint64 kennung)
@@ -124,11 +145,25 @@ void sitzungsjournal::aufnahmeFertig(const sitzung &s, const aufnahmegriff *a)
 
 void sitzungsjournal::entfernt(quint64 kennung)
 {
-    // Written whether or not its recording reached the journal: a page written meanwhile may hold it.
+    // Written whether or not its recording reached the journal: a page written meanwhile may hold
+    // it. What the journal holds of it stays there, for an undo.
     journal.entfernt(nummerVon(kennung));
-    imJournal.erase(kennung);
-    nurKlang.erase(kennung);
-    nummer.erase(kennung);
+}
+
+void sitzungsjournal::zurueck(const sitzung &s, quint64 kennung)
+{
+    const int i = s.p.nummerVon(kennung);
+    if (i < 0)
+        return;
+    journal.zurueck(nummerVon(kennung));
+    // What its recording reached while it was out of the list, the journal did not hear of.
+    const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme(i);
+    if (!a)
+        schreiben(s, i);
+    else if (lesen(*a).fertig)
+        aufnahmeFertig(s, a.get());
+    else
+        klangDa(s, a.get());
 }
 
 void sitzungsjournal::pruefsummeGelesen(int foto, quint64 summe)

@@ -2,6 +2,7 @@
 
 #include "erhalt/journal.h"
 #include "erhalt/journalschreiber.h"
+#include "modell/verlauf.h"
 
 #include <QString>
 
@@ -17,6 +18,15 @@ struct aufnahmestand;
 struct fotoliste;
 struct sitzung;
 
+// A point removed before a crash: an undo brings it back, at `nummer` among the points restored.
+struct entfernteaufnahme
+{
+    journalpunkt punkt; // kennung: a source's point's number among the sources' points, else its old one
+    int nummer = 0;
+    bool quellpunkt = false; // a source brought it: the source holds its bytes
+    std::size_t reihe = 0;   // when it was removed, among its journal's removals
+};
+
 // How a working window's session begins, beyond its photos: where the photos came from, the points
 // those sources brought, and, after a crash, the recordings a journal kept.
 struct sitzungsbeginn
@@ -27,6 +37,7 @@ struct sitzungsbeginn
     std::vector<journalpunkt> quellpunkte;
     std::vector<quint64> entfernt;       // numbers of the sources' points that were removed
     std::vector<journalpunkt> aufnahmen; // recordings of a session restored, in the order placed
+    std::vector<entfernteaufnahme> entfernteAufnahmen; // of that session, oldest removal first, per journal
     bool ungespeichert = false;          // the points are in no page yet
     std::vector<verwaistesjournal> alte; // the journals restored: they go once the new one holds all
 };
@@ -51,9 +62,10 @@ public:
 
     // Places the points of `b` in `s.p` (each with the recording `zurueckholen` makes for it, the
     // sources' points with the one `quellpunkt` makes when given) and writes what the journal must
-    // hold from the start: the removals and the recordings restored.
+    // hold from the start: the removals and the recordings restored, the removed ones too. Returns
+    // the removals an undo can take back, oldest first.
     using holen = std::function<std::shared_ptr<aufnahmegriff>(const journalpunkt &)>;
-    void beginnen(sitzung &s, sitzungsbeginn b, const holen &zurueckholen, const holen &quellpunkt = {});
+    std::vector<aenderung> beginnen(sitzung &s, sitzungsbeginn b, const holen &zurueckholen, const holen &quellpunkt = {});
 
     // A recording's capture has ended and its sound is there: its point is written at once, with
     // the samples, so that it is on the disk before the encoding, which may take a while.
@@ -61,7 +73,11 @@ public:
     // Its worker has ended: the point is written if it is still there, or its MP3 takes the place
     // of the samples written before.
     void aufnahmeFertig(const sitzung &s, const aufnahmegriff *a);
+    // A point left the list (e, or an undo of its placing); it may come back (zurueck).
     void entfernt(quint64 kennung);
+    // A point came back into the list (an undo of its removal, a redo of its placing): the journal
+    // counts it again, and writes what its recording finished meanwhile.
+    void zurueck(const sitzung &s, quint64 kennung);
     // The checksum of photo k's file, read after opening: the journal keeps it with the file.
     void pruefsummeGelesen(int foto, quint64 summe);
     // A page was written to `seite.pfad` with the points of these kennungen, in page order.

@@ -23,22 +23,59 @@ const journalseite *letzteSeite(const journalinhalt &j, const std::map<const jou
     return nullptr;
 }
 
+// When journal `j` removed number `k`, among its removals.
+std::size_t reiheVon(const journalinhalt &j, quint64 k)
+{
+    return std::size_t(std::find(j.entferntFolge.begin(), j.entferntFolge.end(), k) - j.entferntFolge.begin());
+}
+
 // A reopened source's points, numbered on from `erste` and on photos from `fotoBasis`; those the
-// journal says were removed are noted as removed.
-template <class entfernt>
-void quellpunkteUebernehmen(sitzungsbeginn &b, const std::vector<journalpunkt> &punkte, quint64 erste, int fotoBasis, entfernt warEntfernt)
+// journal says were removed are noted as removed, and kept for an undo at their place.
+// `alteNummer(i)` is point i's number in the journal.
+template <class nummer>
+void quellpunkteUebernehmen(sitzungsbeginn &b, const journalinhalt &j, const std::vector<journalpunkt> &punkte, quint64 erste,
+                            int fotoBasis, nummer alteNummer)
 {
     for (std::size_t i = 0; i < punkte.size(); ++i) {
         const quint64 neu = erste + i;
-        if (warEntfernt(i)) {
-            b.entfernt.push_back(neu);
-            continue;
-        }
         journalpunkt p = punkte[i];
         p.kennung = neu;
         p.fotonummer += fotoBasis;
+        if (j.entfernt.count(alteNummer(i))) {
+            b.entfernt.push_back(neu);
+            b.entfernteAufnahmen.push_back({std::move(p), int(b.quellpunkte.size()), true, reiheVon(j, alteNummer(i))});
+            continue;
+        }
         b.quellpunkte.push_back(std::move(p));
     }
+}
+
+// A recording removed before the crash, for an undo: its place is among this journal's recordings
+// (from `anfang` in b.aufnahmen) by its number; the sources' points come before all of them.
+void entferntUebernehmen(sitzungsbeginn &b, const journalinhalt &j, journalpunkt p, std::size_t anfang)
+{
+    const auto davor = std::count_if(b.aufnahmen.begin() + std::ptrdiff_t(anfang), b.aufnahmen.end(),
+                                     [&](const journalpunkt &q) { return q.kennung < p.kennung; });
+    const std::size_t reihe = reiheVon(j, p.kennung);
+    b.entfernteAufnahmen.push_back({std::move(p), int(anfang) + int(davor), false, reihe});
+}
+
+// One journal's removals, from `anfang` on, in the order they were made: the last comes back first.
+// By the time one comes back, those removed after it are back already: the ones of them that stood
+// before it count for its place.
+void entfernteOrdnen(sitzungsbeginn &b, std::size_t anfang)
+{
+    const auto von = b.entfernteAufnahmen.begin() + std::ptrdiff_t(anfang);
+    std::stable_sort(von, b.entfernteAufnahmen.end(),
+                     [](const entfernteaufnahme &x, const entfernteaufnahme &y) { return x.reihe < y.reihe; });
+    // Where it stood: the sources' points first, by number, then the recordings by theirs.
+    const auto vorher = [](const entfernteaufnahme &y, const entfernteaufnahme &x) {
+        return std::pair{!y.quellpunkt, y.punkt.kennung} < std::pair{!x.quellpunkt, x.punkt.kennung};
+    };
+    for (auto x = von; x != b.entfernteAufnahmen.end(); ++x)
+        for (auto y = x + 1; y != b.entfernteAufnahmen.end(); ++y)
+            if (vorher(*y, *x))
+                ++x->nummer;
 }
 
 } // namespace
@@ -202,6 +239,7 @@ wiederherstellung platzieren(rueckstand &z)
     quint64 quellpunkte = 0; // the points of the sources placed so far
     for (rueckweg &r : z.wege) {
         const journalinhalt &j = *r.j;
+        const std::size_t entfernteAnfang = b.entfernteAufnahmen.size();
         QByteArray rest;
         // Whichever way the journal comes back, its pages and sources as they were are in it.
         for (const journalquelle &q : j.quellen)
@@ -219,10 +257,10 @@ wiederherstellung platzieren(rueckstand &z)
                 w.fotos.foto.push_back(f);
             }
             const std::set<quint64> drin(r.seite->kennungen.begin(), r.seite->kennungen.end());
-            quellpunkteUebernehmen(b, o.punkte, quellpunkte, fotoBasis,
-                                   [&](std::size_t i) { return j.entfernt.count(r.seite->kennungen[i]) > 0; });
+            quellpunkteUebernehmen(b, j, o.punkte, quellpunkte, fotoBasis, [&](std::size_t i) { return r.seite->kennungen[i]; });
             b.quellen.push_back(r.seite->datei);
             quellpunkte += o.punkte.size();
+            const std::size_t anfang = b.aufnahmen.size();
             for (const journalpunkt &p : j.punkte) {
                 if (drin.count(p.kennung))
                     continue;
@@ -230,6 +268,14 @@ wiederherstellung platzieren(rueckstand &z)
                 neu.fotonummer += fotoBasis;
                 b.aufnahmen.push_back(std::move(neu));
             }
+            for (const journalpunkt &p : j.entfernteAufnahmen) {
+                if (drin.count(p.kennung))
+                    continue;
+                journalpunkt neu = p;
+                neu.fotonummer += fotoBasis;
+                entferntUebernehmen(b, j, std::move(neu), anfang);
+            }
+            entfernteOrdnen(b, entfernteAnfang);
             w.reste.push_back({});
             continue;
         }
@@ -265,7 +311,7 @@ wiederherstellung platzieren(rueckstand &z)
                 w.fotos.argumente.push_back(q.pfad);
                 w.fotos.foto.push_back(o.fotos[i]);
             }
-            quellpunkteUebernehmen(b, o.punkte, quellpunkte, fotoBasis, [&](std::size_t i) { return j.entfernt.count(alteNummer + i) > 0; });
+            quellpunkteUebernehmen(b, j, o.punkte, quellpunkte, fotoBasis, [&](std::size_t i) { return alteNummer + i; });
             journalquelle gelesen = q;
             if (o.pruefsumme)
                 gelesen.pruefsumme = o.pruefsumme;
@@ -273,6 +319,7 @@ wiederherstellung platzieren(rueckstand &z)
             quellpunkte += o.punkte.size();
             alteNummer += quint64(q.punkte);
         }
+        const std::size_t anfang = b.aufnahmen.size();
         std::vector<journalpunkt> restaufnahmen;
         for (const journalpunkt &p : j.punkte) {
             const int foto = p.fotonummer >= 0 && std::size_t(p.fotonummer) < fotoNeu.size() ? fotoNeu[std::size_t(p.fotonummer)] : -1;
@@ -287,6 +334,15 @@ wiederherstellung platzieren(rueckstand &z)
                 restaufnahmen.push_back(std::move(neu));
             }
         }
+        for (const journalpunkt &p : j.entfernteAufnahmen) {
+            const int foto = p.fotonummer >= 0 && std::size_t(p.fotonummer) < fotoNeu.size() ? fotoNeu[std::size_t(p.fotonummer)] : -1;
+            if (foto < 0)
+                continue; // its photo is not back: there is nothing to put it on
+            journalpunkt neu = p;
+            neu.fotonummer = foto;
+            entferntUebernehmen(b, j, std::move(neu), anfang);
+        }
+        entfernteOrdnen(b, entfernteAnfang);
         std::set<quint64> restentfernt;
         for (quint64 e : j.entfernteQuellpunkte)
             if (restnummer.count(e))
@@ -296,6 +352,11 @@ wiederherstellung platzieren(rueckstand &z)
             rest = journalBytes(restquellen, restaufnahmen, restentfernt);
         w.reste.push_back(rest);
     }
+
+    // The session places the sources' points first, the recordings after them.
+    for (entfernteaufnahme &e : b.entfernteAufnahmen)
+        if (!e.quellpunkt)
+            e.nummer += int(b.quellpunkte.size());
 
     if (!fehlend.isEmpty()) {
         w.meldung = fehlend.size() == 1 ? QStringLiteral("Eine Datei der unterbrochenen Sitzung ließ sich nicht wieder öffnen: ")

@@ -112,12 +112,12 @@ void arbeitsfenster::hinweisLegen()
 {
     if (!notiz->isVisible())
         return;
-    // The point the notice is about, and the one placed last.
+    // The point the notice is about, and the one being recorded (else the last in the list).
     const sitzung &s = arbeit->zustand();
     std::vector<int> frei;
     for (quint64 k : hinweisPunkte)
         frei.push_back(s.p.nummerVon(k));
-    frei.push_back(s.p.anzahl() - 1);
+    frei.push_back(s.p.laufend() ? s.p.nummerVon(s.p.laufend()->kennung) : s.p.anzahl() - 1);
     notiz->legen(hinweislage(sicht, s.p, frei, cv->height(), notiz->height(), hinweis::rand) == hinweisrand::oben);
 }
 
@@ -160,6 +160,8 @@ bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
         cv->update();
         return true;
     }
+    if (kuerzel(e))
+        return true;
     // The letters are the lower-case keys: with Shift held they are other keys.
     const bool klein = !(e->modifiers() & Qt::ShiftModifier);
     switch (e->key()) {
@@ -194,6 +196,47 @@ bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
     return true;
 }
 
+bool arbeitsfenster::kuerzel(QKeyEvent *e)
+{
+    // A modifier on its own (the right Strg, Alt) is no shortcut yet.
+    const int k = e->key();
+    if (k == Qt::Key_Control || k == Qt::Key_Shift || k == Qt::Key_Alt || k == Qt::Key_Meta || k == Qt::Key_AltGr)
+        return false;
+    const Qt::KeyboardModifiers m = e->modifiers();
+    const bool buchstabe = e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z;
+    if (m & Qt::ControlModifier) {
+        // Strg held for a shortcut: its press placed no comment.
+        arbeit->kuerzel(linkeTaste::strg);
+        if (m & Qt::ShiftModifier)
+            arbeit->kuerzel(linkeTaste::shift);
+        const bool umschalt = m & Qt::ShiftModifier;
+        switch (e->key()) {
+        case Qt::Key_Z:
+            umschalt ? arbeit->wiederholen() : arbeit->rueckgaengig();
+            break;
+        case Qt::Key_Y:
+            if (!umschalt)
+                arbeit->wiederholen();
+            break;
+        case Qt::Key_S:
+            if (!umschalt)
+                arbeit->speichern(); // as s
+            break;
+        default:
+            break; // Strg+O and Strg+Umschalt+S: the window has no open or save-as action yet
+        }
+        cv->update();
+        return true;
+    }
+    if ((m & Qt::ShiftModifier) && buchstabe) {
+        // Umschalt held for a capital: no comment, and the letter does nothing.
+        arbeit->kuerzel(linkeTaste::shift);
+        cv->update();
+        return true;
+    }
+    return false;
+}
+
 bool arbeitsfenster::tasteLosgelassen(QKeyEvent *e)
 {
     // Some platforms send releases while a key is held; they must not end a recording.
@@ -209,6 +252,13 @@ bool arbeitsfenster::tasteLosgelassen(QKeyEvent *e)
 
 void arbeitsfenster::wheelEvent(QWheelEvent *e)
 {
+    if (e->modifiers() & Qt::ControlModifier) {
+        // Strg and the wheel: a shortcut's press, not a comment; it has no job here.
+        arbeit->kuerzel(linkeTaste::strg);
+        cv->update();
+        e->accept();
+        return;
+    }
     if (mausrad(sicht, arbeit->zustand().f, e->angleDelta().y(), radknopf::keiner, height(), cv->width())) {
         speicher->anzeigen(cv->ansicht());
         cv->update();

@@ -57,6 +57,9 @@ protected:
 
 private:
     QPoint zeiger() const;
+    // A key with Strg, or a letter with Umschalt, held: a shortcut (undo, redo, save), whose
+    // comment key's press placed no point. True when it was one.
+    bool kuerzel(QKeyEvent *e);
     void hinweisZeigen(const QString &text, quint64 punkt);
     void hinweisLegen();
     void sitzungEndet(QSessionManager &m);

@@ -51,6 +51,16 @@ void punkteliste::einfuegen(int i, eintrag e)
     ++zaehler;
 }
 
+bool punkteliste::zuruecknehmen(quint64 kennung)
+{
+    if (anzahl() == 0 || kennungen_.back() != kennung || kennung + 1 != naechsteKennung)
+        return false;
+    loeschen(anzahl() - 1);
+    zaehler -= 2;
+    --naechsteKennung;
+    return true;
+}
+
 std::optional<punkteliste::eintrag> punkteliste::loeschen(int i)
 {
     if (i < 0 || i >= anzahl())

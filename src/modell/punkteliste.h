@@ -69,6 +69,11 @@ public:
     std::optional<eintrag> loeschen(int i);
     // Puts a point that was removed back at number i (clamped to the list), with its kennung.
     void einfuegen(int i, eintrag e);
+    // Takes back the point placed last, as if it had never been placed: its kennung is given
+    // again and the list's stand is what it was before. False unless `kennung` is that point.
+    bool zuruecknehmen(quint64 kennung);
+    // A kennung for a point that is not in the list yet (one a restore holds for an undo).
+    quint64 kennungVergeben() { return naechsteKennung++; }
 
 private:
     std::vector<int> fotonummern;

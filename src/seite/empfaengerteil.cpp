@@ -1,7 +1,11 @@
 #include "seite/empfaengerteil.h"
 
 #include "basis/mp3rahmen.h"
+#include "basis/pruefsumme.h"
 
+#include "empfaengerdateien.h"
+
+#include <array>
 #include <cmath>
 
 namespace {
@@ -26,55 +30,80 @@ private:
     QByteArray t;
 };
 
+// The block's first line names its version. A page keeps the block of the Klangmal that wrote
+// it; the reader knows every earlier one (fruehere below) and a save writes this one.
+constexpr int fassung = 2;
+constexpr QByteArrayView markierung = "<!-- Klangmal: Bedienung mit Tastatur, Bildschirmleser und Touch";
+
+// The lines that differ from page to page: each point's photo, colour and length.
+constexpr std::array<QByteArrayView, 3> datenanfaenge = {"var kmFoto = ", "var kmFarbe = ", "var kmDauer = "};
+
+// The blocks earlier versions wrote, known by the checksum of their lines with LF ends, each data
+// line cut to its beginning. A version's block is never changed once it is out: a new one gets
+// the next number, and the one before it a line here.
+struct fruehererblock
+{
+    int fassung;
+    quint64 summe;
+};
+constexpr fruehererblock fruehere[] = {{1, 0x89864804d216535cull}};
+
+// The version the first line of a block names (the first one named none); 0 when it is no such line.
+int fassungVon(QByteArrayView zeile)
+{
+    if (!zeile.startsWith(markierung))
+        return 0;
+    QByteArrayView rest = zeile.sliced(markierung.size());
+    if (rest == " -->")
+        return 1;
+    if (!rest.startsWith(", Fassung ") || !rest.endsWith(" -->"))
+        return 0;
+    rest = rest.sliced(10).chopped(4);
+    if (rest.isEmpty() || rest.size() > 6 || rest[0] == '0')
+        return 0;
+    int n = 0;
+    for (const char c : rest) {
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n >= 2 ? n : 0;
+}
+
+std::optional<QByteArrayView> datenanfang(QByteArrayView zeile)
+{
+    for (const QByteArrayView a : datenanfaenge)
+        if (zeile.startsWith(a))
+            return a;
+    return std::nullopt;
+}
+
 // The viewport: a phone lays the page out at its own width instead of a desktop's and zooming
 // out, so the text and the controls keep their size.
 void anfang(zeilen &z)
 {
-    z("<!-- Klangmal: Bedienung mit Tastatur, Bildschirmleser und Touch -->");
+    z(QByteArray(markierung.toByteArray() + ", Fassung " + QByteArray::number(fassung) + " -->"));
     z("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">");
+}
+
+// The files of empfaenger/ as the build embeds them, each ending with a line end.
+void datei(zeilen &z, QByteArrayView text)
+{
+    z(text.endsWith('\n') ? text.chopped(1) : text);
 }
 
 void stil(zeilen &z)
 {
-    z(R"(<style>
-#kmseite{font:16px/1.3 sans-serif;color:#000}
-#kmpunkte{position:absolute;left:0;top:0;width:0;height:0}
-#kmpunkte button{position:absolute;width:44px;height:44px;margin:0;padding:0;border:0;border-radius:50%;background:none;pointer-events:none;outline:3px solid transparent}
-#kmpunkte button:focus{box-shadow:0 0 0 3px #fff,0 0 0 6px #000}
-#kmpunkte button.kmaktiv{box-shadow:inset 0 0 0 4px #ffd400,0 0 0 3px #000}
-#kmpunkte button.kmaktiv:focus{box-shadow:inset 0 0 0 4px #ffd400,0 0 0 3px #fff,0 0 0 6px #000}
-#kmleiste{position:fixed;z-index:3;left:0;right:0;bottom:0;display:flex;flex-wrap:wrap;justify-content:center;align-items:center;gap:6px;padding:6px;background:#fff;border-top:1px solid #555}
-#kmleiste button,#kmliste button{min-width:44px;min-height:44px;margin:0;padding:0 12px;font:inherit;color:#000;background:#eee;border:1px solid #555;border-radius:6px}
-#kmleiste button:focus-visible,#kmliste button:focus-visible{outline:3px solid #005fcc;outline-offset:2px}
-#kmleiste[hidden],#kmstand:empty{display:none}
-#kmliste{position:fixed;z-index:2;left:0;right:0;max-height:40vh;overflow:auto;padding:0 8px;background:#fff;border-top:1px solid #555}
-#kmliste h2{font-size:1em;margin:8px 0}
-#kmliste ol{list-style:none;margin:0 0 8px;padding:0}
-#kmliste li button{width:100%;margin:2px 0;text-align:left}
-#kmliste button[aria-current]{background:#ffe680}
-.kmleser{position:absolute;width:1px;height:1px;margin:0;overflow:hidden;clip:rect(0 0 0 0);white-space:nowrap}
-.kmfleck{display:inline-block;width:.8em;height:.8em;margin-right:.5em;border:2px solid #000;border-radius:50%;vertical-align:-.1em}
-</style>)");
+    z("<style>");
+    datei(z, empfaengerdateien::stil);
+    z("</style>");
 }
 
 // The bar at the bottom of the window, the overview above it (closed until asked for), and the
 // layer that holds one button per point; their contents are made by the script.
 void bedienung(zeilen &z)
 {
-    z(R"(<div id="kmseite" lang="de">
-<div id="kmleiste" role="region" aria-label="Wiedergabe">
-<button type="button" id="kmalle">Alle abspielen</button>
-<button type="button" id="kmzurueck" aria-label="Voriger Punkt">&larr;</button>
-<button type="button" id="kmweiter" aria-label="N&auml;chster Punkt">&rarr;</button>
-<button type="button" id="kmuebersicht" aria-expanded="false" aria-controls="kmliste">&Uuml;bersicht</button>
-<span id="kmstand" role="status"></span>
-</div>
-<section id="kmliste" aria-labelledby="kmtitel" hidden>
-<h2 id="kmtitel">&Uuml;bersicht</h2>
-<ol id="kmeintraege"></ol>
-</section>
-<div id="kmpunkte" role="group"></div>
-</div>)");
+    datei(z, empfaengerdateien::bedienung);
 }
 
 // What the page's own script does not hold in a usable form: each point's photo, colour and length.
@@ -96,210 +125,74 @@ void punktdaten(zeilen &z, const std::vector<seitenpunkt> &punkte)
     z(QByteArray(dauer + "];"));
 }
 
-// Builds the controls and plays the points through the page's own audio elements, opacity
-// variables and anpassen(), exactly as a click on the canvas does. Also:
-// - the page's own lines go into a main landmark under a heading and a hint that only a screen
-//   reader reads; nothing of them moves on the screen;
-// - a finger covers far more than a point: a tap (touch or pen; a mouse click stays as it was)
-//   beside every point's own circle plays the nearest point within 22 pixels of its centre;
-// - Safari lets an element play without a gesture only once it has played with one: the gesture
-//   that starts "Alle abspielen" or a step starts and stops every other waiting recording, so that
-//   each may follow the one before it (freigeben).
-// Comments stay here, not in the page: it carries them in every copy.
+// The drawing at device pixels (zeichnen.js), then the controls and how they play the points
+// (empfaenger.js), after the data lines in the same script element.
 void skript(zeilen &z)
 {
-    z(R"JS(document.documentElement.lang = "de";
-if (!document.title) document.title = "Klangmal-Feedback";
-(function () {
-"use strict";
-var n = kmFoto.length;
-var $ = function (id) { return document.getElementById(id); };
-var leinwand = $("tafel"), ebene = $("kmpunkte"), leiste = $("kmleiste"), liste = $("kmliste"), stand = $("kmstand"), alle = $("kmalle"), ueber = $("kmuebersicht");
-var knopf = [], eintrag = [], gehoert = [];
-var aktuell = -1, lauf = false;
-var farbname = { r: "rot", g: "gr\u00fcn" }, farbwert = { r: "#a00000", g: "#00a000" };
-var haupt = document.createElement("main"), titel = document.createElement("h1"), hinweis = document.createElement("p");
-titel.className = hinweis.className = "kmleser";
-titel.textContent = "Klangmal-Feedback: " + n + (n === 1 ? " Punkt auf " : " Punkte auf ") + foto.length + (foto.length === 1 ? " Bild" : " Bildern");
-hinweis.textContent = "Die Tabulatortaste f\u00fchrt zur Wiedergabe und zu jedem Punkt; die Eingabetaste spielt ihn und h\u00e4lt ihn an, Escape beendet die Wiedergabe.";
-var satz = leinwand.parentNode.previousElementSibling;
-document.body.insertBefore(haupt, satz);
-[titel, hinweis, satz, leinwand.parentNode].forEach(function (e) { haupt.appendChild(e); });
-if (!n) { leiste.hidden = true; return; }
-function ton(i) { return $(String(i)); }
-function laenge(i) {
-  var d = kmDauer[i] >= 0 ? kmDauer[i] : ton(i).duration > 0 ? Math.max(1, Math.round(ton(i).duration)) : NaN;
-  return isFinite(d) ? Math.floor(d / 60) + ":" + ("0" + d % 60).slice(-2) : "";
-}
-function name(i, gesamt) {
-  return ["Punkt " + (i + 1) + (gesamt ? " von " + n : ""), farbname[kmFarbe[i]], "Bild " + (kmFoto[i] + 1), laenge(i)]
-    .filter(Boolean).join(", ");
-}
-function benennen(i) {
-  knopf[i].setAttribute("aria-label", name(i, true));
-  eintrag[i].lastChild.nodeValue = name(i, false) + (gehoert[i] ? " \u2013 geh\u00f6rt" : "");
-}
-function melden(text) { stand.textContent = text; }
-function markieren(i) {
-  for (var j = 0; j < n; j++) {
-    knopf[j].classList.toggle("kmaktiv", j === i);
-    if (j === i) eintrag[j].setAttribute("aria-current", "true"); else eintrag[j].removeAttribute("aria-current");
-  }
-}
-function leisteZeigen() {
-  alle.textContent = !lauf ? "Alle abspielen" : aktuell >= 0 && !ton(aktuell).paused ? "Pause" : "Fortsetzen";
-}
-function frei() { return innerHeight - leiste.offsetHeight - (liste.hidden ? 0 : liste.offsetHeight); }
-function lage() {
-  var r = leinwand.getBoundingClientRect();
-  ebene.style.left = r.left + scrollX + "px";
-  ebene.style.top = r.top + scrollY + "px";
-  for (var i = 0; i < n; i++) {
-    knopf[i].style.left = px[i] - 22 + "px";
-    knopf[i].style.top = py[i] - 22 + "px";
-  }
-  liste.style.bottom = leiste.offsetHeight + "px";
-  document.body.style.paddingBottom = document.documentElement.style.scrollPaddingBottom = innerHeight - frei() + "px";
-}
-function zeigen(i) {
-  scrollTo(scrollX, leinwand.getBoundingClientRect().top + scrollY + py[i] - frei() / 2);
-}
-function anhalten(i, zumAnfang) {
-  var a = ton(i);
-  a.pause();
-  if (zumAnfang) a.currentTime = 0;
-  window["s" + i] = 1;
-}
-function spielen(i, sichtbar) {
-  for (var j = 0; j < n; j++) if (j !== i && (j === aktuell || !ton(j).paused)) anhalten(j, true);
-  aktuell = i;
-  markieren(i);
-  if (sichtbar) zeigen(i);
-  window["s" + i] = 0.2;
-  anpassen();
-  var p = ton(i).play();
-  if (p && p.catch) p.catch(function (e) {
-    if (e && e.name === "NotAllowedError") { anhalten(i, false); anpassen(); melden("Der Browser hat die Wiedergabe verhindert."); }
-  });
-  melden("Punkt " + (i + 1) + " von " + n + " spielt.");
-  leisteZeigen();
-}
-function pausieren() {
-  anhalten(aktuell, false);
-  anpassen();
-  melden("Pause bei Punkt " + (aktuell + 1) + ".");
-  leisteZeigen();
-}
-function stoppen() {
-  for (var j = 0; j < n; j++) anhalten(j, true);
-  anpassen();
-  lauf = false;
-  markieren(-1);
-  melden("Angehalten.");
-  leisteZeigen();
-}
-function punkt(i, sichtbar) {
-  if (i === aktuell && !ton(i).paused) { pausieren(); return; }
-  if (i !== aktuell) lauf = false;
-  spielen(i, sichtbar);
-}
-var freigegeben = [];
-function freigeben(ausser) {
-  freigegeben[ausser] = true;
-  for (var j = 0; j < n; j++) {
-    var a = ton(j);
-    if (freigegeben[j] || !a.paused) continue;
-    freigegeben[j] = true;
-    var p = a.play();
-    a.pause();
-    if (p && p.catch) p.catch(function () {});
-  }
-}
-function schritt(d) {
-  var i = aktuell < 0 ? 0 : aktuell + d;
-  if (i < 0 || i >= n) { melden(d > 0 ? "Das war der letzte Punkt." : "Das ist der erste Punkt."); return; }
-  freigeben(i);
-  spielen(i, true);
-}
-var gruppe = document.createDocumentFragment(), ol = document.createDocumentFragment();
-for (var i = 0; i < n; i++) (function (i) {
-  var b = document.createElement("button"), e = document.createElement("button"), f = document.createElement("span"), li = document.createElement("li");
-  b.type = e.type = "button";
-  b.addEventListener("click", function () { punkt(i, false); });
-  e.addEventListener("click", function () { punkt(i, true); });
-  f.className = "kmfleck";
-  f.setAttribute("aria-hidden", "true");
-  f.style.background = farbwert[kmFarbe[i]] || "#fff";
-  e.appendChild(f);
-  e.appendChild(document.createTextNode(""));
-  li.appendChild(e);
-  gruppe.appendChild(b);
-  ol.appendChild(li);
-  knopf.push(b);
-  eintrag.push(e);
-  benennen(i);
-  var a = ton(i);
-  a.addEventListener("loadedmetadata", function () { benennen(i); });
-  a.addEventListener("play", leisteZeigen);
-  a.addEventListener("pause", leisteZeigen);
-  a.addEventListener("ended", function () {
-    gehoert[i] = true;
-    benennen(i);
-    if (i !== aktuell) return;
-    if (lauf && i + 1 < n) { spielen(i + 1, true); return; }
-    if (lauf) melden("Alle Punkte wurden gespielt.");
-    lauf = false;
-    markieren(-1);
-    leisteZeigen();
-  });
-})(i);
-ebene.appendChild(gruppe);
-$("kmeintraege").appendChild(ol);
-ebene.setAttribute("aria-label", n + (n === 1 ? " Punkt" : " Punkte") + " auf den Fotos");
-$("kmtitel").textContent = "\u00dcbersicht: " + n + (n === 1 ? " Punkt" : " Punkte");
-alle.addEventListener("click", function () {
-  if (!lauf) { lauf = true; freigeben(0); spielen(0, true); }
-  else if (!ton(aktuell).paused) pausieren();
-  else spielen(aktuell, true);
-});
-$("kmzurueck").addEventListener("click", function () { schritt(-1); });
-$("kmweiter").addEventListener("click", function () { schritt(1); });
-ueber.addEventListener("click", function () {
-  liste.hidden = !liste.hidden;
-  ueber.setAttribute("aria-expanded", String(!liste.hidden));
-  lage();
-});
-document.addEventListener("keydown", function (e) {
-  if (e.key !== "Escape" && e.key !== "Esc") return;
-  if (lauf || [].some.call(document.querySelectorAll("audio"), function (a) { return !a.paused; })) stoppen();
-  else if (!liste.hidden) { ueber.click(); ueber.focus(); }
-});
-var beruehrt = false;
-leinwand.addEventListener("pointerdown", function (e) { beruehrt = e.pointerType === "touch" || e.pointerType === "pen"; });
-leinwand.addEventListener("touchstart", function () { beruehrt = true; }, { passive: true });
-leinwand.addEventListener("click", function (e) {
-  if (!beruehrt) return;
-  var r = leinwand.getBoundingClientRect(), x = Math.floor(e.clientX - r.left), y = Math.floor(e.clientY - r.top);
-  var beste = -1, abstand = 22 * 22 + 1;
-  for (var i = 0; i < n; i++) {
-    var d = (x - px[i]) * (x - px[i]) + (y - py[i]) * (y - py[i]);
-    if (d < radius * radius) return;
-    if (d < abstand) { beste = i; abstand = d; }
-  }
-  if (beste >= 0) punkt(beste, false);
-});
-if (window.ResizeObserver) {
-  var beobachter = new ResizeObserver(lage);
-  [leinwand, leiste, liste].forEach(function (e) { beobachter.observe(e); });
-}
-addEventListener("resize", lage);
-addEventListener("load", lage);
-lage();
-})();
-</script>)JS");
+    datei(z, empfaengerdateien::zeichnen);
+    datei(z, empfaengerdateien::skript);
+    z("</script>");
 }
 
 } // namespace
+
+qsizetype empfaengerteilAnfang(QByteArrayView text)
+{
+    for (qsizetype von = 0;;) {
+        const qsizetype i = text.indexOf(markierung, von);
+        if (i <= 0 || text[i - 1] == '\n')
+            return i;
+        von = i + 1;
+    }
+}
+
+qsizetype empfaengerteilAbweichung(QByteArrayView block, const std::vector<seitenpunkt> &punkte, zeilenende ende)
+{
+    const QByteArrayView nl = ende == zeilenende::crlf ? "\r\n" : "\n";
+    zeilen z(zeilenende::lf);
+    punktdaten(z, punkte);
+    QByteArrayList daten = z.ergebnis().split('\n'); // "<script>", the data lines, ""
+    daten = daten.mid(1, qsizetype(datenanfaenge.size()));
+
+    pruefsumme summe;
+    int fassungDesBlocks = 0;
+    qsizetype gesehen = 0;
+    for (qsizetype i = 0; i < block.size();) {
+        const qsizetype schluss = block.indexOf('\n', i);
+        if (schluss < 0 || !block.first(schluss + 1).endsWith(nl))
+            return i;
+        const QByteArrayView zeile = block.sliced(i, schluss + 1 - nl.size() - i);
+        if (i == 0 && (fassungDesBlocks = fassungVon(zeile)) == 0)
+            return 0;
+        if (const std::optional<QByteArrayView> anfang = datenanfang(zeile)) {
+            if (gesehen == daten.size() || zeile != daten[gesehen])
+                return i;
+            ++gesehen;
+            summe.hinzu(*anfang);
+        } else {
+            summe.hinzu(zeile);
+        }
+        summe.hinzu("\n");
+        i = schluss + 1;
+    }
+    if (gesehen != daten.size())
+        return 0;
+    if (fassungDesBlocks == fassung) {
+        const QByteArray soll = empfaengerteil(punkte, ende);
+        qsizetype k = 0;
+        while (k < block.size() && k < soll.size() && block[k] == soll[k])
+            ++k;
+        return k == block.size() && k == soll.size() ? -1 : block.first(k).lastIndexOf('\n') + 1;
+    }
+    // A later Klangmal's block: nothing of it is used, and the next save writes this one.
+    if (fassungDesBlocks > fassung)
+        return -1;
+    for (const fruehererblock &f : fruehere)
+        if (f.fassung == fassungDesBlocks) {
+            return f.summe == summe.wert() ? -1 : 0;
+        }
+    return 0;
+}
 
 int empfaengerSekunden(QByteArrayView mp3)
 {

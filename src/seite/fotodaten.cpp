@@ -8,11 +8,6 @@
 
 namespace {
 
-bool base64Schreiben(QByteArrayView daten, const std::function<bool(QByteArrayView)> &schreiben)
-{
-    return base64::schreiben(daten, schreiben);
-}
-
 QString fotoname(const seitenfoto &f, std::size_t nummer)
 {
     return QStringLiteral("Foto %1 (%2)").arg(nummer + 1).arg(f.name);
@@ -37,23 +32,28 @@ QString ausgelagertFehlt(const seitenfoto &f, std::size_t nummer, const fehlschl
 
 ergebnis<void> fotodatenSchreiben(const seitenfoto &f, std::size_t nummer, const std::function<bool(QByteArrayView)> &schreiben)
 {
+    return fotodatenSchreiben(f, nummer, {schreiben, [&](QByteArrayView bytes) { return base64::schreiben(bytes, schreiben); }});
+}
+
+ergebnis<void> fotodatenSchreiben(const seitenfoto &f, std::size_t nummer, const fotodatenziel &ziel)
+{
     if (!f.alsPng) {
-        if (!schreiben(QByteArray("data:" + f.medientyp + ";base64,")))
+        if (!ziel.text(QByteArray("data:" + f.medientyp + ";base64,")))
             return {};
         if (f.ausgelagert) {
             const ergebnis<QByteArray> bytes = f.ausgelagert.lesen();
             if (!bytes)
                 return fehlschlagen(ausgelagertFehlt(f, nummer, bytes.fehler()));
-            base64Schreiben(*bytes, schreiben);
+            ziel.bytes(*bytes);
             return {};
         }
         if (f.datei.isEmpty()) {
-            base64Schreiben(f.bytes, schreiben);
+            ziel.bytes(f.bytes);
             return {};
         }
         bool geschrieben = true;
         const ergebnis<quint64> l = fotodatei::lesen(f.datei, f.stand, f.pruefsumme, [&](QByteArrayView stueck) {
-            geschrieben = base64Schreiben(stueck, schreiben);
+            geschrieben = ziel.bytes(stueck);
             return geschrieben;
         }, nullptr, fotoname(f, nummer));
         if (l || !geschrieben)
@@ -81,7 +81,7 @@ ergebnis<void> fotodatenSchreiben(const seitenfoto &f, std::size_t nummer, const
     if (!png)
         return fehlschlagen(QStringLiteral("%1 ließ sich nicht in PNG umwandeln: %2").arg(fotoname(f, nummer), png.satz()));
     bytes.clear();
-    if (schreiben("data:image/png;base64,"))
-        base64Schreiben(*png, schreiben);
+    if (ziel.text("data:image/png;base64,"))
+        ziel.bytes(*png);
     return {};
 }

@@ -3,11 +3,15 @@
 #include "seite/base64.h"
 #include "seite/empfaengerteil.h"
 #include "seite/fotodaten.h"
+#include "seite/fotovorlauf.h"
 #include "seite/geraet.h"
 #include "seite/zahltext.h"
 
 #include <QByteArrayView>
 #include <QIODevice>
+
+#include <algorithm>
+#include <optional>
 
 zeilenende plattformZeilenende()
 {
@@ -88,12 +92,23 @@ ergebnis<void> pruefen(const std::vector<seitenfoto> &fotos, const std::vector<s
     return {};
 }
 
-// A photo's data URL, its Base64 text produced piece by piece.
-ergebnis<void> fotoSchreiben(schreiber &w, const seitenfoto &f, std::size_t nummer)
+// A photo's data URL, its Base64 text produced piece by piece: made ahead on the threads of
+// `vorlauf`, or here without one.
+ergebnis<void> fotoSchreiben(schreiber &w, const seitenfoto &f, std::size_t nummer, fotovorlauf *vorlauf)
 {
-    return fotodatenSchreiben(f, nummer, [&](QByteArrayView text) {
+    const auto weiter = [&](QByteArrayView text) {
         w(text);
         return w.ok();
+    };
+    return vorlauf ? vorlauf->schreiben(nummer, weiter) : fotodatenSchreiben(f, nummer, weiter);
+}
+
+// Whether any photo has bytes to read back: a page's lines without their data (the reader's
+// comparison) are written without threads.
+bool hatFotodaten(const std::vector<seitenfoto> &fotos)
+{
+    return std::any_of(fotos.begin(), fotos.end(), [](const seitenfoto &f) {
+        return !f.datei.isEmpty() || f.ausgelagert || !f.bytes.isEmpty();
     });
 }
 
@@ -173,8 +188,8 @@ void audioelemente(schreiber &w, const std::vector<seitenpunkt> &punkte)
     w.zeilen(1);
 }
 
-// Run 3: script state. Fails with a reason when a photo cannot be made a PNG.
-ergebnis<void> skriptzustand(schreiber &w, const std::vector<seitenfoto> &fotos, qint64 punktzahl)
+// Run 3: script state. Fails with a reason when a photo cannot be read back or made a PNG.
+ergebnis<void> skriptzustand(schreiber &w, const std::vector<seitenfoto> &fotos, qint64 punktzahl, fotovorlauf *vorlauf)
 {
     w("<script>", 2);
     for (qint64 i = 0; i < punktzahl; ++i) {
@@ -199,7 +214,7 @@ ergebnis<void> skriptzustand(schreiber &w, const std::vector<seitenfoto> &fotos,
         w("].src = \"");
         if (!w.ok())
             break;
-        if (ergebnis<void> e = fotoSchreiben(w, fotos[std::size_t(i)], std::size_t(i)); !e)
+        if (ergebnis<void> e = fotoSchreiben(w, fotos[std::size_t(i)], std::size_t(i), vorlauf); !e)
             return e;
         w("\"", 1);
     }
@@ -345,10 +360,14 @@ ergebnis<void> seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fo
     if (ergebnis<void> e = pruefen(fotos, punkte); !e)
         return e;
 
+    // The photos are read back and encoded from now on, while the lines before them are written.
+    std::optional<fotovorlauf> vorlauf;
+    if (hatFotodaten(fotos))
+        vorlauf.emplace(fotos, fotovorlauf::faedenFuerSpeichern());
     schreiber w(ziel, ende);
     dokumentanfang(w);
     audioelemente(w, punkte);
-    if (ergebnis<void> e = skriptzustand(w, fotos, anzahl(punkte)); !e)
+    if (ergebnis<void> e = skriptzustand(w, fotos, anzahl(punkte), vorlauf ? &*vorlauf : nullptr); !e)
         return e;
     anpassen(w, fotos, punkte);
     hintergrund(w, fotos);

@@ -125,14 +125,34 @@ void vergleichen(const QByteArray &geruest, geleseneseite &s, const QString &nam
     std::vector<seitenpunkt> p;
     for (const gelesenerpunkt &g : s.punkte)
         p.push_back({g, QByteArray(), empfaengerSekunden(g.mp3)});
-    // A page written before the receiver's controls is whole without them; written again, it gets them.
-    const auto abweichung = [&](seitenform form) {
-        vergleich v(geruest);
-        const ergebnis<void> e = seiteSchreiben(v, f, p, s.ende, form);
-        return e ? v.ende() : 0;
-    };
-    const qint64 ab = abweichung(seitenform::mitEmpfaengerteil);
-    if (ab < 0 || abweichung(seitenform::ohneEmpfaengerteil) < 0)
+    // The receiver's block, of whichever version, is judged on its own (from its first line to
+    // the line "</body>"); the rest must be the page as written without it. A page written before
+    // there was a block is whole without one; written again, it gets this version's.
+    const QByteArray nl = s.ende == zeilenende::crlf ? "\r\n" : "\n";
+    const qsizetype anfang = empfaengerteilAnfang(geruest);
+    qsizetype laenge = 0;
+    qint64 ab = -1; // the first byte of the page's lines that is not what Klangmal writes
+    if (anfang >= 0) {
+        const qsizetype schluss = geruest.indexOf(QByteArray("\n</body>" + nl), anfang);
+        if (schluss < 0)
+            ab = anfang;
+        else
+            laenge = schluss + 1 - anfang;
+    }
+    if (ab < 0) {
+        const QByteArray rest = anfang >= 0 ? QByteArray(geruest).remove(anfang, laenge) : geruest;
+        vergleich v(rest);
+        const ergebnis<void> e = seiteSchreiben(v, f, p, s.ende, seitenform::ohneEmpfaengerteil);
+        ab = e ? v.ende() : 0;
+        if (ab >= 0 && anfang >= 0 && ab >= anfang)
+            ab += laenge;
+    }
+    if (ab < 0 && anfang >= 0) {
+        const qsizetype b = empfaengerteilAbweichung(QByteArrayView(geruest).sliced(anfang, laenge), p, s.ende);
+        if (b >= 0)
+            ab = anfang + b;
+    }
+    if (ab < 0)
         return;
     const qint64 zeilennummer = QByteArrayView(geruest).first(std::min<qint64>(ab, geruest.size())).count('\n') + 1;
     s.probleme << QStringLiteral("Ab Zeile %1 weicht die Seite von dem ab, was Klangmal schreibt; was dort anders ist, bleibt unbeachtet.")

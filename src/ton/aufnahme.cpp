@@ -16,13 +16,12 @@ struct aufnahme::daten
     starter starten;
     melder melden;
     std::shared_ptr<kindabbruch> abbruch;
-    std::optional<vorrat> gespeichert; // set for a recording of an earlier session, taken by its run
+    herkunft woher = herkunft::aufgenommen;
+    std::optional<vorrat> gespeichert; // a journal's recording, taken by its run
     std::atomic<bool> gestartet{false};
     std::atomic<bool> fertig{false};
     std::atomic<bool> fehlgeschlagen{false};
     std::atomic<bool> stumm{false};
-    bool wiederhergestellt = false;
-    bool beiBedarf = false;                // the sound is decoded from the MP3 when asked for
     std::atomic<bool> dekodierungLaeuft{false}; // a decoding runs
     std::atomic<bool> unabspielbar{false}; // the decoding failed: not tried again
 
@@ -74,14 +73,17 @@ void aufnahme::start()
 
 void aufnahme::lauf(std::shared_ptr<aufnahme> selbst)
 {
-    if (selbst->d->beiBedarf) {
+    switch (selbst->d->woher) {
+    case herkunft::seite:
         selbst->klangDekodieren();
         return;
-    }
-    if (selbst->d->gespeichert)
+    case herkunft::journal:
         selbst->zurueckholen();
-    else
+        break;
+    case herkunft::aufgenommen:
         selbst->run();
+        break;
+    }
     selbst->beenden();
     if (selbst->d->melden)
         selbst->d->melden(selbst, stufe::fertig);
@@ -156,11 +158,13 @@ void aufnahme::run()
 void aufnahme::vorratSetzen(vorrat v)
 {
     d->gespeichert = std::move(v);
-    d->wiederhergestellt = true;
+    d->woher = herkunft::journal;
 }
 
 void aufnahme::zurueckholen()
 {
+    if (!d->gespeichert)
+        return;
     const vorrat v = std::move(*d->gespeichert);
     d->gespeichert.reset();
     if (!v.mp3.isEmpty()) {
@@ -192,8 +196,7 @@ void aufnahme::zurueckholen()
 
 void aufnahme::mp3Uebernehmen(const QByteArray &mp3)
 {
-    d->wiederhergestellt = true;
-    d->beiBedarf = true;
+    d->woher = herkunft::seite;
     d->gestartet = true;
     {
         std::lock_guard sperre(d->m);
@@ -206,7 +209,7 @@ void aufnahme::mp3Uebernehmen(const QByteArray &mp3)
 
 bool aufnahme::klangAnfordern()
 {
-    if (!d->beiBedarf || d->unabspielbar || ton())
+    if (d->woher != herkunft::seite || d->unabspielbar || ton())
         return false;
     if (d->dekodierungLaeuft.exchange(true))
         return true;
@@ -280,9 +283,9 @@ bool aufnahme::stumm() const
     return d->stumm;
 }
 
-bool aufnahme::wiederhergestellt() const
+aufnahme::herkunft aufnahme::art() const
 {
-    return d->wiederhergestellt;
+    return d->woher;
 }
 
 aufnahme::zeitpunkte aufnahme::messung() const

@@ -50,6 +50,13 @@ public:
         int puffer = 0;               // buffers captured
     };
 
+    // Where a recording comes from; each kind runs its own way (lauf).
+    enum class herkunft {
+        aufgenommen, // captured from the input device while schalter is on
+        journal,     // kept by a recovery journal: the MP3 (or samples) given, the sound decoded at once
+        seite,       // a page's: the MP3 given, finished at once, the sound decoded when asked for
+    };
+
     // What a worker reports through its stelle's signal (aufnahmestelle::gemeldet), on its own thread.
     enum class stufe {
         normalisiert, // ton() exists (or the capture failed): stumm() tells
@@ -76,8 +83,7 @@ public:
     // Buffers were captured and their peak stayed at or below stummGrenze (before normalising):
     // the microphone is muted or not the one spoken into.
     bool stumm() const;
-    // A recording kept from an earlier session, not captured in this one.
-    bool wiederhergestellt() const;
+    herkunft art() const;
 
     // For a recording whose sound is decoded only when it is asked for (a page's, see
     // aufnahmestelle::seitenaufnahme): starts the decoding unless it runs already. True while the
@@ -102,9 +108,9 @@ private:
     aufnahme(einstellungen e, starter s, melder m, std::shared_ptr<kindabbruch> abbruch);
     static void lauf(std::shared_ptr<aufnahme> selbst);
     void run();
-    void vorratSetzen(vorrat v); // before start: its run brings the recording back instead of capturing
+    void vorratSetzen(vorrat v); // before start: a journal's, its run brings the recording back instead of capturing
     void zurueckholen();
-    void mp3Uebernehmen(const QByteArray &mp3); // instead of start: finished at once, sound on demand
+    void mp3Uebernehmen(const QByteArray &mp3); // instead of start: a page's, finished at once, sound on demand
     void klangDekodieren();
     void beenden();
 

@@ -8,6 +8,7 @@
 #include "ablauf/arbeitssitzung.h"
 #include "ablauf/tonaufnahme.h"
 #include "bild/fotoladen.h"
+#include "erhalt/wiederherstellung.h"
 #include "modell/geometrie.h"
 #include "modell/spaltenansicht.h"
 #include "seite/zahltext.h"
@@ -39,6 +40,16 @@ void punktSetzen(arbeitssitzung &a, long long x, long long y)
 {
     a.druecken(linkeTaste::strg, ansicht(a), x, y);
     a.loslassen(linkeTaste::strg);
+}
+
+// The points of a session as values with their kennung, in list order.
+std::vector<std::pair<quint64, QString>> punkte(const arbeitssitzung &a)
+{
+    std::vector<std::pair<quint64, QString>> w;
+    const punkteliste &p = a.zustand().p;
+    for (int i = 0; i < p.anzahl(); ++i)
+        w.emplace_back(p.kennung(i), QStringLiteral("%1 %2 %3 %4").arg(p.fotonummer(i)).arg(p.horizontal(i)).arg(p.vertikal(i)).arg(p.farbe(i)));
+    return w;
 }
 
 std::shared_ptr<aufnahme> arbeiter(arbeitssitzung &a, int i)
@@ -488,6 +499,118 @@ private Q_SLOTS:
         QCOMPARE(einJournal().punkte.size(), size_t(1));
         QCOMPARE(a->mp3(), einJournal().punkte[0].mp3);
         QVERIFY(einJournal().punkte[0].pcm.isEmpty());
+    }
+
+    // Undo and redo of placing and removing: a removed point comes back whole, at its place in
+    // the list; a new change forgets what was undone; each step counts as unsaved work. A press
+    // that was part of a shortcut leaves nothing, not even a step to undo.
+    void rueckgaengigUndWiederholen()
+    {
+        auto w = oeffnen();
+        w->aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
+        punktSetzen(*w, 200, 300);
+        punktSetzen(*w, 600, 300);
+        punktSetzen(*w, 1000, 300);
+        const auto drei = punkte(*w);
+        w->entfernen(ansicht(*w), 600, 300);
+        const auto zwei = punkte(*w);
+        QCOMPARE(zwei.size(), size_t(2));
+
+        w->rueckgaengig();
+        QCOMPARE(punkte(*w), drei);
+        w->wiederholen();
+        QCOMPARE(punkte(*w), zwei);
+        w->rueckgaengig();
+        w->rueckgaengig(); // the third point's placing
+        QCOMPARE(punkte(*w), (std::vector{drei[0], drei[1]}));
+        w->wiederholen();
+        QCOMPARE(punkte(*w), drei);
+        w->wiederholen(); // the removal again
+        QCOMPARE(punkte(*w), zwei);
+        w->wiederholen(); // nothing left to redo
+        QCOMPARE(punkte(*w), zwei);
+        for (int i = 0; i < 4; ++i)
+            w->rueckgaengig(); // all three placings and the removal; then nothing
+        QVERIFY(punkte(*w).empty());
+        // Back to the start is still a change: the close question asks.
+        QVERIFY(w->ungespeichert());
+        QCOMPARE(w->schliessen(), schliessweg::fragen);
+
+        w->wiederholen();
+        punktSetzen(*w, 800, 1500); // a new change: what was undone is forgotten
+        w->wiederholen();
+        QCOMPARE(w->zustand().p.anzahl(), 2);
+
+        // Strg held for Strg+Z: its point goes as if never placed, the undo takes the last change.
+        const quint64 stand = w->zustand().p.stand();
+        QVERIFY(w->druecken(linkeTaste::strg, ansicht(*w), 400, 700));
+        QCOMPARE(w->zustand().p.anzahl(), 3);
+        w->kuerzel(linkeTaste::shift); // the other key's shortcut does not touch it
+        QCOMPARE(w->zustand().p.anzahl(), 3);
+        w->kuerzel(linkeTaste::strg);
+        QCOMPARE(w->zustand().p.anzahl(), 2);
+        QVERIFY(!w->zustand().p.laufend());
+        QCOMPARE(w->zustand().p.stand(), stand);
+        QVERIFY(!w->druecken(linkeTaste::strg, ansicht(*w), 400, 700)); // the held key's repeats
+        w->loslassen(linkeTaste::strg);
+        w->rueckgaengig();
+        QCOMPARE(punkte(*w), (std::vector{drei[0]}));
+        // Strg+Y: Strg's press does not make the redo forget what it would redo.
+        QVERIFY(w->druecken(linkeTaste::strg, ansicht(*w), 400, 700));
+        w->kuerzel(linkeTaste::strg);
+        w->wiederholen();
+        QCOMPARE(w->zustand().p.anzahl(), 2);
+    }
+
+    // The journal follows undo and redo; after a crash following e the restored session brings
+    // the point back with undo, its recording byte for byte, at its place.
+    void rueckgaengigNachAbsturz()
+    {
+        AUDIO_NOETIG();
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        auto w = oeffnen();
+        punktSetzen(*w, 400, 300);
+        punktSetzen(*w, 800, 300);
+        QTRY_VERIFY_WITH_TIMEOUT(einJournal().punkte.size() == 2 && !einJournal().punkte[1].mp3.isEmpty()
+                                     && !einJournal().punkte[0].mp3.isEmpty(), 20000);
+        const journalpunkt erster = einJournal().punkte[0];
+        const auto vorher = punkte(*w);
+        const double zweiterH = w->zustand().p.horizontal(1);
+        w->entfernen(ansicht(*w), 400, 300);
+        QTRY_VERIFY(einJournal().punkte.size() == 1);
+        w->rueckgaengig();
+        QTRY_VERIFY(einJournal().punkte.size() == 2);
+        QCOMPARE(einJournal().punkte[0].mp3, erster.mp3);
+        QCOMPARE(punkte(*w), vorher);
+        w->wiederholen();
+        QTRY_VERIFY(einJournal().punkte.size() == 1);
+        QTRY_VERIFY(einJournal().entfernteAufnahmen.size() == 1);
+
+        w.reset(); // the session ends without a save: the journal keeps the work
+        const QString altesJournal = journale().front();
+        wiederherstellung r = wiederherstellen({einJournal()}).result();
+        QVERIFY2(r.meldung.isEmpty(), qPrintable(r.meldung));
+        auto neu = std::make_unique<arbeitssitzung>(std::move(r.fotos), QString(), std::move(r.beginn));
+        QCOMPARE(neu->zustand().p.anzahl(), 1);
+        QCOMPARE(neu->zustand().p.horizontal(0), zweiterH);
+        neu->rueckgaengig();
+        QCOMPARE(neu->zustand().p.anzahl(), 2);
+        QCOMPARE(neu->zustand().p.wert(0).horizontal, erster.horizontal);
+        const auto a = arbeiter(*neu, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(a->fertig(), 20000);
+        QCOMPARE(a->mp3(), erster.mp3);
+        // The new journal holds it again, as the point it is, and a second crash keeps it.
+        const auto neues = [&] {
+            QStringList j = journale();
+            j.removeAll(altesJournal);
+            return j.size() == 1 ? journalOderLeer(j.front()) : journalinhalt{};
+        };
+        QTRY_VERIFY(neues().punkte.size() == 2);
+        QCOMPARE(neues().punkte[0].mp3, erster.mp3);
+        neu->wiederholen();
+        QTRY_VERIFY(neues().punkte.size() == 1 && neues().entfernteAufnahmen.size() == 1);
     }
 
     // A restored session opens as unsaved work; its recordings play and go into the page, the one

@@ -263,7 +263,7 @@ private Q_SLOTS:
         }, Qt::DirectConnection);
         std::unique_ptr<spaltenprobe> s = sitzungAus(std::move(q), j);
         const std::shared_ptr<aufnahme> a = arbeiterVon(s->p.aufnahme(1));
-        QVERIFY(a->fertig() && a->wiederhergestellt());
+        QVERIFY(a->fertig() && a->art() == aufnahme::herkunft::seite);
         QCOMPARE(a->mp3(), mp3[1]);
         QVERIFY(!a->ton());
         QVERIFY(a->klangAnfordern());

@@ -140,13 +140,12 @@ async function fokussieren(selektor) {
   await b.werte((s) => document.querySelector(s).focus(), selektor);
 }
 
-// Where the canvas stands and what it shows, with every point drawn.
+// Where the canvas stands and what it shows, with every point drawn: every 7th value of its
+// pixels (at ratio 1 a canvas pixel is a CSS pixel).
 const leinwandStand = () => b.werte(() => {
   const r = document.getElementById('tafel').getBoundingClientRect();
   const d = tc.getImageData(0, 0, t.width, t.height).data;
-  let h = 2166136261;
-  for (let k = 0; k < d.length; k += 7) h = Math.imul(h ^ d[k], 16777619);
-  return { ort: [r.left, r.top, r.width, r.height], px, py, radius, bild: h >>> 0 };
+  return { ort: [r.left, r.top, r.width, r.height], px, py, radius, bild: Array.from(d.filter((_, k) => k % 7 === 0)) };
 });
 
 let alteLeinwand; // the same page as written before the block, in the same window
@@ -162,14 +161,22 @@ before(async () => {
                 undefined, 'Seite geladen');
   await seiteBeobachten();
   await warten(1300); // the page draws once more 1000 ms after loading
+  await bisWahr(() => window.kmScharf === foto.length, undefined, 'Fotos gezeichnet');
 });
 
 after(async () => {
   await b?.schliessen();
 });
 
+// The block draws the photos from bitmaps of their size on the screen instead of letting the
+// canvas scale them: the same pictures in the same places, each value within a few steps.
 test('Die Leinwand steht und zeigt dasselbe wie auf der Seite ohne den Block', async () => {
-  assert.deepEqual(await leinwandStand(), alteLeinwand);
+  const { bild, ...stand } = await leinwandStand();
+  const { bild: altesBild, ...alterStand } = alteLeinwand;
+  assert.deepEqual(stand, alterStand);
+  assert.equal(bild.length, altesBild.length);
+  const abweichend = bild.filter((v, k) => Math.abs(v - altesBild[k]) > 8).length;
+  assert.ok(abweichend <= bild.length / 1000, `${abweichend} von ${bild.length} Werten weichen ab`);
 });
 
 test('Beim Öffnen: Deutsch, ein Titel, das erste Foto zu sehen, die Übersicht zu', async () => {

@@ -116,6 +116,8 @@ async function oeffnen(browser, seite, breite, hoehe) {
   const page = await browser.newPage({ viewport: { width: breite, height: hoehe } });
   await page.goto(pathToFileURL(seite).href, { waitUntil: 'load' });
   await page.waitForTimeout(1300); // the page draws once more 1000 ms after loading
+  // The receiver's block draws each photo once its bitmap is decoded.
+  await page.waitForFunction(() => window.kmScharf === foto.length, null, { timeout: 20000 });
   return page;
 }
 
@@ -162,6 +164,7 @@ test('Breite folgt dem Fenster, Fotos und Punkte liegen an ihrem Platz', { timeo
   // A new width is taken up once the window has kept it for a second.
   await page.setViewportSize({ width: 1500, height: 900 });
   await page.waitForTimeout(1500);
+  await page.waitForFunction(() => window.kmScharf === foto.length, null, { timeout: 20000 });
   const e = await layoutPruefen(page, fotos, punkte);
   assert.equal(e.breite, 1050);
   await page.close();

@@ -41,18 +41,24 @@ class puppeteerTreiber {
   }
 
   // `mobil`: a phone's screen (a viewport from the page's meta element, touch); chromium only.
-  async oeffnen(url, { breite, hoehe, mobil = false }) {
+  // `verhaeltnis`: the devicePixelRatio.
+  async oeffnen(url, { breite, hoehe, mobil = false, verhaeltnis = 1 }) {
     await this.page?.close();
     this.page = await this.browser.newPage();
     this.page.on('console', (m) => { if (m.type() === 'error') this.fehler.push(m.text()); });
     this.page.on('pageerror', (e) => this.fehler.push(String(e)));
     this.page.on('request', (r) => this.anfragen.push(r.url()));
-    await this.groesse(breite, hoehe, mobil);
+    await this.groesse(breite, hoehe, mobil, verhaeltnis);
     await this.page.goto(url, { waitUntil: 'load' });
   }
 
-  async groesse(breite, hoehe, mobil = false) {
-    await this.page.setViewport({ width: breite, height: hoehe, ...(mobil && this.name === 'chromium' ? { isMobile: true, hasTouch: true, deviceScaleFactor: 3 } : { hasTouch: this.name === 'chromium' }) });
+  async groesse(breite, hoehe, mobil = false, verhaeltnis = 1) {
+    await this.page.setViewport({ width: breite, height: hoehe, ...(mobil && this.name === 'chromium' ? { isMobile: true, hasTouch: true, deviceScaleFactor: 3 } : { hasTouch: this.name === 'chromium', deviceScaleFactor: verhaeltnis }) });
+  }
+
+  // The viewport as PNG, at device pixels.
+  async bildschirmfoto() {
+    return Buffer.from(await this.page.screenshot({ type: 'png' }));
   }
 
   werte(funktion, ...argumente) {
@@ -107,7 +113,8 @@ class webkitTreiber {
     this.ausgabe = '';
   }
 
-  static async starten() {
+  // `verhaeltnis`: the devicePixelRatio, a whole number (GTK's scale on X).
+  static async starten({ verhaeltnis = 1 } = {}) {
     if (!process.env.DISPLAY) throw new Error('Kein X-Display: MiniBrowser braucht DISPLAY (scripts/dienste.sh: xvfb_starten)');
     const t = new webkitTreiber();
     const port = await freierPort();
@@ -116,7 +123,7 @@ class webkitTreiber {
     // PulseAudio plugin (gstreamer1.0-alsa, libasound2-plugins) the same server plays every one.
     t.dienst = spawn('WebKitWebDriver', [`--port=${port}`], {
       stdio: ['ignore', 'pipe', 'pipe'],
-      env: { ...process.env, GST_PLUGIN_FEATURE_RANK: 'pulsesink:NONE,alsasink:MAX' },
+      env: { ...process.env, GST_PLUGIN_FEATURE_RANK: 'pulsesink:NONE,alsasink:MAX', GDK_SCALE: String(verhaeltnis) },
     });
     t.dienst.on('error', (e) => { t.ausgabe += `WebKitWebDriver: ${e.message}\n`; });
     // Kept for a failure's message. The page's console does not come through: classic WebDriver
@@ -190,6 +197,10 @@ class webkitTreiber {
     });
   }
 
+  async bildschirmfoto() {
+    return Buffer.from(await this.anfrage('GET', '/screenshot'), 'base64');
+  }
+
   async taste(name, { shift = false } = {}) {
     const t = W3C_TASTEN[name] ?? name;
     const folge = [...(shift ? [{ type: 'keyDown', value: W3C_TASTEN.Shift }] : []), { type: 'keyDown', value: t }, { type: 'keyUp', value: t },
@@ -230,8 +241,8 @@ class webkitTreiber {
   }
 }
 
-export function treiberStarten(name) {
-  if (name === 'webkit') return webkitTreiber.starten();
+export function treiberStarten(name, optionen) {
+  if (name === 'webkit') return webkitTreiber.starten(optionen);
   if (name === 'chromium' || name === 'firefox') return puppeteerTreiber.starten(name);
   throw new Error(`unbekannter Browser: ${name}`);
 }

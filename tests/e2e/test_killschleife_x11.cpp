@@ -1,6 +1,6 @@
 // A day of bad luck, with the real program on the X display: round after round it is killed with
 // SIGKILL at a random moment (a key held, just after a release, during s, with the close question
-// open, idle), started again the way a user would (the same words, no words, or the page), the
+// open, idle, just after e, Strg+Z or Strg+Y), started again the way a user would (the same words, no words, or the page), the
 // work restored, saved with s and counted. Nothing whose key was released before the kill may be
 // missing, and nothing may come twice. Prints its figures; KLANGMAL_RUNDEN sets the number of
 // rounds (20 by default), KLANGMAL_SAAT the seed of the random moments.
@@ -264,10 +264,24 @@ private Q_SLOTS:
             if (!erwartet.empty() && zufall.bounded(3) == 0) {
                 auto it = erwartet.begin();
                 std::advance(it, zufall.bounded(int(erwartet.size())));
-                QVERIFY(l->taste(QStringLiteral("e"), it->first, it->second));
-                entfernt.insert(*it);
+                const ort weg = *it;
+                QVERIFY(l->taste(QStringLiteral("e"), weg.first, weg.second));
+                entfernt.insert(weg);
                 erwartet.erase(it);
                 ++zahl[QStringLiteral("entfernt")];
+                // Taken back with Strg+Z (Strg pressed over a free spot), sometimes removed again with Strg+Y.
+                if (zufall.bounded(2) == 0 && !frei.empty()) {
+                    QVERIFY(l->taste(QStringLiteral("ctrl+z"), frei.back().first, frei.back().second));
+                    entfernt.erase(weg);
+                    erwartet.insert(weg);
+                    ++zahl[QStringLiteral("rückgängig")];
+                    if (zufall.bounded(2) == 0) {
+                        QVERIFY(l->taste(QStringLiteral("ctrl+y"), frei.back().first, frei.back().second));
+                        erwartet.erase(weg);
+                        entfernt.insert(weg);
+                        ++zahl[QStringLiteral("wiederholt")];
+                    }
+                }
             }
             if (zufall.bounded(4) == 0)
                 QVERIFY(!l->speichern().isEmpty());

@@ -143,6 +143,48 @@ private Q_SLOTS:
         QVERIFY(std::signbit(i.punkte[2].horizontal));
         QVERIFY(i.punkte[2].mp3.isEmpty());
         QCOMPARE(i.punkte[2].pcm, QByteArray("\x01\x00\xff\x7f", 4));
+        // The removed recordings stay readable for an undo, oldest removal first.
+        QCOMPARE(i.entfernteAufnahmen.size(), size_t(2));
+        QCOMPARE(i.entfernteAufnahmen[0].mp3, QByteArray("weg"));
+        QCOMPARE(i.entfernteAufnahmen[1].mp3, QByteArray("spät"));
+    }
+
+    // An undone removal counts the point again, at its number, with the bytes written before
+    // its removal; removed again, it is gone again. A source's point comes back as the source's.
+    void rueckgaengigGemacht()
+    {
+        QTemporaryDir ordner;
+        QString pfad;
+        {
+            journalschreiber j(ordner.path(), zweiBilder());
+            j.punkt(eintrag(3, 0, 0.25, rotDunkel, "eins"));
+            j.punkt(eintrag(4, 0, 0.5, rotDunkel, "zwei"));
+            j.punkt(eintrag(5, 0, 0.75, rotDunkel, "drei"));
+            j.entfernt(3);
+            j.entfernt(4);
+            j.entfernt(5);
+            j.entfernt(1);
+            j.zurueck(3);
+            j.zurueck(1);
+            j.zurueck(5);
+            j.entfernt(5);
+            j.zurueck(9); // never removed: changes nothing
+            j.abwarten();
+            QVERIFY2(j.fehler().isEmpty(), qPrintable(j.fehler()));
+            pfad = j.pfad();
+        }
+        const ergebnis<journalinhalt> gelesen = journalLesen(pfad);
+        QVERIFY2(gelesen, qPrintable(gelesen.satz()));
+        QCOMPARE(gelesen->beschaedigt, 0);
+        QCOMPARE(gelesen->punkte.size(), size_t(1));
+        QCOMPARE(gelesen->punkte[0].kennung, quint64(3));
+        QCOMPARE(gelesen->punkte[0].mp3, QByteArray("eins"));
+        QVERIFY(gelesen->entfernteQuellpunkte.empty());
+        QCOMPARE(gelesen->entfernt, (std::set<quint64>{4, 5}));
+        QCOMPARE(gelesen->entfernteAufnahmen.size(), size_t(2));
+        QCOMPARE(gelesen->entfernteAufnahmen[0].mp3, QByteArray("zwei"));
+        QCOMPARE(gelesen->entfernteAufnahmen[1].mp3, QByteArray("drei")); // removed last
+        QVERIFY(gelesen->nachLetzterSeite);
     }
 
     // A crash mid-write leaves the last record short at any byte: every record before it counts.

@@ -269,7 +269,7 @@ private Q_SLOTS:
         for (int i = 0; i < s2.p.anzahl(); ++i) {
             const std::shared_ptr<aufnahme> wa = arbeiterVon(s2.p.aufnahme(i));
             QVERIFY(wa->abwarten(20s));
-            QVERIFY(wa->wiederhergestellt());
+            QVERIFY(wa->art() != aufnahme::herkunft::aufgenommen); // a journal's or the page's
             QVERIFY(wa->ton());
         }
         // Played back, each is its own tone; on the page, its own MP3.

@@ -179,6 +179,47 @@ private Q_SLOTS:
         QCOMPARE(s.p.farbe(0), dunkel);
     }
 
+    // Strg held for a shortcut: the key or the wheel with it takes the press's point away and
+    // does the shortcut's job (z undoes, y redoes); Strg with the wheel does nothing more, the
+    // column stays. Umschalt with a letter places no green point either.
+    void kuerzelStattKommentar_data()
+    {
+        QTest::addColumn<QString>("was");
+        QTest::addColumn<int>("punkte"); // afterwards, of the one set before
+        QTest::newRow("Strg+Z") << "z" << 0;
+        QTest::newRow("Strg+Y") << "y" << 1;
+        QTest::newRow("Strg+Rad") << "rad" << 1;
+        QTest::newRow("Strg+Pfeil") << "pfeil" << 1;
+        QTest::newRow("Umschalt+A") << "A" << 1;
+    }
+    void kuerzelStattKommentar()
+    {
+        QFETCH(QString, was);
+        auto w = oeffnen();
+        QVERIFY(w);
+        w->ablauf().aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
+        punktSetzen(*w, {300, 300});
+        const bool umschalt = was == u"A";
+        zeigerAuf(*w, {800, 500});
+        taste(&w->flaeche(), QEvent::KeyPress, umschalt ? Qt::Key_Shift : Qt::Key_Control, umschalt ? shiftLinks : strgLinks);
+        QCOMPARE(w->zustand().p.anzahl(), 2); // placed at once: a plain hold records as before
+        const Qt::KeyboardModifiers m = umschalt ? Qt::ShiftModifier : Qt::ControlModifier;
+        if (was == u"rad") {
+            QWheelEvent rad(QPointF(10, 10), w->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton, m,
+                            Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w.get(), &rad);
+        } else {
+            const int key = was == u"z" ? Qt::Key_Z : was == u"y" ? Qt::Key_Y : was == u"A" ? Qt::Key_A : Qt::Key_Down;
+            QKeyEvent k(QEvent::KeyPress, key, m, 0, 0, 0);
+            QApplication::sendEvent(&w->flaeche(), &k);
+        }
+        QVERIFY(!w->zustand().p.laufend());
+        QTEST(w->zustand().p.anzahl(), "punkte");
+        QCOMPARE(w->ansicht().shift, 0LL);
+        taste(&w->flaeche(), QEvent::KeyRelease, umschalt ? Qt::Key_Shift : Qt::Key_Control, umschalt ? shiftLinks : strgLinks);
+        QTEST(w->zustand().p.anzahl(), "punkte");
+    }
+
     void fokusVerlustBeendetAufnahme()
     {
         auto w = oeffnen();

@@ -97,6 +97,32 @@ QString datenzeile(const QByteArray &block, const QString &name)
     return muster.match(QString::fromLatin1(block)).captured(1);
 }
 
+// The page with its receiver's block (from its first line to "</body>") swapped for another.
+QByteArray mitBlock(const QByteArray &seite, const QByteArray &block)
+{
+    const qsizetype anfang = empfaengerteilAnfang(seite);
+    const qsizetype schluss = seite.indexOf("</body>", anfang);
+    return anfang < 0 || schluss < 0 ? QByteArray() : QByteArray(seite).replace(anfang, schluss - anfang, block);
+}
+
+// The block of the first version for the points of `block`: the one of a golden page of that
+// version, its data lines those of `block`, with the line ends of `block`.
+QByteArray ersteFassung(const QByteArray &block)
+{
+    QFile datei(QStringLiteral(KLANGMAL_TESTDATEN "/golden/fassung1/ein_foto_ohne_punkte.html"));
+    if (!datei.open(QIODevice::ReadOnly))
+        qFatal("%s fehlt", qPrintable(datei.fileName()));
+    const QByteArray golden = datei.readAll();
+    const qsizetype anfang = empfaengerteilAnfang(golden);
+    QByteArray alt = golden.sliced(anfang, golden.indexOf("</body>", anfang) - anfang);
+    for (const QString &name : {QStringLiteral("kmFoto"), QStringLiteral("kmFarbe"), QStringLiteral("kmDauer")}) {
+        const QByteArray anfang = "var " + name.toLatin1() + " = ";
+        alt.replace(QByteArray(anfang + datenzeile(alt, name).toLatin1() + ";"),
+                    QByteArray(anfang + datenzeile(block, name).toLatin1() + ";"));
+    }
+    return block.contains("\r\n") ? alt.replace("\n", "\r\n") : alt;
+}
+
 } // namespace
 
 class test_empfaengerteil : public QObject
@@ -176,7 +202,7 @@ private Q_SLOTS:
         QCOMPARE(datenzeile(empfaengerteil({}, zeilenende::lf), QStringLiteral("kmDauer")), QStringLiteral("[]"));
     }
 
-    // ASCII only and whole lines, with the page's line ends; at most 16 KB for a page of a hundred
+    // ASCII only and whole lines, with the page's line ends; at most 20 KB for a page of a hundred
     // points of two minutes on photos with two-digit numbers.
     void form()
     {
@@ -195,7 +221,7 @@ private Q_SLOTS:
             QCOMPARE(hundert.count('\n'), hundert.count(nl));
             QCOMPARE(hundert.count("<script>"), 1);
             QVERIFY(hundert.contains(QByteArray(nl + "</script>" + nl)));
-            QVERIFY2(hundert.size() <= 16 * 1024, qPrintable(QString::number(hundert.size())));
+            QVERIFY2(hundert.size() <= 20 * 1024, qPrintable(QString::number(hundert.size())));
             if (ende == zeilenende::lf)
                 qInfo("Block: %lld Bytes ohne Punkte, %lld mit 100 Punkten (%.1f Bytes je Punkt)",
                       static_cast<long long>(leer.size()), static_cast<long long>(hundert.size()),
@@ -247,6 +273,69 @@ private Q_SLOTS:
         QCOMPARE(g->fotos.size(), fotos.size());
         QCOMPARE(g->punkte.size(), std::size_t(punktzahl));
         QVERIFY(wiederSchreiben(*g) == neu);
+    }
+
+    // The block of every version opens without a damage message and is replaced by this
+    // version's at the next save: the first version's, this one's, and a later Klangmal's (whose
+    // lines this one cannot know, only its points' data). What was changed by hand in a block
+    // is named, in every version, and so is a data line that does not fit the page's points.
+    void fassungen_data()
+    {
+        QTest::addColumn<zeilenende>("ende");
+        QTest::addColumn<QByteArray>("alt");
+        QTest::addColumn<QByteArray>("neu");
+        QTest::addColumn<bool>("heil");
+        for (const zeilenende ende : {zeilenende::lf, zeilenende::crlf}) {
+            const char *e = ende == zeilenende::lf ? "LF" : "CR LF";
+            QTest::addRow("Fassung 1, %s", e) << ende << QByteArray() << QByteArray() << true;
+            QTest::addRow("Fassung 1 geändert, %s", e) << ende << QByteArray(">Alle abspielen<") << QByteArray(">Alles abspielen<") << false;
+            QTest::addRow("Fassung 1 mit fremdem kmDauer, %s", e) << ende << QByteArray("kmDauer = [") << QByteArray("kmDauer = [7,") << false;
+            QTest::addRow("diese Fassung, %s", e) << ende << QByteArray("@") << QByteArray("@") << true;
+            QTest::addRow("diese Fassung ohne Zeile, %s", e) << ende << QByteArray("@") << QByteArray("-") << false;
+            QTest::addRow("spätere Fassung, %s", e) << ende << QByteArray("Alle abspielen") << QByteArray("Fassung 9 -->") << true;
+            QTest::addRow("spätere Fassung mit fremdem kmFoto, %s", e) << ende << QByteArray("kmFoto = [") << QByteArray("Fassung 9 --> kmFoto = [1,") << false;
+        }
+    }
+
+    void fassungen()
+    {
+        QFETCH(zeilenende, ende);
+        QFETCH(QByteArray, alt);
+        QFETCH(QByteArray, neu);
+        QFETCH(bool, heil);
+        const std::vector<seitenfoto> fotos = {schwarzesFoto(40, 30), schwarzesFoto(30, 40)};
+        const std::vector<seitenpunkt> punkte = {{{0, 0.25, 0.5, rotDunkel}, programmMp3},
+                                                 {{1, 0.5, 0.75, gruenDunkel}, programmMp3}};
+        const QByteArray seite = schreiben(fotos, punkte, ende);
+        const QByteArray block = empfaengerteil(punkte, ende);
+        QByteArray anders;
+        if (alt == "@") {
+            // This version's block, whole or with its stylesheet's first line gone.
+            const qsizetype stil = block.indexOf("<style>") + 7 + (ende == zeilenende::crlf ? 2 : 1);
+            anders = neu == "@" ? block : QByteArray(block).remove(stil, block.indexOf('\n', stil) + 1 - stil);
+        } else if (neu.startsWith("Fassung 9")) {
+            // A later version: another first line and other lines, the same data.
+            anders = QByteArray(block).replace("Fassung 2 -->", "Fassung 9 -->").replace(alt, "Alles abspielen");
+            if (neu.contains("kmFoto"))
+                anders.replace(alt, neu.sliced(neu.indexOf("kmFoto")));
+        } else {
+            anders = ersteFassung(block);
+            if (!alt.isEmpty()) {
+                QCOMPARE(anders.count(alt), 1);
+                anders.replace(alt, neu);
+            }
+        }
+        const QByteArray frueher = mitBlock(seite, anders);
+        QVERIFY(!frueher.isEmpty());
+        QCOMPARE(frueher == seite, alt == "@" && neu == "@");
+        const ergebnis<geleseneseite> g = lesen(frueher);
+        QVERIFY2(g, qPrintable(g.satz()));
+        if (heil)
+            QVERIFY2(g->schaden.isEmpty(), qPrintable(g->schaden));
+        else
+            QVERIFY2(g->schaden.contains(QStringLiteral("weicht die Seite von dem ab, was Klangmal schreibt")), qPrintable(g->schaden));
+        QCOMPARE(g->punkte.size(), punkte.size());
+        QVERIFY(wiederSchreiben(*g) == seite);
     }
 };
 

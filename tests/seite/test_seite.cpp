@@ -10,7 +10,9 @@
 #include "modell/punkteliste.h"
 #include "seite/base64.h"
 #include "seite/empfaengerteil.h"
+#include "seite/fotodaten.h"
 #include "seite/fotoformat.h"
+#include "seite/fotovorlauf.h"
 #include "seite/seite.h"
 
 #include <QBuffer>
@@ -250,6 +252,18 @@ private Q_SLOTS:
         puffer.open(QIODevice::WriteOnly);
         QVERIFY(seiteSchreiben(puffer, e.fotos, e.punkte, e.ende, seitenform::ohneEmpfaengerteil).ok());
         GLEICH_GOLDEN(alt, datei);
+
+        // golden/fassung1/ holds the same pages with the block of the first version: that block,
+        // like this version's, is known as one of this program's for the same points, and the
+        // rest of each page is the page without a block.
+        for (const QString &fassung : {QStringLiteral("fassung1/"), QStringLiteral("empfaenger/")}) {
+            const QByteArray frueher = goldenLesen(fassung + datei);
+            const qsizetype anfang = empfaengerteilAnfang(frueher);
+            const qsizetype schluss = frueher.indexOf(QByteArray("</body>" + nl), anfang);
+            QVERIFY(anfang > 0 && schluss > anfang);
+            QCOMPARE(empfaengerteilAbweichung(QByteArrayView(frueher).sliced(anfang, schluss - anfang), e.punkte, e.ende), -1);
+            GLEICH_GOLDEN(QByteArray(frueher).remove(anfang, schluss - anfang), datei);
+        }
     }
 
     // The photo's Base64 is written in pieces; every length around a piece's end must join up.
@@ -586,6 +600,74 @@ private Q_SLOTS:
         QCOMPARE(leser.size(), png);
         // The page still lays it out by the size the picture declares.
         QVERIFY(seite.contains(QByteArray("fh[0] = Math.floor(" + groesse.split('"')[3] + " / " + groesse.split('"')[1] + " * t.width);")));
+    }
+    // The photos made ahead on threads come to the writer as the writer alone would make them, in
+    // page order, also when one photo is far larger than all that may be held ahead, and with
+    // photos that become PNGs among them.
+    void vorlauf_data()
+    {
+        QTest::addColumn<int>("faeden");
+        QTest::addColumn<qsizetype>("vorrat");
+        QTest::newRow("ein Faden") << 1 << qsizetype(16 << 20);
+        QTest::newRow("drei Fäden, knapp") << 3 << qsizetype(1 << 20);
+        QTest::newRow("drei Fäden") << 3 << qsizetype(16 << 20);
+    }
+
+    void vorlauf()
+    {
+        QFETCH(int, faeden);
+        QFETCH(qsizetype, vorrat);
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        const QString datei = ordner.filePath(QStringLiteral("gross.jpg"));
+        dateiAnlegen(datei, kodiert(zweifarbig(), ".jpg") + zufallsbytes(9 << 20, 3));
+        std::vector<seitenfoto> fotos = seitenfotos(fotolisteLaden({datei}, nullptr));
+        QCOMPARE(fotos.size(), std::size_t(1));
+        for (int k = 0; k < 6; ++k) {
+            fotos.push_back(k % 3 == 1 ? bildEintrag("", "image/tiff", 40, 30) : bildEintrag("", "image/jpeg", 40, 30));
+            fotos.back().alsPng = k % 3 == 1;
+            fotos.back().bytes = k % 3 == 1 ? kodiert(zweifarbig(), ".tif") : zufallsbytes((1 << 20) * k + k, quint32(k));
+        }
+        std::vector<QByteArray> soll;
+        for (std::size_t k = 0; k < fotos.size(); ++k) {
+            QByteArray text;
+            QVERIFY(fotodatenSchreiben(fotos[k], k, [&](QByteArrayView t) { text += t; return true; }));
+            soll.push_back(text);
+        }
+        fotovorlauf v(fotos, faeden, vorrat);
+        for (std::size_t k = 0; k < fotos.size(); ++k) {
+            QByteArray text;
+            QVERIFY(v.schreiben(k, [&](QByteArrayView t) { text += t; return true; }));
+            QVERIFY2(text == soll[k], qPrintable(QStringLiteral("Foto %1").arg(k + 1)));
+        }
+    }
+
+    // A photo that fails comes to the writer with its sentence when the writer reaches it, the
+    // photos before it whole; a writer that stops early ends the threads waiting with their photos.
+    void vorlaufFehler()
+    {
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        QStringList pfade;
+        for (int k = 0; k < 4; ++k) {
+            pfade << ordner.filePath(QStringLiteral("f%1.jpg").arg(k));
+            dateiAnlegen(pfade.back(), kodiert(zweifarbig(), ".jpg") + zufallsbytes(3 << 20, quint32(k)));
+        }
+        const std::vector<seitenfoto> fotos = seitenfotos(fotolisteLaden(pfade, nullptr));
+        QCOMPARE(fotos.size(), std::size_t(4));
+        QVERIFY(QFile::remove(pfade[2]));
+        {
+            fotovorlauf v(fotos, 3, 1 << 20);
+            for (std::size_t k = 0; k < 2; ++k)
+                QVERIFY(v.schreiben(k, [](QByteArrayView) { return true; }));
+            const ergebnis<void> e = v.schreiben(2, [](QByteArrayView) { return true; });
+            QVERIFY(!e);
+            QVERIFY2(e.satz().startsWith(QStringLiteral("Foto 3 (f2.jpg) wurde seit dem Öffnen gelöscht")), qPrintable(e.satz()));
+        }
+        fotovorlauf v(fotos, 3, 1 << 20);
+        int stuecke = 0;
+        QVERIFY(v.schreiben(0, [&](QByteArrayView) { return ++stuecke < 2; }));
+        QCOMPARE(stuecke, 2);
     }
 };
 

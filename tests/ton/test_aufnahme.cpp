@@ -205,7 +205,7 @@ private Q_SLOTS:
         auto vonMp3 = stelle->wiederhergestellt(*mp3, {});
         auto vonPcm = stelle->wiederhergestellt({}, QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2)));
         QVERIFY(warteFertig(vonMp3) && warteFertig(vonPcm));
-        QVERIFY(vonMp3->wiederhergestellt() && !vonMp3->aufnahmeFehlgeschlagen());
+        QVERIFY(vonMp3->art() == aufnahme::herkunft::journal && !vonMp3->aufnahmeFehlgeschlagen());
         QCOMPARE(vonMp3->mp3(), *mp3);
         QVERIFY(std::abs(frequenz(vonMp3->ton()->samples) - 660) < 3);
         QVERIFY(vonPcm->mp3().isEmpty());

@@ -1,0 +1,109 @@
+// The receiver's page in Chromium with twenty 24-MP photos, one point on each: one layout pass
+// (anpassen), a click to the recording's "playing", the time until every photo is drawn, and the
+// browser's peak memory, for the page with this version's block against the same page with the
+// first version's block (which let the canvas draw the full photos), in the same run.
+//   empfaenger_bench [ANZAHL]   (needs chromium and tests/browser's npm packages)
+#include "benchfotos.h"
+
+#include "ablauf/speichern.h"
+#include "basis/kindprozess.h"
+#include "bild/fotoladen.h"
+#include "modell/fotoliste.h"
+#include "seite/empfaengerteil.h"
+#include "seite/fotoformat.h"
+#include "ton/konverter.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+QByteArray lesen(const QString &pfad)
+{
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The page with the first version's block (from its golden page) instead of this one's, with the
+// data lines of this one's.
+QByteArray ersteFassung(const QByteArray &seite)
+{
+    const QByteArray golden = lesen(QStringLiteral(KLANGMAL_QUELLEN "/tests/seite/golden/fassung1/ein_foto_ohne_punkte.html"));
+    const qsizetype a = empfaengerteilAnfang(golden), b = empfaengerteilAnfang(seite);
+    QByteArray alt = golden.sliced(a, golden.indexOf("</body>", a) - a);
+    const QByteArray neu = seite.sliced(b, seite.indexOf("</body>", b) - b);
+    for (const QByteArray anfang : {"var kmFoto = ", "var kmFarbe = ", "var kmDauer = "}) {
+        const auto zeile = [&](const QByteArray &text) {
+            const qsizetype von = text.indexOf(anfang);
+            return text.sliced(von, text.indexOf('\n', von) - von);
+        };
+        alt.replace(zeile(alt), zeile(neu));
+    }
+    return seite.first(b) + alt + seite.sliced(seite.indexOf("</body>", b));
+}
+
+QJsonObject messen(const QString &seite)
+{
+    kindauftrag a;
+    a.wer = QStringLiteral("Die Messung im Browser");
+    a.programm = QStringLiteral("node");
+    a.argumente = {QStringLiteral(KLANGMAL_QUELLEN "/bench/empfaenger_messen.mjs"), seite};
+    a.frist = std::chrono::minutes(5);
+    ergebnis<QByteArray> aus = kindprozessAusfuehren(a).alsErgebnis();
+    if (!aus) {
+        std::fprintf(stderr, "%s\n", qPrintable(aus.satz()));
+        return {};
+    }
+    return QJsonDocument::fromJson(*aus).object();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int anzahl = argc > 1 ? std::atoi(argv[1]) : 20;
+    QTemporaryDir ordner;
+    const QStringList pfade = benchFotos(anzahl);
+    std::vector<fotoliste::unbrauchbar> fehler;
+    const fotoliste f = fotolisteLaden(pfade, &fehler);
+    const QByteArray mp3 = minuteMp3();
+    if (!fehler.empty() || mp3.isEmpty())
+        return 1;
+    std::vector<seitenpunkt> punkte;
+    for (int i = 0; i < anzahl; ++i)
+        punkte.push_back({{i, 0.5, 0.5, QStringLiteral("#a00000")}, mp3});
+    const QString nachher = ordner.filePath(QStringLiteral("nachher.html"));
+    const QString vorher = ordner.filePath(QStringLiteral("vorher.html"));
+    if (!seiteSpeichern(nachher, seitenfotos(f), punkte, zeilenende::lf))
+        return 1;
+    QFile alt(vorher);
+    if (!alt.open(QIODevice::WriteOnly) || alt.write(ersteFassung(lesen(nachher))) < 0)
+        return 1;
+    alt.close();
+    std::printf("%d Fotos von 6000 x 4000, je ein Punkt; Seite %.0f MB; Chromium, devicePixelRatio 1, 1280 x 900\n",
+                anzahl, double(QFile(nachher).size()) / 1e6);
+
+    const QJsonObject v = messen(vorher), n = messen(nachher);
+    if (v.isEmpty() || n.isEmpty())
+        return 1;
+    const auto zeile = [&](const char *was, const char *schluessel, const char *einheit) {
+        const double a = v[QLatin1String(schluessel)].toDouble(), b = n[QLatin1String(schluessel)].toDouble();
+        std::printf("%-34s Fassung 1: %8.1f %s   diese Fassung: %8.1f %s   (%.2fx)\n", was, a, einheit, b, einheit, b / a);
+    };
+    zeile("load", "laden", "ms");
+    zeile("erstes Foto gezeichnet", "erstes", "ms");
+    zeile("alle Fotos gezeichnet", "gezeichnet", "ms");
+    zeile("anpassen() (Median von 10)", "anpassen", "ms");
+    zeile("Klick bis playing (Median von 10)", "klick", "ms");
+    zeile("Spitzenspeicher bis load", "spitzeGeladen", "MB");
+    zeile("Spitzenspeicher bis gezeichnet", "spitzeGezeichnet", "MB");
+    zeile("Spitzenspeicher des Browsers", "spitzeMb", "MB");
+    zeile("Speicher des Browsers am Ende", "endeMb", "MB");
+    return 0;
+}
