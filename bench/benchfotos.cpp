@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <vips/vips8>
 
@@ -57,6 +58,23 @@ void vipsSpeichern(const vips::VImage &bild, const QString &pfad, vips::VOption 
 }
 
 } // namespace
+
+QString benchPdf(const QStringList &bilder, const QString &name)
+{
+    const QString pfad = QFileInfo(bilder.value(0)).dir().filePath(name);
+    if (QFileInfo::exists(pfad))
+        return pfad;
+    const QString halb = pfad + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+    QProcess img2pdf;
+    img2pdf.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    img2pdf.start(QStringLiteral("img2pdf"), QStringList(bilder) << QStringLiteral("-o") << halb);
+    if (!img2pdf.waitForFinished(-1) || img2pdf.exitCode() != 0) {
+        QFile::remove(halb);
+        return {};
+    }
+    QFile::rename(halb, pfad);
+    return pfad;
+}
 
 QString benchPng(int breite, int hoehe)
 {

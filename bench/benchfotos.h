@@ -20,6 +20,10 @@ QByteArray minuteMp3();
 // reader's decoder: the baseline that holds the whole page.
 std::vector<QByteArray> datenUrlsDekodieren(const QByteArray &text);
 
+// A PDF whose pages are the pictures (img2pdf embeds JPEGs as they are), cached beside the first
+// picture under `name`; empty when img2pdf fails, which it says on stderr.
+QString benchPdf(const QStringList &bilder, const QString &name);
+
 // One PNG of breite × hoehe (a smooth gradient), cached in /tmp like the photos.
 QString benchPng(int breite, int hoehe);
 

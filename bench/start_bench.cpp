@@ -1,4 +1,4 @@
-// Opens the working window with 2, 20, 50 and 200 photos of 24 MP, with a 30000 × 30000 PNG or a
+// Opens the working window with 2, 20, 50 and 200 photos of 24 MP, a PDF of those 200 as pages, with a 30000 × 30000 PNG or a
 // small picture first, and with 1,000 tiny pictures, each case in a process of its own. Prints
 // per case: the time to the first painted frame, to the first frame with the photos in view
 // sharp, the peak resident memory once the background work is done, and the longest stall of the
@@ -40,6 +40,7 @@ const fall faelle[] = {
     {"fotos20", "20 Fotos zu 24 MP"},
     {"fotos50", "50 Fotos zu 24 MP"},
     {"fotos200", "200 Fotos zu 24 MP"},
+    {"pdf200", "PDF mit 200 Seiten (dieselben Fotos)"},
     {"klein", "kleines PNG zuerst, dann 2 Fotos"},
     {"riesig", "PNG 30000 x 30000 zuerst, dann 2 Fotos"},
     {"winzig", "1000 winzige Bilder (16 x 12)"},
@@ -47,6 +48,8 @@ const fall faelle[] = {
 
 QStringList bilderFuer(const QString &name)
 {
+    if (name == QLatin1String("pdf200"))
+        return {benchPdf(benchFotos(200), QStringLiteral("seiten200.pdf"))};
     if (name.startsWith(QLatin1String("fotos")))
         return benchFotos(name.mid(5).toInt());
     if (name == QLatin1String("klein"))
@@ -202,6 +205,9 @@ int main(int argc, char **argv)
     std::printf("\nZiele (alle Werte aus diesem Lauf%s):\n", kalt ? ", Seitencache jeweils geleert" : "");
     auto wert = [&](const char *fall, const char *feld) { return e[QString::fromLatin1(fall)][QString::fromLatin1(feld)]; };
     std::printf("erstes scharfes Bild, 200 / 2 Fotos:        %.2f (Ziel <= 1.3)\n", wert("fotos200", "scharf") / wert("fotos2", "scharf"));
+    std::printf("PDF mit 200 Seiten / 200 Fotos: geoeffnet %.2f, Fenster %.2f, erstes scharfes Bild %.2f (Ziel <= 1.3)\n",
+                wert("pdf200", "oeffnen") / wert("fotos200", "oeffnen"), wert("pdf200", "fenster") / wert("fotos200", "fenster"),
+                wert("pdf200", "scharf") / wert("fotos200", "scharf"));
     std::printf("Fenster, PNG 30000^2 / kleines Bild zuerst: %.2f (Ziel <= 1.3)\n", wert("riesig", "fenster") / wert("klein", "fenster"));
     std::printf("Spitzen-RSS bei 200 Fotos: %.0f MB; Dateien + 300 MB = %.0f MB (Ziel darunter; weiter: unter %.0f MB)\n",
                 wert("fotos200", "rss"), wert("fotos200", "dateien") + 300, wert("fotos200", "dateien"));

@@ -1,6 +1,7 @@
 #include "ablauf/arbeitssitzung.h"
 
 #include "ablauf/tonaufnahme.h"
+#include "ablauf/verschicken.h"
 #include "basis/meldung.h"
 #include "basis/plattform.h"
 #include "modell/kommentartasten.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace {
 
@@ -25,7 +27,16 @@ constexpr quint64 keinPunkt = ~quint64(0);
 } // namespace
 
 arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzungsbeginn beginn, QObject *eltern)
-    : QObject(eltern), konverter(konverter), speicherer(konverter), arbeitsordner(QDir::currentPath()),
+    : QObject(eltern), konverter(konverter),
+      // Told on the player's thread, shown on this one: a sound server that does not answer
+      // holds up the player's thread alone.
+      spieler([this](const QString &text) {
+          QMetaObject::invokeMethod(this, [this, text] {
+              fehlerMelden(text);
+              stoerungZeigen(text);
+          }, Qt::QueuedConnection);
+      }),
+      speicherer(konverter), arbeitsordner(QDir::currentPath()),
       aufnahmen(mitKonverter(konverter))
 {
     s.f = std::move(fotos);
@@ -33,6 +44,7 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzun
     s.neueAufnahme = [this] { return laufendeAufnahme(aufnahmen.neu()); };
     s.abspielen = [this](const std::shared_ptr<aufnahmegriff> &g) { wiedergabe.abspielen(g); };
     connect(&speicherer, &speicherlauf::fertig, this, &arbeitssitzung::gespeichert);
+    connect(&versender, &speicherlauf::fertig, this, &arbeitssitzung::verschickt);
 
     // What the workers report comes back to this thread: a silent recording is told, a finished
     // one goes into the recovery journal.
@@ -57,7 +69,7 @@ arbeitssitzung::~arbeitssitzung()
 {
     disconnect(&journal->schreiber(), nullptr, this, nullptr); // a failure from here on has no window
     disconnect(&aufnahmen, nullptr, this, nullptr);
-    if (!verworfen && s.p.stand() != gespeicherterStand) {
+    if (!verworfen && (s.p.stand() != gespeicherterStand || seiteVerloren())) {
         // The journal keeps the work, with every recording that has a sound by now.
         aufnahmen.beenden();
         journal->nachtragen(s);
@@ -88,16 +100,24 @@ void arbeitssitzung::stoerungZeigen(const QString &text)
 
 void arbeitssitzung::abspielen(std::shared_ptr<const klang> ton)
 {
-    if (const ergebnis<void> e = spieler.abspielen(std::move(ton)); !e) {
-        fehlerMelden(e.satz());
-        stoerungZeigen(e.satz());
-    }
+    spieler.abspielen(std::move(ton)); // a failure comes back through the player's report
 }
 
 bool arbeitssitzung::ungespeichert() const
 {
     // A save that runs holds the points of the moment it was asked for.
-    return s.p.stand() != (speicherer.laeuft() ? angeforderterStand : gespeicherterStand);
+    if (speicherer.laeuft())
+        return s.p.stand() != angeforderterStand;
+    return s.p.stand() != gespeicherterStand || seiteVerloren();
+}
+
+bool arbeitssitzung::seiteVerloren() const
+{
+    // Size and time alone: a page touched since makes closing ask, which loses nothing, and the
+    // window's thread reads no page.
+    journalquelle wie = eigeneSeite;
+    wie.pruefsumme.reset();
+    return !wie.pfad.isEmpty() && !quelleVeraendert(wie).isEmpty();
 }
 
 bool arbeitssitzung::druecken(linkeTaste taste, const spaltenansicht &v, long long x, long long y)
@@ -321,6 +341,42 @@ void arbeitssitzung::seiteVergebenBeantwortet(vergebenantwort a, const QString &
     }
 }
 
+QString arbeitssitzung::versandvorschlag()
+{
+    return versandname(zielpfad());
+}
+
+void arbeitssitzung::zumVerschickenSpeichern(const QString &ziel)
+{
+    // The page with the photos as they are is the session's: the smaller one never takes its place.
+    if (gleicheDatei(ziel, zielpfad()) || (!eigeneSeite.pfad.isEmpty() && gleicheDatei(ziel, eigeneSeite.pfad))) {
+        Q_EMIT meldung(meldungsart::warnung,
+                       QStringLiteral("„%1“ ist die Seite dieser Arbeit mit den Fotos, wie sie sind. Die Seite zum Verschicken "
+                                      "braucht einen eigenen Namen, etwa „%2“.")
+                           .arg(QFileInfo(ziel).fileName(), QFileInfo(versandvorschlag()).fileName()));
+        return;
+    }
+    Q_EMIT hinweis(QStringLiteral("„%1“ wird zum Verschicken gespeichert …").arg(QFileInfo(ziel).fileName()), keinPunkt);
+    versender.anfordern(s, ziel);
+}
+
+void arbeitssitzung::verschickt(const speicherende &ende)
+{
+    const ergebnis<seitegespeichert> &e = ende.seite;
+    if (!e) {
+        fehlerMelden(e.satz());
+        Q_EMIT meldung(meldungsart::warnung, e.satz());
+        return;
+    }
+    const QFileInfo seite(ende.zielpfad);
+    const QString groesse = QLocale(QLocale::German).formattedDataSize(e->seite.groesse, 1, QLocale::DataSizeSIFormat);
+    Q_EMIT hinweis(QStringLiteral("Zum Verschicken gespeichert: „%1“ (%2) in „%3“.")
+                       .arg(seite.fileName(), groesse, QDir::toNativeSeparators(seite.absolutePath())),
+                   keinPunkt);
+    if (!e->hinweis.isEmpty())
+        Q_EMIT meldung(meldungsart::hinweis, e->hinweis);
+}
+
 void arbeitssitzung::speichernStarten(seitenschutz schutz)
 {
     // The page holds the points of this moment; the window stays usable while it is written.
@@ -349,7 +405,10 @@ void arbeitssitzung::gespeichert(const speicherende &e)
     if (const QString &text = e.seite ? e.seite->hinweis : e.seite.satz(); !text.isEmpty() && !frage)
         fehlerMelden(text);
     if (e.seite) {
-        gespeicherterStand = e.stand;
+        // A point left out (its recording unfinished) keeps the session unsaved: the journal
+        // keeps it, and closing asks.
+        if (e.seite->ausgelassen.empty())
+            gespeicherterStand = e.stand;
         eigeneSeite = e.seite->seite;
         seitenname = QFileInfo(e.zielpfad).fileName(); // another when the page in the way stayed
         journal->gespeichert(e.seite->seite, e.kennungen);
@@ -389,10 +448,14 @@ void arbeitssitzung::meldungNachSpeichern(const speicherende &ende)
     }
     // A page outside the working folder is named, so that the user finds it.
     const QFileInfo seite(ende.zielpfad);
+    QString notiz;
     if (seite.absolutePath() != QDir(arbeitsordner).absolutePath())
-        Q_EMIT hinweis(QStringLiteral("„%1“ ist gespeichert in „%2“.")
-                           .arg(seite.fileName(), QDir::toNativeSeparators(seite.absolutePath())),
-                       keinPunkt);
+        notiz = QStringLiteral("„%1“ ist gespeichert in „%2“.").arg(seite.fileName(), QDir::toNativeSeparators(seite.absolutePath()));
+    // Too large to send, or a location or a name in the photos: the notice names the way out.
+    if (!e->versand.isEmpty())
+        notiz = notiz.isEmpty() ? e->versand : notiz + u' ' + e->versand;
+    if (!notiz.isEmpty())
+        Q_EMIT hinweis(notiz, keinPunkt);
     if (!e->hinweis.isEmpty())
         Q_EMIT meldung(meldungsart::hinweis, e->hinweis);
 }

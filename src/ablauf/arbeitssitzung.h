@@ -65,6 +65,11 @@ public:
     // (seiteVergeben), else the session's page gets a name of its own.
     void speichern(bool fragen = true);
     void seiteVergebenBeantwortet(vergebenantwort a, const QString &neuerPfad);
+    // v, „Zum Verschicken speichern…“: the page to send, in the background, with the points of this
+    // moment, to `ziel` (the window asks, proposing versandvorschlag()). The session's own page
+    // and what is unsaved stay as they are.
+    void zumVerschickenSpeichern(const QString &ziel);
+    QString versandvorschlag();
     // The window lost the keyboard: a held key's release will never come, its recording ends.
     void tastaturVerloren();
     // A key reached the window: a desktop session that ended without a question went on after all.
@@ -77,7 +82,8 @@ public:
     // it reaches the window as the notice; its line on stderr is written where it was found.
     void stoerungZeigen(const QString &text);
 
-    // The points differ from the last page written (or, without one, from the start).
+    // The points differ from the last page written (or, without one, from the start), or that
+    // page is no longer as written (another window replaced it, the user deleted it).
     bool ungespeichert() const;
 
     // The window is asked to close. A held key is released first.
@@ -105,16 +111,19 @@ private:
     void aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnahme::stufe st);
     void schrittGetan(const std::optional<aenderung> &a); // an undo or redo: the journal follows
     void gespeichert(const speicherende &e);
+    void verschickt(const speicherende &e);
     void meldungNachSpeichern(const speicherende &e);
     QString zielpfad();
     void speichernStarten(seitenschutz schutz);
     int nummerVon(const std::shared_ptr<aufnahme> &a) const;
+    bool seiteVerloren() const; // the page written last is not as written any more
     void abspielen(std::shared_ptr<const klang> ton);
 
     sitzung s;
     QString konverter;
     abspieler spieler;
     speicherlauf speicherer;
+    speicherlauf versender{konverter, fotoform::zumVerschicken}; // the pages to send, beside the session's
     QString arbeitsordner;     // the working folder as last seen: it may be deleted meanwhile
     QString gewaehlterOrdner;  // where the user chose to save instead; empty: the working folder
     QString seitenname = QStringLiteral("feedback.html"); // another when another session's page had the name

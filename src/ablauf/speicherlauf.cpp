@@ -1,5 +1,6 @@
 #include "ablauf/speicherlauf.h"
 
+#include "ablauf/verschicken.h"
 #include "modell/sitzung.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@ struct speicherlauf::auftrag
 
 namespace {
 
-ergebnis<seitegespeichert> speichernOhneAusnahme(const sitzung &s, const QString &zielpfad, seitenschutz schutz,
+ergebnis<seitegespeichert> speichernOhneAusnahme(const sitzung &s, const QString &zielpfad, fotoform form, seitenschutz schutz,
                                                  const std::vector<journalquelle> &bekannt,
                                                  const seiteEinerAnderen &vonAnderer, const QString &konverter,
                                                  std::chrono::milliseconds konverterfrist,
@@ -25,6 +26,8 @@ ergebnis<seitegespeichert> speichernOhneAusnahme(const sitzung &s, const QString
 {
     // Nothing thrown may cross into the GUI thread: it would end the program with the points.
     try {
+        if (form == fotoform::zumVerschicken)
+            return zumVerschickenSpeichern(s, zielpfad, konverter, konverterfrist, plattformZeilenende(), wartefrist, abbruch);
         return speichernGeschuetzt(s, zielpfad, schutz, bekannt, vonAnderer, konverter, konverterfrist, plattformZeilenende(),
                                    wartefrist, abbruch);
     } catch (const std::exception &fehler) {
@@ -36,7 +39,8 @@ ergebnis<seitegespeichert> speichernOhneAusnahme(const sitzung &s, const QString
 
 } // namespace
 
-speicherlauf::speicherlauf(QString konverter, QObject *eltern) : QObject(eltern), konverter(std::move(konverter))
+speicherlauf::speicherlauf(QString konverter, fotoform form, QObject *eltern)
+    : QObject(eltern), konverter(std::move(konverter)), form(form)
 {
     connect(&waechter, &QFutureWatcherBase::finished, this, &speicherlauf::beendet);
 }
@@ -74,15 +78,19 @@ void speicherlauf::anfordern(const sitzung &s, const QString &zielpfad, seitensc
 void speicherlauf::starten(std::unique_ptr<auftrag> a)
 {
     aktiv = true;
-    waechter.setFuture(faden.ausfuehren([a = std::shared_ptr<auftrag>(std::move(a)), k = konverter, kf = konverterfrist,
+    waechter.setFuture(faden.ausfuehren([a = std::shared_ptr<auftrag>(std::move(a)), k = konverter, f = form, kf = konverterfrist,
                                          wf = wartefrist, ab = abbruch, eigene = geschrieben]() -> speicherende {
         a->bekannt.insert(a->bekannt.end(), eigene->begin(), eigene->end());
-        ergebnis<seitegespeichert> e = speichernOhneAusnahme(a->stand, a->zielpfad, a->schutz, a->bekannt, a->vonAnderer, k, kf, wf, ab.get());
+        ergebnis<seitegespeichert> e = speichernOhneAusnahme(a->stand, a->zielpfad, f, a->schutz, a->bekannt, a->vonAnderer, k, kf, wf, ab.get());
         if (e)
             eigene->push_back(e->seite);
         // Where a page in the way was kept, the session's went under a name of its own.
         QString ziel = e ? e->seite.pfad : a->zielpfad;
-        return {std::move(e), std::move(ziel), a->stand.p.stand(), a->stand.p.kennungen()};
+        std::vector<quint64> kennungen = a->stand.p.kennungen();
+        if (e)
+            for (auto i = e->ausgelassen.rbegin(); i != e->ausgelassen.rend(); ++i)
+                kennungen.erase(kennungen.begin() + std::ptrdiff_t(*i));
+        return {std::move(e), std::move(ziel), a->stand.p.stand(), std::move(kennungen)};
     }));
 }
 

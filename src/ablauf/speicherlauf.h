@@ -20,7 +20,7 @@ struct speicherende
     ergebnis<seitegespeichert> seite;
     QString zielpfad;
     quint64 stand = 0;                // punkteliste::stand of the points written
-    std::vector<quint64> kennungen{}; // their kennungen, in page order
+    std::vector<quint64> kennungen{}; // the kennungen of the points the page holds, in page order
 };
 
 // Key s in the background. A save works on the photos and points of the moment it was asked for
@@ -31,7 +31,8 @@ class speicherlauf : public QObject
 {
     Q_OBJECT
 public:
-    explicit speicherlauf(QString konverter, QObject *eltern = nullptr);
+    // `form`: the session's page (key s) or the page to send (key v), whose photos are re-encoded.
+    explicit speicherlauf(QString konverter, fotoform form = fotoform::original, QObject *eltern = nullptr);
     // A save still running when its owner goes was cut short by a signal (closing waits for
     // it): its converters are ended and no page is written; the journal keeps the points.
     ~speicherlauf() override;
@@ -60,6 +61,7 @@ private:
     void beendet();
 
     QString konverter;
+    fotoform form;
     std::chrono::milliseconds wartefrist{75000};
     std::chrono::milliseconds konverterfrist{60000};
     std::shared_ptr<kindabbruch> abbruch = std::make_shared<kindabbruch>();

@@ -2,7 +2,9 @@
 
 #include "ablauf/toene.h"
 #include "ablauf/tonaufnahme.h"
+#include "ablauf/verschicken.h"
 #include "basis/festschreiben.h"
+#include "basis/kindprozess.h"
 #include "basis/plattform.h"
 #include "basis/pruefsumme.h"
 #include "modell/punkteliste.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStorageInfo>
 
@@ -116,8 +119,10 @@ ergebnis<journalquelle> seiteSpeichern(const QString &zielpfad, const std::vecto
                          int(punkte.size()), strom.pruefsummeGeschrieben()};
 }
 
-ergebnis<seitegespeichert> speichern(const sitzung &s, const QString &zielpfad, const QString &konverter,
-                                     std::chrono::milliseconds frist, zeilenende ende,
+namespace {
+
+// Waits for the recordings of `s` and gives an MP3 for each point: the slow part of a save.
+ergebnis<seitentoene> toeneFuerSeite(const sitzung &s, const QString &konverter, std::chrono::milliseconds frist,
                                      std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
 {
     const QDeadlineTimer ablauf(wartefrist);
@@ -132,13 +137,74 @@ ergebnis<seitegespeichert> speichern(const sitzung &s, const QString &zielpfad, 
         toene.push_back(std::move(t));
         namen.push_back(punktname(s, i));
     }
-    const ergebnis<seitentoene> t = toeneBeschaffen(toene, namen, konverter, frist, abbruch);
-    if (!t)
-        return t.fehler();
-    ergebnis<journalquelle> seite = seiteSpeichern(zielpfad, seitenfotos(s.f), seitenpunkte(s.p, t->mp3s), ende);
+    return toeneBeschaffen(toene, namen, konverter, frist, abbruch);
+}
+
+// Held beside the page from a save's last look at the page in its place until its own is there:
+// two windows saving into one folder take turns, and the second sees the first one's page.
+// Where no lock can be made (a folder that takes no file), the save goes on and tells its own
+// failure.
+class seitensperre
+{
+public:
+    seitensperre(const QString &ziel, kindabbruch *abbruch)
+        : datei(QFileInfo(ziel).dir().filePath(QStringLiteral(".%1.sperre").arg(QFileInfo(ziel).fileName())))
+    {
+        // A save that writes for longer than this has died without the system noticing (another computer).
+        datei.setStaleLockTime(std::chrono::minutes(2));
+        const QDeadlineTimer genug(std::chrono::minutes(1));
+        while (!datei.tryLock(std::chrono::milliseconds(100))) {
+            if (datei.error() != QLockFile::LockFailedError)
+                return;
+            if ((abbruch && abbruch->abgebrochen()) || genug.hasExpired()) {
+                belegt = true;
+                return;
+            }
+        }
+    }
+    // Another save kept the lock for a minute, or the program is ending.
+    bool vergeblich() const { return belegt; }
+
+private:
+    QLockFile datei;
+    bool belegt = false;
+};
+
+ergebnis<seitegespeichert> seiteMitToenen(const sitzung &s, const QString &zielpfad, const seitentoene &t,
+                                          zeilenende ende, fotoform form)
+{
+    std::vector<seitenpunkt> punkte = seitenpunkte(s.p, t.mp3s);
+    for (auto i = t.ausgelassen.rbegin(); i != t.ausgelassen.rend(); ++i)
+        punkte.erase(punkte.begin() + std::ptrdiff_t(*i));
+    const ergebnis<std::vector<seitenfoto>> fotos = form == fotoform::zumVerschicken ? versandfotos(s.f) : seitenfotos(s.f);
+    if (!fotos)
+        return fehlgeschlagen(zielpfad, fotos.satz(), false);
+    ergebnis<journalquelle> seite = seiteSpeichern(zielpfad, *fotos, punkte, ende);
     if (!seite)
         return seite.fehler();
-    return seitegespeichert{t->hinweis, std::move(*seite)};
+    // The page as it is may be too large to send, or tell where a photo was taken and by whom.
+    QString versand = form == fotoform::original ? versandhinweis(zielpfad, seite->groesse, s.f) : QString();
+    return seitegespeichert{t.hinweis, std::move(*seite), std::move(versand), t.ausgelassen};
+}
+
+fehlschlag sperreVergeblich(const QString &zielpfad)
+{
+    return fehlgeschlagen(zielpfad, QStringLiteral("Ein anderes Klangmal-Fenster speichert gerade dort."), false);
+}
+
+} // namespace
+
+ergebnis<seitegespeichert> speichern(const sitzung &s, const QString &zielpfad, const QString &konverter,
+                                     std::chrono::milliseconds frist, zeilenende ende,
+                                     std::chrono::milliseconds wartefrist, kindabbruch *abbruch, fotoform form)
+{
+    const ergebnis<seitentoene> t = toeneFuerSeite(s, konverter, frist, wartefrist, abbruch);
+    if (!t)
+        return t.fehler();
+    const seitensperre sperre(zielpfad, abbruch);
+    if (sperre.vergeblich())
+        return sperreVergeblich(zielpfad);
+    return seiteMitToenen(s, zielpfad, *t, ende, form);
 }
 
 namespace {
@@ -183,7 +249,9 @@ seitenrest seiteHaeltMehr(const QString &zielpfad, const sitzung &s, const std::
             ++r.fotos;
     }
     for (const gelesenerpunkt &p : alt.punkte) {
-        const std::optional<quint64> foto = std::size_t(p.fotonummer) < fremde.size() ? fremde[std::size_t(p.fotonummer)] : std::nullopt;
+        std::optional<quint64> foto;
+        if (std::size_t(p.fotonummer) < fremde.size())
+            foto = fremde[std::size_t(p.fotonummer)];
         bool da = false;
         for (int i = 0; i < s.p.anzahl() && !da; ++i) {
             const punkt q = s.p.wert(i);
@@ -205,40 +273,90 @@ QString freierName(const QString &ziel)
     }
 }
 
+namespace {
+
+// A page in the way: one another session wrote, or one that holds what the session lacks (`was`).
+struct seiteimweg
+{
+    bool vonAnderer = false;
+    QString was; // "2 Bilder und 1 Kommentar"; empty for another session's page
+};
+
+std::optional<seiteimweg> imWeg(const sitzung &s, const QString &ziel, const std::vector<journalquelle> &bekannt,
+                                const seiteEinerAnderen &vonAnderer)
+{
+    if (vonAnderer && vonAnderer(ziel))
+        return seiteimweg{true, {}};
+    const seitenrest r = seiteHaeltMehr(ziel, s, bekannt);
+    if (r.leer())
+        return std::nullopt;
+    QString was = anzahl(r.punkte, QStringLiteral("1 Kommentar"), QStringLiteral("%1 Kommentare"));
+    if (r.fotos > 0)
+        was = anzahl(r.fotos, QStringLiteral("1 Bild"), QStringLiteral("%1 Bilder")) + (r.punkte > 0 ? QStringLiteral(" und ") + was : QString());
+    return seiteimweg{false, was};
+}
+
+// The question about the page in the way at `ziel`, as a failure of the kind `belegt`.
+fehlschlag frageNach(const seiteimweg &w, const QString &ziel)
+{
+    const QString neu = dateiname(freierName(ziel));
+    if (w.vonAnderer)
+        return fehlschlagen(QStringLiteral("„%1“ hat eine andere Klangmal-Sitzung gespeichert, die noch läuft oder "
+                                           "abgebrochen wurde. Ihre Kommentare unter „%2“ speichern, damit jene Seite "
+                                           "erhalten bleibt?")
+                                .arg(QDir::toNativeSeparators(ziel), neu),
+                            fehlschlag::art::belegt);
+    return fehlschlagen(QStringLiteral("„%1“ enthält %2, die in diesem Fenster fehlen, vielleicht aus einer früheren Sitzung. "
+                                       "Ersetzen würde sie löschen. Ihre Kommentare stattdessen unter „%3“ speichern?")
+                            .arg(dateiname(ziel), w.was, neu),
+                        fehlschlag::art::belegt);
+}
+
+} // namespace
+
 ergebnis<seitegespeichert> speichernGeschuetzt(const sitzung &s, const QString &zielpfad, seitenschutz schutz,
                                                const std::vector<journalquelle> &bekannt,
                                                const seiteEinerAnderen &vonAnderer, const QString &konverter,
                                                std::chrono::milliseconds frist, zeilenende ende,
                                                std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
 {
-    // Two windows in one folder: the other's page is not replaced without a word.
-    if (schutz != seitenschutz::keiner && vonAnderer && vonAnderer(zielpfad)) {
-        const QString neu = freierName(zielpfad);
-        if (schutz == seitenschutz::fragen)
-            return fehlschlagen(QStringLiteral("„%1“ hat eine andere Klangmal-Sitzung gespeichert, die noch läuft oder "
-                                               "abgebrochen wurde. Ihre Kommentare unter „%2“ speichern, damit jene Seite "
-                                               "erhalten bleibt?")
-                                    .arg(QDir::toNativeSeparators(zielpfad), dateiname(neu)),
-                                fehlschlag::art::belegt);
-        return speichernGeschuetzt(s, neu, schutz, bekannt, {}, konverter, frist, ende, wartefrist, abbruch);
+    // The page in the way is looked at twice: first, so that a question comes at once, and again
+    // under the page's lock right before the page goes into place, since another window may have
+    // saved there while the recordings were encoded. Whichever window comes second asks, or takes
+    // a free name.
+    QString ziel = zielpfad;
+    QString behalten; // the page in the way kept, and what it holds: told once the page is written
+    const auto ausweichen = [&](const seiteimweg &w) {
+        if (!w.vonAnderer)
+            behalten = QStringLiteral("„%1“ enthält %2, die in diesem Fenster fehlen, und bleibt erhalten.").arg(dateiname(ziel), w.was);
+        ziel = freierName(ziel);
+    };
+    if (schutz != seitenschutz::keiner) {
+        if (const std::optional<seiteimweg> w = imWeg(s, ziel, bekannt, vonAnderer)) {
+            if (schutz == seitenschutz::fragen)
+                return frageNach(*w, ziel);
+            ausweichen(*w);
+        }
     }
-    const seitenrest r = schutz == seitenschutz::keiner ? seitenrest{} : seiteHaeltMehr(zielpfad, s, bekannt);
-    if (r.leer())
-        return speichern(s, zielpfad, konverter, frist, ende, wartefrist, abbruch);
-    QString was = anzahl(r.punkte, QStringLiteral("1 Kommentar"), QStringLiteral("%1 Kommentare"));
-    if (r.fotos > 0)
-        was = anzahl(r.fotos, QStringLiteral("1 Bild"), QStringLiteral("%1 Bilder")) + (r.punkte > 0 ? QStringLiteral(" und ") + was : QString());
-    const QString neu = freierName(zielpfad);
-    const QString name = dateiname(zielpfad);
-    if (schutz == seitenschutz::fragen)
-        return fehlschlagen(QStringLiteral("„%1“ enthält %2, die in diesem Fenster fehlen, vielleicht aus einer früheren Sitzung. "
-                                           "Ersetzen würde sie löschen. Ihre Kommentare stattdessen unter „%3“ speichern?")
-                                .arg(name, was, dateiname(neu)),
-                            fehlschlag::art::belegt);
-    ergebnis<seitegespeichert> e = speichern(s, neu, konverter, frist, ende, wartefrist, abbruch);
-    if (e)
-        e->hinweis = QStringLiteral("Gespeichert als „%1“: „%2“ enthält %3, die in diesem Fenster fehlen, und bleibt erhalten.")
-                         .arg(dateiname(neu), name, was)
-                     + (e->hinweis.isEmpty() ? QString() : u' ' + e->hinweis);
-    return e;
+    const ergebnis<seitentoene> t = toeneFuerSeite(s, konverter, frist, wartefrist, abbruch);
+    if (!t)
+        return t.fehler();
+    for (;;) {
+        const seitensperre sperre(ziel, abbruch);
+        if (sperre.vergeblich())
+            return sperreVergeblich(ziel);
+        if (schutz != seitenschutz::keiner) {
+            if (const std::optional<seiteimweg> w = imWeg(s, ziel, bekannt, vonAnderer)) {
+                if (schutz == seitenschutz::fragen)
+                    return frageNach(*w, ziel);
+                ausweichen(*w);
+                continue;
+            }
+        }
+        ergebnis<seitegespeichert> e = seiteMitToenen(s, ziel, *t, ende, fotoform::original);
+        if (e && !behalten.isEmpty())
+            e->hinweis = QStringLiteral("Gespeichert als „%1“: ").arg(dateiname(ziel)) + behalten
+                         + (e->hinweis.isEmpty() ? QString() : u' ' + e->hinweis);
+        return e;
+    }
 }

@@ -21,19 +21,30 @@ struct seitegespeichert
 {
     QString hinweis;
     journalquelle seite{}; // the page as written: its path, size, time and checksum
+    // For the window's notice: the page is too large to send, or its photos tell where they were
+    // taken or by whom, and the way out (versandhinweis); empty when neither holds.
+    QString versand{};
+    // The session's points left out because their recording had not finished, by their place in
+    // the list; the page holds the others in order.
+    std::vector<std::size_t> ausgelassen{};
 };
+
+// How the photos go into the page: as they are (the page s writes), or re-encoded for screens
+// (the page to send, verschicken.h).
+enum class fotoform { original, zumVerschicken };
 
 // Key s: writes the feedback page to `zielpfad` from the photos and points of `s`. Waits for
 // the recording workers still encoding, all of them within `wartefrist`; one that has not ended
-// by then is named in the message and nothing is written. `frist` bounds each encoding done
+// by then is left out of the page and named in the message (`ausgelassen`). `frist` bounds each encoding done
 // here; `abbruch` ends them early, and then nothing is written. A failure leaves the previous
-// file as it was; it is of the kind `ort` when another folder may take the page. Runs on any
-// thread; blocks.
+// file as it was; it is of the kind `ort` when another folder may take the page. The page goes
+// into place under a lock beside it (".feedback.html.sperre"), which every save of this program
+// takes from its last look at the page there. Runs on any thread; blocks.
 ergebnis<seitegespeichert> speichern(const sitzung &s, const QString &zielpfad, const QString &konverter,
                                      std::chrono::milliseconds frist = std::chrono::seconds(60),
                                      zeilenende ende = plattformZeilenende(),
                                      std::chrono::milliseconds wartefrist = std::chrono::seconds(75),
-                                     kindabbruch *abbruch = nullptr);
+                                     kindabbruch *abbruch = nullptr, fotoform form = fotoform::original);
 
 // How s treats a page in its place that holds photos or points the session does not have.
 enum class seitenschutz {
@@ -63,7 +74,9 @@ QString freierName(const QString &ziel);
 using seiteEinerAnderen = std::function<bool(const QString &zielpfad)>;
 
 // Key s with `schutz` for a page in the way: one another session wrote (`vonAnderer`, looked at
-// first), or one that holds more than `s`; otherwise as speichern. With `ausweichen` the page
+// first), or one that holds more than `s`; otherwise as speichern. The page in place is looked at
+// before the recordings are waited for and again under the lock, right before the page goes into
+// place: a page another window saved meanwhile is asked about too. With `ausweichen` the page
 // written may be freierName(zielpfad): seite.pfad says where it went.
 ergebnis<seitegespeichert> speichernGeschuetzt(const sitzung &s, const QString &zielpfad, seitenschutz schutz,
                                                const std::vector<journalquelle> &bekannt,

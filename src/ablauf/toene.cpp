@@ -19,12 +19,17 @@ ergebnis<seitentoene> toeneBeschaffen(const std::vector<aufnahmestand> &toene, c
     e.mp3s.reserve(toene.size());
     QByteArray still; // encoded once per save, shared by every silent point
     QStringList stumm;
+    QStringList unfertig;
 
     for (std::size_t i = 0; i < toene.size(); ++i) {
         const aufnahmestand &t = toene[i];
         const QString name = i < namen.size() ? namen[i] : QStringLiteral("Punkt %1").arg(i + 1);
-        if (!t.fertig)
-            return fehlschlagen(QStringLiteral("Die Aufnahme von %1 ist noch nicht fertig. Die Seite wurde nicht gespeichert.").arg(name));
+        if (!t.fertig) {
+            e.mp3s.emplace_back();
+            e.ausgelassen.push_back(i);
+            unfertig << name;
+            continue;
+        }
         if (!t.mp3.isEmpty()) {
             e.mp3s.push_back(t.mp3);
             continue;
@@ -55,5 +60,16 @@ ergebnis<seitentoene> toeneBeschaffen(const std::vector<aufnahmestand> &toene, c
     else if (stumm.size() > 1)
         e.hinweis = QStringLiteral("Für diese Punkte gab es keine Aufnahme; sie wurden mit einer stillen Aufnahme gespeichert: %1.")
                         .arg(stumm.join(QStringLiteral(", ")));
+    QString fehlt;
+    if (unfertig.size() == 1)
+        fehlt = QStringLiteral("Die Aufnahme von %1 ist noch nicht fertig; die Seite wurde ohne diesen Punkt gespeichert. "
+                               "Er bleibt im Fenster und wird beim nächsten Speichern mitgenommen.")
+                    .arg(unfertig.front());
+    else if (unfertig.size() > 1)
+        fehlt = QStringLiteral("Diese Aufnahmen sind noch nicht fertig; die Seite wurde ohne ihre Punkte gespeichert, die im "
+                               "Fenster bleiben und beim nächsten Speichern mitgenommen werden: %1.")
+                    .arg(unfertig.join(QStringLiteral(", ")));
+    if (!fehlt.isEmpty())
+        e.hinweis = e.hinweis.isEmpty() ? fehlt : fehlt + u' ' + e.hinweis;
     return e;
 }

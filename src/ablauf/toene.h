@@ -15,7 +15,8 @@ class kindabbruch;
 // The recordings of a page's points, and what the user should hear of them.
 struct seitentoene
 {
-    std::vector<QByteArray> mp3s; // one MP3 file per point
+    std::vector<QByteArray> mp3s; // one MP3 file per point; empty for one left out
+    std::vector<std::size_t> ausgelassen; // the points whose recording had not finished, in order
     QString hinweis; // German: the points that go with a silent recording; empty when none does
 };
 
@@ -23,7 +24,9 @@ struct seitentoene
 // when the worker's encoding failed; a short silent MP3 when there is no sound at all.
 // `namen` describe the points for the user ("Punkt 2 auf Foto 1 (bild.jpg)"). `abbruch` ends
 // those encodings early; the points then count as not encoded. A failure names the point and
-// says that the page was not written.
+// says that the page was not written. A recording that has not finished (its capture held up by a
+// sound server that does not answer) leaves its point out: the others are saved all the same, and
+// the notice names the one missing.
 ergebnis<seitentoene> toeneBeschaffen(const std::vector<aufnahmestand> &toene, const std::vector<QString> &namen,
                                       const QString &konverter, std::chrono::milliseconds frist,
                                       kindabbruch *abbruch = nullptr);

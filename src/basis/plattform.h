@@ -1,5 +1,7 @@
 #pragma once
 
+#include "basis/dateiart.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -58,11 +60,18 @@ struct dateikennung
     qint64 statusNs = 0;    // last change of the file's entry (Unix ctime); no one can set it back
     quint64 knoten = 0;     // inode, where the system has one
     quint64 geraet = 0;
+    dateiart art = dateiart::fehlt; // a folder or a pipe where a picture was is told as such
 
     friend bool operator==(const dateikennung &, const dateikennung &) = default;
 };
 dateikennung dateiLesen(const QFile &offen); // of the file as it is open
 dateikennung dateiLesen(const QString &pfad);
+
+// Opens the file named by `datei` for reading if it is a regular file, without waiting for anyone:
+// a pipe put where a picture was would block an ordinary open until a writer comes. Gives what
+// stands there; only with `gewoehnlich` is `datei` open. With `fehlt`, `fehler` says why it could
+// not be opened.
+dateiart lesenOeffnen(QFile &datei, QString &fehler);
 
 // Has the system start writing `laenge` bytes of the open file `handle` from `von` on to the disk,
 // without waiting for it. Where the system has no such call, nothing happens.
@@ -103,8 +112,8 @@ private:
     std::unique_ptr<daten> d;
 };
 
-// While the returned object lives, a request from outside to end the program (SIGTERM or SIGINT;
-// on Windows Ctrl+C or the console closing) calls `beenden` on the event loop of the thread that
+// While the returned object lives, a request from outside to end the program (SIGTERM, SIGINT or
+// SIGHUP, which a closed terminal or a logout sends; on Windows Ctrl+C or the console closing) calls `beenden` on the event loop of the thread that
 // made the object, with the number of the signal, instead of killing the process at once. A second
 // request while the first is handled ends the process the system's way.
 std::unique_ptr<QObject> endeanfragenAbfangen(std::function<void(int signal)> beenden);

@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -65,6 +66,7 @@ plattform::dateikennung kennung(const struct stat &s)
     d.statusNs = qint64(s.st_ctim.tv_sec) * 1000000000 + s.st_ctim.tv_nsec;
     d.knoten = quint64(s.st_ino);
     d.geraet = quint64(s.st_dev);
+    d.art = S_ISREG(s.st_mode) ? dateiart::gewoehnlich : S_ISDIR(s.st_mode) ? dateiart::ordner : dateiart::besondere;
     return d;
 }
 
@@ -84,6 +86,29 @@ plattform::dateikennung plattform::dateiLesen(const QString &pfad)
     if (::stat(QFile::encodeName(pfad).constData(), &s) == 0)
         return kennung(s);
     return {};
+}
+
+dateiart plattform::lesenOeffnen(QFile &datei, QString &fehler)
+{
+    // O_NONBLOCK returns at once for a pipe without a writer, and a device or socket is closed
+    // again before anyone reads it.
+    const int fd = ::open(QFile::encodeName(datei.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        fehler = qt_error_string(errno);
+        return dateiart::fehlt;
+    }
+    struct stat s{};
+    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(s.st_mode) ? dateiart::ordner : dateiart::besondere;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!datei.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        fehler = datei.errorString();
+        return dateiart::fehlt;
+    }
+    return dateiart::gewoehnlich;
 }
 
 void plattform::rueckschreibenAnstossen(int handle, qint64 von, qint64 laenge)
@@ -157,7 +182,7 @@ void signalAngekommen(int signal)
     }
 }
 
-// Turns SIGTERM and SIGINT into a call on the event loop: the handler only writes the signal's
+// Turns SIGTERM, SIGINT and SIGHUP into a call on the event loop: the handler only writes the signal's
 // number into a pipe, which a socket notifier watches.
 class endeanfragen : public QObject
 {
@@ -180,6 +205,7 @@ public:
         a.sa_flags = SA_RESTART | SA_RESETHAND;
         sigaction(SIGTERM, &a, &altTerm);
         sigaction(SIGINT, &a, &altInt);
+        sigaction(SIGHUP, &a, &altHup);
         aktiv = true;
     }
 
@@ -188,6 +214,7 @@ public:
         if (aktiv) {
             sigaction(SIGTERM, &altTerm, nullptr);
             sigaction(SIGINT, &altInt, nullptr);
+            sigaction(SIGHUP, &altHup, nullptr);
             weckerFd = -1;
         }
         delete leser;
@@ -200,7 +227,7 @@ private:
     std::function<void(int)> beenden;
     int fd[2] = {-1, -1};
     QSocketNotifier *leser = nullptr;
-    struct sigaction altTerm{}, altInt{};
+    struct sigaction altTerm{}, altInt{}, altHup{};
     bool aktiv = false;
 };
 

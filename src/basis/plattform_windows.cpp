@@ -89,6 +89,7 @@ plattform::dateikennung kennung(HANDLE h)
     d.statusNs = nanosekunden(zeiten.ChangeTime);
     d.knoten = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     d.geraet = info.dwVolumeSerialNumber;
+    d.art = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? dateiart::ordner : dateiart::gewoehnlich;
     return d;
 }
 
@@ -110,6 +111,7 @@ plattform::dateikennung plattform::dateiLesen(const QString &pfad)
         if (info.exists()) {
             d.groesse = info.size();
             d.geaendertNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+            d.art = info.isDir() ? dateiart::ordner : info.isFile() ? dateiart::gewoehnlich : dateiart::besondere;
         }
         return d;
     }
@@ -124,6 +126,18 @@ plattform::dateikennung plattform::dateiLesen(const QFile &offen)
     if (h == -1)
         return dateiLesen(offen.fileName());
     return kennung(reinterpret_cast<HANDLE>(h));
+}
+
+dateiart plattform::lesenOeffnen(QFile &datei, QString &fehler)
+{
+    // Windows has no pipes or devices among the files of a folder.
+    if (const dateiart art = dateiartVon(datei.fileName()); art == dateiart::ordner || art == dateiart::besondere)
+        return art;
+    if (!datei.open(QIODevice::ReadOnly)) {
+        fehler = datei.errorString();
+        return dateiart::fehlt;
+    }
+    return dateiart::gewoehnlich;
 }
 
 void plattform::rueckschreibenAnstossen(int, qint64, qint64)

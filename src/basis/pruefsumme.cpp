@@ -1,5 +1,7 @@
 #include "basis/pruefsumme.h"
 
+#include "basis/plattform.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -108,7 +110,8 @@ quint64 pruefsumme::wert() const
 std::optional<quint64> dateiPruefsumme(const QString &pfad)
 {
     QFile f(pfad);
-    if (!f.open(QIODevice::ReadOnly))
+    QString fehler;
+    if (plattform::lesenOeffnen(f, fehler) != dateiart::gewoehnlich)
         return std::nullopt;
     pruefsumme p;
     QByteArray puffer(1 << 20, Qt::Uninitialized);

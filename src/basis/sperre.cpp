@@ -28,7 +28,9 @@ stand uebernehmen(const QString &pfad, std::shared_ptr<QLockFile> &ergebnis, boo
     QString rechner, programm;
     bool verlassen = true;
     if (!s->getLockInfo(&pid, &rechner, &programm))
-        verlassen = alter > std::chrono::milliseconds(unlesbarNach).count();
+        // An age below zero (a clock set back since, as after a power cut) tells nothing: the
+        // lock counts as old enough, or the work would wait for the clock to catch up.
+        verlassen = alter < 0 || alter > std::chrono::milliseconds(unlesbarNach).count();
     else if (!rechner.isEmpty() && rechner != QSysInfo::machineHostName())
         verlassen = andereRechner && alter > std::chrono::milliseconds(verlassenNach).count();
     if (!verlassen || !s->removeStaleLockFile())

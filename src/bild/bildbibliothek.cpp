@@ -1,14 +1,20 @@
 #include "bild/bildbibliothek.h"
 
 #include "basis/meldung.h"
+#include "bild/dokument.h"
 #include "bild/vergroessern.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
 #include <QMimeDatabase>
 #include <QtEndian>
 
 #include <vips/vips8>
 
+#include <cmath>
 #include <mutex>
+#include <optional>
 
 namespace bildbibliothek {
 
@@ -83,6 +89,80 @@ QString vipsFehler(const vips::VError &e)
     return text;
 }
 
+// The cause of a failed decode as a German sentence; the library's own words go to stderr, where
+// they help whoever looks into it, and never into the window.
+QString grundVon(const QString &bibliothek)
+{
+    if (!bibliothek.isEmpty())
+        fehlerMelden(QStringLiteral("Bildbibliothek: %1").arg(QString(bibliothek).replace(u'\n', u' ').simplified()));
+    const auto enthaelt = [&](const char *was) { return bibliothek.contains(QLatin1String(was), Qt::CaseInsensitive); };
+    if (enthaelt("out of memory") || enthaelt("memory allocation"))
+        return QStringLiteral("Für das Bild reicht der Arbeitsspeicher nicht.");
+    if (enthaelt("not in a known format") || enthaelt("not a known file format") || enthaelt("class \""))
+        return QStringLiteral("Die Datei ist in keinem Bildformat, das Klangmal liest.");
+    return QStringLiteral("Das Bild lässt sich nicht dekodieren; die Datei ist wohl beschädigt.");
+}
+
+QString grundVon(const vips::VError &e)
+{
+    return grundVon(vipsFehler(e));
+}
+
+bool istBmp(const QByteArray &anfang)
+{
+    return anfang.startsWith("BM");
+}
+
+// The Qt picture's pixels as four 8-bit bands in memory of libvips' own: an image made on the
+// QImage's memory would outlive it (copy_memory keeps an image in memory as it is).
+vips::VImage rgbaKopie(const QImage &bild)
+{
+    const QImage rgba = bild.convertToFormat(QImage::Format_RGBA8888); // rows of exactly width × 4 bytes
+    // Copied by libvips into memory it frees itself (no allocator shared across the DLL on Windows).
+    VipsImage *kopie = vips_image_new_from_memory_copy(rgba.constBits(), size_t(rgba.sizeInBytes()), rgba.width(), rgba.height(), 4,
+                                                       VIPS_FORMAT_UCHAR);
+    if (!kopie)
+        throw vips::VError();
+    return vips::VImage(kopie);
+}
+
+// libvips reads BMP only through ImageMagick, which refuses it from a file here and is missing in
+// the Windows build: Qt's own reader decodes it, upright as it is stored, into sRGB bands.
+vips::VImage bmpDekodieren(QIODevice &quelle)
+{
+    QImageReader leser(&quelle, "bmp");
+    QImage bild = leser.read();
+    if (bild.isNull())
+        throw vips::VError(QStringLiteral("Qt image reader: %1").arg(leser.errorString()).toStdString());
+    const bool alpha = bild.hasAlphaChannel();
+    vips::VImage v = rgbaKopie(bild);
+    if (!alpha)
+        v = v.extract_band(0, vips::VImage::option()->set("n", 3));
+    return v.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+vips::VImage bmpAusDatei(const QString &pfad)
+{
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadOnly))
+        throw vips::VError(QStringLiteral("%1: %2").arg(pfad, datei.errorString()).toStdString());
+    return bmpDekodieren(datei);
+}
+
+vips::VImage bmpAusBytes(const QByteArray &bytes)
+{
+    QBuffer puffer;
+    puffer.setData(bytes);
+    puffer.open(QIODevice::ReadOnly);
+    return bmpDekodieren(puffer);
+}
+
+QSize bmpGroesse(QIODevice &quelle)
+{
+    QImageReader leser(&quelle, "bmp");
+    return leser.size();
+}
+
 // The generic loader also opens videos and documents, reading them whole; it is asked only for
 // the still-picture formats that no other loader reads.
 bool magickErlaubt(const QByteArray &anfang)
@@ -102,6 +182,8 @@ bool istTiff(const QByteArray &anfang)
 // The loader that recognises the bytes, by its nickname ("jpegload_buffer"), or empty.
 QString laderFinden(const QByteArray &anfang)
 {
+    if (istBmp(anfang))
+        return QStringLiteral("bmpload");
     const char *lader = vips_foreign_find_load_buffer(anfang.constData(), size_t(anfang.size()));
     if (istTiff(anfang) && (!lader || !QByteArray(lader).contains("Tiff"))) {
         vips_error_clear();
@@ -170,7 +252,7 @@ QString medientyp(const QByteArray &anfang, const QString &lader)
             return QString::fromLatin1(typ);
     if (art == QLatin1String("heifload"))
         return istAvif(anfang) ? QStringLiteral("image/avif") : QStringLiteral("image/heif");
-    if (art == QLatin1String("magickload") && anfang.startsWith("BM"))
+    if (art == QLatin1String("bmpload") || (art == QLatin1String("magickload") && istBmp(anfang)))
         return QStringLiteral("image/bmp");
     static const QMimeDatabase mime;
     return mime.mimeTypeForData(anfang).name();
@@ -186,11 +268,21 @@ ergebnis<kopf> kopfLesen(const QByteArray &bytes)
     if (k.lader.isEmpty())
         return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     k.medientyp = medientyp(bytes.left(anfangsbytes), k.lader);
+    if (k.lader == QLatin1String("bmpload")) {
+        QBuffer puffer;
+        puffer.setData(bytes);
+        puffer.open(QIODevice::ReadOnly);
+        k.groesse = bmpGroesse(puffer);
+        if (k.groesse.isEmpty())
+            return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
+        return k;
+    }
     try {
         return mitGroesse(std::move(k), vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), "",
                                                                       vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)));
     } catch (const vips::VError &e) {
-        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild (%1).").arg(vipsFehler(e)));
+        grundVon(e);
+        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     }
 }
 
@@ -202,6 +294,14 @@ ergebnis<kopf> kopfLesen(const QString &pfad, const QByteArray &anfang)
     if (k.lader.isEmpty())
         return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     k.medientyp = medientyp(anfang, k.lader);
+    if (k.lader == QLatin1String("bmpload")) {
+        QFile datei(pfad);
+        if (datei.open(QIODevice::ReadOnly))
+            k.groesse = bmpGroesse(datei);
+        if (k.groesse.isEmpty())
+            return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
+        return k;
+    }
     // The loader the first bytes named, called directly: asking every loader again would cost a
     // millisecond per file, and a start with hundreds of photos waits for it.
     const QByteArray art = k.lader.section(u'_', 0, 0).toLatin1();
@@ -217,7 +317,8 @@ ergebnis<kopf> kopfLesen(const QString &pfad, const QByteArray &anfang)
         }
         return mitGroesse(std::move(k), bild);
     } catch (const vips::VError &e) {
-        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild (%1).").arg(vipsFehler(e)));
+        grundVon(e);
+        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     }
 }
 
@@ -257,12 +358,11 @@ ergebnis<skaliert> skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int ho
     if (von == bis)
         return fehlschlagen(QStringLiteral("Der Ausschnitt ist leer."));
     const auto abgebrochen = [] { return fehlschlagen(QStringLiteral("Das Dekodieren wurde abgebrochen."), fehlschlag::art::abgebrochen); };
-    auto machen = [&](const char *laderOptionen) {
+    auto machen = [&](bool genau) {
         const eigenmass eigen = massLesen(oeffnen());
         const int b = eigen.gezeichnet ? breite : std::min(breite, eigen.groesse.width());
         const int h = eigen.gezeichnet ? hoehe : std::min(hoehe, eigen.groesse.height());
-        vips::VImage bild = laden(b, vips::VImage::option()->set("height", h)->set("size", VIPS_SIZE_FORCE)
-                                         ->set("option_string", laderOptionen));
+        vips::VImage bild = laden(b, h, genau);
         if (b == breite && h == hoehe) {
             if (von > 0 || bis < hoehe)
                 bild = bild.crop(0, von, breite, bis - von);
@@ -275,38 +375,82 @@ ergebnis<skaliert> skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int ho
     };
     skaliert e;
     try {
-        e.bild = machen("fail_on=truncated");
+        e.bild = machen(true);
     } catch (const vips::VError &) {
         vips_error_clear();
         if (abbruch && abbruch->load())
             return abgebrochen();
         try {
-            e.bild = machen("");
+            e.bild = machen(false);
             e.unvollstaendig = true;
         } catch (const vips::VError &f) {
-            // The decoder's own text, as the window has always shown it after the file's name.
-            return fehlschlagen(vipsFehler(f));
+            return fehlschlagen(grundVon(f));
         }
     }
     // Enlarging gives no picture when stopped, or when its memory cannot be had.
     if (e.bild.isNull()) {
         if (abbruch && abbruch->load())
             return abgebrochen();
-        return fehlschlagen(QStringLiteral("zu wenig Speicher für das vergrößerte Bild"));
+        return fehlschlagen(QStringLiteral("Für das vergrößerte Bild reicht der Arbeitsspeicher nicht."));
     }
     return e;
 }
 
+// thumbnail's options for exactly b × h; `genau`: a truncated file fails instead of showing what
+// it has.
+vips::VOption *thumbnailOptionen(int h, bool genau)
+{
+    return vips::VImage::option()->set("height", h)->set("size", VIPS_SIZE_FORCE)->set("option_string", genau ? "fail_on=truncated" : "");
+}
+
+// A picture Qt decodes (BMP), decoded once and resampled like the others (Lanczos3; enlarged by
+// skalierenMit).
+template <class Dekodieren>
+ergebnis<skaliert> bmpSkalieren(Dekodieren dekodieren, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+{
+    std::optional<vips::VImage> bmp;
+    const auto ganz = [&]() -> const vips::VImage & {
+        if (!bmp)
+            bmp = dekodieren();
+        return *bmp;
+    };
+    return skalierenMit(
+        ganz,
+        [&](int b, int h, bool) { return ganz().thumbnail_image(b, vips::VImage::option()->set("height", h)->set("size", VIPS_SIZE_FORCE)); },
+        breite, hoehe, von, bis, abbruch);
+}
+
 } // namespace
 
-ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+bool istDokument(const QByteArray &anfang)
+{
+    return anfang.startsWith("%PDF-");
+}
+
+ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch, int blatt)
 {
     const QByteArray name = vipsName(pfad);
+    QFile datei(pfad);
+    if (datei.open(QIODevice::ReadOnly) && istBmp(datei.read(2)))
+        return bmpSkalieren([&] { return bmpAusDatei(pfad); }, breite, hoehe, von, bis, abbruch);
+    datei.close();
+    if (blatt >= 0) {
+        // Drawn at the size shown: as sharp as the window's device pixels, whatever their number.
+        if (breite <= 0 || hoehe <= 0)
+            return fehlschlagen(QStringLiteral("Die Zielgröße ist leer."));
+        if (bis < 0 || bis > hoehe)
+            bis = hoehe;
+        von = std::clamp(von, 0, bis);
+        ergebnis<QImage> seite = dokument::zeichnen(pfad, blatt, QSize(breite, hoehe), von, bis);
+        if (!seite)
+            return seite.fehler();
+        return skaliert{*std::move(seite), false};
+    }
     // A source, not a file name: vips would read options out of a name that ends in brackets.
     return skalierenMit(
         [&] { return vips::VImage::new_from_source(vips::VSource::new_from_file(name.constData()), ""); },
-        [&](int b, vips::VOption *optionen) {
-            return vips::VImage::thumbnail_source(vips::VSource::new_from_file(name.constData()), b, optionen);
+        [&](int b, int h, bool genau) {
+            return vips::VImage::thumbnail_source(vips::VSource::new_from_file(name.constData()), b, thumbnailOptionen(h, genau));
         },
         breite, hoehe, von, bis, abbruch);
 }
@@ -314,11 +458,13 @@ ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von
 ergebnis<skaliert> skalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     sicherstellen();
+    if (istBmp(bytes))
+        return bmpSkalieren([&] { return bmpAusBytes(bytes); }, breite, hoehe, von, bis, abbruch);
     // The blob refers to the bytes without copying them; the QByteArray outlives the call.
     VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
     ergebnis<skaliert> e = skalierenMit(
         [&] { return vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), ""); },
-        [&](int b, vips::VOption *optionen) { return vips::VImage::thumbnail_buffer(blob, b, optionen); },
+        [&](int b, int h, bool genau) { return vips::VImage::thumbnail_buffer(blob, b, thumbnailOptionen(h, genau)); },
         breite, hoehe, von, bis, abbruch);
     vips_area_unref(VIPS_AREA(blob));
     return e;
@@ -352,12 +498,229 @@ ergebnis<QByteArray> alsPng(const QByteArray &bytes, QSize hoechstens)
         png = QByteArray(static_cast<const char *>(speicher), qsizetype(laenge));
         g_free(speicher);
     } catch (const vips::VError &f) {
-        const QString grund = vipsFehler(f);
-        png = fehlschlagen(grund.isEmpty() ? QStringLiteral("Die Bildbibliothek nennt keinen Grund.")
-                                           : QStringLiteral("Die Bildbibliothek meldet „%1“.").arg(grund));
+        png = fehlschlagen(grundVon(f));
     }
     vips_area_unref(VIPS_AREA(blob));
     return png;
+}
+
+ergebnis<std::vector<QSize>> blaetterLesen(const QString &pfad)
+{
+    const ergebnis<std::vector<QSizeF>> seiten = dokument::seiten(pfad);
+    if (!seiten)
+        return seiten.fehler();
+    std::vector<QSize> groessen;
+    groessen.reserve(seiten->size());
+    for (const QSizeF s : *seiten) {
+        const double mass = blattPixel / std::max(s.width(), s.height());
+        groessen.emplace_back(std::max(1, int(std::lround(s.width() * mass))), std::max(1, int(std::lround(s.height() * mass))));
+    }
+    return groessen;
+}
+
+ergebnis<QByteArray> blattAlsPng(const QString &pfad, int blatt, QSize groesse)
+{
+    const ergebnis<QImage> bild = dokument::zeichnen(pfad, blatt, groesse, 0, groesse.height());
+    if (!bild)
+        return bild.fehler();
+    QByteArray png;
+    QBuffer puffer(&png);
+    puffer.open(QIODevice::WriteOnly);
+    if (!bild->save(&puffer, "PNG"))
+        return fehlschlagen(QStringLiteral("Die Seite ließ sich nicht als PNG schreiben."));
+    return png;
+}
+
+namespace {
+
+// The Qt picture (a document's page) as sRGB bands of libvips.
+vips::VImage ausQImage(const QImage &bild)
+{
+    const vips::VImage v = rgbaKopie(bild);
+    return v.extract_band(0, vips::VImage::option()->set("n", 3)).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+vips::VOption *bildschirmOptionen()
+{
+    return vips::VImage::option()->set("height", bildschirmPixel)->set("size", VIPS_SIZE_DOWN);
+}
+
+QByteArray kodiert(const vips::VImage &bild, const char *endung, vips::VOption *optionen)
+{
+    void *speicher = nullptr;
+    size_t laenge = 0;
+    bild.write_to_buffer(endung, &speicher, &laenge, optionen);
+    QByteArray bytes(static_cast<const char *>(speicher), qsizetype(laenge));
+    g_free(speicher);
+    return bytes;
+}
+
+double psnrVon(const vips::VImage &a, const vips::VImage &b)
+{
+    const vips::VImage d = a.cast(VIPS_FORMAT_FLOAT) - b.cast(VIPS_FORMAT_FLOAT);
+    const double mse = (d * d).avg();
+    return mse <= 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The resample made, in memory once: each quality tried is compared with the same pixels.
+bildschirmfassung kodieren(vips::VImage bild)
+{
+    if (bild.get_typeof("icc-profile-data"))
+        bild = bild.icc_transform("srgb", vips::VImage::option()->set("embedded", true)
+                                              ->set("intent", VIPS_INTENT_PERCEPTUAL));
+    else if (bild.interpretation() != VIPS_INTERPRETATION_sRGB)
+        bild = bild.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (bild.bands() == 2 || bild.bands() == 1)
+        bild = bild.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (bild.format() != VIPS_FORMAT_UCHAR)
+        bild = bild.cast(VIPS_FORMAT_UCHAR);
+    if (bild.bands() > 4)
+        bild = bild.extract_band(0, vips::VImage::option()->set("n", 4));
+    bild = bild.copy_memory();
+    bildschirmfassung f;
+    f.pixel = QSize(bild.width(), bild.height());
+    const bool durchsichtig = bild.bands() == 4 && bild.extract_band(3).min() < 255;
+    if (durchsichtig) {
+        f.bytes = kodiert(bild, ".png", vips::VImage::option()->set("strip", true));
+        f.medientyp = QStringLiteral("image/png");
+        f.db = 99;
+        return f;
+    }
+    if (bild.bands() == 4)
+        bild = bild.extract_band(0, vips::VImage::option()->set("n", 3));
+    // Qualities from small to large; the lowest that keeps bildschirmDb, found by halving.
+    static constexpr int stufen[] = {70, 75, 80, 84, 87, 90, 92, 94, 96, 98};
+    const auto versuchen = [&](int q) {
+        bildschirmfassung v = f;
+        v.bytes = kodiert(bild, ".jpg", vips::VImage::option()->set("Q", q)->set("strip", true)->set("optimize_coding", true));
+        v.medientyp = QStringLiteral("image/jpeg");
+        v.qualitaet = q;
+        v.db = psnrVon(vips::VImage::new_from_buffer(v.bytes.constData(), size_t(v.bytes.size()), ""), bild);
+        return v;
+    };
+    int unten = 0, oben = int(std::size(stufen)) - 1;
+    std::optional<bildschirmfassung> gut;
+    while (unten <= oben) {
+        const int mitte = (unten + oben) / 2;
+        bildschirmfassung v = versuchen(stufen[mitte]);
+        if (v.db >= bildschirmDb) {
+            gut = std::move(v);
+            oben = mitte - 1;
+        } else {
+            unten = mitte + 1;
+        }
+    }
+    // A picture of fine noise keeps the margin at no quality: the best JPEG while it keeps
+    // 40 dB, else lossless.
+    if (!gut) {
+        bildschirmfassung beste = versuchen(stufen[std::size(stufen) - 1]);
+        if (beste.db >= bildschirmDb - 1)
+            return beste;
+        bildschirmfassung png = f;
+        png.bytes = kodiert(bild, ".png", vips::VImage::option()->set("strip", true));
+        png.medientyp = QStringLiteral("image/png");
+        png.db = 99;
+        return png;
+    }
+    return *gut;
+}
+
+template <class Machen>
+ergebnis<bildschirmfassung> fassungMit(Machen machen)
+{
+    sicherstellen();
+    try {
+        return kodieren(machen());
+    } catch (const vips::VError &e) {
+        return fehlschlagen(grundVon(e));
+    }
+}
+
+} // namespace
+
+ergebnis<bildschirmfassung> fuerBildschirme(const QByteArray &bytes)
+{
+    if (istBmp(bytes))
+        return fassungMit([&] { return bmpAusBytes(bytes).thumbnail_image(bildschirmPixel, bildschirmOptionen()); });
+    return fassungMit([&] {
+        VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
+        vips::VImage bild = vips::VImage::thumbnail_buffer(blob, bildschirmPixel, bildschirmOptionen()).copy_memory();
+        vips_area_unref(VIPS_AREA(blob));
+        return bild;
+    });
+}
+
+ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, int blatt, QSize blattgroesse)
+{
+    if (blatt >= 0) {
+        const ergebnis<QImage> seite = dokument::zeichnen(pfad, blatt, blattgroesse, 0, blattgroesse.height());
+        if (!seite)
+            return seite.fehler();
+        return fassungMit([&] { return ausQImage(*seite); });
+    }
+    QFile datei(pfad);
+    if (datei.open(QIODevice::ReadOnly) && istBmp(datei.read(2)))
+        return fassungMit([&] { return bmpAusDatei(pfad).thumbnail_image(bildschirmPixel, bildschirmOptionen()); });
+    const QByteArray name = vipsName(pfad);
+    return fassungMit([&] {
+        return vips::VImage::thumbnail_source(vips::VSource::new_from_file(name.constData()), bildschirmPixel, bildschirmOptionen());
+    });
+}
+
+namespace {
+
+privates privatesVon(const vips::VImage &bild)
+{
+    privates p;
+    const auto hat = [&](const char *feld) { return bild.get_typeof(feld) != 0; };
+    p.ort = hat("exif-ifd3-GPSLatitude") || hat("exif-ifd3-GPSLongitude");
+    p.person = hat("exif-ifd0-Artist") || hat("exif-ifd0-XPAuthor") || hat("exif-ifd2-CameraOwnerName");
+    if (hat(VIPS_META_XMP_NAME)) {
+        size_t laenge = 0;
+        const void *xmp = bild.get_blob(VIPS_META_XMP_NAME, &laenge);
+        const QByteArray text = QByteArray::fromRawData(static_cast<const char *>(xmp), qsizetype(laenge));
+        p.ort = p.ort || text.contains("exif:GPSLatitude");
+        p.person = p.person || text.contains("dc:creator") || text.contains("photoshop:AuthorsPosition");
+    }
+    if (hat(VIPS_META_IPTC_NAME)) {
+        size_t laenge = 0;
+        const void *iptc = bild.get_blob(VIPS_META_IPTC_NAME, &laenge);
+        // The IPTC dataset 2:80, "By-line": the creator's name.
+        p.person = p.person || QByteArray::fromRawData(static_cast<const char *>(iptc), qsizetype(laenge)).contains("\x1c\x02\x50");
+    }
+    return p;
+}
+
+} // namespace
+
+privates privatesLesen(const QByteArray &anfang)
+{
+    sicherstellen();
+    if (istBmp(anfang) || istDokument(anfang))
+        return {};
+    try {
+        return privatesVon(vips::VImage::new_from_buffer(anfang.constData(), size_t(anfang.size()), ""));
+    } catch (const vips::VError &) {
+        vips_error_clear();
+        return {};
+    }
+}
+
+privates privatesLesen(const QString &pfad)
+{
+    sicherstellen();
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray anfang = datei.read(anfangsbytes);
+    if (istBmp(anfang) || istDokument(anfang))
+        return {};
+    try {
+        return privatesVon(vips::VImage::new_from_source(vips::VSource::new_from_file(vipsName(pfad).constData()), ""));
+    } catch (const vips::VError &) {
+        vips_error_clear();
+        return {};
+    }
 }
 
 } // namespace bildbibliothek

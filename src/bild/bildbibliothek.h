@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <vector>
 
 // The picture decoder. Pictures are decoded upright (EXIF orientation applied), from the file or
 // from bytes in memory, straight to the size they are shown at: the full picture is never held.
@@ -30,7 +31,21 @@ ergebnis<kopf> kopfLesen(const QByteArray &bytes);
 // to be a picture is opened by the decoder, which then reads no more than its header.
 ergebnis<kopf> kopfLesen(const QString &pfad, const QByteArray &anfang);
 
+// A document (PDF) rather than a picture: each of its pages becomes a photo of its own.
+bool istDokument(const QByteArray &anfang);
+
+// The longer side, in pixels, of a document's page as Klangmal renders it for the page it saves:
+// 2560 is an A4 page at 220 dpi (1810 × 2560), sharp where the page's canvas is 0.7 × a browser
+// window up to 2586 device pixels wide; the window draws the page from the document at its own
+// device pixels instead, whatever their number.
+inline constexpr int blattPixel = 2560;
+
+// Each page's upright size at that scale, in order. A document with a password, without pages or
+// that cannot be read fails with a German sentence saying so.
+ergebnis<std::vector<QSize>> blaetterLesen(const QString &pfad);
+
 // The loader that reads a picture starting with `anfang` ("pngload_buffer"); empty when none does.
+// BMP is read by Qt's image reader ("bmpload"): libvips has no loader of its own for it.
 QString laderErkennen(const QByteArray &anfang);
 
 // The media type of a picture format, told from its first bytes and the loader that reads them.
@@ -44,10 +59,11 @@ struct skaliert
 
 // Shrink-on-load plus Lanczos3, reducing or enlarging, to exactly breite × hoehe; of that, rows
 // von to bis − 1 only (bis −1: to the bottom). `abbruch` stops a long decode early: the failure
-// is then of the kind abgebrochen. A picture that does not decode fails with the decoder's own
-// text, which the caller shows after the file's name.
+// is then of the kind abgebrochen. A picture that does not decode fails with a German sentence
+// naming the cause (the decoder's own text goes to stderr), which the caller shows after the
+// file's name. `blatt` ≥ 0: that page of a document, drawn at the target size.
 ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von = 0, int bis = -1,
-                             const std::atomic<bool> *abbruch = nullptr);
+                             const std::atomic<bool> *abbruch = nullptr, int blatt = -1);
 ergebnis<skaliert> skalieren(const QByteArray &bytes, int breite, int hoehe, int von = 0, int bis = -1,
                              const std::atomic<bool> *abbruch = nullptr);
 
@@ -58,5 +74,35 @@ double dekodierMegapixel(const QString &lader, QSize pixel, QSize ziel);
 // The upright picture as PNG, no larger than `hoechstens` (keeping its proportions, never enlarged):
 // for the page when a browser cannot draw the original format.
 ergebnis<QByteArray> alsPng(const QByteArray &bytes, QSize hoechstens);
+// Page `blatt` of the document at `pfad`, drawn at exactly `groesse`, as PNG on white.
+ergebnis<QByteArray> blattAlsPng(const QString &pfad, int blatt, QSize groesse);
+
+// A photo as the page to send carries it: upright, in sRGB, at most bildschirmPixel on its longer
+// side (never enlarged), without metadata (EXIF, XMP, IPTC, colour profiles); JPEG at the lowest
+// quality that keeps bildschirmDb against the resample it was made from, PNG where it has
+// transparency.
+inline constexpr int bildschirmPixel = 2560;
+inline constexpr double bildschirmDb = 41; // 40 dB against a full Lanczos3, with a margin for the resample
+struct bildschirmfassung
+{
+    QByteArray bytes;
+    QString medientyp; // "image/jpeg" or "image/png"
+    QSize pixel;
+    int qualitaet = 0; // of the JPEG; 0 for a PNG
+    double db = 0;     // against the resample
+};
+ergebnis<bildschirmfassung> fuerBildschirme(const QByteArray &bytes);
+// From a picture file, or (blatt ≥ 0) a document's page drawn at `blattgroesse`.
+ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, int blatt = -1, QSize blattgroesse = {});
+
+// What a picture's metadata says about people: where it was taken (GPS), whose it is (the
+// artist, author or owner fields of EXIF, XMP and IPTC). Read from its header only.
+struct privates
+{
+    bool ort = false;
+    bool person = false;
+};
+privates privatesLesen(const QByteArray &anfang);
+privates privatesLesen(const QString &pfad);
 
 } // namespace bildbibliothek

@@ -217,7 +217,7 @@ void bildspeicher::planen()
         auftrag j;
         j.k = k;
         j.quelle = quellen[std::size_t(k)];
-        j.pruefen = !s.pruefsumme && !j.quelle.bytes;
+        j.pruefen = !s.pruefsumme && !j.quelle.bytes && j.quelle.blatt < 0;
         j.summe = s.pruefsumme;
         if (s.d.vorschau.isNull())
             j.vorschau = vorschaugroesse(j.quelle.pixel);
@@ -309,7 +309,7 @@ void bildspeicher::sofort(const bildansicht &a, double hoechstensMegapixel)
         j.von = b.von;
         j.bis = b.bis;
         j.vorschau = vorschaugroesse(j.quelle.pixel);
-        j.pruefen = !s.pruefsumme && !j.quelle.bytes;
+        j.pruefen = !s.pruefsumme && !j.quelle.bytes && j.quelle.blatt < 0;
         j.summe = s.pruefsumme;
         j.abbruch = std::make_shared<std::atomic<bool>>(false);
         jetzt.push_back(std::move(j));
@@ -329,7 +329,7 @@ void bildspeicher::sofort(const bildansicht &a, double hoechstensMegapixel)
         if (j.vorschau.isEmpty()
             || bildbibliothek::dekodierMegapixel(j.quelle.lader, j.quelle.pixel, j.vorschau) > hoechstensMegapixel)
             continue;
-        j.pruefen = !s.pruefsumme && !j.quelle.bytes;
+        j.pruefen = !s.pruefsumme && !j.quelle.bytes && j.quelle.blatt < 0;
         j.summe = s.pruefsumme;
         j.abbruch = std::make_shared<std::atomic<bool>>(false);
         jetzt.push_back(std::move(j));
@@ -362,6 +362,11 @@ void bildspeicher::sofort(const bildansicht &a, double hoechstensMegapixel)
     });
 }
 
+QString bildquelle::name() const
+{
+    return blatt < 0 ? datei : QStringLiteral("%1 (Seite %2)").arg(datei).arg(blatt + 1);
+}
+
 bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
 {
     niedrigerePrioritaet();
@@ -383,7 +388,7 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
     }
     auto skalieren = [&](QSize g, int von, int bis) {
         return imSpeicher ? bildbibliothek::skalieren(gespeichert, g.width(), g.height(), von, bis, a.abbruch.get())
-                          : bildbibliothek::skalieren(datei, g.width(), g.height(), von, bis, a.abbruch.get());
+                          : bildbibliothek::skalieren(datei, g.width(), g.height(), von, bis, a.abbruch.get(), a.quelle.blatt);
     };
     try {
         // The checksum is taken once; later the file's state is enough, and only when it changed
@@ -423,7 +428,8 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
             r.unvollstaendig = r.unvollstaendig || e->unvollstaendig;
         }
     } catch (const std::exception &x) {
-        r.fehler = QString::fromLocal8Bit(x.what());
+        fehlerMelden(QStringLiteral("%1: %2").arg(datei, QString::fromLocal8Bit(x.what())));
+        r.fehler = QStringLiteral("Das Bild lässt sich nicht dekodieren.");
     } catch (...) {
         r.fehler = QStringLiteral("unbekannter Fehler beim Dekodieren");
     }
@@ -445,7 +451,7 @@ bool bildspeicher::uebernehmen(fertig r)
     zustand &s = z[std::size_t(r.k)];
     s.laeuft.reset();
     s.laeuftGroesse = QSize();
-    const QString &datei = quellen[std::size_t(r.k)].datei;
+    const QString datei = quellen[std::size_t(r.k)].name();
     if (r.pruefsumme && !s.pruefsumme) {
         s.pruefsumme = r.pruefsumme;
         Q_EMIT gelesen(r.k, *r.pruefsumme);

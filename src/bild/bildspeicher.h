@@ -22,8 +22,14 @@ struct bildquelle
     QString lader;
     QSize pixel;
     fotobytes bytes; // empty: the bytes are in the file
+    int blatt = -1;  // a document's page: drawn from the document, whose checksum nobody needs
 
-    static bildquelle von(const foto &f) { return {.datei = f.datei, .stand = f.stand, .lader = f.lader, .pixel = f.pixel, .bytes = f.bytes}; }
+    static bildquelle von(const foto &f)
+    {
+        return {.datei = f.datei, .stand = f.stand, .lader = f.lader, .pixel = f.pixel, .bytes = f.bytes, .blatt = f.blatt};
+    }
+    // How messages name it: the file, and of a document the page too.
+    QString name() const;
 };
 
 // The column as the canvas shows it, in logical pixels, and the device pixels per logical pixel.

@@ -34,6 +34,11 @@ QString veraenderung(const dateistand &alt, const dateistand &neu, const QString
         return {};
     if (neu.groesse < 0)
         return QStringLiteral("%1 wurde seit dem Öffnen gelöscht oder umbenannt.").arg(wer);
+    // Its size would say nothing of what stands there now.
+    if (neu.art == dateiart::ordner && alt.art != dateiart::ordner)
+        return QStringLiteral("%1 ist seit dem Öffnen ein Ordner.").arg(wer);
+    if (neu.art == dateiart::besondere && alt.art != dateiart::besondere)
+        return QStringLiteral("%1 ist seit dem Öffnen keine gewöhnliche Datei mehr, sondern ein Gerät, eine Pipe oder ein Socket.").arg(wer);
     if (neu.knoten != alt.knoten || neu.geraet != alt.geraet)
         return QStringLiteral("%1 wurde seit dem Öffnen durch eine andere Datei ersetzt.").arg(wer);
     if (neu.groesse != alt.groesse)
@@ -50,11 +55,14 @@ ergebnis<quint64> lesen(const QString &pfad, const dateistand &erwartet, std::op
 {
     const auto veraendert = [](const QString &was) { return fehlschlagen(was, fehlschlag::art::veraendert); };
     QFile datei(pfad);
-    if (!datei.open(QIODevice::ReadOnly)) {
+    QString fehler;
+    if (const dateiart art = plattform::lesenOeffnen(datei, fehler); art != dateiart::gewoehnlich) {
         const QString was = veraenderung(erwartet, standLesen(pfad), wer);
         if (!was.isEmpty())
             return veraendert(was);
-        return fehlschlagen(QStringLiteral("%1 lässt sich nicht mehr lesen (%2).").arg(wer, datei.errorString()));
+        if (art != dateiart::fehlt)
+            return veraendert(QStringLiteral("%1 ist keine gewöhnliche Datei mehr.").arg(wer));
+        return fehlschlagen(QStringLiteral("%1 lässt sich nicht mehr lesen (%2).").arg(wer, fehler));
     }
     // A file touched, copied back or replaced by the same bytes is still the photo that was
     // opened: with its checksum known, the bytes decide. Without it, its state does.

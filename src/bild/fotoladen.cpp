@@ -1,6 +1,8 @@
 #include "bild/fotoladen.h"
 
 #include "basis/dateiart.h"
+#include "basis/dateifehler.h"
+#include "basis/meldung.h"
 #include "bild/bildbibliothek.h"
 #include "bild/fotodatei.h"
 
@@ -26,15 +28,20 @@ ergebnis<foto> oeffnen(const QString &datei)
     }
     QFile file(datei);
     if (!file.open(QIODevice::ReadOnly))
-        return fehlschlagen(QStringLiteral("Die Datei lässt sich nicht lesen (%1).").arg(file.errorString()));
+        return fehlschlagen(QStringLiteral("Die Datei lässt sich nicht lesen: %1.").arg(dateifehlerText(file)));
     foto f;
     f.datei = datei;
     f.stand = fotodatei::standLesen(file);
     const QByteArray anfang = file.read(bildbibliothek::anfangsbytes);
     if (file.error() != QFileDevice::NoError)
-        return fehlschlagen(QStringLiteral("Die Datei lässt sich nicht lesen (%1).").arg(file.errorString()));
+        return fehlschlagen(QStringLiteral("Die Datei lässt sich nicht lesen: %1.").arg(dateifehlerText(file)));
     if (anfang.isEmpty())
         return fehlschlagen(QStringLiteral("Die Datei ist leer."));
+    if (bildbibliothek::istDokument(anfang)) {
+        f.lader = QStringLiteral("pdfload");
+        f.medientyp = QStringLiteral("application/pdf");
+        return f;
+    }
     // The decoder's reason stays out: to the user the file is simply no picture.
     const ergebnis<bildbibliothek::kopf> kopf = bildbibliothek::kopfLesen(datei, anfang);
     if (!kopf)
@@ -49,16 +56,58 @@ ergebnis<foto> oeffnen(const QString &datei)
 
 } // namespace
 
-ergebnis<foto> fotoLaden(const QString &datei)
+namespace {
+
+// Reads only the pages' sizes: a page is drawn when it is shown or saved, like a picture's pixels.
+ergebnis<std::vector<foto>> dokumentOeffnen(const foto &f)
+{
+    const ergebnis<std::vector<QSize>> blaetter = bildbibliothek::blaetterLesen(f.datei);
+    if (!blaetter)
+        return blaetter.fehler();
+    std::vector<foto> fotos;
+    fotos.reserve(blaetter->size());
+    for (std::size_t n = 0; n < blaetter->size(); ++n) {
+        if (const ergebnis<void> groesse = foto::groessePruefen((*blaetter)[n]); !groesse)
+            return fehlschlagen(QStringLiteral("Seite %1: %2").arg(n + 1).arg(groesse.satz()));
+        foto seite = f;
+        seite.blatt = int(n);
+        seite.pixel = (*blaetter)[n];
+        fotos.push_back(std::move(seite));
+    }
+    return fotos;
+}
+
+ergebnis<std::vector<foto>> alleOeffnen(const QString &datei)
+{
+    ergebnis<foto> f = oeffnen(datei);
+    if (!f)
+        return f.fehler();
+    if (f->lader == QLatin1String("pdfload"))
+        return dokumentOeffnen(*f);
+    return std::vector<foto>{*std::move(f)};
+}
+
+} // namespace
+
+ergebnis<std::vector<foto>> fotosLaden(const QString &datei)
 {
     // Runs on the pool's threads: nothing may leave it as an exception.
     try {
-        return oeffnen(datei);
+        return alleOeffnen(datei);
     } catch (const std::exception &x) {
-        return fehlschlagen(QStringLiteral("Die Datei lässt sich nicht öffnen (%1).").arg(QString::fromLocal8Bit(x.what())));
+        fehlerMelden(QStringLiteral("%1: %2").arg(datei, QString::fromLocal8Bit(x.what())));
+        return fehlschlagen(QStringLiteral("Die Datei lässt sich nicht öffnen."));
     } catch (...) {
         return fehlschlagen(QStringLiteral("Die Datei lässt sich nicht öffnen."));
     }
+}
+
+ergebnis<foto> fotoLaden(const QString &datei)
+{
+    ergebnis<std::vector<foto>> fotos = fotosLaden(datei);
+    if (!fotos)
+        return fotos.fehler();
+    return std::move(fotos->front());
 }
 
 foto fotoAusSpeicher(const QString &datei, const fotobytes &bytes, const QString &medientyp, QSize pixel)
@@ -81,12 +130,14 @@ fotoliste fotolisteLaden(const QStringList &argumente, std::vector<fotoliste::un
     // served far sooner than one per core.
     QThreadPool oeffner;
     oeffner.setMaxThreadCount(std::max(8, 4 * QThread::idealThreadCount()));
-    const QList<ergebnis<foto>> geladen = QtConcurrent::blockingMapped(&oeffner, argumente, &fotoLaden);
+    const QList<ergebnis<std::vector<foto>>> geladen = QtConcurrent::blockingMapped(&oeffner, argumente, &fotosLaden);
     for (qsizetype i = 0; i < geladen.size(); ++i) {
-        const ergebnis<foto> &e = geladen[i];
+        const ergebnis<std::vector<foto>> &e = geladen[i];
         if (e) {
-            f.argumente.push_back(e->datei);
-            f.foto.push_back(*e);
+            for (const foto &bild : *e) {
+                f.argumente.push_back(bild.datei);
+                f.foto.push_back(bild);
+            }
         } else if (fehler) {
             fehler->push_back({argumente[i], e.satz()});
         }

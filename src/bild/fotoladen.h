@@ -8,7 +8,11 @@
 
 #include <vector>
 
-// Opens a picture file as a photo record: its upright size, its format and the state of the file.
+// Opens a file as the photos it gives: a picture one, a document (PDF) one per page, in order.
+// A document with a password or without pages fails with a German sentence saying so.
+ergebnis<std::vector<foto>> fotosLaden(const QString &datei);
+
+// Opens a picture file as a photo record (of a document, its first page): its upright size, its format and the state of the file.
 // Reads the first bytes and what the decoder needs of the header, never the whole file: a video
 // of gigabytes among the photos is told apart by its first bytes.
 ergebnis<foto> fotoLaden(const QString &datei);

@@ -14,8 +14,14 @@ std::vector<journalquelle> bildquellen(const fotoliste &f)
 {
     std::vector<journalquelle> q;
     q.reserve(std::size_t(f.argumente.size()));
-    for (const QString &pfad : f.argumente)
-        q.push_back(quelleVon(pfad, 1, 0));
+    for (qsizetype k = 0; k < f.argumente.size(); ++k) {
+        // A document's further pages belong to the source its first page began.
+        if (std::size_t(k) < f.foto.size() && f.foto[std::size_t(k)].blatt > 0 && !q.empty()) {
+            ++q.back().fotos;
+            continue;
+        }
+        q.push_back(quelleVon(f.argumente[k], 1, 0));
+    }
     return q;
 }
 

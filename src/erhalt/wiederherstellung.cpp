@@ -115,10 +115,10 @@ ergebnis<geoeffnetequelle> quelleOeffnen(const QString &pfad)
 {
     geoeffnetequelle q;
     if (!seiteErkennen(pfad)) {
-        ergebnis<foto> e = fotoLaden(pfad);
+        ergebnis<std::vector<foto>> e = fotosLaden(pfad);
         if (!e)
             return e.fehler();
-        q.fotos.push_back(*std::move(e));
+        q.fotos = *std::move(e);
         return q;
     }
     // A damaged page gives what is still whole, besides its message.

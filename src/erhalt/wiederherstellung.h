@@ -38,7 +38,8 @@ struct geoeffnetequelle
     QString schadenOhneNamen{};
 };
 
-// A picture file gives one photo, a page of this program its photos and points; which of the two a
+// A picture file gives one photo, a document (PDF) one per page, a page of this program its photos
+// and points; which of the two a
 // file is, its content tells. A file that gives nothing is a failure. The one place where a kind of
 // source is opened: a start with pages may use it as it is.
 ergebnis<geoeffnetequelle> quelleOeffnen(const QString &pfad);

@@ -11,6 +11,7 @@
 #include "modell/startgeometrie.h"
 #include "modell/timer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -29,6 +30,10 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
     move(g.links, g.oben);
     setWindowTitle(QStringLiteral("Klangmal"));
     setWindowIcon(QIcon(QPixmap::fromImage(bilder::mikro())));
+    verschicken = new QAction(QStringLiteral("Zum Verschicken speichern…"), this);
+    verschicken->setShortcut(QKeySequence(Qt::Key_V));
+    verschicken->setShortcutContext(Qt::WidgetShortcut); // the key itself arrives through tasteGedrueckt
+    connect(verschicken, &QAction::triggered, this, &arbeitsfenster::versandAnbieten);
 
     std::vector<bildquelle> quellen;
     for (const foto &f : s.f.foto)
@@ -148,6 +153,11 @@ bool arbeitsfenster::eventFilter(QObject *ziel, QEvent *e)
     return behandelt;
 }
 
+void arbeitsfenster::versandAnbieten()
+{
+    versandzielWaehlen(arbeit->versandvorschlag(), this, [this](const QString &ziel) { arbeit->zumVerschickenSpeichern(ziel); });
+}
+
 bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
 {
     const QPoint p = zeiger();
@@ -178,6 +188,10 @@ bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
     case Qt::Key_S:
         if (klein)
             arbeit->speichern();
+        return true;
+    case Qt::Key_V:
+        if (klein)
+            versandAnbieten();
         return true;
     case Qt::Key_Down:
         hinunter(sicht, f, H, cv->width());

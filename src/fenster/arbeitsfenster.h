@@ -11,6 +11,7 @@
 #include <vector>
 
 class bildspeicher;
+class QAction;
 class hinweis;
 class leinwand;
 class QSessionManager;
@@ -45,6 +46,12 @@ public:
     hinweis &hinweisfeld() { return *notiz; }
     QMessageBox *schliessfrage() const { return frage; } // open while the close question waits
 
+    // „Zum Verschicken speichern…“ (key v): asks where the page to send goes, beside the
+    // session's page by default, and writes it there in the background. As an action for menus;
+    // its key is handled with the others (tasteGedrueckt).
+    void versandAnbieten();
+    QAction *verschickenAktion() const { return verschicken; }
+
     // Key handling, reachable for tests; the application-wide filter calls these.
     bool tasteGedrueckt(QKeyEvent *e);
     bool tasteLosgelassen(QKeyEvent *e);
@@ -73,5 +80,6 @@ private:
     int bildschirmBreite = 0;
     QPointer<QMessageBox> frage;
     hinweis *notiz = nullptr;
+    QAction *verschicken = nullptr;
     std::vector<quint64> hinweisPunkte; // the points the notice is about: it leaves them uncovered
 };

@@ -28,6 +28,7 @@ struct foto
     QSize pixel;          // upright pixel size of the source picture
     dateistand stand;     // the file when it was opened (none for a page's photo)
     std::optional<quint64> pruefsumme; // of the file's bytes, once read in the background
+    int blatt = -1;       // a document's page (PDF), from 0; −1 for a picture
 
     // The display height at a display width: (height ÷ width) × display width, the quotient
     // first, truncated toward zero. How the window lays the photos out is its view's.

@@ -61,6 +61,21 @@ ergebnis<void> fotodatenSchreiben(const seitenfoto &f, std::size_t nummer, const
         return fehlschlagen(geaendert(l.fehler()), l.art());
     }
 
+    // A document's page, drawn from the document as it was opened. Its state tells whether it is
+    // still that one: reading a document of hundreds of pages again for each page would cost more
+    // than drawing them.
+    if (f.blatt >= 0) {
+        const QString was = fotodatei::veraenderung(f.stand, fotodatei::standLesen(f.datei), fotoname(f, nummer));
+        if (!was.isEmpty())
+            return fehlschlagen(geaendert({fehlschlag::art::veraendert, was}), fehlschlag::art::veraendert);
+        const ergebnis<QByteArray> png = bildbibliothek::blattAlsPng(f.datei, f.blatt, f.pixel);
+        if (!png)
+            return fehlschlagen(QStringLiteral("%1, Seite %2, ließ sich nicht zeichnen: %3").arg(fotoname(f, nummer)).arg(f.blatt + 1).arg(png.satz()));
+        if (ziel.text("data:image/png;base64,"))
+            ziel.bytes(*png);
+        return {};
+    }
+
     // A PNG of the upright picture, made from the bytes as they were opened.
     QByteArray bytes = f.bytes;
     if (f.ausgelagert) {

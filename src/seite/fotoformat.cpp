@@ -35,7 +35,8 @@ std::vector<seitenfoto> seitenfotos(const fotoliste &f)
             s.datei = bild.datei;
             s.stand = bild.stand;
             s.pruefsumme = bild.pruefsumme;
-            s.alsPng = !browserZeichnetTyp(bild.medientyp);
+            s.blatt = bild.blatt;
+            s.alsPng = bild.blatt >= 0 || !browserZeichnetTyp(bild.medientyp);
         }
         fotos.push_back(std::move(s));
     }

@@ -31,6 +31,7 @@ struct seitenfoto
     fotobytes ausgelagert; // without a file: where a page's photo lies
     QByteArray bytes;      // without a file or storage: the bytes themselves (shared, not copied)
     bool alsPng = false;   // a browser cannot draw the format: embed a PNG made while writing
+    int blatt = -1;        // a document's page (PDF), drawn at `pixel` from `datei` as a PNG
 };
 
 // One point as the page plays it; the number texts of a page read back are written instead of the

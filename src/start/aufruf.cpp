@@ -4,6 +4,8 @@
 
 aufrufart aufrufartWaehlen(const std::vector<QByteArray> &woerter)
 {
+    if (woerter.size() >= 2 && woerter.front() == "--verschicken")
+        return aufrufart::verschicken;
     if (woerter.size() != 1)
         return aufrufart::bilder;
     if (woerter.front() == "--version")
@@ -22,7 +24,9 @@ QString hilfeText()
 {
     const plattform::hilfeworte w = plattform::hilfeFuerDasSystem();
     return QStringLiteral(
-               "Aufruf: %1 [BILD | SEITE …]\n"
+               "Aufruf: %1 [BILD | PDF | SEITE …]\n"
+               "        %1 --verschicken SEITE [ZIEL]\n"
+               "        %1 --verschicken SEITE SEITE …\n"
                "        %1 --version | --help\n"
                "\n"
                "Klangmal zeigt die Bilder untereinander in einem Fenster. Zeigen Sie mit der Maus auf eine\n"
@@ -34,9 +38,16 @@ QString hilfeText()
                "Eine SEITE ist eine feedback.html, die Klangmal gespeichert hat (unter welchem Namen auch\n"
                "immer): Ihre Bilder und Punkte öffnen sich wieder, und Sie arbeiten weiter, etwa mit\n"
                "  %1 feedback.html neues-bild.jpg\n"
-               "Mehrere Seiten öffnen sich zusammen als eine.\n"
+               "Mehrere Seiten öffnen sich zusammen als eine. Ein PDF-Dokument öffnet sich mit einem Bild je Seite.\n"
                "\n"
-               "--version und --help gelten nur als einziges Wort; sonst ist jedes Wort ein Bild.\n"
+               "--verschicken schreibt ohne Fenster zu jeder SEITE eine Seite zum Verschicken: dieselben Punkte\n"
+               "und Aufnahmen, die Fotos verkleinert (höchstens 2560 Pixel) und ohne Ortsangaben und andere\n"
+               "Metadaten, als NAME-klein.html neben der Seite oder, bei einer einzigen Seite, als ZIEL.\n"
+               "Klappt es nicht, nennt eine Zeile den Grund, und der Rückgabewert ist 1.\n"
+               "In der Arbeit tut dasselbe die Taste v („Zum Verschicken speichern…“).\n"
+               "\n"
+               "--version und --help gelten nur als einziges Wort, --verschicken nur als erstes von mehreren;\n"
+               "sonst ist jedes Wort ein Bild.\n"
                "Ein Bild, das so heißt, öffnen Sie als %3--help.\n"
                "\n"
                "Mehr: %4\n")

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-// What SIGTERM or SIGINT asked for. The request ends the event loop that runs, during the start
+// What SIGTERM, SIGINT or SIGHUP asked for. The request ends the event loop that runs, during the start
 // also a message box's own, after which the start must not go on to open the next window.
 class endeanfrage
 {

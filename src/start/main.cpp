@@ -11,6 +11,7 @@
 #include "start/konvertersuche.h"
 #include "start/pfadangabe.h"
 #include "start/startmodus.h"
+#include "start/versandaufruf.h"
 #include "start/wiederherstellungsangebot.h"
 
 #include <QApplication>
@@ -40,6 +41,15 @@ int main(int argc, char **argv)
     case aufrufart::hilfe:
         plattform::ausgabeAnKonsole();
         return ausgeben(hilfeText());
+    case aufrufart::verschicken: {
+        plattform::ausgabeAnKonsole();
+        // As below: none of the user's words reaches Qt.
+        int qtArgc = 1;
+        char programmname[] = "klangmal";
+        char *qtArgv[] = {programmname, nullptr};
+        QCoreApplication app(qtArgc, qtArgv);
+        return versandAusfuehren(woerter);
+    }
     case aufrufart::bilder:
         break;
     }
@@ -50,7 +60,7 @@ int main(int argc, char **argv)
     char programmname[] = "klangmal";
     char *qtArgv[] = {programmname, nullptr};
     QApplication app(qtArgc, qtArgv);
-    const endeanfrage ende; // SIGTERM and SIGINT end the program as closing does
+    const endeanfrage ende; // SIGTERM, SIGINT and SIGHUP end the program as closing does
     const auto deutsch = deutschLaden(app);
 
     const konverterfund fund = ffmpegsuchen();

@@ -4,7 +4,9 @@
 
 #include <portaudio.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -208,13 +210,37 @@ eingabestrom::~eingabestrom()
     Pa_Terminate();
 }
 
-bool eingabestrom::lesen(qint16 *puffer)
+eingabestrom::gelesen eingabestrom::lesen(qint16 *puffer, const std::atomic<bool> &weiter, std::chrono::milliseconds stockfrist)
 {
-    const PaError e = Pa_ReadStream(strom, puffer, pufferFrames);
-    if (e == paNoError || e == paInputOverflowed)
-        return true;
-    text = QStringLiteral("Das Lesen vom Eingabegerät schlug fehl (%1).").arg(paText(e));
-    return false;
+    // The buffer under way when the key is let go is still taken, as long as it comes soon.
+    constexpr std::chrono::milliseconds nachlauf{500};
+    using uhr = std::chrono::steady_clock;
+    const uhr::time_point beginn = uhr::now();
+    std::optional<uhr::time_point> losgelassen;
+    for (;;) {
+        const long da = Pa_GetStreamReadAvailable(strom);
+        if (da < 0) {
+            text = QStringLiteral("Das Lesen vom Eingabegerät schlug fehl (%1).").arg(paText(PaError(da)));
+            return gelesen::fehler;
+        }
+        if (da >= long(pufferFrames)) {
+            const PaError e = Pa_ReadStream(strom, puffer, pufferFrames);
+            if (e == paNoError || e == paInputOverflowed)
+                return gelesen::ja;
+            text = QStringLiteral("Das Lesen vom Eingabegerät schlug fehl (%1).").arg(paText(e));
+            return gelesen::fehler;
+        }
+        const uhr::time_point jetzt = uhr::now();
+        if (!weiter.load() && !losgelassen)
+            losgelassen = jetzt;
+        if ((losgelassen && jetzt - *losgelassen > nachlauf) || jetzt - beginn > stockfrist) {
+            text = QStringLiteral("Das Audiosystem liefert nichts mehr; die Aufnahme behält, was bis dahin kam.");
+            return gelesen::stockt;
+        }
+        // A buffer takes 46 ms to fill: a few looks at it cost nothing and add no delay worth hearing.
+        const long fehlt = long(pufferFrames) - da;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(fehlt * 1000 / long(abtastrate) / 2, 2L, 20L)));
+    }
 }
 
 ergebnis<void> probeaufnehmen(std::chrono::milliseconds geduld)
@@ -223,7 +249,8 @@ ergebnis<void> probeaufnehmen(std::chrono::milliseconds geduld)
     if (!s.offen())
         return fehlschlagen(s.fehler());
     std::vector<qint16> puffer(pufferFrames);
-    if (!s.lesen(puffer.data()))
+    const std::atomic<bool> weiter{true};
+    if (s.lesen(puffer.data(), weiter, geduld) != eingabestrom::gelesen::ja)
         return fehlschlagen(s.fehler());
     return {};
 }

@@ -7,6 +7,8 @@
 
 #include <QtGlobal>
 
+#include <atomic>
+
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -65,9 +67,18 @@ public:
     bool offen() const { return strom != nullptr; }
     QString fehler() const { return text; } // why it did not open or the last read failed
 
-    // Blocks until one buffer of `pufferFrames` samples has arrived. An overflow (the samples came
-    // too late to be read in time) still delivers a full buffer and counts as success.
-    bool lesen(qint16 *puffer);
+    enum class gelesen {
+        ja,          // a full buffer
+        fehler,      // the read failed: fehler() says why
+        // Nothing came for `stockfrist`, or, once `weiter` went off, for a moment: the sound
+        // server stopped answering (fehler() says so).
+        stockt,
+    };
+    // Waits for one buffer of `pufferFrames` samples, without handing the thread to the library
+    // (a stopped sound server would keep a blocking read for ever). An overflow (the samples came
+    // too late to be read in time) still delivers a full buffer and counts as success. A stream
+    // that stuck may hang when it is closed: its owner closes it where that can wait.
+    gelesen lesen(qint16 *puffer, const std::atomic<bool> &weiter, std::chrono::milliseconds stockfrist);
 
 private:
     bool initialisiert = false;

@@ -31,6 +31,10 @@ struct aufnahme::daten
     QByteArray mp3;
     zeitpunkte zeit;
     QString stoerung; // the last failure of its run, as told on stderr
+    // A stream that stopped delivering: closing it may wait for the sound server as long as it
+    // likes, so it is closed last, once the recording is finished (aufnahmestelle::beenden does not
+    // wait for that).
+    std::unique_ptr<eingabestrom> stockend;
 
     // A failure goes to stderr for the log and stays for the session, which shows it.
     void scheitern(const QString &text)
@@ -87,6 +91,7 @@ void aufnahme::lauf(std::shared_ptr<aufnahme> selbst)
     selbst->beenden();
     if (selbst->d->melden)
         selbst->d->melden(selbst, stufe::fertig);
+    selbst->d->stockend.reset();
     // If the point was removed meanwhile, the worker ends here, on its own thread.
 }
 
@@ -104,10 +109,10 @@ void aufnahme::run()
 {
     std::vector<qint16> samples;
     {
-        eingabestrom strom(d->e.audioGeduld);
-        if (!strom.offen()) {
+        auto strom = std::make_unique<eingabestrom>(d->e.audioGeduld);
+        if (!strom->offen()) {
             d->fehlgeschlagen = true;
-            d->scheitern(QStringLiteral("Keine Aufnahme: ") + strom.fehler());
+            d->scheitern(QStringLiteral("Keine Aufnahme: ") + strom->fehler());
             return;
         }
         d->stempeln(&zeitpunkte::stromLaeuft);
@@ -115,10 +120,13 @@ void aufnahme::run()
         while (schalter.load() && i < d->e.grenze) {
             const size_t alt = samples.size();
             samples.resize(alt + pufferFrames);
-            if (!strom.lesen(samples.data() + alt)) {
+            const eingabestrom::gelesen g = strom->lesen(samples.data() + alt, schalter, d->e.stockFrist);
+            if (g != eingabestrom::gelesen::ja) {
                 // What was read so far is kept: the user spoke it.
                 samples.resize(alt);
-                d->scheitern(QStringLiteral("Die Aufnahme endet vorzeitig: ") + strom.fehler());
+                d->scheitern(QStringLiteral("Die Aufnahme endet vorzeitig: ") + strom->fehler());
+                if (g == eingabestrom::gelesen::stockt)
+                    d->stockend = std::move(strom);
                 break;
             }
             if (i == 0)
@@ -128,7 +136,7 @@ void aufnahme::run()
         d->stempeln(&zeitpunkte::aufnahmeEnde);
         std::lock_guard sperre(d->m);
         d->zeit.puffer = i;
-    } // stream stopped and closed, library shut down
+    } // stream stopped and closed, library shut down, unless it stuck
 
     // Released before the first read: one silent buffer still makes a playable sound and a valid
     // MP3, and nothing was heard that could be judged silent.

@@ -35,6 +35,9 @@ public:
         int grenze = 2584;                               // buffers of 1,024 frames
         std::chrono::milliseconds konverterFrist{60000}; // a hanging converter is killed after this
         std::chrono::milliseconds audioGeduld = audioFrist; // an audio system busy longer: no recording
+        // A capture that gets nothing for this long ends with what it has: the sound server
+        // stopped answering.
+        std::chrono::milliseconds stockFrist{3000};
     };
 
     // When the stages of one run happened; complete once fertig() is true.

@@ -82,8 +82,24 @@ void aufnahmestelle::beenden()
         if (auto a = f.arbeiter.lock())
             a->schalter = false;
     d->abbruch->abbrechen();
-    for (faden &f : warten)
-        f.t.join();
+    // Captures end within their short wait for a buffer, converters are killed: what is still
+    // running after that waits inside the sound library for a server that stopped answering,
+    // and nothing interrupts it. Such a thread is left to end with the process; it holds its
+    // worker, which no one reads any more.
+    const auto bis = std::chrono::steady_clock::now() + haengtNach;
+    int haengend = 0;
+    for (faden &f : warten) {
+        while (!*f.zuEnde && std::chrono::steady_clock::now() < bis)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (*f.zuEnde) {
+            f.t.join();
+        } else {
+            f.t.detach();
+            ++haengend;
+        }
+    }
+    if (haengend > 0)
+        fehlerMelden(QStringLiteral("Das Audiosystem antwortet nicht; Klangmal wartet nicht länger auf seine Aufnahmen."));
 }
 
 std::shared_ptr<aufnahme> aufnahmestelle::neu()

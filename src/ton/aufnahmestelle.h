@@ -5,11 +5,13 @@
 #include <QFuture>
 #include <QObject>
 
+#include <chrono>
 #include <memory>
 
 // Hands out the recording workers of one working window and owns every thread they run on, and
 // the test recording's. Its destructor ends them all: captures stop at their next buffer,
-// converters still running are killed, and every thread is joined. Workers may outlive it.
+// converters still running are killed, and every thread is joined (but one the sound library
+// holds, see beenden). Workers may outlive it.
 class aufnahmestelle : public QObject
 {
     Q_OBJECT
@@ -40,7 +42,10 @@ public:
 
     // What the destructor does, for an owner that needs everything ended before it goes on:
     // captures stop, converters are killed, every thread is joined, and no worker starts after.
+    // A thread still inside the sound library after `haengtNach` (a server that stopped
+    // answering) is detached instead, deliberately: nothing can interrupt it.
     void beenden();
+    static constexpr std::chrono::milliseconds haengtNach{3000};
 
 Q_SIGNALS:
     // Each stage of every worker handed out from here, emitted on the worker's thread: connected

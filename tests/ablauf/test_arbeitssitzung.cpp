@@ -142,6 +142,31 @@ private Q_SLOTS:
         ton.waitForFinished(5000);
     }
 
+    // v: the page to send goes beside the session's page under its own name, in the background;
+    // the session's page is neither written nor taken as the target, and nothing counts as saved.
+    void verschicken()
+    {
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        auto w = oeffnen();
+        QCOMPARE(w->versandvorschlag(), ziel.filePath(QStringLiteral("feedback-klein.html")));
+        QSignalSpy hinweise(w.get(), &arbeitssitzung::hinweis);
+        QSignalSpy meldungen(w.get(), &arbeitssitzung::meldung);
+        w->zumVerschickenSpeichern(ziel.filePath(QStringLiteral("feedback.html")));
+        QCOMPARE(meldungen.size(), 1);
+        QVERIFY(meldungen[0][1].toString().contains(QStringLiteral("braucht einen eigenen Namen, etwa „feedback-klein.html“")));
+
+        w->zumVerschickenSpeichern(w->versandvorschlag());
+        QTRY_VERIFY_WITH_TIMEOUT(!hinweise.isEmpty() && hinweise.last()[0].toString().startsWith(QStringLiteral("Zum Verschicken gespeichert: „feedback-klein.html“")),
+                                 60000);
+        QVERIFY(QFileInfo::exists(w->versandvorschlag()));
+        QVERIFY(!QFileInfo::exists(ziel.filePath(QStringLiteral("feedback.html"))));
+        QVERIFY(!w->speicherung().laeuft());
+        QVERIFY(!w->ungespeichert());
+        QVERIFY(QDir::setCurrent(ordner.path()));
+    }
+
     // Closing while a comment key is held must not leave a worker capturing for minutes.
     void schliessenBeiGehaltenerTaste()
     {
@@ -318,6 +343,38 @@ private Q_SLOTS:
         QCOMPARE(w->ungespeichert(), !geschrieben);
     }
 
+    // A recording that does not finish in time (its key still held here, as a capture held up by
+    // the sound server would be): s writes every finished point, names the missing one, and the
+    // session stays unsaved until a page holds that one too.
+    void unfertigeAufnahme()
+    {
+        AUDIO_NOETIG();
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        const QString seite = ziel.filePath(QStringLiteral("feedback.html"));
+        auto w = oeffnen(QStringLiteral("ffmpeg"));
+        w->speicherung().fristenSetzen(std::chrono::milliseconds(800), std::chrono::seconds(20));
+        punktSetzen(*w, 400, 300);
+        QTRY_VERIFY_WITH_TIMEOUT(arbeiter(*w, 0)->fertig(), 20000);
+        w->druecken(linkeTaste::strg, ansicht(*w), 900, 300);
+        QStringList hinweise;
+        connect(w.get(), &arbeitssitzung::meldung, this, [&](meldungsart, const QString &t) { hinweise << t; });
+        w->speichern();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->speicherung().laeuft(), 20000);
+        QCOMPARE(lesen(seite).count("<audio id=\""), 1);
+        QCOMPARE(hinweise.size(), 1);
+        QVERIFY2(hinweise[0].startsWith(QStringLiteral("Die Aufnahme von Punkt 2 auf Foto 1 (a.png) ist noch nicht fertig;")), qPrintable(hinweise[0]));
+        QVERIFY(w->ungespeichert());
+
+        w->loslassen(linkeTaste::strg);
+        QTRY_VERIFY_WITH_TIMEOUT(arbeiter(*w, 1)->fertig(), 20000);
+        w->speichern();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->speicherung().laeuft(), 20000);
+        QCOMPARE(lesen(seite).count("<audio id=\""), 2);
+        QVERIFY(!w->ungespeichert());
+    }
+
     // Two sessions in one folder: the second's s does not replace the first's page without the
     // question, and without a question (the desktop session's end) it goes under a name of its
     // own; the first replaces its own page unasked. Whose page it is, the save's thread finds out.
@@ -368,6 +425,73 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(ersteFertig.size(), 2, 20000);
         QVERIFY(lesen(seite) != vomErsten);
         QVERIFY(!erste->ungespeichert());
+    }
+
+    // Two sessions in one folder whose saves overlap: the first asked for, slow (its converter
+    // waits), the second quick. The second's page is there first; the first looks again right
+    // before its page goes into place, and asks (or, without a question, takes a free name)
+    // instead of replacing it. A session whose page was replaced after all (the other said
+    // "Ersetzen") counts as unsaved again: closing asks, and its journal stays.
+    void ueberlappendeSpeicherungen_data()
+    {
+        QTest::addColumn<bool>("fragen");
+        QTest::newRow("mit Frage") << true;
+        QTest::newRow("ohne Frage") << false;
+    }
+    void ueberlappendeSpeicherungen()
+    {
+        QFETCH(bool, fragen);
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        const QString seite = ziel.filePath(QStringLiteral("feedback.html"));
+        const QString neu = ziel.filePath(QStringLiteral("feedback-2.html"));
+        const auto ohneGeraet = [] { return std::shared_ptr<aufnahmegriff>(); };
+        auto langsame = oeffnen(langsamerKonverter(3));
+        langsame->aufnahmeQuelleSetzen(ohneGeraet);
+        punktSetzen(*langsame, 400, 300);
+        auto schnelle = oeffnen(QStringLiteral("ffmpeg"));
+        schnelle->aufnahmeQuelleSetzen(ohneGeraet);
+        punktSetzen(*schnelle, 500, 200);
+        QSignalSpy langsamFertig(&langsame->speicherung(), &speicherlauf::fertig);
+        QSignalSpy schnellFertig(&schnelle->speicherung(), &speicherlauf::fertig);
+        QSignalSpy vergeben(langsame.get(), &arbeitssitzung::seiteVergeben);
+        QStringList langsamWohin; // where each of the slow session's saves went; empty when none was written
+        connect(&langsame->speicherung(), &speicherlauf::fertig, this,
+                [&](const speicherende &e) { langsamWohin << (e.seite ? e.seite->seite.pfad : QString()); });
+
+        langsame->speichern(fragen);
+        QTest::qWait(150);
+        schnelle->speichern();
+        QTRY_COMPARE_WITH_TIMEOUT(schnellFertig.size(), 1, 20000);
+        const QByteArray vomSchnellen = lesen(seite);
+        QVERIFY(vomSchnellen.endsWith("</html>\n"));
+        QVERIFY(!schnelle->ungespeichert());
+        QTRY_COMPARE_WITH_TIMEOUT(langsamFertig.size(), 1, 20000);
+        QCOMPARE(lesen(seite), vomSchnellen);
+        if (fragen) {
+            QCOMPARE(vergeben.size(), 1);
+            QVERIFY2(vergeben[0][0].toString().contains(QStringLiteral("„feedback-2.html“")), qPrintable(vergeben[0][0].toString()));
+            QCOMPARE(vergeben[0][1].toString(), neu);
+            QVERIFY(!QFile::exists(neu));
+            QCOMPARE(langsamWohin, QStringList{QString()});
+            QVERIFY(langsame->ungespeichert());
+            // The user replaces it after all: the quick session's page is gone, and so it is unsaved.
+            langsame->seiteVergebenBeantwortet(vergebenantwort::ersetzen, neu);
+            QTRY_COMPARE_WITH_TIMEOUT(langsamFertig.size(), 2, 20000);
+            QVERIFY(lesen(seite) != vomSchnellen);
+            QVERIFY(!langsame->ungespeichert());
+            QVERIFY(schnelle->ungespeichert());
+            QCOMPARE(schnelle->schliessen(), schliessweg::fragen);
+            QCOMPARE(journale().size(), 2);
+        } else {
+            QCOMPARE(vergeben.size(), 0);
+            QVERIFY(lesen(neu).endsWith("</html>\n"));
+            QCOMPARE(langsamWohin, QStringList{neu});
+            QVERIFY(!langsame->ungespeichert());
+            QVERIFY(!schnelle->ungespeichert());
+        }
+        QVERIFY(!QFile::exists(ziel.filePath(QStringLiteral(".feedback.html.sperre"))));
     }
 
     // The answers to the close question and to the desktop session's end, and what each leaves.

@@ -129,8 +129,9 @@ private Q_SLOTS:
         QTest::newRow("keine Stille ohne Konverter") << QList<ton>{ton::nichts} << fehlt
                                                      << "Für Punkt 1 auf Foto 1 (a.jpg) gibt es keine Aufnahme, und eine stille Ersatzaufnahme"
                                                      << "";
-        QTest::newRow("unfertig") << QList<ton>{ton::fertig, ton::unfertig} << ffmpeg
-                                  << "Die Aufnahme von Punkt 2 auf Foto 1 (a.jpg) ist noch nicht fertig." << "";
+        // Held up by a sound server that stopped: the others are saved, the missing one named.
+        QTest::newRow("unfertig") << QList<ton>{ton::fertig, ton::unfertig} << ffmpeg << ""
+                                  << "Die Aufnahme von Punkt 2 auf Foto 1 (a.jpg) ist noch nicht fertig; die Seite wurde ohne diesen Punkt gespeichert.";
     }
 
     void toene()
@@ -158,9 +159,17 @@ private Q_SLOTS:
         const seitentoene &e = *t;
         QVERIFY2(hinweis.isEmpty() ? e.hinweis.isEmpty() : e.hinweis.contains(hinweis), qPrintable(e.hinweis));
         QCOMPARE(e.mp3s.size(), std::size_t(punkte.size()));
+        std::vector<std::size_t> ausgelassen;
+        for (int i = 0; i < punkte.size(); ++i)
+            if (punkte[i] == ton::unfertig)
+                ausgelassen.push_back(std::size_t(i));
+        QCOMPARE(e.ausgelassen, ausgelassen);
         for (int i = 0; i < punkte.size(); ++i) {
             const QByteArray &mp3 = e.mp3s[std::size_t(i)];
             switch (punkte[i]) {
+            case ton::unfertig:
+                QVERIFY(mp3.isEmpty());
+                break;
             case ton::fertig:
                 QCOMPARE(mp3, eigenesMp3());
                 QCOMPARE(mp3.constData(), eigenesMp3().constData()); // the worker's own, not a copy
@@ -392,7 +401,7 @@ private Q_SLOTS:
     }
 
     // Saving waits for recordings still being encoded, but never longer than its deadline: a
-    // recording that has not ended by then is named, and nothing is written.
+    // recording that has not ended by then is named and left out, and the rest is written.
     void wartenAufAufnahmen_data()
     {
         QTest::addColumn<bool>("endet");
@@ -435,10 +444,13 @@ private Q_SLOTS:
             QVERIFY(dateiLesen(ziel).contains(QByteArray("src=\"" + audiotest::alsDataUrl(a->mp3()) + "\"></audio>")));
             return;
         }
-        QVERIFY(!e);
-        QVERIFY2(e.satz().startsWith(QStringLiteral("Die Aufnahme von Punkt 1 auf Foto 1 (a.jpg) ist noch nicht fertig.")), qPrintable(e.satz()));
+        // The page holds what is finished (here nothing) and the notice names the point left out.
+        QVERIFY2(e, qPrintable(e.satz()));
+        QVERIFY2(e->hinweis.startsWith(QStringLiteral("Die Aufnahme von Punkt 1 auf Foto 1 (a.jpg) ist noch nicht fertig;")), qPrintable(e->hinweis));
+        QCOMPARE(e->ausgelassen, std::vector<std::size_t>{0});
         QVERIFY2(dauer >= 700 && dauer < 5000, qPrintable(QString::number(dauer)));
-        QVERIFY(!QFileInfo::exists(ziel));
+        QVERIFY(dateiLesen(ziel).endsWith("</html>\n"));
+        QVERIFY(!dateiLesen(ziel).contains("<audio id="));
     }
 
     // What a page in the way holds that the session lacks: a photo of other bytes, a point at a

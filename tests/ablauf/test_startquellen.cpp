@@ -5,6 +5,7 @@
 // opens. Real picture files, real MP3s from the real ffmpeg, the real page writer and reader.
 #include "audiotest.h"
 #include "datei.h"
+#include "dokumente.h"
 #include "spalte.h"
 
 #include "ablauf/speichern.h"
@@ -194,6 +195,65 @@ private Q_SLOTS:
         QCOMPARE(b.quellpunkte[3].fotonummer, 6);
         QCOMPARE(b.quellen.size(), size_t(4));
         QCOMPARE(f.foto.size(), size_t(7));
+    }
+
+    // A PDF gives one photo per page, in order, among the other words; one with a password or
+    // without pages is named in German and the rest opens. Saved, each page is a PNG of its size
+    // that the page reader opens as a photo like any other, with its point on it.
+    void dokumente()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Die Windows-Fassung öffnet keine PDF-Dokumente (ihrer libvips fehlt poppler).");
+#endif
+        const QString hoch = bild(QStringLiteral("hoch.jpg"), {600, 900}, QColor(20, 160, 60));
+        const QString pdf = dokumente::pdfAus(ordner, QStringLiteral("aufsatz.pdf"),
+                                              {dokumente::tapete(QStringLiteral("Autumn"), QStringLiteral("1280x800")), hoch, grau});
+        const QString geheim = dokumente::mitKennwort(ordner, QStringLiteral("geheim.pdf"), pdf);
+        const QString leer = dokumente::ohneSeiten(ordner, QStringLiteral("leer.pdf"));
+        QVERIFY(!pdf.isEmpty() && !geheim.isEmpty() && !leer.isEmpty());
+        startquellen q = quellenOeffnen({jpeg, geheim, pdf, leer, png}).result();
+        QCOMPARE(q.fotos.argumente, (QStringList{jpeg, pdf, pdf, pdf, png}));
+        for (int n = 0; n < 3; ++n) {
+            QCOMPARE(q.fotos.foto[std::size_t(n + 1)].blatt, n);
+            QCOMPARE(q.fotos.foto[std::size_t(n + 1)].medientyp, QStringLiteral("application/pdf"));
+        }
+        QCOMPARE(q.fotos.foto[0].blatt, -1);
+        QCOMPARE(q.fotos.foto[1].pixel, QSize(2560, 1600));
+        QCOMPARE(q.fotos.foto[2].pixel, QSize(1707, 2560));
+        QCOMPARE(q.fotos.foto[3].pixel, QSize(2560, 1920));
+        QCOMPARE(q.beginn.quellen.size(), size_t(3));
+        QCOMPARE(q.beginn.quellen[1].fotos, 3);
+        QCOMPARE(q.fehler.size(), size_t(2));
+        QCOMPARE(q.fehler[0].datei, geheim);
+        QVERIFY2(q.fehler[0].grund.startsWith(QStringLiteral("Das PDF-Dokument ist mit einem Kennwort geschützt")), qPrintable(q.fehler[0].grund));
+        QCOMPARE(q.fehler[1].grund, QStringLiteral("Das PDF-Dokument enthält keine lesbare Seite."));
+        QVERIFY(startmeldung(q, false).contains(QStringLiteral("• %1: %2").arg(geheim, q.fehler[0].grund)));
+
+        QTemporaryDir journale;
+        sitzungsjournal j(journale.path(), &aufnahmeLesen);
+        std::unique_ptr<sitzung> s = sitzungAus(std::move(q), j);
+        s->p.anhaengen({2, 0.5, 0.25, rotDunkel}, griff(stelle->seitenaufnahme(mp3[0])));
+        const QString ziel = ordner.filePath(QStringLiteral("aufsatz.html"));
+        const ergebnis<seitegespeichert> e = speichern(*s, ziel, QString(), 60s, zeilenende::lf);
+        QVERIFY2(e, qPrintable(e.satz()));
+        const ergebnis<geoeffnetequelle> wieder = quelleOeffnen(ziel);
+        QVERIFY2(wieder && wieder->schaden.isEmpty(), qPrintable(wieder ? wieder->schaden : wieder.satz()));
+        QCOMPARE(wieder->fotos.size(), size_t(5));
+        for (int n = 1; n <= 3; ++n) {
+            const foto &f = wieder->fotos[std::size_t(n)];
+            QCOMPARE(f.medientyp, QStringLiteral("image/png"));
+            QCOMPARE(f.pixel, s->f.foto[std::size_t(n)].pixel);
+            const ergebnis<QByteArray> b = f.bytes.lesen();
+            QVERIFY(b);
+            QCOMPARE(QImage::fromData(*b).size(), f.pixel);
+        }
+        QCOMPARE(wieder->punkte.size(), size_t(1));
+        QCOMPARE(wieder->punkte[0].fotonummer, 2);
+        QCOMPARE(wieder->punkte[0].mp3, mp3[0]);
+        // The document opens again as the journal knew it: three photos from one source.
+        const ergebnis<geoeffnetequelle> nochmal = quelleOeffnen(pdf);
+        QVERIFY(nochmal);
+        QCOMPARE(nochmal->fotos.size(), size_t(3));
     }
 
     // Opened and written again without changes: the same bytes, whatever the number texts and

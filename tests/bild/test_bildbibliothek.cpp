@@ -2,9 +2,11 @@
 // resample, pictures come out upright, and a truncated file shows what can be decoded.
 #include "bild/bildbibliothek.h"
 #include "bilddatei.h"
+#include "dokumente.h"
 #include "lanczos3.h"
 #include "vipsbild.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,18 +19,6 @@
 #include <thread>
 
 namespace {
-
-// A photo-like picture: colour gradients, a few sharp edges and fine noise.
-vips::VImage fotoAehnlich(int breite, int hoehe)
-{
-    vips::VImage x = vips::VImage::xyz(breite, hoehe);
-    vips::VImage r = x[0] * (255.0 / breite);
-    vips::VImage g = x[1] * (255.0 / hoehe);
-    vips::VImage b = ((x[0] / 97) % 2) * 160 + 40;
-    vips::VImage rausch = vips::VImage::gaussnoise(breite, hoehe, vips::VImage::option()->set("sigma", 10.0));
-    return (r.bandjoin(g).bandjoin(b) + rausch).cast(VIPS_FORMAT_UCHAR)
-        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-}
 
 QByteArray alsJpeg(const vips::VImage &bild)
 {
@@ -226,6 +216,127 @@ private Q_SLOTS:
         QVERIFY(!bildbibliothek::kopfLesen(QByteArray("kein Bild, nur Text")));
         QVERIFY(!bildbibliothek::kopfLesen(QByteArray()));
         QVERIFY(!bildbibliothek::skalieren(QByteArray("kein Bild"), 10, 10));
+    }
+
+    // BMP is decoded by Qt's reader, from a file as from bytes, and resampled like every other
+    // picture; a damaged one fails with a German sentence, the reader's words stay on stderr.
+    void bmp()
+    {
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        const vips::VImage bild = fotoAehnlich(900, 600);
+        const QByteArray png = alsPng(bild);
+        QByteArray bmp;
+        QBuffer puffer(&bmp);
+        QVERIFY(puffer.open(QIODevice::WriteOnly) && QImage::fromData(png).save(&puffer, "BMP"));
+        const QString pfad = ordner.filePath(QStringLiteral("bild.bmp"));
+        QFile datei(pfad);
+        QVERIFY(datei.open(QIODevice::WriteOnly) && datei.write(bmp) == bmp.size());
+        datei.close();
+
+        for (const ergebnis<bildbibliothek::kopf> &k : {bildbibliothek::kopfLesen(bmp), bildbibliothek::kopfLesen(pfad, bmp.left(100))}) {
+            QVERIFY2(k, qPrintable(k.satz()));
+            QCOMPARE(k->groesse, QSize(900, 600));
+            QCOMPARE(k->medientyp, QStringLiteral("image/bmp"));
+        }
+        const QImage referenz = pruefbild::lanczos3(bild, QSize(450, 300));
+        for (const ergebnis<bildbibliothek::skaliert> &e : {bildbibliothek::skalieren(bmp, 450, 300), bildbibliothek::skalieren(pfad, 450, 300)}) {
+            QVERIFY2(e, qPrintable(e.satz()));
+            QCOMPARE(e->bild.size(), QSize(450, 300));
+            const double db = psnr(e->bild, referenz);
+            QVERIFY2(db >= 40, qPrintable(QStringLiteral("%1 dB").arg(db)));
+        }
+        const ergebnis<bildbibliothek::skaliert> kaputt = bildbibliothek::skalieren(bmp.left(20), 45, 30);
+        QVERIFY(!kaputt);
+        QCOMPARE(kaputt.satz(), QStringLiteral("Das Bild lässt sich nicht dekodieren; die Datei ist wohl beschädigt."));
+    }
+
+    // A PDF's pages: their sizes at 2560 pixels on the longer side, each drawn from its own page.
+    void dokument()
+    {
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+#ifdef Q_OS_WIN
+        // The Windows libvips comes without poppler: a document is named as such, in German.
+        const ergebnis<std::vector<QSize>> ohne = bildbibliothek::blaetterLesen(dokumente::ohneSeiten(ordner, QStringLiteral("a.pdf")));
+        QVERIFY(!ohne);
+        QVERIFY2(ohne.satz().startsWith(QStringLiteral("Diese Fassung von Klangmal öffnet keine PDF-Dokumente.")), qPrintable(ohne.satz()));
+        QSKIP("Die Windows-Fassung zeichnet keine PDF-Seiten (ihrer libvips fehlt poppler).");
+#endif
+        const QString quer = dokumente::tapete(QStringLiteral("Autumn"), QStringLiteral("1280x800"));
+        // A portrait page after the landscape one.
+        const QString fast = ordner.filePath(QStringLiteral("hoch.jpg"));
+        fotoAehnlich(600, 900).jpegsave(fast.toUtf8().constData(), vips::VImage::option()->set("Q", 95));
+        const QString pdf = dokumente::pdfAus(ordner, QStringLiteral("Aufsatz Müller 東京.pdf"), {quer, fast});
+        QVERIFY(!pdf.isEmpty());
+        QFile datei(pdf);
+        QVERIFY(datei.open(QIODevice::ReadOnly));
+        QVERIFY(bildbibliothek::istDokument(datei.read(bildbibliothek::anfangsbytes)));
+        const ergebnis<std::vector<QSize>> blaetter = bildbibliothek::blaetterLesen(pdf);
+        QVERIFY2(blaetter, qPrintable(blaetter.satz()));
+        QCOMPARE(blaetter->size(), std::size_t(2));
+        QCOMPARE((*blaetter)[0].width(), bildbibliothek::blattPixel);
+        QVERIFY(std::abs((*blaetter)[0].height() - 1600) <= 3);
+        QCOMPARE((*blaetter)[1].height(), bildbibliothek::blattPixel);
+        QVERIFY(std::abs((*blaetter)[1].width() - 1707) <= 3);
+
+        // Each page is its own photograph, drawn at the size asked for.
+        const QSize ziel(640, 400);
+        const auto original = [&](const QString &jpeg, QSize g) { return pruefbild::lanczos3(vips::VImage::new_from_file(jpeg.toUtf8().constData()), g); };
+        const ergebnis<bildbibliothek::skaliert> erste = bildbibliothek::skalieren(pdf, ziel.width(), ziel.height(), 0, -1, nullptr, 0);
+        const ergebnis<bildbibliothek::skaliert> zweite = bildbibliothek::skalieren(pdf, 400, 600, 0, -1, nullptr, 1);
+        QVERIFY2(erste && zweite, qPrintable(erste ? zweite.satz() : erste.satz()));
+        QCOMPARE(erste->bild.size(), ziel);
+        const double db = psnr(erste->bild, original(quer, ziel));
+        const double db2 = psnr(zweite->bild, original(fast, QSize(400, 600)));
+        qInfo("page 1: %.1f dB, page 2: %.1f dB against the photographs", db, db2);
+        QVERIFY2(db >= 30 && db2 >= 30, qPrintable(QStringLiteral("%1 dB, %2 dB").arg(db).arg(db2)));
+        QVERIFY(psnr(erste->bild, original(quer, ziel).mirrored()) < 25);
+
+        const ergebnis<QByteArray> png = bildbibliothek::blattAlsPng(pdf, 1, (*blaetter)[1]);
+        QVERIFY2(png, qPrintable(png.satz()));
+        const ergebnis<bildbibliothek::kopf> k = bildbibliothek::kopfLesen(*png);
+        QVERIFY(k);
+        QCOMPARE(k->groesse, (*blaetter)[1]);
+        QCOMPARE(k->medientyp, QStringLiteral("image/png"));
+    }
+
+    // Documents that give no page: each named in German, none with the library's words.
+    void dokumentOhneSeite_data()
+    {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QString>("satz");
+        QTest::newRow("Kennwort") << "kennwort" << "Das PDF-Dokument ist mit einem Kennwort geschützt";
+        QTest::newRow("keine Seiten") << "leer" << "Das PDF-Dokument enthält keine lesbare Seite.";
+        QTest::newRow("abgeschnitten") << "kaputt" << "Das PDF-Dokument enthält keine lesbare Seite.";
+    }
+
+    void dokumentOhneSeite()
+    {
+        QFETCH(QString, art);
+        QFETCH(QString, satz);
+#ifdef Q_OS_WIN
+        QSKIP("Die Windows-Fassung öffnet keine PDF-Dokumente (siehe dokument).");
+#endif
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        QString pdf;
+        if (art == QLatin1String("leer")) {
+            pdf = dokumente::ohneSeiten(ordner, QStringLiteral("leer.pdf"));
+        } else {
+            pdf = dokumente::pdfAus(ordner, QStringLiteral("a.pdf"), {dokumente::tapete(QStringLiteral("Autumn"), QStringLiteral("640x480"))});
+            if (art == QLatin1String("kennwort")) {
+                pdf = dokumente::mitKennwort(ordner, QStringLiteral("geheim.pdf"), pdf);
+            } else {
+                QFile datei(pdf);
+                QVERIFY(datei.open(QIODevice::ReadWrite));
+                datei.resize(datei.size() / 3);
+            }
+        }
+        QVERIFY(!pdf.isEmpty());
+        const ergebnis<std::vector<QSize>> blaetter = bildbibliothek::blaetterLesen(pdf);
+        QVERIFY(!blaetter);
+        QVERIFY2(blaetter.satz().startsWith(satz), qPrintable(blaetter.satz()));
     }
 };
 

@@ -1,10 +1,12 @@
 // The picture store with real files: every photo gets a preview and its checksum, sharp copies
 // stay within the budget and follow the view, a very tall photo is resampled in bands, a file
 // changed after opening is never shown anew, and a page's photo is decoded from its bytes.
+#include "dokumente.h"
 #include "vipsbild.h"
 
 #include "bild/bildbibliothek.h"
 #include "bild/bildspeicher.h"
+#include "bild/dokument.h"
 #include "bild/fotoladen.h"
 
 #include <QSignalSpy>
@@ -125,6 +127,41 @@ private Q_SLOTS:
         s.anzeigen(a);
         QTRY_VERIFY_WITH_TIMEOUT(s.sichtbareScharf(), 30000);
         QCOMPARE(s.bild(0).scharf.size(), QSize(1008, 756));
+    }
+
+    // A document's pages are drawn from the document at the device pixels of the view, at every
+    // ratio: the copy is exactly the page drawn at that size, not a resample of a smaller one.
+    void dokumentseiteBeiGeraetepixeln_data()
+    {
+        QTest::addColumn<double>("dpr");
+        QTest::newRow("1") << 1.0;
+        QTest::newRow("1,5") << 1.5;
+        QTest::newRow("2") << 2.0;
+        QTest::newRow("3") << 3.0;
+    }
+    void dokumentseiteBeiGeraetepixeln()
+    {
+        QFETCH(double, dpr);
+        const QString pdf = dokumente::pdfAus(ordner, QStringLiteral("seiten.pdf"),
+                                              {dokumente::tapete(QStringLiteral("Autumn"), QStringLiteral("1280x800")),
+                                               dokumente::tapete(QStringLiteral("Path"), QStringLiteral("1280x800"))});
+        QVERIFY(!pdf.isEmpty());
+        const fotoliste f = fotolisteLaden({pdf}, nullptr);
+        QCOMPARE(f.foto.size(), std::size_t(2));
+        bildspeicher s(quellen(f));
+        bildansicht a = spalte(f, 672, -(foto::anzeigehoehe(f.foto[0].pixel, 672) + 1), 378);
+        a.dpr = dpr;
+        s.anzeigen(a);
+        QTRY_VERIFY_WITH_TIMEOUT(s.sichtbareScharf(), 30000);
+        const QImage &scharf = s.bild(1).scharf;
+        const QSize geraet(int(std::ceil(672 * dpr)), scharf.height());
+        QCOMPARE(scharf.width(), geraet.width());
+        const QSize ganz(geraet.width(), foto::anzeigehoehe(f.foto[1].pixel, geraet.width()));
+        const ergebnis<QImage> direkt = dokument::zeichnen(pdf, 1, ganz, s.bild(1).scharfVon, s.bild(1).scharfVon + scharf.height());
+        QVERIFY2(direkt, qPrintable(direkt.satz()));
+        QImage gleich = scharf.convertToFormat(QImage::Format_RGB32);
+        gleich.setDevicePixelRatio(1);
+        QCOMPARE(gleich, *direkt);
     }
 
     // A strip 100 times as tall as wide, 134400 rows at 1344 wide: only the rows around the view

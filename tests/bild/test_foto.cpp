@@ -161,12 +161,16 @@ private Q_SLOTS:
         QTest::newRow("ersetzt") << "ersetzen" << "Die Datei wurde seit dem Öffnen durch eine andere Datei ersetzt.";
         QTest::newRow("länger") << "anhängen" << "Die Datei wurde seit dem Öffnen verändert: Sie ist jetzt ";
         QTest::newRow("gleich lang") << "überschreiben" << "Die Datei wurde seit dem Öffnen verändert (am ";
+        QTest::newRow("Ordner") << "Ordner" << "Die Datei ist seit dem Öffnen ein Ordner.";
+        // Read at once, not waited on until a writer comes.
+        QTest::newRow("Pipe") << "Pipe"
+                              << "Die Datei ist seit dem Öffnen keine gewöhnliche Datei mehr, sondern ein Gerät, eine Pipe oder ein Socket.";
     }
     void veraenderung()
     {
         QFETCH(QString, was);
         QFETCH(QString, anfang);
-        const QString name = pfad(QStringLiteral("stand.png"));
+        const QString name = pfad(QStringLiteral("stand-%1.png").arg(was));
         schreiben(name, kleinesPng);
         const ergebnis<foto> e = fotoLaden(name);
         QVERIFY2(e, qPrintable(e.satz()));
@@ -177,6 +181,12 @@ private Q_SLOTS:
             schreiben(pfad(QStringLiteral("neu.png")), kleinesPng);
             QVERIFY(QFile::remove(name));
             QVERIFY(QFile::rename(pfad(QStringLiteral("neu.png")), name));
+        } else if (was == u"Ordner") {
+            QVERIFY(QFile::remove(name));
+            QVERIFY(QDir().mkdir(name));
+        } else if (was == u"Pipe") {
+            QVERIFY(QFile::remove(name));
+            QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
         } else if (was != u"nichts") {
             QFile datei(name);
             QVERIFY(datei.open(was == u"anhängen" ? QIODevice::Append : QIODevice::ReadWrite));

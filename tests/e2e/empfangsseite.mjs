@@ -4,7 +4,8 @@
 // new form, byte for byte the page the writer makes of the same photos and points.
 //   node empfangsseite.mjs PATH/TO/klangmal PATH/TO/seite_erzeugen ZIELORDNER
 // Writes ZIELORDNER/feedback.html, ZIELORDNER/erwartet.json (what each point is) and
-// ZIELORDNER/ohne.html (a page of one photo without points).
+// ZIELORDNER/ohne.html (a page of one photo without points), and the same pages to send
+// (klangmal --verschicken) in ZIELORDNER-versand/.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -40,6 +41,15 @@ function aufnahme(name, text) {
   return { mp3: datei(name + '.mp3'), sekunden: abtasten(datei(name + '.mp3')).length / 22050 };
 }
 
+// The page as written before the block: everything but the block.
+function ohneBlock(seite) {
+  const text = seite.toString('latin1');
+  const von = text.indexOf('<!-- Klangmal: Bedienung');
+  const bis = text.lastIndexOf('</body>');
+  assert.ok(von > 0 && bis > von, 'der Block fehlt in der Seite');
+  return Buffer.concat([seite.subarray(0, von), seite.subarray(bis)]);
+}
+
 async function ablauf() {
   if (!process.env.DISPLAY) throw new Error('Kein X-Display: DISPLAY ist leer (scripts/dienste.sh: xvfb_starten)');
   fs.rmSync(ziel, { recursive: true, force: true });
@@ -59,12 +69,7 @@ async function ablauf() {
   ausfuehren(erzeuger, [neu, ...fotos.map((f) => 'foto=' + f), ...punkte.map((p) => `punkt=${p.k},${p.h},${p.v},${p.farbe},${p.ton.mp3}`)]);
   const seite = fs.readFileSync(neu);
 
-  // The page as written before the block: everything but the block.
-  const text = seite.toString('latin1');
-  const von = text.indexOf('<!-- Klangmal: Bedienung');
-  const bis = text.lastIndexOf('</body>');
-  assert.ok(von > 0 && bis > von, 'der Block fehlt in der neuen Seite');
-  fs.writeFileSync(datei('alt.html'), Buffer.concat([seite.subarray(0, von), seite.subarray(bis)]));
+  fs.writeFileSync(datei('alt.html'), ohneBlock(seite));
 
   programm = spawn(programmPfad, ['alt.html'], {
     cwd: arbeit, env: { ...process.env, QT_QPA_PLATFORM: 'xcb', XDG_DATA_HOME: path.join(ziel, 'daten') },
@@ -88,9 +93,22 @@ async function ablauf() {
   fs.copyFileSync(geschrieben, path.join(ziel, 'feedback.html'));
   // And a page without points, from the writer.
   ausfuehren(erzeuger, [path.join(ziel, 'ohne.html'), 'foto=' + fotos[0]]);
-  fs.writeFileSync(path.join(ziel, 'erwartet.json'), JSON.stringify({
+  const erwartet = JSON.stringify({
     punkte: punkte.map((p) => ({ foto: p.k + 1, farbe: p.farbe === '#a00000' ? 'rot' : 'grün', sekunden: p.ton.sekunden })),
-  }, null, 1));
+  }, null, 1);
+  fs.writeFileSync(path.join(ziel, 'erwartet.json'), erwartet);
+
+  // The same pages to send, written by the program without a window: the receiver tests play
+  // them as they play the pages themselves.
+  // In a folder of their own beside ZIELORDNER: with a folder inside it, WebKit's overview test
+  // missed a point's start.
+  const versand = ziel + '-versand';
+  fs.rmSync(versand, { recursive: true, force: true });
+  fs.mkdirSync(path.join(versand, 'arbeit'), { recursive: true });
+  for (const name of ['feedback.html', 'ohne.html'])
+    ausfuehren(programmPfad, ['--verschicken', path.join(ziel, name), path.join(versand, name)]);
+  fs.writeFileSync(path.join(versand, 'erwartet.json'), erwartet);
+  fs.writeFileSync(path.join(versand, 'arbeit', 'alt.html'), ohneBlock(fs.readFileSync(path.join(versand, 'feedback.html'))));
 }
 
 try {

@@ -366,7 +366,7 @@ private Q_SLOTS:
     }
 
     // Whatever a left lock holds, a journal whose session is gone is offered: an empty or
-    // unreadable lock (a power cut) once it is not brand new, another computer's once it has not
+    // unreadable lock (a power cut) once it is not brand new or its age is unknown, another computer's once it has not
     // been refreshed for a long time. Fresh ones may belong to a session that runs.
     void sperren_data()
     {
@@ -376,6 +376,8 @@ private Q_SLOTS:
         const QByteArray fremd = "4242\nklangmal\nanderer-rechner.example\n";
         QTest::newRow("leer") << QByteArray() << 60 << true;
         QTest::newRow("leer, eben angelegt") << QByteArray() << 0 << false;
+        // A power cut, then a clock a day behind: the lock seems written tomorrow.
+        QTest::newRow("leer, Uhr geht nach") << QByteArray() << -86400 << true;
         QTest::newRow("Unsinn") << QByteArray("\x93\x01zzz\n\n\xff", 8) << 60 << true;
         QTest::newRow("anderer Rechner, lange still") << fremd << 3600 << true;
         QTest::newRow("anderer Rechner, eben aufgefrischt") << fremd << 5 << false;

@@ -16,3 +16,15 @@ inline QByteArray vipsKodiert(const vips::VImage &bild, const char *endung, vips
     g_free(speicher);
     return bytes;
 }
+
+// A photo-like picture: colour gradients, a few sharp edges and fine noise of `rauschen`.
+inline vips::VImage fotoAehnlich(int breite, int hoehe, double rauschen = 10)
+{
+    vips::VImage x = vips::VImage::xyz(breite, hoehe);
+    vips::VImage r = x[0] * (255.0 / breite);
+    vips::VImage g = x[1] * (255.0 / hoehe);
+    vips::VImage b = ((x[0] / 97) % 2) * 160 + 40;
+    vips::VImage rausch = vips::VImage::gaussnoise(breite, hoehe, vips::VImage::option()->set("sigma", rauschen));
+    return (r.bandjoin(g).bandjoin(b) + rausch).cast(VIPS_FORMAT_UCHAR)
+        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}

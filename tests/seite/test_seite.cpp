@@ -356,10 +356,6 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, zeichnet);
-#ifdef Q_OS_WIN
-        if (QByteArrayView(QTest::currentDataTag()) == "BMP")
-            QSKIP("Die libvips für Windows hat keinen Lader für BMP (er käme von ImageMagick).");
-#endif
         const ergebnis<bildbibliothek::kopf> k = bildbibliothek::kopfLesen(bytes);
         QVERIFY2(k, qPrintable(k.satz()));
         QCOMPARE(browserZeichnet(bytes, k->lader), zeichnet);

@@ -1,5 +1,7 @@
 // The whole start of the program, mostly on a real X server (Xvfb): a stand-in `which` alone on PATH
 // decides what the search finds, xdotool plays the user. The X cases are skipped without a display.
+#include "dokumente.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -242,7 +244,7 @@ private Q_SLOTS:
     // Pictures that cannot be used: one message names each with its reason (also on stderr); the
     // window opens with what remains, or the program ends with status 2 when nothing does. Among
     // them a video of 30 GB (sparse), told from its first bytes, a strip 100000 times as tall as
-    // wide and an SVG that declares 100000 × 100000 pixels.
+    // wide, an SVG that declares 100000 × 100000 pixels, a PDF with a password and one without pages.
     void unbrauchbareBilder_data()
     {
         QTest::addColumn<bool>("einesBrauchbar");
@@ -273,8 +275,12 @@ private Q_SLOTS:
         svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"100000\">"
                   "<rect width=\"100%\" height=\"100%\" fill=\"red\"/></svg>");
         svg.close();
+        const QString pdf = dokumente::pdfAus(cwd, QStringLiteral("a.pdf"), {dokumente::tapete(QStringLiteral("Autumn"), QStringLiteral("640x480"))});
+        QVERIFY(!dokumente::mitKennwort(cwd, QStringLiteral("geheim.pdf"), pdf).isEmpty());
+        QVERIFY(!dokumente::ohneSeiten(cwd, QStringLiteral("ohne.pdf")).isEmpty());
         QStringList argumente{QStringLiteral("fehlt.jpg"), QStringLiteral("leer.jpg"), QStringLiteral("notiz.png"),
-                              QStringLiteral("v.mp4"), QStringLiteral("streifen.png"), QStringLiteral("riesig.svg")};
+                              QStringLiteral("v.mp4"), QStringLiteral("streifen.png"), QStringLiteral("riesig.svg"),
+                              QStringLiteral("geheim.pdf"), QStringLiteral("ohne.pdf")};
         if (einesBrauchbar) {
             QVERIFY(rohSchreiben(QFile::encodeName(cwd.filePath(QStringLiteral("gut.png"))), pngBytes()));
             argumente.insert(1, QStringLiteral("gut.png"));
@@ -296,7 +302,9 @@ private Q_SLOTS:
                                      QStringLiteral("notiz.png: Die Datei ist kein lesbares Bild."),
                                      QStringLiteral("v.mp4: Die Datei ist kein lesbares Bild."),
                                      QStringLiteral("streifen.png: Das Bild ist 1 Pixel breit und 100000 Pixel hoch"),
-                                     QStringLiteral("riesig.svg: Das Bild gibt eine Größe von 100000 × 100000 Pixeln an")})
+                                     QStringLiteral("riesig.svg: Das Bild gibt eine Größe von 100000 × 100000 Pixeln an"),
+                                     QStringLiteral("geheim.pdf: Das PDF-Dokument ist mit einem Kennwort geschützt"),
+                                     QStringLiteral("ohne.pdf: Das PDF-Dokument enthält keine lesbare Seite.")})
             QVERIFY2(fehler.contains(datei), qPrintable(fehler));
         QVERIFY2(!fehler.contains(QLatin1String("gut.png")), qPrintable(fehler));
         if (einesBrauchbar) {
@@ -316,7 +324,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("anfang");
         QTest::addColumn<bool>("ganz");
         QTest::newRow("version") << QStringLiteral("--version") << QStringLiteral("Klangmal " KLANGMAL_VERSION "\n") << true;
-        QTest::newRow("hilfe") << QStringLiteral("--help") << QStringLiteral("Aufruf: klangmal [BILD | SEITE …]\n") << false;
+        QTest::newRow("hilfe") << QStringLiteral("--help") << QStringLiteral("Aufruf: klangmal [BILD | PDF | SEITE …]\n") << false;
     }
     void versionUndHilfe()
     {

@@ -2,10 +2,14 @@
 // the sink's monitor.
 
 #include "audiotest.h"
+#include "tonserver.h"
 
 #include "ton/abspieler.h"
 #include "ton/aufnahmestelle.h"
 
+#include <QElapsedTimer>
+
+#include <mutex>
 #include <thread>
 
 using namespace audiotest;
@@ -36,6 +40,25 @@ std::vector<qint16> gehoert(const std::shared_ptr<aufnahme> &a)
     return a->ton()->samples;
 }
 
+// What a player reported, from whichever thread it told it.
+struct meldungen
+{
+    std::mutex m;
+    QStringList texte;
+    std::function<void(const QString &)> hoeren()
+    {
+        return [this](const QString &t) {
+            std::lock_guard l(m);
+            texte << t;
+        };
+    }
+    QStringList lesen()
+    {
+        std::lock_guard l(m);
+        return texte;
+    }
+};
+
 } // namespace
 
 class test_abspieler : public QObject
@@ -51,16 +74,18 @@ private Q_SLOTS:
     void abspielen()
     {
         AUDIO_NOETIG();
-        abspieler spieler;
+        meldungen gemeldet;
+        abspieler spieler(gemeldet.hoeren());
         const auto ohr = mithoeren(stelle);
         const auto ton = tonVon(440, 1.0);
-        QVERIFY(spieler.abspielen(ton).ok());
+        spieler.abspielen(ton);
         QVERIFY(spieler.spielt());
         QVERIFY(QTest::qWaitFor([&] { return !spieler.spielt(); }, 5000));
         const std::vector<qint16> s = gehoert(ohr);
         QVERIFY(std::abs(frequenz(s) - 440.0) < 2.0);
         const double gleich = aehnlichkeit(s, ton->samples);
         QVERIFY2(gleich > 0.98, qPrintable(QString::number(gleich)));
+        QCOMPARE(gemeldet.lesen(), QStringList());
     }
 
     // Starting a sound stops the one still playing: a long 440 Hz tone gives way to a short
@@ -70,9 +95,9 @@ private Q_SLOTS:
         AUDIO_NOETIG();
         abspieler spieler;
         const auto ohr = mithoeren(stelle);
-        QVERIFY(spieler.abspielen(tonVon(440, 4.0)).ok());
+        spieler.abspielen(tonVon(440, 4.0));
         std::this_thread::sleep_for(500ms);
-        QVERIFY(spieler.abspielen(tonVon(880, 0.5)).ok());
+        spieler.abspielen(tonVon(880, 0.5));
         QVERIFY(QTest::qWaitFor([&] { return !spieler.spielt(); }, 3000));
         std::this_thread::sleep_for(500ms);
         const std::vector<qint16> s = gehoert(ohr);
@@ -92,14 +117,53 @@ private Q_SLOTS:
     {
         AUDIO_NOETIG();
         abspieler spieler;
-        QVERIFY(spieler.abspielen(tonVon(440, 3.0)).ok());
+        spieler.abspielen(tonVon(440, 3.0));
         QVERIFY(spieler.spielt());
         spieler.anhalten();
         QVERIFY(!spieler.spielt());
-        QVERIFY(spieler.abspielen(nullptr).ok());
+        spieler.abspielen(nullptr);
         QVERIFY(!spieler.spielt());
-        QVERIFY(spieler.abspielen(std::make_shared<const klang>()).ok());
+        spieler.abspielen(std::make_shared<const klang>());
         QVERIFY(!spieler.spielt());
+    }
+
+    // The sound server stops answering while a sound plays (SIGSTOP): the next sound's call, and
+    // every one after, returns at once, the stuck stream is told and left to the player's thread,
+    // and the player goes within its moment of patience. Once the server runs on, a new player plays.
+    void tonserverHaengt()
+    {
+        AUDIO_NOETIG();
+        tonserverAngehalten server;
+        DIENST_NOETIG(tonserverAngehalten::prozess() > 0, QStringLiteral("Keine pid-Datei in PULSE_RUNTIME_PATH"));
+        meldungen gemeldet;
+        QElapsedTimer uhr;
+        {
+            abspieler spieler(gemeldet.hoeren());
+            spieler.abspielen(tonVon(440, 4.0));
+            std::this_thread::sleep_for(300ms);
+            QVERIFY(server.anhalten());
+            uhr.start();
+            spieler.abspielen(tonVon(880, 1.0)); // the old stream's abort hangs on the thread
+            QVERIFY(uhr.elapsed() < 50);
+            std::this_thread::sleep_for(abspieler::geduld + 200ms);
+            uhr.restart();
+            for (int i = 0; i < 5; ++i)
+                spieler.abspielen(tonVon(660, 1.0));
+            QVERIFY2(uhr.elapsed() < 50, qPrintable(QString::number(uhr.elapsed())));
+            QTRY_VERIFY(!gemeldet.lesen().isEmpty());
+            QVERIFY2(gemeldet.lesen().front().startsWith(QStringLiteral("Keine Wiedergabe: das Audiosystem antwortet nicht")),
+                     qPrintable(gemeldet.lesen().join(u'\n')));
+            uhr.restart();
+        }
+        qInfo("Spieler nach %lld ms beendet", uhr.elapsed());
+        QVERIFY2(uhr.elapsed() < 2000, qPrintable(QString::number(uhr.elapsed())));
+        server.weiter();
+        std::this_thread::sleep_for(500ms);
+        meldungen danach;
+        abspieler neuer(danach.hoeren());
+        neuer.abspielen(tonVon(440, 0.3));
+        QVERIFY(QTest::qWaitFor([&] { return !neuer.spielt(); }, 5000));
+        QCOMPARE(danach.lesen(), QStringList());
     }
 };
 

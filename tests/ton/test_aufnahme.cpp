@@ -3,6 +3,7 @@
 
 #include "audiotest.h"
 #include "datei.h"
+#include "tonserver.h"
 
 #include "ablauf/tonaufnahme.h"
 #include "modell/punkteliste.h"
@@ -373,6 +374,61 @@ private Q_SLOTS:
         QVERIFY(spaeter->abwarten(0ms));
         QVERIFY(spaeter->aufnahmeFehlgeschlagen());
         QVERIFY(!spaeter->ton());
+    }
+
+    // The sound server stops answering during a capture (SIGSTOP): the capture ends with what
+    // came before, at the release or, with the key still held, after its bound, and says so; the
+    // recording is encoded and finished all the same. Its stream, which cannot be closed now, does
+    // not keep the stelle's end waiting for long. Once the server runs on, capturing works again.
+    void tonserverHaengt_data()
+    {
+        QTest::addColumn<bool>("loslassen");
+        QTest::newRow("losgelassen") << true;
+        QTest::newRow("gehalten") << false;
+    }
+    void tonserverHaengt()
+    {
+        AUDIO_NOETIG();
+        QFETCH(bool, loslassen);
+        tonserverAngehalten server;
+        DIENST_NOETIG(tonserverAngehalten::prozess() > 0, QStringLiteral("Keine pid-Datei in PULSE_RUNTIME_PATH"));
+        aufnahme::einstellungen e;
+        e.stockFrist = 2s;
+        auto mitStelle = std::make_unique<aufnahmestelle>(e);
+        auto a = mitStelle->neu();
+        a->schalter = true;
+        a->start();
+        std::this_thread::sleep_for(800ms);
+        QVERIFY(server.anhalten());
+        const auto angehalten = uhr::now();
+        std::this_thread::sleep_for(500ms);
+        if (loslassen)
+            a->schalter = false;
+        QVERIFY(warteFertig(a, 8000));
+        const double bisFertig = sekunden(uhr::now() - angehalten);
+        qInfo("fertig %.2f s nach dem Anhalten des Tonservers", bisFertig);
+        QVERIFY2(bisFertig < (loslassen ? 2.0 : 3.5), qPrintable(QString::number(bisFertig)));
+        const auto ton = a->ton();
+        QVERIFY(ton);
+        const double laenge = double(ton->samples.size()) / abtastrate;
+        QVERIFY2(laenge > 0.5 && laenge < 1.0, qPrintable(QString::number(laenge)));
+        QVERIFY(!a->mp3().isEmpty()); // encoded: the converter does not need the server
+        QVERIFY2(a->stoerung().startsWith(QStringLiteral("Die Aufnahme endet vorzeitig: Das Audiosystem liefert nichts mehr")),
+                 qPrintable(a->stoerung()));
+        QElapsedTimer ende;
+        ende.start();
+        mitStelle.reset();
+        qInfo("Stelle nach %lld ms beendet", ende.elapsed());
+        QVERIFY2(ende.elapsed() < aufnahmestelle::haengtNach.count() + 1000, qPrintable(QString::number(ende.elapsed())));
+        server.weiter();
+        std::this_thread::sleep_for(500ms);
+        auto danach = stelle->neu();
+        danach->schalter = true;
+        danach->start();
+        std::this_thread::sleep_for(300ms);
+        danach->schalter = false;
+        QVERIFY(warteFertig(danach));
+        QVERIFY2(danach->stoerung().isEmpty() && danach->ton(), qPrintable(danach->stoerung()));
     }
 
     // A converter that fails, hangs, writes far more than an MP3 or something else than an MP3

@@ -61,11 +61,16 @@ private Q_SLOTS:
 
     void wiedergabe()
     {
-        abspieler spieler;
-        const ergebnis<void> e = spieler.abspielen(std::make_shared<const klang>(klang{sinus(440, 1.0)}));
+        std::atomic<bool> gemeldet{false};
+        QString text; // written once, before gemeldet
+        abspieler spieler([&](const QString &t) {
+            text = t;
+            gemeldet = true;
+        });
+        spieler.abspielen(std::make_shared<const klang>(klang{sinus(440, 1.0)}));
+        QVERIFY(QTest::qWaitFor([&] { return gemeldet.load(); }, 10000));
         QVERIFY(!spieler.spielt());
-        QVERIFY(!e.ok());
-        QVERIFY2(e.satz().startsWith(QStringLiteral("Keine Wiedergabe: ")) && e.satz().endsWith(u'.'), qPrintable(e.satz()));
+        QVERIFY2(text.startsWith(QStringLiteral("Keine Wiedergabe: ")) && text.endsWith(u'.'), qPrintable(text));
     }
 };
 

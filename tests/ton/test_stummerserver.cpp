@@ -58,8 +58,12 @@ private Q_SLOTS:
             {
                 aufnahmestelle stelle;
                 stelle.probeaufnahme();
-                abspieler spieler;
-                wiedergabe = spieler.abspielen(std::make_shared<const klang>(klang{sinus(440, 1.0)})).satz();
+                std::atomic<bool> gemeldet{false};
+                abspieler spieler([&](const QString &t) {
+                    wiedergabe = t;
+                    gemeldet = true;
+                });
+                spieler.abspielen(std::make_shared<const klang>(klang{sinus(440, 1.0)}));
                 auto a = stelle.neu();
                 a->schalter = true;
                 a->start();
@@ -68,6 +72,7 @@ private Q_SLOTS:
                 // player's moment of patience, long before the server gives up.
                 QVERIFY2(uhr.elapsed() < 10000, qPrintable(QString::number(uhr.elapsed())));
                 QVERIFY(a->abwarten(std::chrono::seconds(10)));
+                QVERIFY(QTest::qWaitFor([&] { return gemeldet.load(); }, 5000));
                 QVERIFY(a->aufnahmeFehlgeschlagen());
                 QVERIFY(!a->ton());
                 QVERIFY(a->mp3().isEmpty());

@@ -123,7 +123,7 @@ function installieren(art) {
   // The usage text as a user on Windows reads it: the program's name there, where the page goes,
   // and no manual page.
   const hilfe = wine(path.join(ziel, 'klangmal.exe'), '--help');
-  assert.match(hilfe, /^Aufruf: klangmal\.exe \[BILD \| SEITE …\]\r?\n/, `klangmal.exe --help: ${hilfe}`);
+  assert.match(hilfe, /^Aufruf: klangmal\.exe \[BILD \| PDF \| SEITE …\]\r?\n/, `klangmal.exe --help: ${hilfe}`);
   assert.match(hilfe, /feedback\.html neben dem ersten Bild/, 'die Hilfe sagt, wohin die Seite geht');
   assert.match(hilfe, /als \.\\--help\./);
   assert.doesNotMatch(hilfe, /\bman klangmal|aktuellen Ordner|\.\/--help/, `klangmal.exe --help spricht von Linux: ${hilfe}`);
