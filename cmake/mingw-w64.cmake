@@ -17,3 +17,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# No time stamp in the PE header and export table of what is linked: two links of the same
+# objects give the same bytes.
+foreach(art EXE SHARED MODULE)
+  set(CMAKE_${art}_LINKER_FLAGS_INIT "-Wl,--no-insert-timestamp")
+endforeach()

@@ -14,6 +14,16 @@ string(REPLACE ";" ":" pc_ordner "${pc_ordner}")
 set(ENV{PKG_CONFIG_LIBDIR} "${pc_ordner}")
 set(ENV{PKG_CONFIG_PATH} "")
 
+# File names the compiler writes into the program (asserts in headers) name the piece of the
+# cache and the project's folders by short names: the program is the same wherever the cache, the
+# sources and the build lie.
+foreach(w IN LISTS KLANGMAL_WINDOWS_WURZELN)
+  get_filename_component(stueck ${w} DIRECTORY)
+  get_filename_component(stueck ${stueck} NAME)
+  add_compile_options(-ffile-prefix-map=${w}=${stueck})
+endforeach()
+add_compile_options(-ffile-prefix-map=${PROJECT_BINARY_DIR}=bau -ffile-prefix-map=${PROJECT_SOURCE_DIR}=klangmal)
+
 # The DLLs of the compiler's own runtime, which klangmal.exe and Qt's libraries need beside them.
 function(klangmal_laufzeit_dlls ergebnis)
   set(dlls)

@@ -2,7 +2,8 @@
 ;   makensis -DVERSION=1.0 -DVERSION4=1.0.0.0 -DSYMBOL=klangmal.ico -DDATEIEN=dateien.nsh
 ;            -DENTFERNEN=entfernen.nsh -DAUSGABE=Klangmal-Setup-1.0.exe klangmal.nsi
 ; DATEIEN puts every file of the installed folder in place, ENTFERNEN removes exactly those: the
-; uninstaller takes away what this program installed and nothing the user put beside it.
+; uninstaller takes away what this program installed and nothing the user put beside it. With
+; -DSIGNIEREN=COMMAND the uninstaller is signed by COMMAND FILE as it is made.
 ;
 ; It installs for the current user (no administrator needed, into %LOCALAPPDATA%\Programs) or,
 ; chosen on its first page or with /AllUsers, for all users (into C:\Program Files). /S installs
@@ -16,7 +17,9 @@ SetCompressor /SOLID lzma
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Klangmal"
 !define KLANGMAL_KEY "Software\Klangmal"
-!define DEINSTALLIEREN "Klangmal deinstallieren.exe"
+!define DEINSTALLIEREN "Deinstallieren.exe"
+; The uninstaller's name up to version 1.0, which an update may meet.
+!define DEINSTALLIEREN_ALT "Klangmal deinstallieren.exe"
 ; Explorer hears of changed file types with this.
 !define SHCNE_ASSOCCHANGED 0x08000000
 !define SHCNF_IDLIST 0
@@ -37,6 +40,9 @@ SetCompressor /SOLID lzma
 
 Name "Klangmal"
 OutFile "${AUSGABE}"
+!ifdef SIGNIEREN
+  !uninstfinalize '"${SIGNIEREN}" "%1"'
+!endif
 BrandingText "Klangmal ${VERSION}"
 
 VIProductVersion "${VERSION4}"
@@ -51,6 +57,9 @@ VIAddVersionKey /LANG=1031 "LegalCopyright" "© 2026 Die Klangmal-Entwickler"
 !define MUI_UNICON "${SYMBOL}"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
+; The labels stay short enough to be read whole in the list at 150 %; what the desktop shortcut
+; does is said above it.
+!define MUI_COMPONENTSPAGE_TEXT_TOP "Wählen Sie, was eingerichtet wird. Bilder, die Sie auf die Verknüpfung auf dem Desktop ziehen, öffnen sich zusammen in Klangmal."
 !define MUI_FINISHPAGE_RUN "$INSTDIR\klangmal.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Klangmal jetzt starten (zeigt die Anleitung)"
 
@@ -112,11 +121,19 @@ Section "Klangmal" programm
   ; has not would otherwise stay behind.
   ReadRegStr $0 SHCTX "${KLANGMAL_KEY}" "Ordner"
   ${If} $0 != ""
-  ${AndIf} ${FileExists} "$0\${DEINSTALLIEREN}"
-    DetailPrint "Entferne die frühere Installation in $0"
-    ExecWait '"$0\${DEINSTALLIEREN}" /S _?=$0'
-    Delete "$0\${DEINSTALLIEREN}"
-    RMDir "$0"
+    ${If} ${FileExists} "$0\${DEINSTALLIEREN}"
+      StrCpy $1 "${DEINSTALLIEREN}"
+    ${ElseIf} ${FileExists} "$0\${DEINSTALLIEREN_ALT}"
+      StrCpy $1 "${DEINSTALLIEREN_ALT}"
+    ${Else}
+      StrCpy $1 ""
+    ${EndIf}
+    ${If} $1 != ""
+      DetailPrint "Entferne die frühere Installation in $0"
+      ExecWait '"$0\$1" /S _?=$0'
+      Delete "$0\$1"
+      RMDir "$0"
+    ${EndIf}
   ${EndIf}
 
   !include "${DATEIEN}"
@@ -150,7 +167,7 @@ Section "Klangmal" programm
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" ${GROESSE_KB}
 SectionEnd
 
-Section "Verknüpfung auf dem Desktop (Bilder darauf ziehen öffnet sie)" desktop
+Section "Verknüpfung auf dem Desktop" desktop
   CreateShortCut "$DESKTOP\Klangmal.lnk" "$INSTDIR\klangmal.exe" "" "$INSTDIR\klangmal.exe" 0
 SectionEnd
 
@@ -166,6 +183,17 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\Klangmal.lnk"
   Delete "$DESKTOP\Klangmal.lnk"
 
+  ; The program's folders in the user's data (its cache, its recovery journals), each when it is
+  ; empty, and then the data folder itself when nothing is left in it: a recording kept for
+  ; recovery stays, and its folders with it.
+  SetShellVarContext current
+  RMDir "$LOCALAPPDATA\klangmal\cache"
+  RMDir "$LOCALAPPDATA\klangmal\wiederherstellung"
+  RMDir "$LOCALAPPDATA\klangmal"
+  ${If} $MultiUser.InstallMode == "AllUsers"
+    SetShellVarContext all
+  ${EndIf}
+
   !insertmacro dateitypen typAustragen
   DeleteRegKey SHCTX "Software\Classes\Applications\klangmal.exe"
   DeleteRegKey SHCTX "Software\Classes\Klangmal.Bild"
@@ -174,4 +202,7 @@ Section "Uninstall"
 
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
   DeleteRegKey SHCTX "${KLANGMAL_KEY}"
+  ; Keys the install may have made as the parents of its own, when nothing else is in them.
+  DeleteRegKey /ifempty SHCTX "Software\Classes\Applications"
+  DeleteRegKey /ifempty SHCTX "Software\Microsoft\Windows\CurrentVersion\Uninstall"
 SectionEnd

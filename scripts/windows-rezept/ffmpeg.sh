@@ -1,7 +1,9 @@
 # The converter shipped beside klangmal.exe: ffmpeg from Debian's source package with LAME from
 # Debian's, built for exactly what Klangmal asks of it (raw samples to MP3 and an MP3 back to raw
 # samples, through pipes) and nothing else. No GPL part is enabled: the program is LGPL, as both
-# libraries are. One static ffmpeg.exe, which needs no DLL beside it.
+# libraries are. One static ffmpeg.exe, which needs no DLL beside it. Its sources and LAME are named
+# by paths relative to its build folder: `ffmpeg -version` shows the configuration, and the
+# asserts their file names, which then do not depend on where the cache lies.
 
 ffmpeg_version() { quellversion lame; quellversion ffmpeg; }
 
@@ -18,10 +20,11 @@ ffmpeg_bauen() {
 
   mkdir -p ffmpeg-bau
   (cd ffmpeg-bau &&
-    nice -n 19 "$ffmpeg/configure" --prefix="$prefix" \
+    nice -n 19 "../$(basename "$ffmpeg")/configure" --prefix=/klangmal \
       --target-os=mingw32 --arch=x86_64 --cross-prefix=x86_64-w64-mingw32- \
       --cc=x86_64-w64-mingw32-gcc-posix --cxx=x86_64-w64-mingw32-g++-posix \
-      --extra-cflags="-I$intern/include" --extra-ldflags="-L$intern/lib -static" \
+      --extra-cflags="-I../lame-prefix/include" \
+      --extra-ldflags="-L../lame-prefix/lib -static -Wl,--no-insert-timestamp" \
       --disable-everything --disable-autodetect --disable-doc --disable-network \
       --disable-debug --disable-x86asm --enable-static --disable-shared \
       --disable-ffplay --disable-ffprobe \
@@ -44,6 +47,6 @@ ffmpeg_bauen() {
     echo "https://sources.debian.org/src/lame/$(quellversion lame)/"
     echo
     echo "ffmpeg-Konfiguration:"
-    sed -n 's/^#define FFMPEG_CONFIGURATION "\(.*\)"$/\1/p' ffmpeg-bau/config.h | sed "s|$intern|LAME|g; s|$prefix|PREFIX|g"
+    sed -n 's/^#define FFMPEG_CONFIGURATION "\(.*\)"$/\1/p' ffmpeg-bau/config.h
   } >"$prefix/share/lizenzen/ffmpeg-quellen.txt"
 }

@@ -8,6 +8,8 @@ source "$wurzel/scripts/windows-rezept/ffmpeg.sh"
 source "$wurzel/scripts/windows-rezept/vips.sh"
 
 windows_bau="$wurzel/build-windows"
+# Where windows_setup lays out the installed folder and its lists for NSIS (a test sets its own).
+windows_setup_ordner=""
 
 # The cached pieces, each with its recipe in $rezept/<piece>.sh.
 windows_stuecke=(vips portaudio ffmpeg qt)
@@ -19,17 +21,6 @@ windows_werkzeug() {
   local name
   for name in "${windows_stuecke[@]}"; do
     stueck "$name" "$rezept/$name.sh"
-  done
-}
-
-# Whether every piece lies in the cache for the recipe as it is now, so that the Windows build
-# needs no piece built first. Installs and builds nothing: without the cross compiler or Debian's
-# source packages, no key can match.
-windows_zwischenspeicher_fertig() {
-  command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || return 1
-  local name
-  for name in "${windows_stuecke[@]}"; do
-    [ -f "$(stueck_ordner "$name" "$rezept/$name.sh" 2>/dev/null)/fertig" ] || return 1
   done
 }
 
@@ -56,46 +47,68 @@ windows_version() {
   sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows_bau/CMakeCache.txt"
 }
 
-# Installs the build into a folder of its own and packs exactly that folder with NSIS into
-# Klangmal-Setup-<version>.exe in the project folder; prints the setup program's path.
+# Signs a program of the setup in place when a certificate is given (scripts/windows-rezept/signieren).
+windows_signieren() {
+  [ -z "${KLANGMAL_ZERTIFIKAT:-}" ] || "$rezept/signieren" "$@"
+}
+
+# windows_setup [FOLDER]: installs the build into a folder of its own and packs exactly that folder
+# with NSIS into FOLDER/Klangmal-Setup-<version>.exe (the project folder unless given); prints the
+# setup program's path. With KLANGMAL_ZERTIFIKAT, klangmal.exe, ffmpeg.exe, the uninstaller and
+# the setup program are signed; without, one line says that they are not.
+#
+# The same build gives the same bytes: every file is dated to the commit (NSIS keeps each file's
+# time), the lists are in one order whatever the locale, the size counts bytes rather than the
+# file system's blocks, and nothing in the script asks for the time.
 windows_setup() {
-  local stufe="$windows_bau/setup/ordner" version version4 ausgabe
+  local ziel="${1:-$wurzel}" setup="${windows_setup_ordner:-$windows_bau/setup}"
+  local stufe="$setup/ordner" version version4 ausgabe
   rm -rf "$stufe"
   cmake --install "$windows_bau" --prefix "$stufe" >/dev/null
+  # strip stamps each PE file with SOURCE_DATE_EPOCH, the commit's time.
   x86_64-w64-mingw32-strip --strip-unneeded "$stufe"/*.dll "$stufe"/klangmal.exe "$stufe"/plugins/*/*.dll
   version="$(windows_version)"
   version4="$(echo "$version.0.0.0" | cut -d. -f1-4)"
-  ausgabe="$wurzel/Klangmal-Setup-$version.exe"
+  ausgabe="$ziel/Klangmal-Setup-$version.exe"
+  if [ -z "${KLANGMAL_ZERTIFIKAT:-}" ]; then
+    echo "Nicht signiert: KLANGMAL_ZERTIFIKAT nennt kein Zertifikat (siehe README, „Windows“)" >&2
+  fi
+  windows_signieren "$stufe/klangmal.exe"
+  windows_signieren "$stufe/ffmpeg.exe"
+  find "$stufe" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
   # One File line per file, one Delete line per file and one RMDir per folder, deepest first.
   local datei ordner
   (
     cd "$stufe"
-    find . -type d | sort | while read -r ordner; do
+    find . -type d | LC_ALL=C sort | while read -r ordner; do
       ordner="${ordner#.}"
       echo "SetOutPath \"\$INSTDIR${ordner//\//\\}\""
-      find ".$ordner" -maxdepth 1 -type f | sort | while read -r datei; do
+      find ".$ordner" -maxdepth 1 -type f | LC_ALL=C sort | while read -r datei; do
         echo "File \"$stufe/${datei#./}\""
       done
     done
-  ) >"$windows_bau/setup/dateien.nsh"
+  ) >"$setup/dateien.nsh"
   (
     cd "$stufe"
-    find . -type f | sort | while read -r datei; do
+    find . -type f | LC_ALL=C sort | while read -r datei; do
       datei="${datei#.}"
       echo "Delete \"\$INSTDIR${datei//\//\\}\""
     done
-    find . -mindepth 1 -type d | sort -r | while read -r ordner; do
+    find . -mindepth 1 -type d | LC_ALL=C sort -r | while read -r ordner; do
       ordner="${ordner#.}"
       echo "RMDir \"\$INSTDIR${ordner//\//\\}\""
     done
-  ) >"$windows_bau/setup/entfernen.nsh"
+  ) >"$setup/entfernen.nsh"
 
+  local signieren=()
+  [ -z "${KLANGMAL_ZERTIFIKAT:-}" ] || signieren=(-DSIGNIEREN="$rezept/signieren")
   makensis -V2 -INPUTCHARSET UTF8 \
     -DVERSION="$version" -DVERSION4="$version4" \
     -DSYMBOL="$windows_bau/src/start/klangmal.ico" \
-    -DDATEIEN="$windows_bau/setup/dateien.nsh" -DENTFERNEN="$windows_bau/setup/entfernen.nsh" \
-    -DGROESSE_KB="$(du -sk "$stufe" | cut -f1)" \
-    -DAUSGABE="$ausgabe" "$wurzel/paket/windows/klangmal.nsi" >&2
+    -DDATEIEN="$setup/dateien.nsh" -DENTFERNEN="$setup/entfernen.nsh" \
+    -DGROESSE_KB="$(find "$stufe" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%d", (s + 1023) / 1024 }')" \
+    "${signieren[@]}" -DAUSGABE="$ausgabe" "$wurzel/paket/windows/klangmal.nsi" >&2
+  windows_signieren "$ausgabe"
   echo "$ausgabe"
 }

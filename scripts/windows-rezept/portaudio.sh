@@ -20,12 +20,16 @@ portaudio_bauen() {
     --with-winapi=wmme,directx,wasapi --enable-shared --disable-static --prefix="$prefix"
   nice -n 19 make -j"$(kerne)"
   # Debian's old libtool makes an archive and names it .dll: the DLL is linked here from the
-  # objects it built, with an import library beside it.
+  # objects it built, with an import library beside it. Both are made under their bare names and
+  # moved: the linker picks the DLL's base address from the name it writes, and the import
+  # library's names come from its path.
   mkdir -p "$prefix/bin" "$prefix/lib/pkgconfig" "$prefix/include" "$prefix/share/lizenzen"
-  x86_64-w64-mingw32-gcc-posix -shared -o "$prefix/bin/libportaudio-2.dll" \
-    $(find src -name '*.o' | sort) \
-    -Wl,--out-implib,"$prefix/lib/libportaudio.dll.a" \
+  x86_64-w64-mingw32-gcc-posix -shared -o libportaudio-2.dll \
+    $(find src -name '*.o' | LC_ALL=C sort) \
+    -Wl,--no-insert-timestamp -Wl,--out-implib,libportaudio.dll.a \
     -lwinmm -ldsound -lole32 -luuid -lksuser -lsetupapi
+  mv libportaudio-2.dll "$prefix/bin/"
+  mv libportaudio.dll.a "$prefix/lib/"
   cp include/portaudio.h include/pa_win_*.h "$prefix/include/"
   cp LICENSE.txt "$prefix/share/lizenzen/portaudio.txt"
   cat >"$prefix/lib/pkgconfig/portaudio-2.0.pc" <<PC

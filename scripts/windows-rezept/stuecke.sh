@@ -8,13 +8,17 @@
 
 zwischenspeicher="${XDG_CACHE_HOME:-$HOME/.cache}/klangmal-windows"
 rezept="$wurzel/scripts/windows-rezept"
+# The time every piece is built at, as tools that stamp their output read it (SOURCE_DATE_EPOCH:
+# rcc in Qt's resources, strip in ffmpeg.exe): fixed, so that a piece's bytes follow from its key
+# alone and not from the commit it was built at. 1980-01-01, the earliest a ZIP file time holds.
+stueck_datum=315532800
 
 # Source packages come from Debian's own archive: a deb-src source mirroring the binary one.
 quellen_einrichten() {
   # Not a pipe into grep -q: under pipefail, apt-cache's SIGPIPE would count as no source.
   grep -q '^Package:' <<<"$(apt-cache showsrc qt6-base 2>/dev/null)" && return 0
   local liste=/etc/apt/sources.list.d/klangmal-quellen.sources
-  echo "Richte Debians Quellpakete ein ($liste)" >&2
+  echo "Trage Debians Quellpakete (deb-src, dieselben Spiegel wie die Binärpakete) in $liste ein" >&2
   {
     for datei in /etc/apt/sources.list.d/*.sources; do
       grep -q 'deb.debian.org\|snapshot.debian.org\|debian-security' "$datei" 2>/dev/null || continue
@@ -27,7 +31,7 @@ quellen_einrichten() {
         /etc/apt/sources.list | sed 's/^\(Components: .*\)$/\1\n/'
     fi
   } | als_root tee "$liste" >/dev/null
-  als_root apt-get -o DPkg::Lock::Timeout=900 update -qq
+  apt_ausfuehren update -qq
 }
 
 # The version apt would fetch for a source package.
@@ -51,8 +55,8 @@ quelle_holen() {
 }
 
 # The cache folder of piece NAME for the recipe as it is now: its key is a hash of the files
-# named (beyond the toolchain file), the cross compiler's version and the source version NAME_version
-# gives.
+# named (beyond the toolchain file), the cross compiler's version, the source version NAME_version
+# gives and the pieces' date.
 stueck_ordner() {
   local name=$1; shift
   local schluessel
@@ -60,6 +64,7 @@ stueck_ordner() {
       cat "$@" "$wurzel/cmake/mingw-w64.cmake"
       x86_64-w64-mingw32-g++-posix --version | head -1
       "${name}_version"
+      echo "SOURCE_DATE_EPOCH=$stueck_datum"
     } | sha256sum | cut -c1-16)"
   echo "$zwischenspeicher/$name-$schluessel"
 }
@@ -80,7 +85,7 @@ stueck() {
   # build's status is taken apart from any condition: within one, bash would ignore `set -e`.
   local status=0
   set +e
-  { time { (cd "$ordner/arbeit" && set -euo pipefail && "${name}_bauen" "$ordner/prefix") \
+  { time { (cd "$ordner/arbeit" && set -euo pipefail && export LC_ALL=C SOURCE_DATE_EPOCH="$stueck_datum" && "${name}_bauen" "$ordner/prefix") \
       >"$ordner/bau.log" 2>&1; }; } 2>"$ordner/dauer"
   status=$?
   set -e
@@ -93,5 +98,3 @@ stueck() {
   rm -rf "$ordner/arbeit"
   touch "$ordner/fertig"
 }
-
-kerne() { nproc; }

@@ -37,17 +37,19 @@ vips_bauen() {
   cp win32/README.md "$prefix/share/lizenzen/libvips.md"
   cp win32/versions.json "$prefix/share/lizenzen/libvips-versionen.json"
 
-  # Import library of the DLL, from the names it exports.
+  # Import library of the DLL, from the names it exports; dlltool names its members after the
+  # path it is given, so it is made here and moved.
   gendef - win32/lib/libvips-42.dll >libvips-42.def
-  x86_64-w64-mingw32-dlltool -d libvips-42.def -D libvips-42.dll -l "$prefix/lib/libvips.dll.a"
+  x86_64-w64-mingw32-dlltool -d libvips-42.def -D libvips-42.dll -l libvips.dll.a
+  mv libvips.dll.a "$prefix/lib/"
 
-  # The C++ wrapper, as libvips-cpp would be (VImage.cpp includes vips-operators.cpp itself).
-  local quelle
-  for quelle in dev/cplusplus/V*.cpp; do
-    nice -n 19 x86_64-w64-mingw32-g++-posix -O2 -std=c++17 -I"$prefix/include" -I"$prefix/include/glib-2.0" \
-      -c "$quelle" -o "$(basename "$quelle" .cpp).o"
-  done
-  x86_64-w64-mingw32-gcc-ar-posix rcs "$prefix/lib/libvips-cpp.a" ./*.o
+  # The C++ wrapper, as libvips-cpp would be (VImage.cpp includes vips-operators.cpp itself), its
+  # files compiled side by side and archived in a fixed order without time stamps. Its asserts
+  # name the headers without the cache's path.
+  printf '%s\0' dev/cplusplus/V*.cpp | nice -n 19 xargs -0 -P "$(kerne)" -I{} \
+    x86_64-w64-mingw32-g++-posix -O2 -std=c++17 -ffile-prefix-map="$prefix"=vips \
+      -I"$prefix/include" -I"$prefix/include/glib-2.0" -c {} -o {}.o
+  x86_64-w64-mingw32-gcc-ar-posix rcsD "$prefix/lib/libvips-cpp.a" $(printf '%s\n' dev/cplusplus/*.o | LC_ALL=C sort)
 
   cat >"$prefix/lib/pkgconfig/vips-cpp.pc" <<PC
 prefix=$prefix

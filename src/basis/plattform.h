@@ -31,6 +31,17 @@ void ausgabeAnKonsole();
 // The system's own name for itself: "Windows", "Linux", "Darwin", …
 QString betriebssystem();
 
+// How the usage text (--help) speaks on this system, where its users type, save and read
+// differently.
+struct hilfeworte
+{
+    QString programm;  // the program as its users type it: "klangmal", "klangmal.exe"
+    QString seitenort; // where `s` puts the page unless chosen (see seitenordner)
+    QString hier;      // the working folder in a path, for a file named like an option: "./", ".\\"
+    QString mehr;      // where more is told
+};
+hilfeworte hilfeFuerDasSystem();
+
 // The folder a page is saved in unless the user chose one. On Unix the working folder, where the
 // program was started. On Windows the folder of the first picture or page opened: a program started
 // from the Start menu or by „Öffnen mit“ gets a working folder the user neither looks at nor, often,

@@ -36,6 +36,12 @@ QString plattform::betriebssystem()
     return QString::fromLocal8Bit(u.sysname);
 }
 
+plattform::hilfeworte plattform::hilfeFuerDasSystem()
+{
+    return {QStringLiteral("klangmal"), QStringLiteral("im aktuellen Ordner"), QStringLiteral("./"),
+            QStringLiteral("man klangmal")};
+}
+
 QString plattform::seitenordner(const QString &arbeitsordner, const QString &)
 {
     return arbeitsordner;

@@ -58,6 +58,14 @@ QString plattform::ordnerFuerMenschen(const QString &ordner)
     return QDir::toNativeSeparators(QDir::cleanPath(ordner));
 }
 
+plattform::hilfeworte plattform::hilfeFuerDasSystem()
+{
+    // No manual page on Windows: the instruction window, which the Start menu's entry opens.
+    return {QStringLiteral("klangmal.exe"),
+            QStringLiteral("neben dem ersten Bild (ohne Bild im Ordner Dokumente)"), QStringLiteral(".\\"),
+            QStringLiteral("die Anleitung, die Klangmal ohne Bilder zeigt (Startmenü → Klangmal)")};
+}
+
 bool plattform::fadenprioritaetSenken()
 {
     return SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL) != 0;

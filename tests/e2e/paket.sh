@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package as scripts/paket builds it (cpack over the build tree): its name and fields,
-# every file it installs with owner and mode, dependencies computed from the binary plus ffmpeg and
-# satisfiable by apt, a stripped program that reports the package's version, and lintian's verdict.
+# The Debian package as scripts/paket builds it (cpack over the build tree), the same bytes when
+# made twice: its name and fields, every file it installs with owner and mode, dependencies
+# computed from the binary plus ffmpeg and satisfiable by apt, a stripped program that reports the
+# package's version, and lintian's verdict.
 #   paket.sh BAUVERZEICHNIS VERSION
 set -euo pipefail
 bau="${1:?Aufruf: paket.sh BAUVERZEICHNIS VERSION}"
@@ -11,9 +12,24 @@ trap 'rm -rf "$arbeit"' EXIT
 fehler=0
 falsch() { echo "FEHLER: $*" >&2; fehler=1; }
 
-(cd "$bau" && cpack -G DEB -B "$arbeit" >"$arbeit/cpack.log" 2>&1) || { cat "$arbeit/cpack.log" >&2; exit 1; }
-deb="$arbeit/klangmal_${version}_$(dpkg --print-architecture).deb"
-[ -f "$deb" ] || { ls "$arbeit" >&2; echo "FEHLER: $(basename "$deb") fehlt" >&2; exit 1; }
+# Made by scripts/paket from this build, twice: the two packages are the same bytes.
+paket() {
+  KLANGMAL_BAU="$bau" "$(dirname "$0")/../../scripts/paket" 2>"$arbeit/paket.log" ||
+    { cat "$arbeit/paket.log" >&2; exit 1; }
+}
+erstes="$(paket)"
+[ -f "$erstes" ] || { echo "FEHLER: scripts/paket nannte $erstes" >&2; exit 1; }
+deb="$arbeit/$(basename "$erstes")"
+mv "$erstes" "$deb"
+sleep 1.1 # a time stamp of the moment would differ
+zweites="$(paket)"
+if cmp -s "$deb" "$zweites"; then
+  echo "zweimal gebaut, gleich: $(basename "$deb"), $(stat -c %s "$deb") Bytes"
+else
+  falsch "scripts/paket machte beim zweiten Mal ein anderes Paket ($(stat -c %s "$deb") gegen $(stat -c %s "$zweites") Bytes)"
+fi
+rm -f "$zweites"
+[ "$(basename "$deb")" = "klangmal_${version}_$(dpkg --print-architecture).deb" ] || falsch "Paketname $(basename "$deb")"
 
 feld() { dpkg-deb --field "$deb" "$1"; }
 [ "$(feld Package)" = klangmal ] || falsch "Package: $(feld Package)"

@@ -1,14 +1,15 @@
 // The setup program and the real Windows program under Wine, as a reviewer on Windows meets them:
 //   node setup.test.mjs Klangmal-Setup-VERSION.exe build-windows/tests/wine.sh build/tests/windows/seite_pruefen
 // 1. A silent install for the current user: the files, the Start-menu entry, „Öffnen mit“ and the
-//    entry of the uninstall list; `klangmal.exe --version` answers.
+//    entry of the uninstall list; `klangmal.exe --version` answers, and `--help` speaks of Windows.
 // 2. The installed program on the X display (Qt's windows platform through Wine), started from
 //    another folder with two pictures, one of them named beyond the ANSI code page: a held left
 //    Ctrl records a phrase played into the null sink through Wine's PulseAudio driver, and s
 //    writes the page beside the first picture, with CRLF line ends. The Linux page reader reads
 //    it, and chromium plays its recording. Strg+Umschalt+S and the system's save dialog write
 //    the page under the name after the pictures' folder, which the title then shows.
-// 3. The uninstaller leaves no file and no registry key of the installation.
+// 3. The uninstaller leaves no file and no registry key of the installation: none that the install
+//    made, parents included, and of the program's data folder only a recording kept for recovery.
 // 4. The same for all users, into Program Files.
 // Needs DISPLAY and the null sink (scripts/dienste.sh), Wine and chromium; fails without them.
 import assert from 'node:assert/strict';
@@ -71,10 +72,18 @@ function dateien() {
   gehen(laufwerk(), '');
   return liste;
 }
-// Wine's own keys are left out: its sound driver lists the sound server's devices there, among
-// them the suite's null sink „klangmal_null“. So is the folder Qt's file dialogs remember for the
-// user (QtProject's „lastVisited“, the test's pictures in a folder named klangmal-windows-…): it
-// is the user's, as the program's data folder is, and other Qt programs share it.
+// Every registry key of the prefix but Wine's own (its sound driver lists the sound server's
+// devices there, among them the suite's null sink „klangmal_null“).
+function registerSchluessel() {
+  wineserverWarten(); // the server writes the registry files when it ends
+  return new Set(['system.reg', 'user.reg'].flatMap((f) => fs.readFileSync(path.join(praefix, f), 'latin1').split('\n')
+    .filter((z) => z.startsWith('[') && !z.startsWith('[Software\\\\Wine\\\\'))
+    .map((z) => `${f}: ${z.replace(/\] \d+$/, ']')}`)));
+}
+// Lines naming the program, but Wine's own (as above) and the folder Qt's file dialogs remember
+// for the user (QtProject's „lastVisited“, the test's pictures in a folder named
+// klangmal-windows-…): it is the user's, as the program's data folder is, and other Qt programs
+// share it.
 function registerZeilen(suche) {
   wineserverWarten(); // the server writes the registry files when it ends
   return ['system.reg', 'user.reg'].flatMap((f) => fs.readFileSync(path.join(praefix, f), 'latin1').split('\n')
@@ -89,15 +98,18 @@ function bild(name, farbe, breite, hoehe) {
 // Installs silently, checks what the install put in place, and returns the install folder.
 function installieren(art) {
   const vorher = new Set(dateien());
+  const schluesselVorher = registerSchluessel();
   const t0 = performance.now();
   wine(setup, '/S', ...(art === 'alle' ? ['/AllUsers'] : []));
   wineserverWarten();
   console.log(`Installation (${art}): ${((performance.now() - t0) / 1000).toFixed(1)} s`);
+  const schluessel = [...registerSchluessel()].filter((k) => !schluesselVorher.has(k));
+  assert.ok(schluessel.length > 10, `die Installation trug nur ${schluessel.length} Schlüssel ein`);
   const ziel = art === 'alle' ? laufwerk('Program Files', 'Klangmal')
                               : laufwerk('users', benutzer, 'AppData', 'Local', 'Programs', 'Klangmal');
   for (const name of ['klangmal.exe', 'ffmpeg.exe', 'Qt6Core.dll', 'libvips-42.dll', 'libportaudio-2.dll', 'qt.conf',
                       'plugins/platforms/qwindows.dll', 'translations/qtbase_de.qm', 'lizenzen/LIESMICH.txt',
-                      'Klangmal deinstallieren.exe'])
+                      'Deinstallieren.exe'])
     assert.ok(fs.existsSync(path.join(ziel, name)), `${name} fehlt in ${ziel}`);
   const startmenue = art === 'alle' ? laufwerk('ProgramData', 'Microsoft', 'Windows', 'Start Menu', 'Programs', 'Klangmal.lnk')
                                     : laufwerk('users', benutzer, 'AppData', 'Roaming', 'Microsoft', 'Windows', 'Start Menu', 'Programs', 'Klangmal.lnk');
@@ -113,21 +125,44 @@ function installieren(art) {
   const version = wine(path.join(ziel, 'klangmal.exe'), '--version').trim();
   assert.match(version, /^Klangmal \d+\.\d+/, `klangmal.exe --version: ${version}`);
   console.log(`${version}, installiert in ${ziel}`);
-  return { ziel, vorher };
+  // The usage text as a user on Windows reads it: the program's name there, where the page goes,
+  // and no manual page.
+  const hilfe = wine(path.join(ziel, 'klangmal.exe'), '--help');
+  assert.match(hilfe, /^Aufruf: klangmal\.exe \[BILD \| PDF \| SEITE …\]\r?\n/, `klangmal.exe --help: ${hilfe}`);
+  assert.match(hilfe, /feedback\.html neben dem ersten Bild/, 'die Hilfe sagt, wohin die Seite geht');
+  assert.match(hilfe, /als \.\\--help\./);
+  assert.doesNotMatch(hilfe, /\bman klangmal|aktuellen Ordner|\.\/--help/, `klangmal.exe --help spricht von Linux: ${hilfe}`);
+  return { ziel, vorher, schluessel };
 }
 
 // Runs the uninstaller silently and checks that nothing of the installation is left: no file
 // that was not there before (the program's own data folder of the user aside), no registry key.
-function deinstallieren({ ziel, vorher }, art) {
+function deinstallieren({ ziel, vorher, schluessel }, art) {
   const t0 = performance.now();
   // The uninstaller copies itself away and goes on from there: the prefix's server tells when all ended.
-  wine(path.join(ziel, 'Klangmal deinstallieren.exe'), '/S');
+  // The program's folders in the user's data: the first time as the program leaves them empty
+  // (its cache, as a page read leaves it, and its recovery folder), all of which go; the second
+  // time with a recording kept for recovery, which stays.
+  const datenordner = path.join('users', benutzer, 'AppData', 'Local', 'klangmal');
+  const behalten = laufwerk(datenordner, 'wiederherstellung', 'aufnahme.journal');
+  fs.mkdirSync(laufwerk(datenordner, 'cache'), { recursive: true });
+  fs.mkdirSync(laufwerk(datenordner, 'wiederherstellung'), { recursive: true });
+  if (art === 'alle') fs.writeFileSync(behalten, 'eine Aufnahme');
+  wine(path.join(ziel, 'Deinstallieren.exe'), '/S');
   wineserverWarten();
   console.log(`Deinstallation (${art}): ${((performance.now() - t0) / 1000).toFixed(1)} s`);
-  const datenordner = path.join('users', benutzer, 'AppData', 'Local', 'klangmal');
-  const neu = dateien().filter((d) => !vorher.has(d) && !d.startsWith(datenordner) && !/(^|\/)temp(\/|$)/i.test(d));
-  assert.deepEqual(neu, [], `nach der Deinstallation (${art}) übrig`);
+  const neu = dateien().filter((d) => !vorher.has(d) && !/(^|\/)temp(\/|$)/i.test(d));
+  if (art === 'alle') {
+    assert.ok(fs.existsSync(behalten), 'die Deinstallation nahm eine Aufnahme zur Wiederherstellung mit');
+    assert.ok(!fs.existsSync(laufwerk(datenordner, 'cache')), `der leere Ordner ${datenordner}/cache ist noch da`);
+    fs.rmSync(laufwerk(datenordner), { recursive: true });
+  } else {
+    assert.ok(!fs.existsSync(laufwerk(datenordner)), `${datenordner} ist noch da: ${JSON.stringify(neu)}`);
+  }
+  assert.deepEqual(neu.filter((d) => !d.startsWith(datenordner)), [], `nach der Deinstallation (${art}) übrig`);
   assert.ok(!fs.existsSync(ziel), `${ziel} ist noch da`);
+  const schluesselDanach = registerSchluessel();
+  assert.deepEqual(schluessel.filter((k) => schluesselDanach.has(k)), [], `Schlüssel der Installation nach der Deinstallation (${art})`);
   assert.deepEqual(registerZeilen('klangmal'), [], `Registry nach der Deinstallation (${art})`);
 }
 
