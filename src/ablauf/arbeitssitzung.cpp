@@ -286,7 +286,7 @@ void arbeitssitzung::entfernen(const spaltenansicht &v, long long x, long long y
 
 bool arbeitssitzung::punktAn(const spaltenansicht &v, long long x, long long y) const
 {
-    return s.p.anzahl() > 0 && abstand(v, s.p, x, y, punktradius(v)) == aufPunkt;
+    return s.p.anzahl() > 0 && abstand(v, s.p, x, y, punktradius(v)) == treffer::aufPunkt;
 }
 
 void arbeitssitzung::tastaturVerloren()
