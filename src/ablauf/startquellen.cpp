@@ -2,6 +2,7 @@
 
 #include "ablauf/speichern.h"
 #include "basis/dateiart.h"
+#include "basis/plattform.h"
 #include "basis/pruefsumme.h"
 #include "modell/sitzung.h"
 #include "seite/seitenleser.h"
@@ -22,7 +23,8 @@ namespace {
 QString genauerGrund(const QString &pfad)
 {
     QFile datei(pfad);
-    if (dateiartVon(pfad) != dateiart::gewoehnlich || !datei.open(QIODevice::ReadOnly))
+    QString fehler;
+    if (plattform::lesenOeffnen(datei, fehler) != dateiart::gewoehnlich)
         return {};
     const QByteArray anfang = datei.read(4096);
     if (datei.atEnd() && istAbgeschnittenerSeitenanfang(anfang))

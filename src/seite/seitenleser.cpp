@@ -1,6 +1,7 @@
 #include "seite/seitenleser.h"
 
 #include "basis/dateiart.h"
+#include "basis/plattform.h"
 #include "seite/seitenteile.h"
 #include "seite/zeilenquelle.h"
 
@@ -65,7 +66,8 @@ bool istAbgeschnittenerSeitenanfang(QByteArrayView datei)
 bool seiteErkennen(const QString &pfad)
 {
     QFile datei(pfad);
-    if (dateiartVon(pfad) != dateiart::gewoehnlich || !datei.open(QIODevice::ReadOnly))
+    QString fehler;
+    if (plattform::lesenOeffnen(datei, fehler) != dateiart::gewoehnlich)
         return false;
     return istSeitenanfang(datei.read(anfangCrlf().size()));
 }
