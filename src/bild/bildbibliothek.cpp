@@ -430,10 +430,6 @@ bool istDokument(const QByteArray &anfang)
 ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch, int blatt)
 {
     const QByteArray name = vipsName(pfad);
-    QFile datei(pfad);
-    if (datei.open(QIODevice::ReadOnly) && istBmp(datei.read(2)))
-        return bmpSkalieren([&] { return bmpAusDatei(pfad); }, breite, hoehe, von, bis, abbruch);
-    datei.close();
     if (blatt >= 0) {
         // Drawn at the size shown: as sharp as the window's device pixels, whatever their number.
         if (breite <= 0 || hoehe <= 0)
@@ -446,6 +442,11 @@ ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von
             return seite.fehler();
         return skaliert{*std::move(seite), false};
     }
+    // A document's page has its own branch above; only a file may be a BMP.
+    QFile datei(pfad);
+    if (datei.open(QIODevice::ReadOnly) && istBmp(datei.read(2)))
+        return bmpSkalieren([&] { return bmpAusDatei(pfad); }, breite, hoehe, von, bis, abbruch);
+    datei.close();
     // A source, not a file name: vips would read options out of a name that ends in brackets.
     return skalierenMit(
         [&] { return vips::VImage::new_from_source(vips::VSource::new_from_file(name.constData()), ""); },
