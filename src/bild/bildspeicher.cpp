@@ -68,6 +68,12 @@ QSize bildspeicher::vorschaugroesse(QSize pixel)
     return ::vorschaugroesse(pixel);
 }
 
+bool bildspeicher::brauchtPruefsumme(int k) const
+{
+    const planfoto p = planstand(k);
+    return !p.summeBekannt && !p.mitBytes;
+}
+
 planfoto bildspeicher::planstand(int k) const
 {
     const zustand &s = z[std::size_t(k)];
@@ -239,7 +245,7 @@ void bildspeicher::sofort(const bildansicht &a, double hoechstensMegapixel)
         j.von = b.von;
         j.bis = b.bis;
         j.vorschau = vorschaugroesse(j.quelle.pixel);
-        j.pruefen = !s.pruefsumme && !j.quelle.bytes && j.quelle.blatt < 0;
+        j.pruefen = brauchtPruefsumme(k);
         j.summe = s.pruefsumme;
         j.abbruch = std::make_shared<std::atomic<bool>>(false);
         jetzt.push_back(std::move(j));
@@ -259,7 +265,7 @@ void bildspeicher::sofort(const bildansicht &a, double hoechstensMegapixel)
         if (j.vorschau.isEmpty()
             || bildbibliothek::dekodierMegapixel(j.quelle.lader, j.quelle.pixel, j.vorschau) > hoechstensMegapixel)
             continue;
-        j.pruefen = !s.pruefsumme && !j.quelle.bytes && j.quelle.blatt < 0;
+        j.pruefen = brauchtPruefsumme(k);
         j.summe = s.pruefsumme;
         j.abbruch = std::make_shared<std::atomic<bool>>(false);
         jetzt.push_back(std::move(j));

@@ -138,6 +138,7 @@ private:
     void angehalten();
     bildlage lage() const { return {ansicht, oben, richtung}; }
     planfoto planstand(int k) const; // what planen sees of photo k
+    bool brauchtPruefsumme(int k) const; // its checksum still to be read from its own file
     bildband gewuenscht(int k, long long rand) const;
     bool deckt(int k, const bildband &b) const;
     long long abstand(int k) const;
