@@ -78,9 +78,7 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzun
     // A page's recordings are decoded at their first w: a page of long comments is held as MP3 only.
     for (aenderung &a : journal->beginnen(
         s, std::move(beginn), [this](const journalpunkt &p) { return griff(aufnahmen.wiederhergestellt(p.mp3, p.pcm)); },
-        [this](const journalpunkt &p) {
-            return griff(p.mp3.isEmpty() ? aufnahmen.wiederhergestellt(p.mp3, p.pcm) : aufnahmen.seitenaufnahme(p.mp3));
-        }))
+        [this](const journalpunkt &p) { return quellgriff(p); }))
         geschichte.neu(std::move(a)); // an undo brings back what was removed before a crash
     gespeicherterStand = nieGespeichert ? ~quint64(0) : s.p.stand();
     angeforderterStand = gespeicherterStand;
@@ -169,6 +167,12 @@ bool arbeitssitzung::ungespeichert() const
     if (speicherer.laeuft())
         return s.p.stand() != angeforderterStand || s.f.foto.size() != angeforderteFotos;
     return s.p.stand() != gespeicherterStand || s.f.foto.size() != gespeicherteFotos || seiteVerloren();
+}
+
+std::shared_ptr<aufnahmegriff> arbeitssitzung::quellgriff(const journalpunkt &p)
+{
+    // A page's recording: decoded at its first w; one only in the journal (PCM): encoded again.
+    return griff(p.mp3.isEmpty() ? aufnahmen.wiederhergestellt(p.mp3, p.pcm) : aufnahmen.seitenaufnahme(p.mp3));
 }
 
 bool arbeitssitzung::seiteVerloren() const
@@ -541,9 +545,7 @@ void arbeitssitzung::geoeffnet(startquellen q)
         p.fotonummer += erstes;
     s.f.argumente += q.fotos.argumente;
     s.f.foto.insert(s.f.foto.end(), q.fotos.foto.begin(), q.fotos.foto.end());
-    journal->hinzufuegen(s, std::move(q.beginn), [this](const journalpunkt &p) {
-        return griff(p.mp3.isEmpty() ? aufnahmen.wiederhergestellt(p.mp3, p.pcm) : aufnahmen.seitenaufnahme(p.mp3));
-    });
+    journal->hinzufuegen(s, std::move(q.beginn), [this](const journalpunkt &p) { return quellgriff(p); });
     Q_EMIT fotosHinzugefuegt(erstes);
     Q_EMIT titelGeaendert();
 }

@@ -138,6 +138,8 @@ Q_SIGNALS:
     void wiederZeigen();                      // closed during a save that failed: the window comes back
 
 private:
+    // The recording of a point a page or a journal brought along.
+    std::shared_ptr<aufnahmegriff> quellgriff(const journalpunkt &p);
     void aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnahme::stufe st);
     void schrittGetan(const std::optional<aenderung> &a); // an undo or redo: the journal follows
     void gespeichert(const speicherende &e);
