@@ -1,5 +1,7 @@
 #include "fenster/arbeitsfenster.h"
 
+#include "ablauf/seitenname.h"
+
 #include "basis/tasten.h"
 #include "bild/bildspeicher.h"
 #include "fenster/anleitungsfenster.h"
@@ -14,7 +16,6 @@
 #include "modell/scrollen.h"
 #include "modell/startgeometrie.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -37,10 +38,6 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
     resize(g.breit, g.hoch);
     move(g.links, g.oben);
     setWindowIcon(QIcon(QPixmap::fromImage(bilder::mikro())));
-    verschicken = new QAction(QStringLiteral("Zum Verschicken speichern…"), this);
-    verschicken->setShortcut(QKeySequence(Qt::Key_V));
-    verschicken->setShortcutContext(Qt::WidgetShortcut); // the key itself arrives through tasteGedrueckt
-    connect(verschicken, &QAction::triggered, this, &arbeitsfenster::versandAnbieten);
 
     std::vector<bildquelle> quellen;
     for (const foto &f : s.f.foto)
@@ -255,7 +252,10 @@ bool arbeitsfenster::eventFilter(QObject *ziel, QEvent *e)
 
 void arbeitsfenster::versandAnbieten()
 {
-    versandzielWaehlen(arbeit->versandvorschlag(), this, [this](const QString &ziel) { arbeit->zumVerschickenSpeichern(ziel); });
+    speicherortWaehlen(
+        this, arbeit->versandvorschlag(),
+        [this](const QString &ziel) { arbeit->zumVerschickenSpeichern(mitSeitenendung(ziel)); },
+        QStringLiteral("Zum Verschicken speichern"));
 }
 
 bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)

@@ -11,7 +11,6 @@
 #include <vector>
 
 class bildspeicher;
-class QAction;
 class hinweis;
 class leinwand;
 class QSessionManager;
@@ -47,10 +46,9 @@ public:
     QMessageBox *schliessfrage() const { return frage; } // open while the close question waits
 
     // „Zum Verschicken speichern…“ (key v): asks where the page to send goes, beside the
-    // session's page by default, and writes it there in the background. As an action for menus;
-    // its key is handled with the others (tasteGedrueckt).
+    // session's page by default, and writes it there in the background; key v (tasteGedrueckt)
+    // and the context menu's entry call it.
     void versandAnbieten();
-    QAction *verschickenAktion() const { return verschicken; }
     // The ways in and out besides the keys of the column: the dialogs, and the instruction.
     void bilderHinzufuegenWaehlen(); // Strg+O
     void speichernUnterWaehlen();    // Strg+Umschalt+S
@@ -90,6 +88,5 @@ private:
     QPointer<QMessageBox> frage;
     QPointer<QWidget> anleitung; // the instruction of F1, while it is open
     hinweis *notiz = nullptr;
-    QAction *verschicken = nullptr;
     std::vector<quint64> hinweisPunkte; // the points the notice is about: it leaves them uncovered
 };

@@ -22,9 +22,10 @@ QFileDialog *bilderWaehlen(QWidget *eltern, const QString &startordner, std::fun
     return d;
 }
 
-QFileDialog *speicherortWaehlen(QWidget *eltern, const QString &vorschlag, std::function<void(const QString &)> gewaehlt)
+QFileDialog *speicherortWaehlen(QWidget *eltern, const QString &vorschlag, std::function<void(const QString &)> gewaehlt,
+                                const QString &titel)
 {
-    auto *d = new QFileDialog(eltern, QStringLiteral("Speichern unter"));
+    auto *d = new QFileDialog(eltern, titel);
     d->setAttribute(Qt::WA_DeleteOnClose);
     d->setAcceptMode(QFileDialog::AcceptSave);
     d->setFileMode(QFileDialog::AnyFile);

@@ -14,6 +14,8 @@ class QWidget;
 // „Bilder öffnen…“: several pictures and pages at once, with the filters of ablauf/ablage.h.
 QFileDialog *bilderWaehlen(QWidget *eltern, const QString &startordner, std::function<void(const QStringList &)> gewaehlt);
 
-// „Speichern unter…“: name and folder of the page, `vorschlag` preselected; a name without
-// ending gets „.html“. The system's dialog asks before an existing file is replaced.
-QFileDialog *speicherortWaehlen(QWidget *eltern, const QString &vorschlag, std::function<void(const QString &)> gewaehlt);
+// „Speichern unter…“ (and, titled so, „Zum Verschicken speichern“): name and folder of the page,
+// `vorschlag` preselected; a name without ending gets „.html“. The system's dialog asks before an
+// existing file is replaced.
+QFileDialog *speicherortWaehlen(QWidget *eltern, const QString &vorschlag, std::function<void(const QString &)> gewaehlt,
+                                const QString &titel = QStringLiteral("Speichern unter"));

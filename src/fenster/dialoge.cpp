@@ -152,22 +152,6 @@ QMessageBox *seiteVergebenFragen(const QString &text, QWidget *eltern, std::func
     return m;
 }
 
-void versandzielWaehlen(const QString &vorschlag, QWidget *eltern, const std::function<void(const QString &)> &gewaehlt)
-{
-    auto *d = new QFileDialog(eltern, QStringLiteral("Zum Verschicken speichern"), vorschlag);
-    d->setAcceptMode(QFileDialog::AcceptSave);
-    d->setNameFilter(QStringLiteral("Feedback-Seiten (*.html)"));
-    d->setDefaultSuffix(QStringLiteral("html"));
-    d->selectFile(vorschlag);
-    d->setLabelText(QFileDialog::Accept, QStringLiteral("Speichern"));
-    d->setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(d, &QFileDialog::fileSelected, d, [gewaehlt](const QString &pfad) {
-        gewaehlt(pfad.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) ? pfad : pfad + QStringLiteral(".html"));
-    });
-    d->open();
-}
-
 QMessageBox *ordnerAnbieten(const QString &text, QWidget *eltern, std::function<void(const QString &)> gewaehlt)
 {
     QMessageBox *m = meldungsfenster(

@@ -43,8 +43,4 @@ QMessageBox *seiteVergebenFragen(const QString &text, QWidget *eltern, std::func
 
 // Like meldungOeffnen for a page the folder would not take: the box offers to choose another
 // folder and calls `gewaehlt` with it once the user has chosen one.
-// „Zum Verschicken speichern…“: the platform's save dialog at `vorschlag`; `gewaehlt` gets the
-// page's path, ending in .html.
-void versandzielWaehlen(const QString &vorschlag, QWidget *eltern, const std::function<void(const QString &)> &gewaehlt);
-
 QMessageBox *ordnerAnbieten(const QString &text, QWidget *eltern, std::function<void(const QString &)> gewaehlt);
