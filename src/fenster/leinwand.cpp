@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace fenster {
+
 namespace {
 
 // A photo still being decoded: a calm grey, not the window's background.
@@ -22,7 +24,7 @@ const QColor platzhalter(0x9a, 0x9a, 0x9a);
 
 } // namespace
 
-leinwand::leinwand(const sitzung &s, const spaltenansicht &v, bildspeicher &bilder, QWidget *parent)
+leinwand::leinwand(const modell::sitzung &s, const modell::spaltenansicht &v, bild::bildspeicher &bilder, QWidget *parent)
     : QWidget(parent), s(s), v(v), bilder(bilder)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -73,9 +75,9 @@ std::vector<int> leinwand::sichtbareFotos() const
     return sichtbar;
 }
 
-bildansicht leinwand::ansicht() const
+bild::bildansicht leinwand::ansicht() const
 {
-    bildansicht a;
+    bild::bildansicht a;
     a.breite = v.hoehen.empty() ? 0 : v.breite;
     a.hoehen = v.hoehen;
     a.shift = v.shift;
@@ -98,8 +100,8 @@ void leinwand::paintEvent(QPaintEvent *event)
         const int hoch = v.hoehen[k];
         if (oben + hoch > band.top() && oben <= band.bottom()) {
             const QRectF ziel(0, double(oben), v.breite, hoch);
-            const bildspeicher::darstellung &d = bilder.bild(int(k));
-            const QSize geraet = bildspeicher::geraetegroesse(v.breite, hoch, dpr);
+            const bild::bildspeicher::darstellung &d = bilder.bild(int(k));
+            const QSize geraet = bild::bildspeicher::geraetegroesse(v.breite, hoch, dpr);
             const bool passend = !d.scharf.isNull() && d.scharfGroesse == geraet;
             const bool ganz = !d.scharf.isNull() && d.scharfVon == 0 && d.scharf.height() == d.scharfGroesse.height();
             if (!passend && ganz) {
@@ -131,7 +133,7 @@ void leinwand::paintEvent(QPaintEvent *event)
         if (x + r + 2 < band.left() || x - r - 2 > band.right() || y + r + 2 < band.top() || y - r - 2 > band.bottom())
             continue;
         maler.setBrush(QColor(fuellung(s.p, v, i)));
-        maler.setOpacity(spieltGerade(s, i) ? spielDeckkraft : 1.0);
+        maler.setOpacity(spieltGerade(s, i) ? modell::spielDeckkraft : 1.0);
         maler.drawEllipse(QRectF(double(x - r), double(y - r), 2.0 * r, 2.0 * r));
     }
     if (s.anzeige)
@@ -141,3 +143,5 @@ void leinwand::paintEvent(QPaintEvent *event)
         QTimer::singleShot(0, this, &leinwand::erstesBild);
     }
 }
+
+} // namespace fenster
