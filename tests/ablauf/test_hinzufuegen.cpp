@@ -63,7 +63,7 @@ private Q_SLOTS:
 #ifdef Q_OS_WIN
         // Windows keeps the journals in the local application data, whatever XDG_DATA_HOME says:
         // in the Wine prefix of the build, which is the tests' alone, each test begins with none.
-        QVERIFY(QDir(journalordner()).removeRecursively());
+        QVERIFY(QDir(erhalt::journalordner()).removeRecursively());
 #endif
     }
 
