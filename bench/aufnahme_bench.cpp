@@ -198,7 +198,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer u;
         u.start();
-        const basis::ergebnis<QByteArray> r = alsMp3(k, QString(), 60s);
+        const basis::ergebnis<QByteArray> r = ton::alsMp3(k, QString(), 60s);
         unser.werte.push_back(double(u.nsecsElapsed()) / 1e6);
         if (!r) {
             std::printf("Kodieren fehlgeschlagen: %s\n", qPrintable(r.satz()));

@@ -163,7 +163,7 @@ QByteArray minuteMp3()
     minute.samples.resize(std::size_t(60 * ton::abtastrate));
     for (std::size_t i = 0; i < minute.samples.size(); ++i)
         minute.samples[i] = qint16(8000 * std::sin(2 * M_PI * 220 * double(i) / ton::abtastrate) * std::sin(M_PI * double(i) / ton::abtastrate));
-    const basis::ergebnis<QByteArray> mp3 = alsMp3(minute, QString(), std::chrono::seconds(60));
+    const basis::ergebnis<QByteArray> mp3 = ton::alsMp3(minute, QString(), std::chrono::seconds(60));
     if (!mp3)
         std::fprintf(stderr, "MP3: %s\n", qPrintable(mp3.satz()));
     return mp3 ? *mp3 : QByteArray();

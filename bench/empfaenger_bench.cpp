@@ -54,7 +54,7 @@ QJsonObject messen(const QString &seite)
     a.programm = QStringLiteral("node");
     a.argumente = {QStringLiteral(KLANGMAL_QUELLEN "/bench/empfaenger_messen.mjs"), seite};
     a.frist = std::chrono::minutes(5);
-    basis::ergebnis<QByteArray> aus = kindprozessAusfuehren(a).alsErgebnis();
+    basis::ergebnis<QByteArray> aus = basis::kindprozessAusfuehren(a).alsErgebnis();
     if (!aus) {
         std::fprintf(stderr, "%s\n", qPrintable(aus.satz()));
         return {};

@@ -69,7 +69,7 @@ int fensterlauf(int argc, char **argv, const QStringList &woerter)
     uhr.start();
     ablauf::startquellen q = ablauf::quellenOeffnen(woerter).result();
     if (!q.fehler.empty() || q.fotos.foto.empty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(startmeldung(q, q.fotos.foto.empty())));
+        std::fprintf(stderr, "%s\n", qPrintable(ablauf::startmeldung(q, q.fotos.foto.empty())));
         return 1;
     }
     fenster::arbeitsfenster w(std::move(q.fotos), QString(), QSize(1920, 1080), std::move(q.beginn));

@@ -183,7 +183,7 @@ bool arbeitssitzung::seiteVerloren() const
     // window's thread reads no page.
     erhalt::journalquelle wie = eigeneSeite;
     wie.pruefsumme.reset();
-    return !wie.pfad.isEmpty() && !quelleVeraendert(wie).isEmpty();
+    return !wie.pfad.isEmpty() && !erhalt::quelleVeraendert(wie).isEmpty();
 }
 
 bool arbeitssitzung::druecken(basis::linkeTaste taste, const modell::spaltenansicht &v, long long x, long long y)
@@ -191,8 +191,8 @@ bool arbeitssitzung::druecken(basis::linkeTaste taste, const modell::spaltenansi
     // A key held for a shortcut stays one until it is released, whatever repeats it sends.
     if (alsKuerzel[std::size_t(taste)])
         return false;
-    const bool gesetzt = taste == basis::linkeTaste::strg    ? druecken_strg(s, v, x, y)
-                         : taste == basis::linkeTaste::shift ? druecken_shift(s, v, x, y)
+    const bool gesetzt = taste == basis::linkeTaste::strg    ? modell::druecken_strg(s, v, x, y)
+                         : taste == basis::linkeTaste::shift ? modell::druecken_shift(s, v, x, y)
                                                       : false;
     if (gesetzt) {
         const int i = s.p.nummerVon(s.p.laufend()->kennung);
@@ -207,7 +207,7 @@ bool arbeitssitzung::druecken(basis::linkeTaste taste, const modell::spaltenansi
     const bool neu = !gehalten[std::size_t(taste)];
     gehalten[std::size_t(taste)] = true;
     if (!gesetzt && neu && !s.p.laufend())
-        if (const QString grund = setzhindernis(s, v, x, y); !grund.isEmpty())
+        if (const QString grund = modell::setzhindernis(s, v, x, y); !grund.isEmpty())
             Q_EMIT hinweis(grund, keinPunkt);
     return gesetzt;
 }
@@ -219,7 +219,7 @@ void arbeitssitzung::kuerzel(basis::linkeTaste taste)
     if (!l || l->taste != taste)
         return;
     // Its worker stops at its next buffer; its reports find no point and go nowhere.
-    aufnahmeBeenden(s);
+    modell::aufnahmeBeenden(s);
     geschichte.letzteVergessen(l->kennung);
     if (!s.p.zuruecknehmen(l->kennung))
         s.p.loeschen(s.p.nummerVon(l->kennung));
@@ -229,13 +229,13 @@ void arbeitssitzung::kuerzel(basis::linkeTaste taste)
 
 void arbeitssitzung::rueckgaengig()
 {
-    aufnahmeBeenden(s);
+    modell::aufnahmeBeenden(s);
     schrittGetan(geschichte.rueckgaengig(s.p));
 }
 
 void arbeitssitzung::wiederholen()
 {
-    aufnahmeBeenden(s);
+    modell::aufnahmeBeenden(s);
     schrittGetan(geschichte.wiederholen(s.p));
 }
 
@@ -261,19 +261,19 @@ void arbeitssitzung::loslassen(basis::linkeTaste taste)
     alsKuerzel[std::size_t(taste)] = false;
     gehalten[std::size_t(taste)] = false;
     if (taste == basis::linkeTaste::strg)
-        loslassen_strg(s);
+        modell::loslassen_strg(s);
     else if (taste == basis::linkeTaste::shift)
-        loslassen_shift(s);
+        modell::loslassen_shift(s);
     anzeigeErneuern();
 }
 
 void arbeitssitzung::wiedergeben(const modell::spaltenansicht &v, long long x, long long y)
 {
-    const int i = wiedergabepunkt(s, v, x, y);
+    const int i = modell::wiedergabepunkt(s, v, x, y);
     if (i < 0)
         return;
     // w on the point that plays stops it; on another, the first stops before the other starts.
-    const bool derselbe = spieltGerade(s, i);
+    const bool derselbe = modell::spieltGerade(s, i);
     wiedergabeAnhalten();
     if (!derselbe)
         modell::wiedergabe(s, v, x, y);
@@ -292,7 +292,7 @@ void arbeitssitzung::entfernen(const modell::spaltenansicht &v, long long x, lon
 
 bool arbeitssitzung::punktAn(const modell::spaltenansicht &v, long long x, long long y) const
 {
-    return s.p.anzahl() > 0 && abstand(v, s.p, x, y, punktradius(v)) == modell::treffer::aufPunkt;
+    return s.p.anzahl() > 0 && modell::abstand(v, s.p, x, y, modell::punktradius(v)) == modell::treffer::aufPunkt;
 }
 
 void arbeitssitzung::tastaturVerloren()
@@ -301,7 +301,7 @@ void arbeitssitzung::tastaturVerloren()
     gehalten = {};
     if (!s.p.laufend())
         return;
-    aufnahmeBeenden(s);
+    modell::aufnahmeBeenden(s);
     Q_EMIT neuZeichnen();
 }
 
@@ -324,7 +324,7 @@ void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<ton::aufnahme> &a, t
         // at the release.
         const bool grenze = a->anGrenze() && s.p.laufend() && s.p.laufend()->kennung == k;
         if (grenze) {
-            aufnahmeBeenden(s);
+            modell::aufnahmeBeenden(s);
             anzeigeErneuern();
             Q_EMIT neuZeichnen();
         }
@@ -568,7 +568,7 @@ void arbeitssitzung::speichernStarten(seitenschutz schutz)
     // Whether the page is another session's, the save's thread looks: it reads every journal of
     // the data folder. The page this session wrote last, still as written, is its own.
     auto vonAnderer = [ordner = erhalt::journalordner(), eigenes = journal->schreiber().pfad(), eigene = eigeneSeite](const QString &ziel) {
-        if (QFileInfo(eigene.pfad) == QFileInfo(ziel) && quelleVeraendert(eigene).isEmpty())
+        if (QFileInfo(eigene.pfad) == QFileInfo(ziel) && erhalt::quelleVeraendert(eigene).isEmpty())
             return false;
         return erhalt::seiteEinerAnderenSitzung(ordner, eigenes, ziel);
     };

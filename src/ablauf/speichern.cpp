@@ -69,7 +69,7 @@ QString grund(const QSaveFile &datei, const QString &zielpfad)
 // `warum` is a whole sentence. A failure of the folder's may be mended by another folder.
 basis::fehlschlag fehlgeschlagen(const QString &zielpfad, const QString &warum, bool ordnerSchuld)
 {
-    return fehlschlagen(QStringLiteral("„%1“ wurde nicht gespeichert: %2 Die Punkte bleiben erhalten.").arg(dateiname(zielpfad), warum),
+    return basis::fehlschlagen(QStringLiteral("„%1“ wurde nicht gespeichert: %2 Die Punkte bleiben erhalten.").arg(dateiname(zielpfad), warum),
                         ordnerSchuld ? basis::fehlschlag::art::ort : basis::fehlschlag::art::allgemein);
 }
 
@@ -105,7 +105,7 @@ basis::ergebnis<erhalt::journalquelle> seiteSpeichern(const QString &zielpfad, c
     if (!datei.open(QIODevice::WriteOnly))
         return fehlgeschlagen(zielpfad, grund(datei, zielpfad), true);
     seite::dateistrom strom(datei);
-    const basis::ergebnis<void> e = seiteSchreiben(strom, fotos, punkte, ende);
+    const basis::ergebnis<void> e = seite::seiteSchreiben(strom, fotos, punkte, ende);
     if (!e) {
         // A refused write is the file's fault and reads better in its words; any other is the page's.
         const bool dateifehler = datei.error() != QFileDevice::NoError;
@@ -229,7 +229,7 @@ seitenrest seiteHaeltMehr(const QString &zielpfad, const modell::sitzung &s, con
     if (!ziel.isFile())
         return {};
     for (const erhalt::journalquelle &q : bekannt)
-        if (QFileInfo(q.pfad) == ziel && quelleVeraendert(q).isEmpty())
+        if (QFileInfo(q.pfad) == ziel && erhalt::quelleVeraendert(q).isEmpty())
             return {};
     if (!seite::seiteErkennen(zielpfad))
         return {}; // not a page of ours: what it holds is not comments
@@ -302,12 +302,12 @@ basis::fehlschlag frageNach(const seiteimweg &w, const QString &ziel)
 {
     const QString neu = dateiname(freierName(ziel));
     if (w.vonAnderer)
-        return fehlschlagen(QStringLiteral("„%1“ hat eine andere Klangmal-Sitzung gespeichert, die noch läuft oder "
+        return basis::fehlschlagen(QStringLiteral("„%1“ hat eine andere Klangmal-Sitzung gespeichert, die noch läuft oder "
                                            "abgebrochen wurde. Ihre Kommentare unter „%2“ speichern, damit jene Seite "
                                            "erhalten bleibt?")
                                 .arg(QDir::toNativeSeparators(ziel), neu),
                             basis::fehlschlag::art::belegt);
-    return fehlschlagen(QStringLiteral("„%1“ enthält %2, die in diesem Fenster fehlen, vielleicht aus einer früheren Sitzung. "
+    return basis::fehlschlagen(QStringLiteral("„%1“ enthält %2, die in diesem Fenster fehlen, vielleicht aus einer früheren Sitzung. "
                                        "Ersetzen würde sie löschen. Ihre Kommentare stattdessen unter „%3“ speichern?")
                             .arg(dateiname(ziel), w.was, neu),
                         basis::fehlschlag::art::belegt);

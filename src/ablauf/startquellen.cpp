@@ -98,7 +98,7 @@ QStringList ohneWiederhergestellte(const QStringList &woerter, const std::vector
 {
     QSet<QString> da;
     for (const erhalt::journalquelle &q : quellen)
-        if (quelleVeraendert(q).isEmpty())
+        if (erhalt::quelleVeraendert(q).isEmpty())
             da.insert(QFileInfo(q.pfad).canonicalFilePath());
     // The photos a page brought have no file: a picture whose bytes are theirs is one of them.
     // Sizes first, so that only a picture of a size found is read.

@@ -37,18 +37,18 @@ basis::ergebnis<seitentoene> toeneBeschaffen(const std::vector<ton::aufnahmestan
             continue;
         }
         if (t.ton && !t.ton->samples.empty()) {
-            const basis::ergebnis<QByteArray> k = alsMp3(*t.ton, konverter, frist, abbruch);
+            const basis::ergebnis<QByteArray> k = ton::alsMp3(*t.ton, konverter, frist, abbruch);
             if (!k)
-                return fehlschlagen(QStringLiteral("Die Aufnahme von %1 ließ sich nicht in MP3 umwandeln: %2 Die Seite wurde nicht gespeichert.")
+                return basis::fehlschlagen(QStringLiteral("Die Aufnahme von %1 ließ sich nicht in MP3 umwandeln: %2 Die Seite wurde nicht gespeichert.")
                                         .arg(name, k.satz()),
                                     k.art());
             e.mp3s.push_back(*k);
             continue;
         }
         if (still.isEmpty()) {
-            const basis::ergebnis<QByteArray> k = alsMp3(stille(), konverter, frist, abbruch);
+            const basis::ergebnis<QByteArray> k = ton::alsMp3(stille(), konverter, frist, abbruch);
             if (!k)
-                return fehlschlagen(QStringLiteral("Für %1 gibt es keine Aufnahme, und eine stille Ersatzaufnahme ließ sich nicht erzeugen: %2 Die Seite wurde nicht gespeichert.")
+                return basis::fehlschlagen(QStringLiteral("Für %1 gibt es keine Aufnahme, und eine stille Ersatzaufnahme ließ sich nicht erzeugen: %2 Die Seite wurde nicht gespeichert.")
                                         .arg(name, k.satz()),
                                     k.art());
             still = *k;

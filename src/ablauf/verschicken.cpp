@@ -35,7 +35,7 @@ basis::ergebnis<seite::seitenfoto> versandfoto(const modell::foto &f, std::size_
         // The file as it was opened, or nothing: a photo replaced since would go out unseen.
         const QString was = bild::fotodatei::veraenderung(f.stand, bild::fotodatei::standLesen(f.datei), fotoname(f, k));
         if (!was.isEmpty())
-            return fehlschlagen(was + QStringLiteral(" Bitte legen Sie die Datei wieder so ab, wie sie beim Öffnen war, und speichern Sie erneut."),
+            return basis::fehlschlagen(was + QStringLiteral(" Bitte legen Sie die Datei wieder so ab, wie sie beim Öffnen war, und speichern Sie erneut."),
                                 basis::fehlschlag::art::veraendert);
         e = bild::bildbibliothek::fuerBildschirme(f.datei, f.blatt, f.pixel);
     }

@@ -359,7 +359,7 @@ basis::ergebnis<skaliert> skalierenMit(Oeffnen oeffnen, Laden laden, int breite,
     von = std::clamp(von, 0, bis);
     if (von == bis)
         return basis::fehlschlagen(QStringLiteral("Der Ausschnitt ist leer."));
-    const auto abgebrochen = [] { return fehlschlagen(QStringLiteral("Das Dekodieren wurde abgebrochen."), basis::fehlschlag::art::abgebrochen); };
+    const auto abgebrochen = [] { return basis::fehlschlagen(QStringLiteral("Das Dekodieren wurde abgebrochen."), basis::fehlschlag::art::abgebrochen); };
     auto machen = [&](bool genau) {
         const eigenmass eigen = massLesen(oeffnen());
         const int b = eigen.gezeichnet ? breite : std::min(breite, eigen.groesse.width());

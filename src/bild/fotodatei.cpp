@@ -55,7 +55,7 @@ basis::ergebnis<quint64> lesen(const QString &pfad, const modell::dateistand &er
                         const std::function<bool(QByteArrayView)> &stueck, const std::atomic<bool> *abbruch,
                         const QString &wer)
 {
-    const auto veraendert = [](const QString &was) { return fehlschlagen(was, basis::fehlschlag::art::veraendert); };
+    const auto veraendert = [](const QString &was) { return basis::fehlschlagen(was, basis::fehlschlag::art::veraendert); };
     QFile datei(pfad);
     QString fehler;
     if (const basis::dateiart art = basis::plattform::lesenOeffnen(datei, fehler); art != basis::dateiart::gewoehnlich) {
@@ -77,7 +77,7 @@ basis::ergebnis<quint64> lesen(const QString &pfad, const modell::dateistand &er
     qint64 gelesen = 0;
     for (;;) {
         if (abbruch && abbruch->load())
-            return fehlschlagen(QStringLiteral("%1 wurde nicht fertig gelesen.").arg(wer), basis::fehlschlag::art::abgebrochen);
+            return basis::fehlschlagen(QStringLiteral("%1 wurde nicht fertig gelesen.").arg(wer), basis::fehlschlag::art::abgebrochen);
         // A piece is filled completely unless the file ends: only the last may hold fewer than 3n bytes.
         qint64 n = 0;
         while (n < stueckgroesse) {

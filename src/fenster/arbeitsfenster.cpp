@@ -222,12 +222,12 @@ void arbeitsfenster::hinweisLegen()
     for (quint64 k : hinweisPunkte)
         frei.push_back(s.p.nummerVon(k));
     frei.push_back(s.p.laufend() ? s.p.nummerVon(s.p.laufend()->kennung) : s.p.anzahl() - 1);
-    notiz->legen(hinweislage(sicht, s.p, frei, cv->height(), notiz->height(), hinweis::rand) == modell::hinweisrand::oben);
+    notiz->legen(modell::hinweislage(sicht, s.p, frei, cv->height(), notiz->height(), hinweis::rand) == modell::hinweisrand::oben);
 }
 
 void arbeitsfenster::erneuernAnzeigen()
 {
-    erneuern(sicht, arbeit->zustand().f, cv->width());
+    modell::erneuern(sicht, arbeit->zustand().f, cv->width());
     speicher->anzeigen(cv->ansicht());
     cv->update();
     hinweisLegen();
@@ -302,13 +302,13 @@ bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
         anleitungZeigen();
         return true;
     case Qt::Key_Down:
-        hinunter(sicht, f, H, cv->width());
+        modell::hinunter(sicht, f, H, cv->width());
         break;
     case Qt::Key_Up:
-        hinauf(sicht, f, H, cv->width());
+        modell::hinauf(sicht, f, H, cv->width());
         break;
     case Qt::Key_Space:
-        sprung(sicht, f, H, cv->width());
+        modell::sprung(sicht, f, H, cv->width());
         break;
     default:
         return false;
@@ -387,7 +387,7 @@ void arbeitsfenster::wheelEvent(QWheelEvent *e)
         e->accept();
         return;
     }
-    if (mausrad(sicht, arbeit->zustand().f, e->angleDelta().y(), modell::radknopf::keiner, height(), cv->width())) {
+    if (modell::mausrad(sicht, arbeit->zustand().f, e->angleDelta().y(), modell::radknopf::keiner, height(), cv->width())) {
         speicher->anzeigen(cv->ansicht());
         cv->update();
         hinweisLegen();

@@ -38,7 +38,7 @@ void leinwand::aufnahmeZeichnen(QPainter &maler, int r)
     const int i = s.p.nummerVon(s.anzeige->punkt);
     if (i < 0)
         return;
-    const QPointF mitte(double(l2ax(v, s.p, i)), double(l2ay(v, s.p, i)));
+    const QPointF mitte(double(modell::l2ax(v, s.p, i)), double(modell::l2ay(v, s.p, i)));
     const QString text = s.anzeige->zeit();
     const QFontMetrics fm(font());
     const int breit = std::max(fm.horizontalAdvance(text), 60) + 12;
@@ -122,18 +122,18 @@ void leinwand::paintEvent(QPaintEvent *event)
         oben += hoch + 1;
     }
 
-    const int r = punktradius(v);
+    const int r = modell::punktradius(v);
     maler.setRenderHint(QPainter::Antialiasing);
     // The outline is 3 device pixels at every ratio: the radius follows the window's logical width,
     // which a scale factor shrinks, so an outline of 3 logical pixels would grow against the point.
     maler.setPen(QPen(Qt::black, 3.0 / dpr));
     for (int i = 0; i < s.p.anzahl(); ++i) {
-        const long long x = l2ax(v, s.p, i);
-        const long long y = l2ay(v, s.p, i);
+        const long long x = modell::l2ax(v, s.p, i);
+        const long long y = modell::l2ay(v, s.p, i);
         if (x + r + 2 < band.left() || x - r - 2 > band.right() || y + r + 2 < band.top() || y - r - 2 > band.bottom())
             continue;
-        maler.setBrush(QColor(fuellung(s.p, v, i)));
-        maler.setOpacity(spieltGerade(s, i) ? modell::spielDeckkraft : 1.0);
+        maler.setBrush(QColor(modell::fuellung(s.p, v, i)));
+        maler.setOpacity(modell::spieltGerade(s, i) ? modell::spielDeckkraft : 1.0);
         maler.drawEllipse(QRectF(double(x - r), double(y - r), 2.0 * r, 2.0 * r));
     }
     if (s.anzeige)

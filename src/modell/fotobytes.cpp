@@ -46,7 +46,7 @@ basis::ergebnis<std::shared_ptr<fotoablage>> fotoablage::anlegen(const QString &
     const QString wo = ortOder(ort);
     std::shared_ptr<fotoablage> a(new fotoablage(wo));
     const auto gescheitert = [&](const QString &warum) {
-        return fehlschlagen(QStringLiteral("Der Ordner für die Bilddaten lässt sich in „%1“ nicht anlegen (%2).")
+        return basis::fehlschlagen(QStringLiteral("Der Ordner für die Bilddaten lässt sich in „%1“ nicht anlegen (%2).")
                                 .arg(QDir::toNativeSeparators(wo), warum),
                             basis::fehlschlag::art::ort);
     };
@@ -143,7 +143,7 @@ basis::ergebnis<fotobytes> fotoablageschreiber::aufPlatte(QByteArrayView bytes)
         ablage.reset();
         ++ort;
     }
-    return fehlschlagen(ersterGrund, basis::fehlschlag::art::ort);
+    return basis::fehlschlagen(ersterGrund, basis::fehlschlag::art::ort);
 }
 
 basis::ergebnis<fotobytes> fotoablageschreiber::ablegen(QByteArrayView bytes)
@@ -155,7 +155,7 @@ basis::ergebnis<fotobytes> fotoablageschreiber::ablegen(QByteArrayView bytes)
         imSpeicher += bytes.size();
         return fotobytes(std::make_shared<const QByteArray>(bytes.toByteArray()));
     }
-    return fehlschlagen(QStringLiteral("Für die Bilder der Seite ist kein Platz: %1 Geben Sie im temporären Ordner „%2“ "
+    return basis::fehlschlagen(QStringLiteral("Für die Bilder der Seite ist kein Platz: %1 Geben Sie im temporären Ordner „%2“ "
                                        "Platz frei und öffnen Sie die Seite erneut.")
                             .arg(platte.satz(), QDir::toNativeSeparators(orte.value(0))),
                         basis::fehlschlag::art::ort);

@@ -60,7 +60,7 @@ basis::ergebnis<void> fotodatenSchreiben(const seitenfoto &f, std::size_t nummer
         }, nullptr, fotoname(f, nummer));
         if (l || !geschrieben)
             return {};
-        return fehlschlagen(geaendert(l.fehler()), l.art());
+        return basis::fehlschlagen(geaendert(l.fehler()), l.art());
     }
 
     // A document's page, drawn from the document as it was opened. Its state tells whether it is
@@ -69,7 +69,7 @@ basis::ergebnis<void> fotodatenSchreiben(const seitenfoto &f, std::size_t nummer
     if (f.blatt >= 0) {
         const QString was = bild::fotodatei::veraenderung(f.stand, bild::fotodatei::standLesen(f.datei), fotoname(f, nummer));
         if (!was.isEmpty())
-            return fehlschlagen(geaendert({basis::fehlschlag::art::veraendert, was}), basis::fehlschlag::art::veraendert);
+            return basis::fehlschlagen(geaendert({basis::fehlschlag::art::veraendert, was}), basis::fehlschlag::art::veraendert);
         const basis::ergebnis<QByteArray> png = bild::bildbibliothek::blattAlsPng(f.datei, f.blatt, f.pixel);
         if (!png)
             return basis::fehlschlagen(QStringLiteral("%1, Seite %2, ließ sich nicht zeichnen: %3").arg(fotoname(f, nummer)).arg(f.blatt + 1).arg(png.satz()));
@@ -92,7 +92,7 @@ basis::ergebnis<void> fotodatenSchreiben(const seitenfoto &f, std::size_t nummer
             return true;
         }, nullptr, fotoname(f, nummer));
         if (!l)
-            return fehlschlagen(geaendert(l.fehler()), l.art());
+            return basis::fehlschlagen(geaendert(l.fehler()), l.art());
     }
     const basis::ergebnis<QByteArray> png = bild::bildbibliothek::alsPng(bytes, seitenHoechstgroesse);
     if (!png)

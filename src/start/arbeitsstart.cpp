@@ -45,7 +45,7 @@ public:
             woerterOeffnen();
             return;
         }
-        wiederherstellen(std::move(wieder.inhalte)).then(this, [this](erhalt::wiederherstellung w) {
+        erhalt::wiederherstellen(std::move(wieder.inhalte)).then(this, [this](erhalt::wiederherstellung w) {
             for (std::size_t i = 0; i < wieder.journale.size() && i < w.reste.size(); ++i)
                 wieder.journale[i].rest = std::move(w.reste[i]);
             fotos = std::move(w.fotos);
@@ -98,8 +98,8 @@ private:
                 for (modell::fotoliste::unbrauchbar &u : woerter.fehler)
                     u.datei = anzeigename(u.datei);
             }
-            const QString text = startmeldung(woerter, fotos.foto.empty() && woerter.fotos.foto.empty());
-            anfuegen(fotos, beginn, std::move(woerter));
+            const QString text = ablauf::startmeldung(woerter, fotos.foto.empty() && woerter.fotos.foto.empty());
+            ablauf::anfuegen(fotos, beginn, std::move(woerter));
             melden(text, &arbeitsstart::fensterOeffnen);
         });
     }
@@ -111,7 +111,7 @@ private:
             // start that finds their photos again.
             for (erhalt::verwaistesjournal &j : beginn.alte) {
                 if (!j.rest.isEmpty())
-                    altesJournalErsetzen(j);
+                    erhalt::altesJournalErsetzen(j);
                 j.sperre.reset();
             }
             beginn.alte.clear();

@@ -19,7 +19,7 @@ basis::ergebnis<int> befehlAusfuehren(const QString &programm, const QStringList
     a.programm = programm;
     a.argumente = argumente;
     a.frist = frist;
-    return kindprozessAusfuehren(a).alsStatus();
+    return basis::kindprozessAusfuehren(a).alsStatus();
 }
 
 suchumgebung echteSuchumgebung()

@@ -28,7 +28,7 @@ wiederherstellungsangebot wiederherstellungAnbieten(const QString &ordner)
         inhalte.push_back(gelesen ? *std::move(gelesen) : erhalt::journalinhalt{});
     }
 
-    QString frage = wiederherstellungsfrage(umfang(inhalte));
+    QString frage = erhalt::wiederherstellungsfrage(erhalt::umfang(inhalte));
     if (!hinweise.isEmpty())
         frage += QStringLiteral("\n\n") + hinweise.join(QStringLiteral("\n\n"));
     switch (fenster::wiederherstellenFragen(frage)) {

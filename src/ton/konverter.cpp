@@ -29,7 +29,7 @@ basis::ergebnis<QByteArray> alsMp3(const klang &ton, const QString &konverter, s
     a.frist = frist;
     a.ausgabeGrenze = mp3Obergrenze(ton.samples.size());
 
-    basis::ergebnis<QByteArray> e = kindprozessAusfuehren(a, abbruch).alsErgebnis();
+    basis::ergebnis<QByteArray> e = basis::kindprozessAusfuehren(a, abbruch).alsErgebnis();
     if (!e)
         return e;
     if (e->isEmpty())
@@ -58,7 +58,7 @@ basis::ergebnis<klang> ausMp3(const QByteArray &mp3, const QString &konverter, s
     // speech, holds a second per KB, which at the capture rate are 44 KB of samples.
     a.ausgabeGrenze = std::max<qint64>(qint64(150) * abtastrate * 2, qint64(mp3.size()) * 48);
 
-    const basis::ergebnis<QByteArray> e = kindprozessAusfuehren(a, abbruch).alsErgebnis();
+    const basis::ergebnis<QByteArray> e = basis::kindprozessAusfuehren(a, abbruch).alsErgebnis();
     if (!e)
         return e.fehler();
     if (e->size() < qsizetype(sizeof(qint16)))

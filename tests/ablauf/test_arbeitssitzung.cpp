@@ -925,7 +925,7 @@ private Q_SLOTS:
         QTemporaryDir ziel;
         QVERIFY(ziel.isValid());
         QVERIFY(QDir::setCurrent(ziel.path()));
-        const basis::ergebnis<QByteArray> mp3 = alsMp3(ton::klang{audiotest::sinus(440, 0.5)}, QString(), std::chrono::seconds(30));
+        const basis::ergebnis<QByteArray> mp3 = ton::alsMp3(ton::klang{audiotest::sinus(440, 0.5)}, QString(), std::chrono::seconds(30));
         QVERIFY(mp3);
         const std::vector<qint16> samples = audiotest::sinus(660, 0.5);
         erhalt::sitzungsbeginn b;

@@ -483,7 +483,7 @@ private Q_SLOTS:
         const QString a = ordner.filePath(QStringLiteral("a.png")), b = ordner.filePath(QStringLiteral("b.jpg"));
         dateiSchreiben(a, bildBytes(".png"));
         dateiSchreiben(b, bildBytes(".jpg"));
-        const basis::ergebnis<QByteArray> mp3 = alsMp3(ton::klang{audiotest::sinus(440, 0.3)}, QString(), 30s);
+        const basis::ergebnis<QByteArray> mp3 = ton::alsMp3(ton::klang{audiotest::sinus(440, 0.3)}, QString(), 30s);
         QVERIFY(mp3);
         const std::vector<seite::seitenpunkt> punkte{{{0, 0.25, 0.5, modell::rotDunkel}, *mp3}, {{0, 0.75, 0.5, modell::rotDunkel}, *mp3}, {{1, 0.5, 0.5, modell::gruenDunkel}, *mp3}};
 

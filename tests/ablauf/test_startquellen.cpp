@@ -110,7 +110,7 @@ private Q_SLOTS:
         grau = bild(QStringLiteral("c.png"), {400, 300}, QColor(90, 90, 90));
         QVERIFY(!jpeg.isEmpty() && !png.isEmpty() && !grau.isEmpty());
         for (double hz : {440.0, 660.0, 990.0}) {
-            const basis::ergebnis<QByteArray> k = alsMp3(ton::klang{audiotest::sinus(hz, 0.6)}, QString(), 30s);
+            const basis::ergebnis<QByteArray> k = ton::alsMp3(ton::klang{audiotest::sinus(hz, 0.6)}, QString(), 30s);
             QVERIFY2(k, qPrintable(k.satz()));
             mp3.push_back(*k);
         }
@@ -365,13 +365,13 @@ private Q_SLOTS:
         std::vector<std::shared_ptr<const ton::klang>> gespielt;
         tonwiedergabe spieler([&](std::shared_ptr<const ton::klang> k) { gespielt.push_back(std::move(k)); });
         s->abspielen = [&](const std::shared_ptr<modell::aufnahmegriff> &g) { spieler.abspielen(g); };
-        const auto w = [&](int i) { modell::wiedergabe(*s, s->v, l2ax(s->v, s->p, i), l2ay(s->v, s->p, i)); };
+        const auto w = [&](int i) { modell::wiedergabe(*s, s->v, modell::l2ax(s->v, s->p, i), modell::l2ay(s->v, s->p, i)); };
         w(1);
         QVERIFY(gespielt.empty());
         if (dazwischen == u"w")
             w(2);
         if (dazwischen == u"e")
-            QVERIFY(entfernen(*s, s->v, l2ax(s->v, s->p, 1), l2ay(s->v, s->p, 1)));
+            QVERIFY(modell::entfernen(*s, s->v, modell::l2ax(s->v, s->p, 1), modell::l2ay(s->v, s->p, 1)));
         // As the window hands the reports over to its thread.
         const std::size_t erwartet = dazwischen == u"w" ? 2 : 1;
         QVERIFY(QTest::qWaitFor([&] { std::lock_guard sperre(m); return angekommen.size() == erwartet; }, 20000));

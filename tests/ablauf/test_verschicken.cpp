@@ -86,7 +86,7 @@ private Q_SLOTS:
         QVERIFY(QImage::fromData(vipsKodiert(fotoAehnlich(300, 200, 6), ".png")).save(bmp, "BMP"));
 
         for (auto [hz, mp3] : {std::pair{440.0, &mp3a}, std::pair{660.0, &mp3b}}) {
-            const basis::ergebnis<QByteArray> k = alsMp3(ton::klang{audiotest::sinus(hz, 0.8)}, QString(), 30s);
+            const basis::ergebnis<QByteArray> k = ton::alsMp3(ton::klang{audiotest::sinus(hz, 0.8)}, QString(), 30s);
             QVERIFY2(k, qPrintable(k.satz()));
             *mp3 = *k;
         }

@@ -153,7 +153,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         for (double hz : {440.0, 660.0, 990.0}) {
-            const basis::ergebnis<QByteArray> k = alsMp3(ton::klang{audiotest::sinus(hz, 0.4)}, QString(), 30s);
+            const basis::ergebnis<QByteArray> k = ton::alsMp3(ton::klang{audiotest::sinus(hz, 0.4)}, QString(), 30s);
             QVERIFY2(k.ok(), qPrintable(k.satz()));
             toene.push_back(*k);
         }

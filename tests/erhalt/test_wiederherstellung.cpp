@@ -89,7 +89,7 @@ private Q_SLOTS:
         a = bildAnlegen(ordner, QStringLiteral("a.png"), {800, 600}, QColor(200, 30, 30));
         b = bildAnlegen(ordner, QStringLiteral("b.png"), {600, 800}, QColor(30, 30, 200));
         for (double hz : {440.0, 660.0, 990.0}) {
-            const basis::ergebnis<QByteArray> k = alsMp3(ton::klang{audiotest::sinus(hz, 0.8)}, QString(), 30s);
+            const basis::ergebnis<QByteArray> k = ton::alsMp3(ton::klang{audiotest::sinus(hz, 0.8)}, QString(), 30s);
             QVERIFY2(k, qPrintable(k.satz()));
             mp3.push_back(*k);
         }

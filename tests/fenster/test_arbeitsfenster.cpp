@@ -135,7 +135,7 @@ private Q_SLOTS:
         modell::spaltenansicht &v = w->ansicht();
         QCOMPARE(v.hoehen[0], 1008);
         QCOMPARE(v.hoehen[1], 1792);
-        QCOMPARE(fotooben(v, 1), 1009LL);
+        QCOMPARE(modell::fotooben(v, 1), 1009LL);
         v.shift = -1000; // row 8 is the gap row below photo 0
         w->bilder().anzeigen(w->flaeche().ansicht());
         QTRY_VERIFY(w->bilder().scharf(1));
@@ -173,16 +173,16 @@ private Q_SLOTS:
         QCOMPARE(s.p.anzahl(), punkte);
         if (!punkte)
             return;
-        QCOMPARE(fuellung(s.p, v, 0), hell);
-        QCOMPARE(l2ax(v, s.p, 0), 400LL);
-        QCOMPARE(l2ay(v, s.p, 0), 300LL);
+        QCOMPARE(modell::fuellung(s.p, v, 0), hell);
+        QCOMPARE(modell::l2ax(v, s.p, 0), 400LL);
+        QCOMPARE(modell::l2ay(v, s.p, 0), 300LL);
         taste(&w->flaeche(), QEvent::KeyPress, key, symbol, true); // the platform's repeats place nothing
         taste(&w->flaeche(), QEvent::KeyRelease, key, symbol, true);
         QVERIFY(s.p.laufend());
         QCOMPARE(s.p.anzahl(), 1);
         taste(&w->flaeche(), QEvent::KeyRelease, key, symbol);
         QVERIFY(!s.p.laufend());
-        QCOMPARE(fuellung(s.p, v, 0), dunkel);
+        QCOMPARE(modell::fuellung(s.p, v, 0), dunkel);
         QCOMPARE(s.p.farbe(0), dunkel);
     }
 
@@ -240,7 +240,7 @@ private Q_SLOTS:
         anderes.show();
         QApplication::setActiveWindow(&anderes);
         QTRY_VERIFY(!w->zustand().p.laufend());
-        QCOMPARE(fuellung(w->zustand().p, w->ansicht(), 0), modell::rotDunkel);
+        QCOMPARE(modell::fuellung(w->zustand().p, w->ansicht(), 0), modell::rotDunkel);
     }
 
     void scrollTastenUndRad()
@@ -277,7 +277,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(v.shift, -504LL, 1500);
         QCOMPARE(v.breite, 1000);
         QCOMPARE(v.hoehen[1], 1333);
-        QCOMPARE(l2ax(v, s.p, 0), 500LL);
+        QCOMPARE(modell::l2ax(v, s.p, 0), 500LL);
         QTRY_VERIFY(w->bilder().sichtbareScharf());
         QCOMPARE(w->bilder().bild(0).scharf.size(), QSize(1000, 750));
     }
@@ -547,8 +547,8 @@ private Q_SLOTS:
         QVERIFY(ablauf::arbeiterVon(s.p.aufnahme(0))->stumm());
         QCOMPARE(h.text(), QStringLiteral("Die Aufnahme ist stumm – ist das Mikrofon eingeschaltet?"));
         QVERIFY(!h.hasFocus() && h.focusPolicy() == Qt::NoFocus && h.testAttribute(Qt::WA_TransparentForMouseEvents));
-        const int r = punktradius(v) + 2;
-        const auto kreis = [&](int i) { return QRect(int(l2ax(v, s.p, i)) - r, int(l2ay(v, s.p, i)) - r, 2 * r + 1, 2 * r + 1); };
+        const int r = modell::punktradius(v) + 2;
+        const auto kreis = [&](int i) { return QRect(int(modell::l2ax(v, s.p, i)) - r, int(modell::l2ay(v, s.p, i)) - r, 2 * r + 1, 2 * r + 1); };
         QVERIFY(!h.geometry().intersects(kreis(0)));
         QVERIFY(h.geometry().bottom() > w->height() / 2);
 

@@ -137,7 +137,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         bild::bildbibliothek::sicherstellen();
-        const basis::ergebnis<QByteArray> k = alsMp3(ton::klang{audiotest::sinus(440, 1.3)}, QString(), 30s);
+        const basis::ergebnis<QByteArray> k = ton::alsMp3(ton::klang{audiotest::sinus(440, 1.3)}, QString(), 30s);
         QVERIFY2(k.ok(), qPrintable(k.satz()));
         programmMp3 = *k;
     }

@@ -201,7 +201,7 @@ private Q_SLOTS:
         bild::bildbibliothek::sicherstellen();
         ton::klang ton;
         ton.samples = audiotest::sinus(440, 0.15);
-        const basis::ergebnis<QByteArray> mp3 = alsMp3(ton, QString(), 30s);
+        const basis::ergebnis<QByteArray> mp3 = ton::alsMp3(ton, QString(), 30s);
         QVERIFY2(mp3, qPrintable(mp3.satz()));
         // Lengths 1, 2 and 0 modulo 3: "==", "=" and no padding.
         std::vector<QByteArray> mp3s;
