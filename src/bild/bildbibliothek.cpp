@@ -427,21 +427,61 @@ bool istDokument(const QByteArray &anfang)
     return anfang.startsWith("%PDF-");
 }
 
+namespace {
+
+// Bytes in memory through libvips; `aufrichten`: turn by the EXIF orientation, as a picture file
+// is shown (a PDF shows its JPEGs as stored).
+ergebnis<skaliert> pufferSkalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch,
+                                   bool aufrichten)
+{
+    // The blob refers to the bytes without copying them; the QByteArray outlives the call.
+    VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
+    ergebnis<skaliert> e = skalierenMit(
+        [&] {
+            vips::VImage kopf = vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), "");
+            if (aufrichten)
+                return kopf;
+            kopf = kopf.copy();
+            vips_image_remove(kopf.get_image(), VIPS_META_ORIENTATION);
+            return kopf;
+        },
+        [&](int b, int h, bool genau) {
+            return vips::VImage::thumbnail_buffer(blob, b, thumbnailOptionen(h, genau)->set("no_rotate", !aufrichten));
+        },
+        breite, hoehe, von, bis, abbruch);
+    vips_area_unref(VIPS_AREA(blob));
+    return e;
+}
+
+// A document's page at exactly `groesse`, rows von to bis − 1: a page that is one JPEG shrinks
+// while it loads, as a picture file does; any other is drawn at that size, as sharp as the
+// window's device pixels whatever their number.
+ergebnis<skaliert> blattSkalieren(const QString &pfad, int blatt, QSize groesse, int von, int bis, const std::atomic<bool> *abbruch)
+{
+    if (groesse.isEmpty())
+        return fehlschlagen(QStringLiteral("Die Zielgröße ist leer."));
+    if (bis < 0 || bis > groesse.height())
+        bis = groesse.height();
+    von = std::clamp(von, 0, bis);
+    if (const QByteArray jpeg = dokument::seitenbild(pfad, blatt, groesse); !jpeg.isEmpty()) {
+        ergebnis<skaliert> e = pufferSkalieren(jpeg, groesse.width(), groesse.height(), von, bis, abbruch, false);
+        // A JPEG that does not decode is left to the renderer, which names what is wrong.
+        if (e || e.art() == fehlschlag::art::abgebrochen)
+            return e;
+    }
+    ergebnis<QImage> seite = dokument::zeichnen(pfad, blatt, groesse, von, bis);
+    if (!seite)
+        return seite.fehler();
+    return skaliert{*std::move(seite), false};
+}
+
+} // namespace
+
 ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch, int blatt)
 {
     const QByteArray name = vipsName(pfad);
-    if (blatt >= 0) {
-        // Drawn at the size shown: as sharp as the window's device pixels, whatever their number.
-        if (breite <= 0 || hoehe <= 0)
-            return fehlschlagen(QStringLiteral("Die Zielgröße ist leer."));
-        if (bis < 0 || bis > hoehe)
-            bis = hoehe;
-        von = std::clamp(von, 0, bis);
-        ergebnis<QImage> seite = dokument::zeichnen(pfad, blatt, QSize(breite, hoehe), von, bis);
-        if (!seite)
-            return seite.fehler();
-        return skaliert{*std::move(seite), false};
-    }
+    if (blatt >= 0)
+        return blattSkalieren(pfad, blatt, QSize(breite, hoehe), von, bis, abbruch);
     // A document's page has its own branch above; only a file may be a BMP.
     QFile datei(pfad);
     if (datei.open(QIODevice::ReadOnly) && istBmp(datei.read(2)))
@@ -461,14 +501,7 @@ ergebnis<skaliert> skalieren(const QByteArray &bytes, int breite, int hoehe, int
     sicherstellen();
     if (istBmp(bytes))
         return bmpSkalieren([&] { return bmpAusBytes(bytes); }, breite, hoehe, von, bis, abbruch);
-    // The blob refers to the bytes without copying them; the QByteArray outlives the call.
-    VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
-    ergebnis<skaliert> e = skalierenMit(
-        [&] { return vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), ""); },
-        [&](int b, int h, bool genau) { return vips::VImage::thumbnail_buffer(blob, b, thumbnailOptionen(h, genau)); },
-        breite, hoehe, von, bis, abbruch);
-    vips_area_unref(VIPS_AREA(blob));
-    return e;
+    return pufferSkalieren(bytes, breite, hoehe, von, bis, abbruch, true);
 }
 
 double dekodierMegapixel(const QString &lader, QSize pixel, QSize ziel)
@@ -521,13 +554,13 @@ ergebnis<std::vector<QSize>> blaetterLesen(const QString &pfad)
 
 ergebnis<QByteArray> blattAlsPng(const QString &pfad, int blatt, QSize groesse)
 {
-    const ergebnis<QImage> bild = dokument::zeichnen(pfad, blatt, groesse, 0, groesse.height());
+    const ergebnis<skaliert> bild = blattSkalieren(pfad, blatt, groesse, 0, -1, nullptr);
     if (!bild)
         return bild.fehler();
     QByteArray png;
     QBuffer puffer(&png);
     puffer.open(QIODevice::WriteOnly);
-    if (!bild->save(&puffer, "PNG"))
+    if (!bild->bild.save(&puffer, "PNG"))
         return fehlschlagen(QStringLiteral("Die Seite ließ sich nicht als PNG schreiben."));
     return png;
 }
@@ -654,10 +687,10 @@ ergebnis<bildschirmfassung> fuerBildschirme(const QByteArray &bytes)
 ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, int blatt, QSize blattgroesse)
 {
     if (blatt >= 0) {
-        const ergebnis<QImage> seite = dokument::zeichnen(pfad, blatt, blattgroesse, 0, blattgroesse.height());
+        const ergebnis<skaliert> seite = blattSkalieren(pfad, blatt, blattgroesse, 0, -1, nullptr);
         if (!seite)
             return seite.fehler();
-        return fassungMit([&] { return ausQImage(*seite); });
+        return fassungMit([&] { return ausQImage(seite->bild); });
     }
     QFile datei(pfad);
     if (datei.open(QIODevice::ReadOnly) && istBmp(datei.read(2)))

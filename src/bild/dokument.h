@@ -2,6 +2,7 @@
 
 #include "basis/ergebnis.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QSizeF>
@@ -21,5 +22,10 @@ ergebnis<std::vector<QSizeF>> seiten(const QString &pfad);
 
 // Rows von to bis − 1 of page `blatt` drawn at `groesse` pixels, on white.
 ergebnis<QImage> zeichnen(const QString &pfad, int blatt, QSize groesse, int von, int bis);
+
+// The undecoded JPEG that page `blatt` consists of, when the page shows that one picture alone,
+// upright, over all of its area, in proportions those of `groesse`; empty otherwise (then the page
+// is drawn).
+QByteArray seitenbild(const QString &pfad, int blatt, QSize groesse);
 
 } // namespace dokument

@@ -23,4 +23,9 @@ ergebnis<QImage> zeichnen(const QString &, int, QSize, int, int)
     return ohne();
 }
 
+QByteArray seitenbild(const QString &, int, QSize)
+{
+    return {};
+}
+
 } // namespace dokument

@@ -1,6 +1,7 @@
 // The decoder as the window uses it: shrink-on-load and enlargement must look like a full Lanczos3
 // resample, pictures come out upright, and a truncated file shows what can be decoded.
 #include "bild/bildbibliothek.h"
+#include "bild/dokument.h"
 #include "bilddatei.h"
 #include "dokumente.h"
 #include "lanczos3.h"
@@ -299,6 +300,84 @@ private Q_SLOTS:
         QVERIFY(k);
         QCOMPARE(k->groesse, (*blaetter)[1]);
         QCOMPARE(k->medientyp, QStringLiteral("image/png"));
+    }
+
+    // A page that is one photograph hands over its JPEG as it is, and is decoded from it as the
+    // page shows it; every other page is drawn. Either way the window sees what a PDF viewer draws.
+    void seitenbild_data()
+    {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<bool>("jpeg");
+        QTest::newRow("Foto als Seite") << "foto" << true;
+        QTest::newRow("Foto mit Farbprofil") << "profil" << true;
+        QTest::newRow("EXIF gedreht, die Seite zeigt es wie gespeichert") << "exif" << true;
+        QTest::newRow("Seite gedreht") << "gedreht" << false;
+        QTest::newRow("Foto mit Rand auf A4") << "rand" << false;
+        QTest::newRow("PNG") << "png" << false;
+        QTest::newRow("ein zweites Bild darüber") << "zwei" << false;
+    }
+
+    void seitenbild()
+    {
+        QFETCH(QString, art);
+        QFETCH(bool, jpeg);
+#ifdef Q_OS_WIN
+        QSKIP("Die Windows-Fassung öffnet keine PDF-Dokumente (siehe dokument).");
+#endif
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        QString foto = dokumente::tapete(art == QLatin1String("profil") ? QStringLiteral("Path") : QStringLiteral("Autumn"),
+                                         QStringLiteral("1280x800"));
+        QStringList optionen;
+        if (art == QLatin1String("exif")) {
+            const QString gedreht = ordner.filePath(QStringLiteral("gedreht.jpg"));
+            QVERIFY(QFile::copy(foto, gedreht));
+            QVERIFY(dokumente::laeuft(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                                                    QStringLiteral("-Orientation#=6"), gedreht}));
+            foto = gedreht;
+            optionen = QStringList{QStringLiteral("--rotation=none")};
+        } else if (art == QLatin1String("gedreht")) {
+            optionen = QStringList{QStringLiteral("--rotation=90")};
+        } else if (art == QLatin1String("rand")) {
+            optionen = QStringList{QStringLiteral("--pagesize=A4")};
+        } else if (art == QLatin1String("png")) {
+            foto = ordner.filePath(QStringLiteral("foto.png"));
+            vips::VImage::new_from_file(dokumente::tapete(QStringLiteral("Autumn"), QStringLiteral("1280x800")).toUtf8().constData())
+                .pngsave(foto.toUtf8().constData());
+        }
+        QString pdf = dokumente::pdfAus(ordner, QStringLiteral("seite.pdf"), {foto}, optionen);
+        if (art == QLatin1String("zwei"))
+            pdf = dokumente::ueberlagert(ordner, QStringLiteral("zwei.pdf"), pdf,
+                                         dokumente::pdfAus(ordner, QStringLiteral("oben.pdf"),
+                                                           {dokumente::tapete(QStringLiteral("Path"), QStringLiteral("640x480"))},
+                                                           {QStringLiteral("--pagesize=200ptx100pt")}));
+        QVERIFY(!pdf.isEmpty());
+        const ergebnis<std::vector<QSize>> blaetter = bildbibliothek::blaetterLesen(pdf);
+        QVERIFY2(blaetter, qPrintable(blaetter.satz()));
+        const QSize ziel(640, int(std::lround(640.0 * blaetter->front().height() / blaetter->front().width())));
+
+        const QByteArray roh = dokument::seitenbild(pdf, 0, ziel);
+        if (jpeg) {
+            QFile original(foto);
+            QVERIFY(original.open(QIODevice::ReadOnly));
+            QVERIFY(roh == original.readAll());
+        } else {
+            QVERIFY(roh.isEmpty());
+        }
+        // Another page's proportions: not this page.
+        QVERIFY(dokument::seitenbild(pdf, 0, QSize(ziel.height(), ziel.width())).isEmpty());
+
+        const ergebnis<bildbibliothek::skaliert> fenster = bildbibliothek::skalieren(pdf, ziel.width(), ziel.height(), 0, -1, nullptr, 0);
+        const ergebnis<QImage> gezeichnet = dokument::zeichnen(pdf, 0, ziel, 0, ziel.height());
+        QVERIFY2(fenster && gezeichnet, qPrintable(fenster ? gezeichnet.satz() : fenster.satz()));
+        QCOMPARE(fenster->bild.size(), ziel);
+        const double db = psnr(fenster->bild, *gezeichnet);
+        qInfo("%.1f dB against the page drawn", db);
+        QVERIFY2(db >= 30, qPrintable(QString::number(db)));
+        // Rows of the page alone are the same rows.
+        const ergebnis<bildbibliothek::skaliert> band = bildbibliothek::skalieren(pdf, ziel.width(), ziel.height(), 100, 200, nullptr, 0);
+        QVERIFY(band);
+        QVERIFY(psnr(band->bild, fenster->bild.copy(0, 100, ziel.width(), 100)) >= 40);
     }
 
     // Documents that give no page: each named in German, none with the library's words.

@@ -26,12 +26,19 @@ inline bool laeuft(const QString &programm, const QStringList &argumente)
     return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// A PDF whose pages are the pictures, in order (img2pdf embeds JPEGs as they are); its path, or
-// empty when img2pdf failed.
-inline QString pdfAus(const QTemporaryDir &ordner, const QString &name, const QStringList &bilder)
+// A PDF whose pages are the pictures, in order (img2pdf embeds JPEGs as they are), with img2pdf's
+// `optionen` (page size, rotation); its path, or empty when img2pdf failed.
+inline QString pdfAus(const QTemporaryDir &ordner, const QString &name, const QStringList &bilder, const QStringList &optionen = {})
 {
     const QString pfad = ordner.filePath(name);
-    return laeuft(QStringLiteral("img2pdf"), QStringList(bilder) << QStringLiteral("-o") << pfad) ? pfad : QString();
+    return laeuft(QStringLiteral("img2pdf"), optionen + bilder + QStringList{QStringLiteral("-o"), pfad}) ? pfad : QString();
+}
+
+// The pages of `pdf` with those of `darueber` drawn over them (qpdf's overlay).
+inline QString ueberlagert(const QTemporaryDir &ordner, const QString &name, const QString &pdf, const QString &darueber)
+{
+    const QString pfad = ordner.filePath(name);
+    return laeuft(QStringLiteral("qpdf"), {pdf, QStringLiteral("--overlay"), darueber, QStringLiteral("--"), pfad}) ? pfad : QString();
 }
 
 // The document `pdf`, opened only with the password "geheim".
