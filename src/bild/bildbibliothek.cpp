@@ -538,16 +538,20 @@ ergebnis<QByteArray> alsPng(const QByteArray &bytes, QSize hoechstens)
     return png;
 }
 
-ergebnis<std::vector<QSize>> blaetterLesen(const QString &pfad)
+ergebnis<std::vector<ergebnis<QSize>>> blaetterLesen(const QString &pfad)
 {
-    const ergebnis<std::vector<QSizeF>> seiten = dokument::seiten(pfad);
+    const ergebnis<std::vector<ergebnis<QSizeF>>> seiten = dokument::seiten(pfad);
     if (!seiten)
         return seiten.fehler();
-    std::vector<QSize> groessen;
+    std::vector<ergebnis<QSize>> groessen;
     groessen.reserve(seiten->size());
-    for (const QSizeF s : *seiten) {
-        const double mass = blattPixel / std::max(s.width(), s.height());
-        groessen.emplace_back(std::max(1, int(std::lround(s.width() * mass))), std::max(1, int(std::lround(s.height() * mass))));
+    for (const ergebnis<QSizeF> &s : *seiten) {
+        if (!s) {
+            groessen.emplace_back(s.fehler());
+            continue;
+        }
+        const double mass = blattPixel / std::max(s->width(), s->height());
+        groessen.emplace_back(QSize(std::max(1, int(std::lround(s->width() * mass))), std::max(1, int(std::lround(s->height() * mass)))));
     }
     return groessen;
 }

@@ -40,9 +40,10 @@ bool istDokument(const QByteArray &anfang);
 // device pixels instead, whatever their number.
 inline constexpr int blattPixel = 2560;
 
-// Each page's upright size at that scale, in order. A document with a password, without pages or
-// that cannot be read fails with a German sentence saying so.
-ergebnis<std::vector<QSize>> blaetterLesen(const QString &pfad);
+// Each page's upright size at that scale, in order; a page that cannot be read fails alone. A
+// document with a password, without pages or that cannot be read fails with a German sentence
+// saying so.
+ergebnis<std::vector<ergebnis<QSize>>> blaetterLesen(const QString &pfad);
 
 // The loader that reads a picture starting with `anfang` ("pngload_buffer"); empty when none does.
 // BMP is read by Qt's image reader ("bmpload"): libvips has no loader of its own for it.

@@ -16,9 +16,9 @@
 // says so in German.
 namespace dokument {
 
-// Each page's size in points (1/72 inch), in order. Fails with a German sentence: a document with
-// a password, without pages, damaged, or none at all.
-ergebnis<std::vector<QSizeF>> seiten(const QString &pfad);
+// Each page's size in points (1/72 inch), in order; a page that cannot be read fails alone, with
+// a German sentence. The document fails with one: a password, no pages, damaged, or none at all.
+ergebnis<std::vector<ergebnis<QSizeF>>> seiten(const QString &pfad);
 
 // Rows von to bis − 1 of page `blatt` drawn at `groesse` pixels, on white.
 ergebnis<QImage> zeichnen(const QString &pfad, int blatt, QSize groesse, int von, int bis);

@@ -13,7 +13,7 @@ fehlschlag ohne()
 
 } // namespace
 
-ergebnis<std::vector<QSizeF>> seiten(const QString &)
+ergebnis<std::vector<ergebnis<QSizeF>>> seiten(const QString &)
 {
     return ohne();
 }

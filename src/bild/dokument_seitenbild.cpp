@@ -6,11 +6,11 @@
 
 // qpdf's smart pointers are the standard ones.
 #define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/Pipeline.hh>
 
 #include <cmath>
 #include <exception>
@@ -159,9 +159,14 @@ QByteArray seitenbild(const QString &pfad, int blatt, QSize groesse)
         QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processFile(QFile::encodeName(pfad).constData());
-        const std::vector<QPDFPageObjectHelper> seiten = QPDFPageDocumentHelper(pdf).getAllPages();
+        std::vector<QPDFPageObjectHelper> seiten = QPDFPageDocumentHelper(pdf).getAllPages();
         if (std::size_t(blatt) >= seiten.size())
             return {};
+        // poppler leaves out an entry of the page tree that is no page, qpdf keeps it: from there
+        // on their page numbers differ, and poppler draws.
+        for (std::size_t n = 0; n <= std::size_t(blatt); ++n)
+            if (!seiten[n].getObjectHandle().isDictionary())
+                return {};
         return bildDerSeite(seiten[std::size_t(blatt)], groesse);
     } catch (const std::exception &x) {
         // Whatever qpdf cannot read, poppler draws or names.

@@ -59,37 +59,46 @@ ergebnis<foto> oeffnen(const QString &datei)
 namespace {
 
 // Reads only the pages' sizes: a page is drawn when it is shown or saved, like a picture's pixels.
-ergebnis<std::vector<foto>> dokumentOeffnen(const foto &f)
+// A page that does not open is named; the others open, keeping their own page numbers.
+ergebnis<dateifotos> dokumentOeffnen(const foto &f)
 {
-    const ergebnis<std::vector<QSize>> blaetter = bildbibliothek::blaetterLesen(f.datei);
+    const ergebnis<std::vector<ergebnis<QSize>>> blaetter = bildbibliothek::blaetterLesen(f.datei);
     if (!blaetter)
         return blaetter.fehler();
-    std::vector<foto> fotos;
-    fotos.reserve(blaetter->size());
+    dateifotos d;
+    d.fotos.reserve(blaetter->size());
     for (std::size_t n = 0; n < blaetter->size(); ++n) {
-        if (const ergebnis<void> groesse = foto::groessePruefen((*blaetter)[n]); !groesse)
-            return fehlschlagen(QStringLiteral("Seite %1: %2").arg(n + 1).arg(groesse.satz()));
+        const ergebnis<QSize> &blatt = (*blaetter)[n];
+        const ergebnis<void> groesse = blatt ? foto::groessePruefen(*blatt) : ergebnis<void>(blatt.fehler());
+        if (!groesse) {
+            d.fehlend += QStringLiteral("Seite %1 fehlt: %2 ").arg(n + 1).arg(groesse.satz());
+            continue;
+        }
         foto seite = f;
         seite.blatt = int(n);
-        seite.pixel = (*blaetter)[n];
-        fotos.push_back(std::move(seite));
+        seite.pixel = *blatt;
+        d.fotos.push_back(std::move(seite));
     }
-    return fotos;
+    if (d.fotos.empty())
+        return fehlschlagen(QStringLiteral("Das PDF-Dokument enthält keine lesbare Seite."));
+    if (!d.fehlend.isEmpty())
+        d.fehlend += QStringLiteral("Die übrigen Seiten sind geöffnet.");
+    return d;
 }
 
-ergebnis<std::vector<foto>> alleOeffnen(const QString &datei)
+ergebnis<dateifotos> alleOeffnen(const QString &datei)
 {
     ergebnis<foto> f = oeffnen(datei);
     if (!f)
         return f.fehler();
     if (f->lader == QLatin1String("pdfload"))
         return dokumentOeffnen(*f);
-    return std::vector<foto>{*std::move(f)};
+    return dateifotos{{*std::move(f)}};
 }
 
 } // namespace
 
-ergebnis<std::vector<foto>> fotosLaden(const QString &datei)
+ergebnis<dateifotos> fotosLaden(const QString &datei)
 {
     // Runs on the pool's threads: nothing may leave it as an exception.
     try {
@@ -104,10 +113,10 @@ ergebnis<std::vector<foto>> fotosLaden(const QString &datei)
 
 ergebnis<foto> fotoLaden(const QString &datei)
 {
-    ergebnis<std::vector<foto>> fotos = fotosLaden(datei);
+    ergebnis<dateifotos> fotos = fotosLaden(datei);
     if (!fotos)
         return fotos.fehler();
-    return std::move(fotos->front());
+    return std::move(fotos->fotos.front());
 }
 
 foto fotoAusSpeicher(const QString &datei, const fotobytes &bytes, const QString &medientyp, QSize pixel)
@@ -130,14 +139,16 @@ fotoliste fotolisteLaden(const QStringList &argumente, std::vector<fotoliste::un
     // served far sooner than one per core.
     QThreadPool oeffner;
     oeffner.setMaxThreadCount(std::max(8, 4 * QThread::idealThreadCount()));
-    const QList<ergebnis<std::vector<foto>>> geladen = QtConcurrent::blockingMapped(&oeffner, argumente, &fotosLaden);
+    const QList<ergebnis<dateifotos>> geladen = QtConcurrent::blockingMapped(&oeffner, argumente, &fotosLaden);
     for (qsizetype i = 0; i < geladen.size(); ++i) {
-        const ergebnis<std::vector<foto>> &e = geladen[i];
+        const ergebnis<dateifotos> &e = geladen[i];
         if (e) {
-            for (const foto &bild : *e) {
+            for (const foto &bild : e->fotos) {
                 f.argumente.push_back(bild.datei);
                 f.foto.push_back(bild);
             }
+            if (fehler && !e->fehlend.isEmpty())
+                fehler->push_back({argumente[i], e->fehlend});
         } else if (fehler) {
             fehler->push_back({argumente[i], e.satz()});
         }

@@ -259,7 +259,7 @@ private Q_SLOTS:
         QVERIFY(ordner.isValid());
 #ifdef Q_OS_WIN
         // The Windows libvips comes without poppler: a document is named as such, in German.
-        const ergebnis<std::vector<QSize>> ohne = bildbibliothek::blaetterLesen(dokumente::ohneSeiten(ordner, QStringLiteral("a.pdf")));
+        const ergebnis<std::vector<ergebnis<QSize>>> ohne = bildbibliothek::blaetterLesen(dokumente::ohneSeiten(ordner, QStringLiteral("a.pdf")));
         QVERIFY(!ohne);
         QVERIFY2(ohne.satz().startsWith(QStringLiteral("Diese Fassung von Klangmal öffnet keine PDF-Dokumente.")), qPrintable(ohne.satz()));
         QSKIP("Die Windows-Fassung zeichnet keine PDF-Seiten (ihrer libvips fehlt poppler).");
@@ -273,13 +273,14 @@ private Q_SLOTS:
         QFile datei(pdf);
         QVERIFY(datei.open(QIODevice::ReadOnly));
         QVERIFY(bildbibliothek::istDokument(datei.read(bildbibliothek::anfangsbytes)));
-        const ergebnis<std::vector<QSize>> blaetter = bildbibliothek::blaetterLesen(pdf);
+        const ergebnis<std::vector<ergebnis<QSize>>> blaetter = bildbibliothek::blaetterLesen(pdf);
         QVERIFY2(blaetter, qPrintable(blaetter.satz()));
         QCOMPARE(blaetter->size(), std::size_t(2));
-        QCOMPARE((*blaetter)[0].width(), bildbibliothek::blattPixel);
-        QVERIFY(std::abs((*blaetter)[0].height() - 1600) <= 3);
-        QCOMPARE((*blaetter)[1].height(), bildbibliothek::blattPixel);
-        QVERIFY(std::abs((*blaetter)[1].width() - 1707) <= 3);
+        QVERIFY((*blaetter)[0] && (*blaetter)[1]);
+        QCOMPARE((*blaetter)[0]->width(), bildbibliothek::blattPixel);
+        QVERIFY(std::abs((*blaetter)[0]->height() - 1600) <= 3);
+        QCOMPARE((*blaetter)[1]->height(), bildbibliothek::blattPixel);
+        QVERIFY(std::abs((*blaetter)[1]->width() - 1707) <= 3);
 
         // Each page is its own photograph, drawn at the size asked for.
         const QSize ziel(640, 400);
@@ -294,11 +295,11 @@ private Q_SLOTS:
         QVERIFY2(db >= 30 && db2 >= 30, qPrintable(QStringLiteral("%1 dB, %2 dB").arg(db).arg(db2)));
         QVERIFY(psnr(erste->bild, original(quer, ziel).mirrored()) < 25);
 
-        const ergebnis<QByteArray> png = bildbibliothek::blattAlsPng(pdf, 1, (*blaetter)[1]);
+        const ergebnis<QByteArray> png = bildbibliothek::blattAlsPng(pdf, 1, *(*blaetter)[1]);
         QVERIFY2(png, qPrintable(png.satz()));
         const ergebnis<bildbibliothek::kopf> k = bildbibliothek::kopfLesen(*png);
         QVERIFY(k);
-        QCOMPARE(k->groesse, (*blaetter)[1]);
+        QCOMPARE(k->groesse, *(*blaetter)[1]);
         QCOMPARE(k->medientyp, QStringLiteral("image/png"));
     }
 
@@ -333,7 +334,7 @@ private Q_SLOTS:
             const QString gedreht = ordner.filePath(QStringLiteral("gedreht.jpg"));
             QVERIFY(QFile::copy(foto, gedreht));
             QVERIFY(dokumente::laeuft(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
-                                                                    QStringLiteral("-Orientation#=6"), gedreht}));
+                                                                   QStringLiteral("-Orientation#=6"), gedreht}));
             foto = gedreht;
             optionen = QStringList{QStringLiteral("--rotation=none")};
         } else if (art == QLatin1String("gedreht")) {
@@ -352,9 +353,9 @@ private Q_SLOTS:
                                                            {dokumente::tapete(QStringLiteral("Path"), QStringLiteral("640x480"))},
                                                            {QStringLiteral("--pagesize=200ptx100pt")}));
         QVERIFY(!pdf.isEmpty());
-        const ergebnis<std::vector<QSize>> blaetter = bildbibliothek::blaetterLesen(pdf);
+        const ergebnis<std::vector<ergebnis<QSize>>> blaetter = bildbibliothek::blaetterLesen(pdf);
         QVERIFY2(blaetter, qPrintable(blaetter.satz()));
-        const QSize ziel(640, int(std::lround(640.0 * blaetter->front().height() / blaetter->front().width())));
+        const QSize ziel(640, int(std::lround(640.0 * blaetter->front()->height() / blaetter->front()->width())));
 
         const QByteArray roh = dokument::seitenbild(pdf, 0, ziel);
         if (jpeg) {
@@ -378,6 +379,36 @@ private Q_SLOTS:
         const ergebnis<bildbibliothek::skaliert> band = bildbibliothek::skalieren(pdf, ziel.width(), ziel.height(), 100, 200, nullptr, 0);
         QVERIFY(band);
         QVERIFY(psnr(band->bild, fenster->bild.copy(0, 100, ziel.width(), 100)) >= 40);
+    }
+
+    // After an entry of the page tree that is no page, poppler's page numbers and qpdf's differ:
+    // each page still shows its own photograph.
+    void seitenbildNachFehlseite()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Die Windows-Fassung öffnet keine PDF-Dokumente (siehe dokument).");
+#endif
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        const QList<QColor> farben{Qt::red, Qt::green, Qt::blue};
+        QList<QByteArray> jpegs;
+        for (const QColor &f : farben)
+            jpegs << alsJpeg(vips::VImage::black(64, 48, vips::VImage::option()->set("bands", 3))
+                             + std::vector<double>{double(f.red()), double(f.green()), double(f.blue())});
+        const QString pdf = dokumente::fotosMitFehlseite(ordner, QStringLiteral("drei.pdf"), jpegs, 64, 48);
+        QVERIFY(!pdf.isEmpty());
+        const ergebnis<std::vector<ergebnis<QSize>>> blaetter = bildbibliothek::blaetterLesen(pdf);
+        QVERIFY2(blaetter, qPrintable(blaetter.satz()));
+        QCOMPARE(blaetter->size(), std::size_t(4));
+        for (int n = 0; n < 3; ++n) {
+            const ergebnis<bildbibliothek::skaliert> b = bildbibliothek::skalieren(pdf, 64, 48, 0, -1, nullptr, n);
+            QVERIFY2(b, qPrintable(b.satz()));
+            const QColor c = b->bild.pixelColor(32, 24);
+            const QColor soll = farben[n];
+            QVERIFY2(std::abs(c.red() - soll.red()) + std::abs(c.green() - soll.green()) + std::abs(c.blue() - soll.blue()) < 30,
+                     qPrintable(QStringLiteral("Seite %1: %2").arg(n + 1).arg(c.name())));
+        }
+        QVERIFY(!dokument::seitenbild(pdf, 0, QSize(64, 48)).isEmpty());
     }
 
     // Documents that give no page: each named in German, none with the library's words.
@@ -413,7 +444,7 @@ private Q_SLOTS:
             }
         }
         QVERIFY(!pdf.isEmpty());
-        const ergebnis<std::vector<QSize>> blaetter = bildbibliothek::blaetterLesen(pdf);
+        const ergebnis<std::vector<ergebnis<QSize>>> blaetter = bildbibliothek::blaetterLesen(pdf);
         QVERIFY(!blaetter);
         QVERIFY2(blaetter.satz().startsWith(satz), qPrintable(blaetter.satz()));
     }

@@ -157,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(scharf.width(), geraet.width());
         const QSize ganz(geraet.width(), foto::anzeigehoehe(f.foto[1].pixel, geraet.width()));
         const ergebnis<bildbibliothek::skaliert> direkt = bildbibliothek::skalieren(pdf, ganz.width(), ganz.height(), s.bild(1).scharfVon,
-                                                                                   s.bild(1).scharfVon + scharf.height(), nullptr, 1);
+                                                                                    s.bild(1).scharfVon + scharf.height(), nullptr, 1);
         QVERIFY2(direkt, qPrintable(direkt.satz()));
         QImage gleich = scharf.convertToFormat(QImage::Format_RGB32);
         gleich.setDevicePixelRatio(1);
