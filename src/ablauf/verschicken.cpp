@@ -35,7 +35,7 @@ ergebnis<seitenfoto> versandfoto(const foto &f, std::size_t k)
         if (!was.isEmpty())
             return fehlschlagen(was + QStringLiteral(" Bitte legen Sie die Datei wieder so ab, wie sie beim Öffnen war, und speichern Sie erneut."),
                                 fehlschlag::art::veraendert);
-        e = bildbibliothek::fuerBildschirme(f.datei, f.blatt, f.pixel);
+        e = bildbibliothek::fuerBildschirme(f.datei, f.lader, f.blatt, f.pixel);
     }
     if (!e)
         return fehlschlagen(QStringLiteral("%1 ließ sich nicht verkleinern: %2").arg(fotoname(f, k), e.satz()));

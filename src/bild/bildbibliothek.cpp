@@ -1,12 +1,12 @@
 #include "bild/bildbibliothek.h"
 
 #include "basis/meldung.h"
+#include "bild/bildoeffner.h"
 #include "bild/dokument.h"
 #include "bild/vergroessern.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QMimeDatabase>
 #include <QtEndian>
 
@@ -31,22 +31,6 @@ void sicherstellen()
 }
 
 namespace {
-
-// libvips takes file names in UTF-8 everywhere: on Windows it opens them through the wide calls.
-// Qt's encodeName would give the ANSI code page there, which garbles every name it cannot spell.
-QByteArray vipsName(const QString &pfad)
-{
-    return pfad.toUtf8();
-}
-
-bool liegtQuer(const vips::VImage &bild)
-{
-    // Orientations 5 to 8 turn the stored picture by 90 degrees.
-    if (bild.get_typeof(VIPS_META_ORIENTATION) == 0)
-        return false;
-    const int o = bild.get_int(VIPS_META_ORIENTATION);
-    return o >= 5 && o <= 8;
-}
 
 void abbrechenWenn(VipsImage *bild, VipsProgress *, gpointer schalter)
 {
@@ -113,56 +97,6 @@ bool istBmp(const QByteArray &anfang)
     return anfang.startsWith("BM");
 }
 
-// The Qt picture's pixels as four 8-bit bands in memory of libvips' own: an image made on the
-// QImage's memory would outlive it (copy_memory keeps an image in memory as it is).
-vips::VImage rgbaKopie(const QImage &bild)
-{
-    const QImage rgba = bild.convertToFormat(QImage::Format_RGBA8888); // rows of exactly width × 4 bytes
-    // Copied by libvips into memory it frees itself (no allocator shared across the DLL on Windows).
-    VipsImage *kopie = vips_image_new_from_memory_copy(rgba.constBits(), size_t(rgba.sizeInBytes()), rgba.width(), rgba.height(), 4,
-                                                       VIPS_FORMAT_UCHAR);
-    if (!kopie)
-        throw vips::VError();
-    return vips::VImage(kopie);
-}
-
-// libvips reads BMP only through ImageMagick, which refuses it from a file here and is missing in
-// the Windows build: Qt's own reader decodes it, upright as it is stored, into sRGB bands.
-vips::VImage bmpDekodieren(QIODevice &quelle)
-{
-    QImageReader leser(&quelle, "bmp");
-    QImage bild = leser.read();
-    if (bild.isNull())
-        throw vips::VError(QStringLiteral("Qt image reader: %1").arg(leser.errorString()).toStdString());
-    const bool alpha = bild.hasAlphaChannel();
-    vips::VImage v = rgbaKopie(bild);
-    if (!alpha)
-        v = v.extract_band(0, vips::VImage::option()->set("n", 3));
-    return v.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-}
-
-vips::VImage bmpAusDatei(const QString &pfad)
-{
-    QFile datei(pfad);
-    if (!datei.open(QIODevice::ReadOnly))
-        throw vips::VError(QStringLiteral("%1: %2").arg(pfad, datei.errorString()).toStdString());
-    return bmpDekodieren(datei);
-}
-
-vips::VImage bmpAusBytes(const QByteArray &bytes)
-{
-    QBuffer puffer;
-    puffer.setData(bytes);
-    puffer.open(QIODevice::ReadOnly);
-    return bmpDekodieren(puffer);
-}
-
-QSize bmpGroesse(QIODevice &quelle)
-{
-    QImageReader leser(&quelle, "bmp");
-    return leser.size();
-}
-
 // The generic loader also opens videos and documents, reading them whole; it is asked only for
 // the still-picture formats that no other loader reads.
 bool magickErlaubt(const QByteArray &anfang)
@@ -199,14 +133,6 @@ QString laderFinden(const QByteArray &anfang)
     if (name.startsWith(QLatin1String("magickload")) && !magickErlaubt(anfang))
         return {};
     return name;
-}
-
-ergebnis<kopf> mitGroesse(kopf k, const vips::VImage &bild)
-{
-    k.groesse = liegtQuer(bild) ? QSize(bild.height(), bild.width()) : QSize(bild.width(), bild.height());
-    if (k.groesse.isEmpty())
-        return fehlschlagen(QStringLiteral("Das Bild hat keine Pixel."));
-    return k;
 }
 
 // ISO base media files (HEIF, AVIF) name their brands in the leading "ftyp" box.
@@ -258,6 +184,24 @@ QString medientyp(const QByteArray &anfang, const QString &lader)
     return mime.mimeTypeForData(anfang).name();
 }
 
+namespace {
+
+// The header of a picture whose loader is known: its upright size.
+ergebnis<kopf> kopfMit(kopf k, bildoeffner &&bild)
+{
+    try {
+        k.groesse = bild.groesse();
+    } catch (const vips::VError &e) {
+        grundVon(e);
+        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
+    }
+    if (k.groesse.isEmpty())
+        return fehlschlagen(QStringLiteral("Das Bild hat keine Pixel."));
+    return k;
+}
+
+} // namespace
+
 ergebnis<kopf> kopfLesen(const QByteArray &bytes)
 {
     sicherstellen();
@@ -268,22 +212,8 @@ ergebnis<kopf> kopfLesen(const QByteArray &bytes)
     if (k.lader.isEmpty())
         return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     k.medientyp = medientyp(bytes.left(anfangsbytes), k.lader);
-    if (k.lader == QLatin1String("bmpload")) {
-        QBuffer puffer;
-        puffer.setData(bytes);
-        puffer.open(QIODevice::ReadOnly);
-        k.groesse = bmpGroesse(puffer);
-        if (k.groesse.isEmpty())
-            return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
-        return k;
-    }
-    try {
-        return mitGroesse(std::move(k), vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), "",
-                                                                      vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)));
-    } catch (const vips::VError &e) {
-        grundVon(e);
-        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
-    }
+    QString lader = k.lader;
+    return kopfMit(std::move(k), bildoeffner(bytes, std::move(lader)));
 }
 
 ergebnis<kopf> kopfLesen(const QString &pfad, const QByteArray &anfang)
@@ -294,32 +224,8 @@ ergebnis<kopf> kopfLesen(const QString &pfad, const QByteArray &anfang)
     if (k.lader.isEmpty())
         return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     k.medientyp = medientyp(anfang, k.lader);
-    if (k.lader == QLatin1String("bmpload")) {
-        QFile datei(pfad);
-        if (datei.open(QIODevice::ReadOnly))
-            k.groesse = bmpGroesse(datei);
-        if (k.groesse.isEmpty())
-            return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
-        return k;
-    }
-    // The loader the first bytes named, called directly: asking every loader again would cost a
-    // millisecond per file, and a start with hundreds of photos waits for it.
-    const QByteArray art = k.lader.section(u'_', 0, 0).toLatin1();
-    const QByteArray ausQuelle = art + "_source";
-    try {
-        vips::VImage bild;
-        if (vips_type_find("VipsOperation", ausQuelle.constData())) {
-            vips::VSource quelle = vips::VSource::new_from_file(vipsName(pfad).constData());
-            vips::VImage::call(ausQuelle.constData(), vips::VImage::option()->set("source", quelle)->set("out", &bild));
-        } else {
-            vips::VImage::call(art.constData(), vips::VImage::option()
-                ->set("filename", vipsName(pfad).constData())->set("out", &bild));
-        }
-        return mitGroesse(std::move(k), bild);
-    } catch (const vips::VError &e) {
-        grundVon(e);
-        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
-    }
+    QString lader = k.lader;
+    return kopfMit(std::move(k), bildoeffner(pfad, std::move(lader)));
 }
 
 namespace {
@@ -335,7 +241,7 @@ struct eigenmass
 eigenmass massLesen(const vips::VImage &kopf)
 {
     eigenmass m;
-    m.groesse = liegtQuer(kopf) ? QSize(kopf.height(), kopf.width()) : QSize(kopf.width(), kopf.height());
+    m.groesse = aufrecht(kopf);
     const QByteArray lader = kopf.get_typeof(VIPS_META_LOADER) ? kopf.get_string(VIPS_META_LOADER) : "";
     m.gezeichnet = lader.startsWith("svgload") || lader.startsWith("pdfload");
     return m;
@@ -396,61 +302,21 @@ ergebnis<skaliert> skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int ho
     return e;
 }
 
-// thumbnail's options for exactly b × h; `genau`: a truncated file fails instead of showing what
-// it has.
-vips::VOption *thumbnailOptionen(int h, bool genau)
+// The opened picture, reduced or enlarged to exactly breite × hoehe.
+ergebnis<skaliert> oeffnerSkalieren(bildoeffner &bild, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch,
+                                    bool aufrichten = true)
 {
-    return vips::VImage::option()->set("height", h)->set("size", VIPS_SIZE_FORCE)->set("option_string", genau ? "fail_on=truncated" : "");
-}
-
-// A picture Qt decodes (BMP), decoded once and resampled like the others (Lanczos3; enlarged by
-// skalierenMit).
-template <class Dekodieren>
-ergebnis<skaliert> bmpSkalieren(Dekodieren dekodieren, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
-{
-    std::optional<vips::VImage> bmp;
-    const auto ganz = [&]() -> const vips::VImage & {
-        if (!bmp)
-            bmp = dekodieren();
-        return *bmp;
-    };
     return skalierenMit(
-        ganz,
-        [&](int b, int h, bool) { return ganz().thumbnail_image(b, vips::VImage::option()->set("height", h)->set("size", VIPS_SIZE_FORCE)); },
-        breite, hoehe, von, bis, abbruch);
-}
-
-} // namespace
-
-bool istDokument(const QByteArray &anfang)
-{
-    return anfang.startsWith("%PDF-");
-}
-
-namespace {
-
-// Bytes in memory through libvips; `aufrichten`: turn by the EXIF orientation, as a picture file
-// is shown (a PDF shows its JPEGs as stored).
-ergebnis<skaliert> pufferSkalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch,
-                                   bool aufrichten)
-{
-    // The blob refers to the bytes without copying them; the QByteArray outlives the call.
-    VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
-    ergebnis<skaliert> e = skalierenMit(
         [&] {
-            vips::VImage kopf = vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), "");
+            vips::VImage kopf = bild.kopf();
             if (aufrichten)
                 return kopf;
             kopf = kopf.copy();
             vips_image_remove(kopf.get_image(), VIPS_META_ORIENTATION);
             return kopf;
         },
-        [&](int b, int h, bool genau) {
-            return vips::VImage::thumbnail_buffer(blob, b, thumbnailOptionen(h, genau)->set("no_rotate", !aufrichten));
-        },
-        breite, hoehe, von, bis, abbruch);
-    vips_area_unref(VIPS_AREA(blob));
-    return e;
+        [&](int b, int h, bool genau) { return bild.verkleinert(b, h, VIPS_SIZE_FORCE, genau, aufrichten); }, breite, hoehe, von, bis,
+        abbruch);
 }
 
 // A document's page at exactly `groesse`, rows von to bis − 1: a page that is one JPEG shrinks
@@ -464,7 +330,8 @@ ergebnis<skaliert> blattSkalieren(const QString &pfad, int blatt, QSize groesse,
         bis = groesse.height();
     von = std::clamp(von, 0, bis);
     if (const QByteArray jpeg = dokument::seitenbild(pfad, blatt, groesse); !jpeg.isEmpty()) {
-        ergebnis<skaliert> e = pufferSkalieren(jpeg, groesse.width(), groesse.height(), von, bis, abbruch, false);
+        bildoeffner bild(jpeg, QStringLiteral("jpegload_buffer"));
+        ergebnis<skaliert> e = oeffnerSkalieren(bild, groesse.width(), groesse.height(), von, bis, abbruch, false);
         // A JPEG that does not decode is left to the renderer, which names what is wrong.
         if (e || e.art() == fehlschlag::art::abgebrochen)
             return e;
@@ -477,31 +344,25 @@ ergebnis<skaliert> blattSkalieren(const QString &pfad, int blatt, QSize groesse,
 
 } // namespace
 
-ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch, int blatt)
+bool istDokument(const QByteArray &anfang)
 {
-    const QByteArray name = vipsName(pfad);
+    return anfang.startsWith("%PDF-");
+}
+
+ergebnis<skaliert> skalieren(const QString &pfad, const QString &lader, int breite, int hoehe, int von, int bis,
+                             const std::atomic<bool> *abbruch, int blatt)
+{
     if (blatt >= 0)
         return blattSkalieren(pfad, blatt, QSize(breite, hoehe), von, bis, abbruch);
-    // A document's page has its own branch above; only a file may be a BMP.
-    QFile datei(pfad);
-    if (datei.open(QIODevice::ReadOnly) && istBmp(datei.read(2)))
-        return bmpSkalieren([&] { return bmpAusDatei(pfad); }, breite, hoehe, von, bis, abbruch);
-    datei.close();
-    // A source, not a file name: vips would read options out of a name that ends in brackets.
-    return skalierenMit(
-        [&] { return vips::VImage::new_from_source(vips::VSource::new_from_file(name.constData()), ""); },
-        [&](int b, int h, bool genau) {
-            return vips::VImage::thumbnail_source(vips::VSource::new_from_file(name.constData()), b, thumbnailOptionen(h, genau));
-        },
-        breite, hoehe, von, bis, abbruch);
+    bildoeffner bild(pfad, lader);
+    return oeffnerSkalieren(bild, breite, hoehe, von, bis, abbruch);
 }
 
 ergebnis<skaliert> skalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     sicherstellen();
-    if (istBmp(bytes))
-        return bmpSkalieren([&] { return bmpAusBytes(bytes); }, breite, hoehe, von, bis, abbruch);
-    return pufferSkalieren(bytes, breite, hoehe, von, bis, abbruch, true);
+    bildoeffner bild(bytes, laderFinden(bytes.left(anfangsbytes)));
+    return oeffnerSkalieren(bild, breite, hoehe, von, bis, abbruch);
 }
 
 double dekodierMegapixel(const QString &lader, QSize pixel, QSize ziel)
@@ -576,11 +437,6 @@ vips::VImage ausQImage(const QImage &bild)
 {
     const vips::VImage v = rgbaKopie(bild);
     return v.extract_band(0, vips::VImage::option()->set("n", 3)).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-}
-
-vips::VOption *bildschirmOptionen()
-{
-    return vips::VImage::option()->set("height", bildschirmPixel)->set("size", VIPS_SIZE_DOWN);
 }
 
 QByteArray kodiert(const vips::VImage &bild, const char *endung, vips::VOption *optionen)
@@ -678,17 +534,12 @@ ergebnis<bildschirmfassung> fassungMit(Machen machen)
 
 ergebnis<bildschirmfassung> fuerBildschirme(const QByteArray &bytes)
 {
-    if (istBmp(bytes))
-        return fassungMit([&] { return bmpAusBytes(bytes).thumbnail_image(bildschirmPixel, bildschirmOptionen()); });
-    return fassungMit([&] {
-        VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
-        vips::VImage bild = vips::VImage::thumbnail_buffer(blob, bildschirmPixel, bildschirmOptionen()).copy_memory();
-        vips_area_unref(VIPS_AREA(blob));
-        return bild;
-    });
+    sicherstellen();
+    bildoeffner bild(bytes, laderFinden(bytes.left(anfangsbytes)));
+    return fassungMit([&] { return bild.verkleinert(bildschirmPixel, bildschirmPixel, VIPS_SIZE_DOWN); });
 }
 
-ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, int blatt, QSize blattgroesse)
+ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, const QString &lader, int blatt, QSize blattgroesse)
 {
     if (blatt >= 0) {
         const ergebnis<skaliert> seite = blattSkalieren(pfad, blatt, blattgroesse, 0, -1, nullptr);
@@ -696,13 +547,8 @@ ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, int blatt, QSiz
             return seite.fehler();
         return fassungMit([&] { return ausQImage(seite->bild); });
     }
-    QFile datei(pfad);
-    if (datei.open(QIODevice::ReadOnly) && istBmp(datei.read(2)))
-        return fassungMit([&] { return bmpAusDatei(pfad).thumbnail_image(bildschirmPixel, bildschirmOptionen()); });
-    const QByteArray name = vipsName(pfad);
-    return fassungMit([&] {
-        return vips::VImage::thumbnail_source(vips::VSource::new_from_file(name.constData()), bildschirmPixel, bildschirmOptionen());
-    });
+    bildoeffner bild(pfad, lader);
+    return fassungMit([&] { return bild.verkleinert(bildschirmPixel, bildschirmPixel, VIPS_SIZE_DOWN); });
 }
 
 namespace {
@@ -731,17 +577,28 @@ privates privatesVon(const vips::VImage &bild)
 
 } // namespace
 
-privates privatesLesen(const QByteArray &anfang)
+namespace {
+
+privates privatesAus(bildoeffner &&bild)
 {
-    sicherstellen();
-    if (istBmp(anfang) || istDokument(anfang))
+    if (!bild.mitMetadaten())
         return {};
     try {
-        return privatesVon(vips::VImage::new_from_buffer(anfang.constData(), size_t(anfang.size()), ""));
+        return privatesVon(bild.kopf());
     } catch (const vips::VError &) {
         vips_error_clear();
         return {};
     }
+}
+
+} // namespace
+
+privates privatesLesen(const QByteArray &anfang)
+{
+    sicherstellen();
+    if (istDokument(anfang))
+        return {};
+    return privatesAus(bildoeffner(anfang, laderFinden(anfang.left(anfangsbytes))));
 }
 
 privates privatesLesen(const QString &pfad)
@@ -751,14 +608,9 @@ privates privatesLesen(const QString &pfad)
     if (!datei.open(QIODevice::ReadOnly))
         return {};
     const QByteArray anfang = datei.read(anfangsbytes);
-    if (istBmp(anfang) || istDokument(anfang))
+    if (istDokument(anfang))
         return {};
-    try {
-        return privatesVon(vips::VImage::new_from_source(vips::VSource::new_from_file(vipsName(pfad).constData()), ""));
-    } catch (const vips::VError &) {
-        vips_error_clear();
-        return {};
-    }
+    return privatesAus(bildoeffner(pfad, laderFinden(anfang)));
 }
 
 } // namespace bildbibliothek

@@ -287,7 +287,7 @@ private Q_SLOTS:
         // The pages that open are drawn as themselves: red, then blue.
         for (const auto &[k, farbe] : {std::pair{1, QColor(Qt::red)}, std::pair{2, QColor(Qt::blue)}}) {
             const foto &f = q.fotos.foto[std::size_t(k)];
-            const ergebnis<bildbibliothek::skaliert> b = bildbibliothek::skalieren(f.datei, 64, 64 * f.pixel.height() / f.pixel.width(), 0, -1,
+            const ergebnis<bildbibliothek::skaliert> b = bildbibliothek::skalieren(f.datei, f.lader, 64, 64 * f.pixel.height() / f.pixel.width(), 0, -1,
                                                                                    nullptr, f.blatt);
             QVERIFY2(b, qPrintable(b.satz()));
             QCOMPARE(b->bild.pixelColor(20, 20), farbe);

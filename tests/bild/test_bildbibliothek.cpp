@@ -31,6 +31,13 @@ QByteArray alsPng(const vips::VImage &bild)
     return vipsKodiert(bild, ".png");
 }
 
+// The loader a photo of the file has, as opening it finds it.
+QString laderVon(const QString &pfad)
+{
+    QFile datei(pfad);
+    return datei.open(QIODevice::ReadOnly) ? bildbibliothek::laderErkennen(datei.read(bildbibliothek::anfangsbytes)) : QString();
+}
+
 } // namespace
 
 class test_bildbibliothek : public QObject
@@ -174,7 +181,7 @@ private Q_SLOTS:
         QVERIFY2(k, qPrintable(k.satz()));
         QCOMPARE(k->groesse, quelle);
         const QImage ganz = bildbibliothek::skalieren(jpeg, 400, 600)->bild;
-        const ergebnis<bildbibliothek::skaliert> band = bildbibliothek::skalieren(pfad, 400, 600, von, bis);
+        const ergebnis<bildbibliothek::skaliert> band = bildbibliothek::skalieren(pfad, laderVon(pfad), 400, 600, von, bis);
         QVERIFY2(band, qPrintable(band.satz()));
         QCOMPARE(band->bild.size(), QSize(400, bis - von));
         QCOMPARE(band->bild, ganz.copy(0, von, 400, bis - von));
@@ -205,11 +212,11 @@ private Q_SLOTS:
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             halt = true;
         });
-        const ergebnis<bildbibliothek::skaliert> e = bildbibliothek::skalieren(pfad, ziel, ziel, 0, -1, &halt);
+        const ergebnis<bildbibliothek::skaliert> e = bildbibliothek::skalieren(pfad, laderVon(pfad), ziel, ziel, 0, -1, &halt);
         anhalten.join();
         QVERIFY(!e);
         QCOMPARE(e.art(), fehlschlag::art::abgebrochen);
-        QVERIFY(bildbibliothek::skalieren(pfad, 200, 200)); // the same file, not stopped
+        QVERIFY(bildbibliothek::skalieren(pfad, laderVon(pfad), 200, 200)); // the same file, not stopped
     }
 
     void keinBild()
@@ -241,7 +248,7 @@ private Q_SLOTS:
             QCOMPARE(k->medientyp, QStringLiteral("image/bmp"));
         }
         const QImage referenz = pruefbild::lanczos3(bild, QSize(450, 300));
-        for (const ergebnis<bildbibliothek::skaliert> &e : {bildbibliothek::skalieren(bmp, 450, 300), bildbibliothek::skalieren(pfad, 450, 300)}) {
+        for (const ergebnis<bildbibliothek::skaliert> &e : {bildbibliothek::skalieren(bmp, 450, 300), bildbibliothek::skalieren(pfad, laderVon(pfad), 450, 300)}) {
             QVERIFY2(e, qPrintable(e.satz()));
             QCOMPARE(e->bild.size(), QSize(450, 300));
             const double db = psnr(e->bild, referenz);
@@ -285,8 +292,8 @@ private Q_SLOTS:
         // Each page is its own photograph, drawn at the size asked for.
         const QSize ziel(640, 400);
         const auto original = [&](const QString &jpeg, QSize g) { return pruefbild::lanczos3(vips::VImage::new_from_file(jpeg.toUtf8().constData()), g); };
-        const ergebnis<bildbibliothek::skaliert> erste = bildbibliothek::skalieren(pdf, ziel.width(), ziel.height(), 0, -1, nullptr, 0);
-        const ergebnis<bildbibliothek::skaliert> zweite = bildbibliothek::skalieren(pdf, 400, 600, 0, -1, nullptr, 1);
+        const ergebnis<bildbibliothek::skaliert> erste = bildbibliothek::skalieren(pdf, QStringLiteral("pdfload"), ziel.width(), ziel.height(), 0, -1, nullptr, 0);
+        const ergebnis<bildbibliothek::skaliert> zweite = bildbibliothek::skalieren(pdf, QStringLiteral("pdfload"), 400, 600, 0, -1, nullptr, 1);
         QVERIFY2(erste && zweite, qPrintable(erste ? zweite.satz() : erste.satz()));
         QCOMPARE(erste->bild.size(), ziel);
         const double db = psnr(erste->bild, original(quer, ziel));
@@ -368,7 +375,7 @@ private Q_SLOTS:
         // Another page's proportions: not this page.
         QVERIFY(dokument::seitenbild(pdf, 0, QSize(ziel.height(), ziel.width())).isEmpty());
 
-        const ergebnis<bildbibliothek::skaliert> fenster = bildbibliothek::skalieren(pdf, ziel.width(), ziel.height(), 0, -1, nullptr, 0);
+        const ergebnis<bildbibliothek::skaliert> fenster = bildbibliothek::skalieren(pdf, QStringLiteral("pdfload"), ziel.width(), ziel.height(), 0, -1, nullptr, 0);
         const ergebnis<QImage> gezeichnet = dokument::zeichnen(pdf, 0, ziel, 0, ziel.height());
         QVERIFY2(fenster && gezeichnet, qPrintable(fenster ? gezeichnet.satz() : fenster.satz()));
         QCOMPARE(fenster->bild.size(), ziel);
@@ -376,7 +383,7 @@ private Q_SLOTS:
         qInfo("%.1f dB against the page drawn", db);
         QVERIFY2(db >= 30, qPrintable(QString::number(db)));
         // Rows of the page alone are the same rows.
-        const ergebnis<bildbibliothek::skaliert> band = bildbibliothek::skalieren(pdf, ziel.width(), ziel.height(), 100, 200, nullptr, 0);
+        const ergebnis<bildbibliothek::skaliert> band = bildbibliothek::skalieren(pdf, QStringLiteral("pdfload"), ziel.width(), ziel.height(), 100, 200, nullptr, 0);
         QVERIFY(band);
         QVERIFY(psnr(band->bild, fenster->bild.copy(0, 100, ziel.width(), 100)) >= 40);
     }
@@ -401,7 +408,7 @@ private Q_SLOTS:
         QVERIFY2(blaetter, qPrintable(blaetter.satz()));
         QCOMPARE(blaetter->size(), std::size_t(4));
         for (int n = 0; n < 3; ++n) {
-            const ergebnis<bildbibliothek::skaliert> b = bildbibliothek::skalieren(pdf, 64, 48, 0, -1, nullptr, n);
+            const ergebnis<bildbibliothek::skaliert> b = bildbibliothek::skalieren(pdf, QStringLiteral("pdfload"), 64, 48, 0, -1, nullptr, n);
             QVERIFY2(b, qPrintable(b.satz()));
             const QColor c = b->bild.pixelColor(32, 24);
             const QColor soll = farben[n];

@@ -156,7 +156,7 @@ private Q_SLOTS:
         const QSize geraet(int(std::ceil(672 * dpr)), scharf.height());
         QCOMPARE(scharf.width(), geraet.width());
         const QSize ganz(geraet.width(), foto::anzeigehoehe(f.foto[1].pixel, geraet.width()));
-        const ergebnis<bildbibliothek::skaliert> direkt = bildbibliothek::skalieren(pdf, ganz.width(), ganz.height(), s.bild(1).scharfVon,
+        const ergebnis<bildbibliothek::skaliert> direkt = bildbibliothek::skalieren(pdf, QStringLiteral("pdfload"), ganz.width(), ganz.height(), s.bild(1).scharfVon,
                                                                                     s.bild(1).scharfVon + scharf.height(), nullptr, 1);
         QVERIFY2(direkt, qPrintable(direkt.satz()));
         QImage gleich = scharf.convertToFormat(QImage::Format_RGB32);
