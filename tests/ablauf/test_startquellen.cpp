@@ -232,7 +232,7 @@ private Q_SLOTS:
 
         QTemporaryDir journale;
         sitzungsjournal j(journale.path(), &aufnahmeLesen);
-        std::unique_ptr<sitzung> s = sitzungAus(std::move(q), j);
+        const std::unique_ptr<spaltenprobe> s = sitzungAus(std::move(q), j);
         s->p.anhaengen({2, 0.5, 0.25, rotDunkel}, griff(stelle->seitenaufnahme(mp3[0])));
         const QString ziel = ordner.filePath(QStringLiteral("aufsatz.html"));
         const ergebnis<seitegespeichert> e = speichern(*s, ziel, QString(), 60s, zeilenende::lf);
