@@ -40,8 +40,10 @@ private:
             return;
         if (!obj.isOperator()) {
             operanden.push_back(obj);
-            if (operanden.size() > 6)
+            if (operanden.size() > 6) {
                 gut = false;
+                terminateParsing();
+            }
             return;
         }
         const std::string op = obj.getOperatorValue();
@@ -59,6 +61,10 @@ private:
             gut = false;
         }
         operanden.clear();
+        // A page of text or drawings is told at its first operator: the rest of its content,
+        // which may be megabytes, is not read.
+        if (!gut)
+            terminateParsing();
     }
     void handleEOF() override { gut = gut && operanden.empty(); }
 
