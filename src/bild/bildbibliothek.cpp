@@ -16,6 +16,8 @@
 #include <mutex>
 #include <optional>
 
+namespace bild {
+
 namespace bildbibliothek {
 
 void sicherstellen()
@@ -23,7 +25,7 @@ void sicherstellen()
     static std::once_flag einmal;
     std::call_once(einmal, [] {
         if (VIPS_INIT("klangmal") != 0)
-            fehlerMelden(QStringLiteral("Die Bildbibliothek lässt sich nicht starten: %1").arg(QString::fromUtf8(vips_error_buffer())));
+            basis::fehlerMelden(QStringLiteral("Die Bildbibliothek lässt sich nicht starten: %1").arg(QString::fromUtf8(vips_error_buffer())));
         // No operation is ever repeated with the same arguments: a cache would only hold pixels
         // and open files beyond the display budget.
         vips_cache_set_max(0);
@@ -78,7 +80,7 @@ QString vipsFehler(const vips::VError &e)
 QString grundVon(const QString &bibliothek)
 {
     if (!bibliothek.isEmpty())
-        fehlerMelden(QStringLiteral("Bildbibliothek: %1").arg(QString(bibliothek).replace(u'\n', u' ').simplified()));
+        basis::fehlerMelden(QStringLiteral("Bildbibliothek: %1").arg(QString(bibliothek).replace(u'\n', u' ').simplified()));
     const auto enthaelt = [&](const char *was) { return bibliothek.contains(QLatin1String(was), Qt::CaseInsensitive); };
     if (enthaelt("out of memory") || enthaelt("memory allocation"))
         return QStringLiteral("Für das Bild reicht der Arbeitsspeicher nicht.");
@@ -187,42 +189,42 @@ QString medientyp(const QByteArray &anfang, const QString &lader)
 namespace {
 
 // The header of a picture whose loader is known: its upright size.
-ergebnis<kopf> kopfMit(kopf k, bildoeffner &&bild)
+basis::ergebnis<kopf> kopfMit(kopf k, bildoeffner &&bild)
 {
     try {
         k.groesse = bild.groesse();
     } catch (const vips::VError &e) {
         grundVon(e);
-        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
+        return basis::fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     }
     if (k.groesse.isEmpty())
-        return fehlschlagen(QStringLiteral("Das Bild hat keine Pixel."));
+        return basis::fehlschlagen(QStringLiteral("Das Bild hat keine Pixel."));
     return k;
 }
 
 } // namespace
 
-ergebnis<kopf> kopfLesen(const QByteArray &bytes)
+basis::ergebnis<kopf> kopfLesen(const QByteArray &bytes)
 {
     sicherstellen();
     if (bytes.isEmpty())
-        return fehlschlagen(QStringLiteral("Die Datei ist leer."));
+        return basis::fehlschlagen(QStringLiteral("Die Datei ist leer."));
     kopf k;
     k.lader = laderFinden(bytes.left(anfangsbytes));
     if (k.lader.isEmpty())
-        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
+        return basis::fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     k.medientyp = medientyp(bytes.left(anfangsbytes), k.lader);
     QString lader = k.lader;
     return kopfMit(std::move(k), bildoeffner(bytes, std::move(lader)));
 }
 
-ergebnis<kopf> kopfLesen(const QString &pfad, const QByteArray &anfang)
+basis::ergebnis<kopf> kopfLesen(const QString &pfad, const QByteArray &anfang)
 {
     sicherstellen();
     kopf k;
     k.lader = laderFinden(anfang);
     if (k.lader.isEmpty())
-        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
+        return basis::fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     k.medientyp = medientyp(anfang, k.lader);
     QString lader = k.lader;
     return kopfMit(std::move(k), bildoeffner(pfad, std::move(lader)));
@@ -252,18 +254,18 @@ eigenmass massLesen(const vips::VImage &kopf)
 // decoded, as browsers do. libvips enlarges with a bicubic interpolator whatever the kernel: an
 // axis that grows is loaded at the picture's own size and enlarged with Lanczos3 here.
 template <class Oeffnen, class Laden>
-ergebnis<skaliert> skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int hoehe, int von, int bis,
+basis::ergebnis<skaliert> skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int hoehe, int von, int bis,
                                 const std::atomic<bool> *abbruch)
 {
     sicherstellen();
     if (breite <= 0 || hoehe <= 0)
-        return fehlschlagen(QStringLiteral("Die Zielgröße ist leer."));
+        return basis::fehlschlagen(QStringLiteral("Die Zielgröße ist leer."));
     if (bis < 0 || bis > hoehe)
         bis = hoehe;
     von = std::clamp(von, 0, bis);
     if (von == bis)
-        return fehlschlagen(QStringLiteral("Der Ausschnitt ist leer."));
-    const auto abgebrochen = [] { return fehlschlagen(QStringLiteral("Das Dekodieren wurde abgebrochen."), fehlschlag::art::abgebrochen); };
+        return basis::fehlschlagen(QStringLiteral("Der Ausschnitt ist leer."));
+    const auto abgebrochen = [] { return basis::fehlschlagen(QStringLiteral("Das Dekodieren wurde abgebrochen."), basis::fehlschlag::art::abgebrochen); };
     auto machen = [&](bool genau) {
         const eigenmass eigen = massLesen(oeffnen());
         const int b = eigen.gezeichnet ? breite : std::min(breite, eigen.groesse.width());
@@ -290,20 +292,20 @@ ergebnis<skaliert> skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int ho
             e.bild = machen(false);
             e.unvollstaendig = true;
         } catch (const vips::VError &f) {
-            return fehlschlagen(grundVon(f));
+            return basis::fehlschlagen(grundVon(f));
         }
     }
     // Enlarging gives no picture when stopped, or when its memory cannot be had.
     if (e.bild.isNull()) {
         if (abbruch && abbruch->load())
             return abgebrochen();
-        return fehlschlagen(QStringLiteral("Für das vergrößerte Bild reicht der Arbeitsspeicher nicht."));
+        return basis::fehlschlagen(QStringLiteral("Für das vergrößerte Bild reicht der Arbeitsspeicher nicht."));
     }
     return e;
 }
 
 // The opened picture, reduced or enlarged to exactly breite × hoehe.
-ergebnis<skaliert> oeffnerSkalieren(bildoeffner &bild, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch,
+basis::ergebnis<skaliert> oeffnerSkalieren(bildoeffner &bild, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch,
                                     bool aufrichten = true)
 {
     return skalierenMit(
@@ -322,21 +324,21 @@ ergebnis<skaliert> oeffnerSkalieren(bildoeffner &bild, int breite, int hoehe, in
 // A document's page at exactly `groesse`, rows von to bis − 1: a page that is one JPEG shrinks
 // while it loads, as a picture file does; any other is drawn at that size, as sharp as the
 // window's device pixels whatever their number.
-ergebnis<skaliert> blattSkalieren(const QString &pfad, int blatt, QSize groesse, int von, int bis, const std::atomic<bool> *abbruch)
+basis::ergebnis<skaliert> blattSkalieren(const QString &pfad, int blatt, QSize groesse, int von, int bis, const std::atomic<bool> *abbruch)
 {
     if (groesse.isEmpty())
-        return fehlschlagen(QStringLiteral("Die Zielgröße ist leer."));
+        return basis::fehlschlagen(QStringLiteral("Die Zielgröße ist leer."));
     if (bis < 0 || bis > groesse.height())
         bis = groesse.height();
     von = std::clamp(von, 0, bis);
     if (const QByteArray jpeg = dokument::seitenbild(pfad, blatt, groesse); !jpeg.isEmpty()) {
         bildoeffner bild(jpeg, QStringLiteral("jpegload_buffer"));
-        ergebnis<skaliert> e = oeffnerSkalieren(bild, groesse.width(), groesse.height(), von, bis, abbruch, false);
+        basis::ergebnis<skaliert> e = oeffnerSkalieren(bild, groesse.width(), groesse.height(), von, bis, abbruch, false);
         // A JPEG that does not decode is left to the renderer, which names what is wrong.
-        if (e || e.art() == fehlschlag::art::abgebrochen)
+        if (e || e.art() == basis::fehlschlag::art::abgebrochen)
             return e;
     }
-    ergebnis<QImage> seite = dokument::zeichnen(pfad, blatt, groesse, von, bis);
+    basis::ergebnis<QImage> seite = dokument::zeichnen(pfad, blatt, groesse, von, bis);
     if (!seite)
         return seite.fehler();
     return skaliert{*std::move(seite), false};
@@ -349,7 +351,7 @@ bool istDokument(const QByteArray &anfang)
     return anfang.startsWith("%PDF-");
 }
 
-ergebnis<skaliert> skalieren(const QString &pfad, const QString &lader, int breite, int hoehe, int von, int bis,
+basis::ergebnis<skaliert> skalieren(const QString &pfad, const QString &lader, int breite, int hoehe, int von, int bis,
                              const std::atomic<bool> *abbruch, int blatt)
 {
     if (blatt >= 0)
@@ -358,7 +360,7 @@ ergebnis<skaliert> skalieren(const QString &pfad, const QString &lader, int brei
     return oeffnerSkalieren(bild, breite, hoehe, von, bis, abbruch);
 }
 
-ergebnis<skaliert> skalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+basis::ergebnis<skaliert> skalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     sicherstellen();
     bildoeffner bild(bytes, laderFinden(bytes.left(anfangsbytes)));
@@ -377,11 +379,11 @@ double dekodierMegapixel(const QString &lader, QSize pixel, QSize ziel)
     return double(pixel.width()) * pixel.height() / (teiler * teiler) / 1e6;
 }
 
-ergebnis<QByteArray> alsPng(const QByteArray &bytes, QSize hoechstens)
+basis::ergebnis<QByteArray> alsPng(const QByteArray &bytes, QSize hoechstens)
 {
     sicherstellen();
     VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
-    ergebnis<QByteArray> png = QByteArray();
+    basis::ergebnis<QByteArray> png = QByteArray();
     try {
         vips::VImage bild = vips::VImage::thumbnail_buffer(blob, hoechstens.width(), vips::VImage::option()
             ->set("height", hoechstens.height())->set("size", VIPS_SIZE_DOWN));
@@ -393,20 +395,20 @@ ergebnis<QByteArray> alsPng(const QByteArray &bytes, QSize hoechstens)
         png = QByteArray(static_cast<const char *>(speicher), qsizetype(laenge));
         g_free(speicher);
     } catch (const vips::VError &f) {
-        png = fehlschlagen(grundVon(f));
+        png = basis::fehlschlagen(grundVon(f));
     }
     vips_area_unref(VIPS_AREA(blob));
     return png;
 }
 
-ergebnis<std::vector<ergebnis<QSize>>> blaetterLesen(const QString &pfad)
+basis::ergebnis<std::vector<basis::ergebnis<QSize>>> blaetterLesen(const QString &pfad)
 {
-    const ergebnis<std::vector<ergebnis<QSizeF>>> seiten = dokument::seiten(pfad);
+    const basis::ergebnis<std::vector<basis::ergebnis<QSizeF>>> seiten = dokument::seiten(pfad);
     if (!seiten)
         return seiten.fehler();
-    std::vector<ergebnis<QSize>> groessen;
+    std::vector<basis::ergebnis<QSize>> groessen;
     groessen.reserve(seiten->size());
-    for (const ergebnis<QSizeF> &s : *seiten) {
+    for (const basis::ergebnis<QSizeF> &s : *seiten) {
         if (!s) {
             groessen.emplace_back(s.fehler());
             continue;
@@ -417,16 +419,16 @@ ergebnis<std::vector<ergebnis<QSize>>> blaetterLesen(const QString &pfad)
     return groessen;
 }
 
-ergebnis<QByteArray> blattAlsPng(const QString &pfad, int blatt, QSize groesse)
+basis::ergebnis<QByteArray> blattAlsPng(const QString &pfad, int blatt, QSize groesse)
 {
-    const ergebnis<skaliert> bild = blattSkalieren(pfad, blatt, groesse, 0, -1, nullptr);
+    const basis::ergebnis<skaliert> bild = blattSkalieren(pfad, blatt, groesse, 0, -1, nullptr);
     if (!bild)
         return bild.fehler();
     QByteArray png;
     QBuffer puffer(&png);
     puffer.open(QIODevice::WriteOnly);
     if (!bild->bild.save(&puffer, "PNG"))
-        return fehlschlagen(QStringLiteral("Die Seite ließ sich nicht als PNG schreiben."));
+        return basis::fehlschlagen(QStringLiteral("Die Seite ließ sich nicht als PNG schreiben."));
     return png;
 }
 
@@ -520,29 +522,29 @@ bildschirmfassung kodieren(vips::VImage bild)
 }
 
 template <class Machen>
-ergebnis<bildschirmfassung> fassungMit(Machen machen)
+basis::ergebnis<bildschirmfassung> fassungMit(Machen machen)
 {
     sicherstellen();
     try {
         return kodieren(machen());
     } catch (const vips::VError &e) {
-        return fehlschlagen(grundVon(e));
+        return basis::fehlschlagen(grundVon(e));
     }
 }
 
 } // namespace
 
-ergebnis<bildschirmfassung> fuerBildschirme(const QByteArray &bytes)
+basis::ergebnis<bildschirmfassung> fuerBildschirme(const QByteArray &bytes)
 {
     sicherstellen();
     bildoeffner bild(bytes, laderFinden(bytes.left(anfangsbytes)));
     return fassungMit([&] { return bild.verkleinert(bildschirmPixel, bildschirmPixel, VIPS_SIZE_DOWN); });
 }
 
-ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, const QString &lader, int blatt, QSize blattgroesse)
+basis::ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, const QString &lader, int blatt, QSize blattgroesse)
 {
     if (blatt >= 0) {
-        const ergebnis<skaliert> seite = blattSkalieren(pfad, blatt, blattgroesse, 0, -1, nullptr);
+        const basis::ergebnis<skaliert> seite = blattSkalieren(pfad, blatt, blattgroesse, 0, -1, nullptr);
         if (!seite)
             return seite.fehler();
         return fassungMit([&] { return ausQImage(seite->bild); });
@@ -614,3 +616,5 @@ privates privatesLesen(const QString &pfad)
 }
 
 } // namespace bildbibliothek
+
+} // namespace bild

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QImageReader>
 
+namespace bild {
+
 namespace {
 
 bool istBmpLader(const QString &lader)
@@ -152,3 +154,5 @@ bool bildoeffner::mitMetadaten() const
 {
     return !istBmpLader(lader);
 }
+
+} // namespace bild

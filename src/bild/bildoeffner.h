@@ -9,6 +9,8 @@
 
 #include <vips/vips8>
 
+namespace bild {
+
 // One picture opened for decoding, from a file or from bytes in memory. The loader its first
 // bytes named chooses how: libvips reads what it needs where the picture lies (a JPEG shrinks
 // while it loads); a BMP, which libvips reads only through ImageMagick (refusing it from a file
@@ -52,3 +54,5 @@ QSize aufrecht(const vips::VImage &bild);
 
 // The Qt picture's pixels as four 8-bit bands in memory of libvips' own.
 vips::VImage rgbaKopie(const QImage &bild);
+
+} // namespace bild

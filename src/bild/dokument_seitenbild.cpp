@@ -15,6 +15,8 @@
 #include <cmath>
 #include <exception>
 
+namespace bild {
+
 // A page that is one photograph (what scanners, phones and img2pdf make) keeps it as the JPEG it
 // was: handed over undecoded, it shrinks while it loads like a picture file, where poppler would
 // decode all of its pixels for every size drawn. qpdf reads the page's few objects without
@@ -176,9 +178,11 @@ QByteArray seitenbild(const QString &pfad, int blatt, QSize groesse)
         return bildDerSeite(seiten[std::size_t(blatt)], groesse);
     } catch (const std::exception &x) {
         // Whatever qpdf cannot read, poppler draws or names.
-        fehlerMelden(QStringLiteral("%1: qpdf: %2").arg(pfad, QString::fromLocal8Bit(x.what())));
+        basis::fehlerMelden(QStringLiteral("%1: qpdf: %2").arg(pfad, QString::fromLocal8Bit(x.what())));
         return {};
     }
 }
 
 } // namespace dokument
+
+} // namespace bild
