@@ -105,7 +105,8 @@ bool rgbOderGrau(QPDFObjectHandle farben)
     return n.isInteger() && (n.getIntValue() == 3 || n.getIntValue() == 1);
 }
 
-// A JPEG shown as PDF shows it: 8-bit RGB or grey, no masks, no decode ranges, no second filter.
+// A JPEG shown as PDF shows it: 8-bit RGB or grey, no masks, no decode ranges, no second filter,
+// not in a layer that a viewer may hide.
 bool schlichtesJpeg(QPDFObjectHandle bild)
 {
     if (!bild.isStream())
@@ -118,7 +119,7 @@ bool schlichtesJpeg(QPDFObjectHandle bild)
     return d.getKey("/Subtype").isNameAndEquals("/Image") && filter.isNameAndEquals("/DCTDecode")
            && rgbOderGrau(d.getKey("/ColorSpace")) && tiefe.isInteger()
            && tiefe.getIntValue() == 8 && !d.hasKey("/DecodeParms") && !d.hasKey("/Decode") && !d.hasKey("/SMask")
-           && !d.hasKey("/Mask") && !d.hasKey("/ImageMask");
+           && !d.hasKey("/Mask") && !d.hasKey("/ImageMask") && !d.hasKey("/OC");
 }
 
 QByteArray bildDerSeite(QPDFPageObjectHelper seite, QSize groesse)
