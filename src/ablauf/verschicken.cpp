@@ -37,7 +37,7 @@ basis::ergebnis<seite::seitenfoto> versandfoto(const modell::foto &f, std::size_
         if (!was.isEmpty())
             return basis::fehlschlagen(was + QStringLiteral(" Bitte legen Sie die Datei wieder so ab, wie sie beim Öffnen war, und speichern Sie erneut."),
                                 basis::fehlschlag::art::veraendert);
-        e = bild::bildbibliothek::fuerBildschirme(f.datei, f.blatt, f.pixel);
+        e = bild::bildbibliothek::fuerBildschirme(f.datei, f.lader, f.blatt, f.pixel);
     }
     if (!e)
         return basis::fehlschlagen(QStringLiteral("%1 ließ sich nicht verkleinern: %2").arg(fotoname(f, k), e.satz()));
