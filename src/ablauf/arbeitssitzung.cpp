@@ -4,6 +4,7 @@
 #include "ablauf/seitenname.h"
 #include "ablauf/tonaufnahme.h"
 #include "ablauf/verschicken.h"
+#include "basis/groessentext.h"
 #include "basis/meldung.h"
 #include "basis/plattform.h"
 #include "modell/geometrie.h"
@@ -14,7 +15,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 
 namespace {
 
@@ -477,7 +477,7 @@ void arbeitssitzung::verschickt(const speicherende &ende)
         return;
     }
     const QFileInfo seite(ende.zielpfad);
-    const QString groesse = QLocale(QLocale::German).formattedDataSize(e->seite.groesse, 1, QLocale::DataSizeSIFormat);
+    const QString groesse = groesseText(e->seite.groesse);
     Q_EMIT hinweis(QStringLiteral("Zum Verschicken gespeichert: „%1“ (%2) in „%3“.")
                        .arg(seite.fileName(), groesse, QDir::toNativeSeparators(seite.absolutePath())),
                    keinPunkt);

@@ -1,22 +1,13 @@
 #include "bild/fotodatei.h"
 
+#include "basis/groessentext.h"
 #include "basis/plattform.h"
 #include "basis/pruefsumme.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QLocale>
 
 namespace fotodatei {
-
-namespace {
-
-QString groesseText(qint64 bytes)
-{
-    return QLocale(QLocale::German).formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
-}
-
-} // namespace
 
 dateistand standLesen(const QFile &offen)
 {

@@ -8,6 +8,7 @@
 
 #include "ablauf/arbeitssitzung.h"
 #include "ablauf/seitenname.h"
+#include "basis/groessentext.h"
 #include "basis/plattform.h"
 #include "bild/fotoladen.h"
 
@@ -83,22 +84,6 @@ private Q_SLOTS:
         QFETCH(bool, ausSeite);
         QFETCH(QString, vorschlag);
         QCOMPARE(vorgeschlagenerSeitenname(datei, ausSeite), vorschlag);
-    }
-
-    void groessen_data()
-    {
-        QTest::addColumn<qint64>("bytes");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("Bytes") << qint64(812) << "812 Bytes";
-        QTest::newRow("kB") << qint64(38400) << "38 kB";
-        QTest::newRow("MB") << qint64(12'400'000) << "12,4 MB";
-        QTest::newRow("GB") << qint64(1'234'000'000) << "1,2 GB";
-    }
-    void groessen()
-    {
-        QFETCH(qint64, bytes);
-        QFETCH(QString, text);
-        QCOMPARE(groesseText(bytes), text);
     }
 
     // The folder as the system names it (on Unix „~“ for the home folder, on Windows the whole
