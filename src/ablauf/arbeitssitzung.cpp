@@ -26,7 +26,6 @@ aufnahme::einstellungen mitKonverter(const QString &konverter)
 }
 
 const QString stummText = QStringLiteral("Die Aufnahme ist stumm – ist das Mikrofon eingeschaltet?");
-const QString grenzeText = QStringLiteral("Aufnahme nach 2 Minuten beendet");
 const QString keinMikrofonText = QStringLiteral("Kein Mikrofon gefunden – Aufnahmen sind nicht möglich.");
 constexpr quint64 keinPunkt = ~quint64(0);
 
@@ -133,6 +132,13 @@ void arbeitssitzung::abspielen(std::shared_ptr<const klang> ton)
     Q_EMIT neuZeichnen();
 }
 
+qint64 arbeitssitzung::grenzeMs() const
+{
+    aufnahme::einstellungen e;
+    e.grenze = grenzePuffer;
+    return e.grenzeMs();
+}
+
 void arbeitssitzung::anzeigeErneuern()
 {
     const std::optional<laufendeaufnahme> l = s.p.laufend();
@@ -146,7 +152,7 @@ void arbeitssitzung::anzeigeErneuern()
         return;
     }
     const auto a = arbeiterVon(s.p.aufnahme(i));
-    s.anzeige = aufnahmeanzeige{l->kennung, seitDruck.elapsed(), a ? a->pegel() : 0.0};
+    s.anzeige = aufnahmeanzeige{l->kennung, seitDruck.elapsed(), a ? a->pegel() : 0.0, grenzeMs()};
     Q_EMIT neuZeichnen();
 }
 
@@ -327,7 +333,7 @@ void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnah
             Q_EMIT neuZeichnen();
         }
         if (grenze && !a->stumm())
-            Q_EMIT hinweis(grenzeText, k);
+            Q_EMIT hinweis(grenzeErreichtText(grenzeMs()), k);
         else if (a->stumm())
             Q_EMIT hinweis(stummText, k);
         else if (const QString text = a->stoerung(); !text.isEmpty())
