@@ -168,25 +168,7 @@ void arbeitsfenster::contextMenuEvent(QContextMenuEvent *e)
     const QPoint p = cv->mapFrom(this, e->pos());
     kontextaktionen k;
     k.punktDa = arbeit->punktAn(sicht, p.x(), p.y());
-    k.wiedergeben = [this, p] { arbeit->wiedergeben(sicht, p.x(), p.y()); };
-    k.entfernen = [this, p] {
-        arbeit->entfernen(sicht, p.x(), p.y());
-        cv->update();
-    };
-    k.rueckgaengig = [this] {
-        arbeit->rueckgaengig();
-        cv->update();
-    };
-    k.wiederholen = [this] {
-        arbeit->wiederholen();
-        cv->update();
-    };
-    k.hinzufuegen = [this] { bilderHinzufuegenWaehlen(); };
-    k.speichern = [this] { arbeit->speichern(); };
-    k.speichernUnter = [this] { speichernUnterWaehlen(); };
-    k.verschicken = [this] { versandAnbieten(); };
-    k.anleitung = [this] { anleitungZeigen(); };
-    k.schliessen = [this] { close(); };
+    k.tun = [this, p](befehl b) { ausfuehren(b, p); };
     kontextmenueOeffnen(this, e->globalPos(), std::move(k));
     e->accept();
 }
@@ -261,8 +243,6 @@ void arbeitsfenster::versandAnbieten()
 bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
 {
     const QPoint p = zeiger();
-    const int H = height();
-    const fotoliste &f = arbeit->zustand().f;
     const linkeTaste links = linkeTasteErkennen(QGuiApplication::platformName(), e->nativeScanCode(), e->nativeVirtualKey());
     if (links != linkeTaste::keine) {
         if (arbeit->druecken(links, sicht, p.x(), p.y()))
@@ -270,97 +250,69 @@ bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
         cv->update();
         return true;
     }
-    if (kuerzel(e))
-        return true;
-    // The letters are the lower-case keys: with Shift held they are other keys.
-    const bool klein = !(e->modifiers() & Qt::ShiftModifier);
-    switch (e->key()) {
-    case Qt::Key_W:
-        if (klein)
-            arbeit->wiedergeben(sicht, p.x(), p.y());
-        return true;
-    case Qt::Key_E:
-        if (klein) {
-            arbeit->entfernen(sicht, p.x(), p.y());
-            cv->update();
-        }
-        return true;
-    case Qt::Key_S:
-        if (klein)
-            arbeit->speichern();
-        return true;
-    case Qt::Key_Escape:
-        arbeit->wiedergabeAnhalten();
-        return true;
-    case Qt::Key_V:
-        if (klein)
-            versandAnbieten();
-        return true;
-    case Qt::Key_F1:
-        anleitungZeigen();
-        return true;
-    case Qt::Key_Down:
-        hinunter(sicht, f, H, cv->width());
-        break;
-    case Qt::Key_Up:
-        hinauf(sicht, f, H, cv->width());
-        break;
-    case Qt::Key_Space:
-        sprung(sicht, f, H, cv->width());
-        break;
-    default:
-        return false;
-    }
-    speicher->anzeigen(cv->ansicht());
-    cv->update();
-    return true;
+    const tastenwirkung w = tastenwirkungVon(Qt::Key(e->key()), e->modifiers());
+    if (w.strgKuerzel)
+        arbeit->kuerzel(linkeTaste::strg);
+    if (w.umschaltKuerzel)
+        arbeit->kuerzel(linkeTaste::shift);
+    if (w.was)
+        ausfuehren(*w.was, p);
+    else if (w.behandelt)
+        cv->update(); // a shortcut's comment key placed no point after all
+    return w.behandelt;
 }
 
-bool arbeitsfenster::kuerzel(QKeyEvent *e)
+void arbeitsfenster::ausfuehren(befehl b, QPoint p)
 {
-    // A modifier on its own (the right Strg, Alt) is no shortcut yet.
-    const int k = e->key();
-    if (k == Qt::Key_Control || k == Qt::Key_Shift || k == Qt::Key_Alt || k == Qt::Key_Meta || k == Qt::Key_AltGr)
-        return false;
-    const Qt::KeyboardModifiers m = e->modifiers();
-    const bool buchstabe = e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z;
-    if (m & Qt::ControlModifier) {
-        // Strg held for a shortcut: its press placed no comment.
-        arbeit->kuerzel(linkeTaste::strg);
-        if (m & Qt::ShiftModifier)
-            arbeit->kuerzel(linkeTaste::shift);
-        const bool umschalt = m & Qt::ShiftModifier;
-        switch (e->key()) {
-        case Qt::Key_Z:
-            umschalt ? arbeit->wiederholen() : arbeit->rueckgaengig();
-            break;
-        case Qt::Key_Y:
-            if (!umschalt)
-                arbeit->wiederholen();
-            break;
-        case Qt::Key_S:
-            if (umschalt)
-                speichernUnterWaehlen();
-            else
-                arbeit->speichern(); // as s
-            break;
-        case Qt::Key_O:
-            if (!umschalt)
-                bilderHinzufuegenWaehlen();
-            break;
-        default:
-            break;
-        }
-        cv->update();
-        return true;
+    const fotoliste &f = arbeit->zustand().f;
+    switch (b) {
+    case befehl::wiedergeben:
+        arbeit->wiedergeben(sicht, p.x(), p.y());
+        break;
+    case befehl::entfernen:
+        arbeit->entfernen(sicht, p.x(), p.y());
+        break;
+    case befehl::anhalten:
+        arbeit->wiedergabeAnhalten();
+        break;
+    case befehl::rueckgaengig:
+        arbeit->rueckgaengig();
+        break;
+    case befehl::wiederholen:
+        arbeit->wiederholen();
+        break;
+    case befehl::hinzufuegen:
+        bilderHinzufuegenWaehlen();
+        break;
+    case befehl::speichern:
+        arbeit->speichern();
+        break;
+    case befehl::speichernUnter:
+        speichernUnterWaehlen();
+        break;
+    case befehl::verschicken:
+        versandAnbieten();
+        break;
+    case befehl::anleitung:
+        anleitungZeigen();
+        break;
+    case befehl::schliessen:
+        close();
+        return;
+    case befehl::hinunter:
+        hinunter(sicht, f, height(), cv->width());
+        speicher->anzeigen(cv->ansicht());
+        break;
+    case befehl::hinauf:
+        hinauf(sicht, f, height(), cv->width());
+        speicher->anzeigen(cv->ansicht());
+        break;
+    case befehl::sprung:
+        sprung(sicht, f, height(), cv->width());
+        speicher->anzeigen(cv->ansicht());
+        break;
     }
-    if ((m & Qt::ShiftModifier) && buchstabe) {
-        // Umschalt held for a capital: no comment, and the letter does nothing.
-        arbeit->kuerzel(linkeTaste::shift);
-        cv->update();
-        return true;
-    }
-    return false;
+    cv->update();
 }
 
 bool arbeitsfenster::tasteLosgelassen(QKeyEvent *e)
