@@ -526,12 +526,7 @@ void arbeitssitzung::hinzufuegen(const QStringList &pfade)
 
 void arbeitssitzung::ablegen(const QList<QUrl> &urls)
 {
-    const abgelegt a = ablageAuswerten(urls);
-    if (!a.meldung.isEmpty()) {
-        fehlerMelden(a.meldung);
-        Q_EMIT meldung(meldungsart::warnung, a.meldung);
-    }
-    hinzufuegen(a.pfade);
+    hinzufuegen(ablageAnnehmen(urls, [this](const QString &text, bool) { Q_EMIT meldung(meldungsart::warnung, text); }));
 }
 
 void arbeitssitzung::geoeffnet(startquellen q)

@@ -1,7 +1,6 @@
 #include "fenster/anleitungsfenster.h"
 
 #include "ablauf/ablage.h"
-#include "basis/meldung.h"
 #include "fenster/bilder.h"
 #include "fenster/dialoge.h"
 #include "fenster/dateidialoge.h"
@@ -122,14 +121,12 @@ anleitungsende anleitungsfensterAusfuehren(QApplication &app)
     };
     QObject::connect(&fenster, &anleitungsfenster::gewaehlt, &fenster, oeffnen);
     QObject::connect(&fenster, &anleitungsfenster::abgelegt, &fenster, [&](const QList<QUrl> &urls) {
-        const abgelegt a = ablageAuswerten(urls);
-        if (!a.meldung.isEmpty()) {
-            fehlerMelden(a.meldung);
+        const QStringList pfade = ablageAnnehmen(urls, [&fenster](const QString &text, bool dateienFolgen) {
             // Over the window while it stays; on its own when the working window follows.
-            meldungOeffnen(meldungsart::warnung, a.meldung, a.pfade.isEmpty() ? &fenster : nullptr);
-        }
-        if (!a.pfade.isEmpty())
-            oeffnen(a.pfade);
+            meldungOeffnen(meldungsart::warnung, text, dateienFolgen ? nullptr : &fenster);
+        });
+        if (!pfade.isEmpty())
+            oeffnen(pfade);
     });
     fenster.show();
     ende.status = app.exec();

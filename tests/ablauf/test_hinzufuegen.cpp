@@ -157,6 +157,54 @@ private Q_SLOTS:
         QCOMPARE(j.punkte[0].fotonummer, 0);
     }
 
+    // A drop: its local files are added in its order; what it named that cannot be opened is
+    // one message, the files still come.
+    void ablegen_data()
+    {
+        QTest::addColumn<QStringList>("was"); // bild: a picture file, ordner, fern: an address on the net
+        QTest::addColumn<int>("neu");         // photos added
+        QTest::addColumn<QStringList>("meldung"); // what the one message says; none when empty
+        QTest::newRow("Bilder") << QStringList{"bild", "bild"} << 2 << QStringList();
+        QTest::newRow("Ordner") << QStringList{"ordner"} << 0 << QStringList{"Dieser Ordner lässt sich nicht öffnen:", "keine Ordner"};
+        QTest::newRow("zwei Ordner") << QStringList{"ordner", "ordner"} << 0 << QStringList{"Diese Ordner lassen sich nicht öffnen:"};
+        QTest::newRow("Adresse") << QStringList{"fern"} << 0
+                                 << QStringList{"Diese Adresse ist keine Datei auf diesem Rechner:\n• https://example.org/a.jpg"};
+        QTest::newRow("gemischt") << QStringList{"fern", "bild", "ordner"} << 1
+                                  << QStringList{"Dieser Ordner lässt sich nicht öffnen:", "Diese Adresse ist keine Datei"};
+    }
+    void ablegen()
+    {
+        QFETCH(QStringList, was);
+        QFETCH(int, neu);
+        QFETCH(QStringList, meldung);
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        QList<QUrl> urls;
+        for (qsizetype i = 0; i < was.size(); ++i) {
+            if (was[i] == u"bild")
+                urls << QUrl::fromLocalFile(bildSchreiben(ordner, QStringLiteral("b%1.png").arg(i), {400, 300}, QColor(30, 200, 30)));
+            else if (was[i] == u"ordner") {
+                const QString o = ordner.filePath(QStringLiteral("o%1").arg(i));
+                QVERIFY(QDir().mkpath(o));
+                urls << QUrl::fromLocalFile(o);
+            } else {
+                urls << QUrl(QStringLiteral("https://example.org/a.jpg"));
+            }
+        }
+        auto a = oeffnen(bilder);
+        QSignalSpy hinzu(a.get(), &arbeitssitzung::fotosHinzugefuegt);
+        std::vector<QString> meldungen;
+        connect(a.get(), &arbeitssitzung::meldung, this, [&](meldungsart, const QString &t) { meldungen.push_back(t); });
+        a->ablegen(urls);
+        // The message comes at once; the files are opened in the background, as at the start.
+        if (neu > 0)
+            QTRY_COMPARE_WITH_TIMEOUT(hinzu.size(), 1, 20000);
+        QCOMPARE(a->zustand().f.foto.size(), std::size_t(bilder.size() + neu));
+        QCOMPARE(meldungen.size(), std::size_t(meldung.isEmpty() ? 0 : 1));
+        for (const QString &teil : meldung)
+            QVERIFY2(meldungen[0].contains(teil), qPrintable(meldungen[0]));
+    }
+
     // A shortcut with left Ctrl: the point its press began goes, and the work is as saved as before.
     void kuerzel()
     {
