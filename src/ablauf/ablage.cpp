@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+namespace ablauf {
+
 namespace {
 
 QString liste(const QStringList &namen)
@@ -26,7 +28,7 @@ QStringList ablageAnnehmen(const QList<QUrl> &urls, const std::function<void(con
             continue;
         }
         const QString pfad = url.toLocalFile();
-        if (dateiartVon(pfad) == dateiart::ordner)
+        if (basis::dateiartVon(pfad) == basis::dateiart::ordner)
             ordner << QDir::toNativeSeparators(pfad);
         else
             pfade << pfad; // a file gone meanwhile is named when it is opened, as at the start
@@ -43,7 +45,7 @@ QStringList ablageAnnehmen(const QList<QUrl> &urls, const std::function<void(con
                       + QStringLiteral("\n\nSpeichern Sie das Bild zuerst, etwa aus dem Browser, und ziehen Sie dann die Datei hierher.");
     if (!saetze.isEmpty()) {
         const QString text = saetze.join(QStringLiteral("\n\n"));
-        fehlerMelden(text);
+        basis::fehlerMelden(text);
         zeigen(text, !pfade.isEmpty());
     }
     return pfade;
@@ -73,3 +75,5 @@ QString speichernFilter()
 {
     return QStringLiteral("Feedback-Seite (%1)").arg(muster({"html", "htm"}));
 }
+
+} // namespace ablauf

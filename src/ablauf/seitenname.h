@@ -5,6 +5,8 @@
 // How the page is named to the user: the name „Speichern unter…“ proposes, the window's title,
 // and the notice after a save. No widget: the window shows these texts as they are.
 
+namespace ablauf {
+
 constexpr auto standardSeitenname = u"feedback.html";
 
 // The name proposed for the page of a session whose first photo comes from `ersteDatei`: after
@@ -24,3 +26,5 @@ QString fenstertitel(const QString &seitenname);
 // The notice after every save: „Gespeichert: feedback-Aufsatz-3.html (12,4 MB) in ~/Schule/7b“.
 // Name and folder never break inside: the line may wrap only between the notice's words.
 QString gespeichertText(const QString &pfad, qint64 groesse);
+
+} // namespace ablauf

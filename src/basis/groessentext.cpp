@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace basis {
+
 QString groesseText(qint64 bytes)
 {
     if (bytes < 1000)
@@ -21,3 +23,5 @@ QString groesseText(qint64 bytes)
         return QString::number(wert, 'f', 1).replace(u'.', u',') + QLatin1String(einheit);
     return QString::number(wert, 'f', 0) + QLatin1String(einheit);
 }
+
+} // namespace basis

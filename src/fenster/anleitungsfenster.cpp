@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+namespace fenster {
+
 namespace {
 const QSize bildGroesse(640, 480);
 constexpr int zeilenhoehe = 56; // the row of the button below the picture
@@ -121,9 +123,9 @@ anleitungsende anleitungsfensterAusfuehren(QApplication &app)
     };
     QObject::connect(&fenster, &anleitungsfenster::gewaehlt, &fenster, oeffnen);
     QObject::connect(&fenster, &anleitungsfenster::abgelegt, &fenster, [&](const QList<QUrl> &urls) {
-        const QStringList pfade = ablageAnnehmen(urls, [&fenster](const QString &text, bool dateienFolgen) {
+        const QStringList pfade = ablauf::ablageAnnehmen(urls, [&fenster](const QString &text, bool dateienFolgen) {
             // Over the window while it stays; on its own when the working window follows.
-            meldungOeffnen(meldungsart::warnung, text, dateienFolgen ? nullptr : &fenster);
+            meldungOeffnen(ablauf::meldungsart::warnung, text, dateienFolgen ? nullptr : &fenster);
         });
         if (!pfade.isEmpty())
             oeffnen(pfade);
@@ -132,3 +134,5 @@ anleitungsende anleitungsfensterAusfuehren(QApplication &app)
     ende.status = app.exec();
     return ende;
 }
+
+} // namespace fenster

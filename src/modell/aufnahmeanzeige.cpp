@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace modell {
+
 namespace {
 
 QString minutenSekunden(qint64 s)
@@ -33,3 +35,5 @@ QString grenzeErreichtText(qint64 grenzeMs)
         teile << (s % 60 == 1 ? QStringLiteral("1 Sekunde") : QStringLiteral("%1 Sekunden").arg(s % 60));
     return QStringLiteral("Aufnahme nach %1 beendet").arg(teile.join(QStringLiteral(" und ")));
 }
+
+} // namespace modell

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace modell {
+
 // What the window shows beside the point being recorded: how long the key has been held and the
 // level of the samples being captured. The session renews it while the key is held.
 struct aufnahmeanzeige
@@ -20,3 +22,5 @@ struct aufnahmeanzeige
 
 // The notice when a recording ran to its limit: „Aufnahme nach 2 Minuten beendet“.
 QString grenzeErreichtText(qint64 grenzeMs);
+
+} // namespace modell

@@ -1,5 +1,7 @@
 #include "modell/tastenbefehle.h"
 
+namespace modell {
+
 namespace {
 
 constexpr Qt::KeyboardModifiers ohne = Qt::NoModifier;
@@ -74,3 +76,5 @@ tastenwirkung tastenwirkungVon(Qt::Key taste, Qt::KeyboardModifiers mit)
     w.behandelt = w.was.has_value();
     return w;
 }
+
+} // namespace modell

@@ -5,6 +5,8 @@
 #include <optional>
 #include <span>
 
+namespace modell {
+
 // The working window's keys besides the comment keys (left Strg and Umschalt, told apart by their
 // native codes): one table of key → command. The window's key handling looks a key up here and
 // the context menu shows each command's key from here; the window carries a command out.
@@ -52,3 +54,5 @@ struct tastenwirkung
 // Only Strg and Umschalt count: Alt, the keypad and the like change nothing. Umschalt makes a
 // letter another key; the other keys act with it as without.
 tastenwirkung tastenwirkungVon(Qt::Key taste, Qt::KeyboardModifiers mit);
+
+} // namespace modell

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace seite {
+
 namespace {
 
 // A photo of more than 1 GB or a recording of more than 256 MB is no part of a page we wrote:
@@ -94,8 +96,8 @@ QString datenfehler(base64::leser::ergebnis e, bool abgeschlossen, bool aufnahme
 {
     switch (e) {
     case base64::leser::ergebnis::zuGross:
-        return aufnahme ? QStringLiteral("seine Aufnahme ist größer als %1").arg(groesseText(tonGrenze))
-                        : QStringLiteral("seine Bilddaten sind größer als %1").arg(groesseText(fotoGrenze));
+        return aufnahme ? QStringLiteral("seine Aufnahme ist größer als %1").arg(basis::groesseText(tonGrenze))
+                        : QStringLiteral("seine Bilddaten sind größer als %1").arg(basis::groesseText(fotoGrenze));
     case base64::leser::ergebnis::leer:
         return aufnahme ? QStringLiteral("seine Aufnahme ist leer") : QStringLiteral("seine Bilddaten sind leer");
     case base64::leser::ergebnis::gut:
@@ -144,7 +146,7 @@ private:
 
     zeilenquelle &q;
     seitenteile t;
-    fotoablageschreiber ablage;
+    modell::fotoablageschreiber ablage;
     fototeile verworfenesFoto;
     punktteile verworfenerPunkt;
     qint64 fremd = 0;
@@ -245,7 +247,7 @@ bool zeilenleser::tonzeile(QByteArrayView kopf)
     const QString fehler = datenfehler(e, abgeschlossen, true);
     if (!fehler.isEmpty())
         melden(p.fehler, fehler);
-    else if (!beginntWieMp3(mp3))
+    else if (!basis::beginntWieMp3(mp3))
         melden(p.fehler, QStringLiteral("seine Aufnahme ist kein MP3"));
     else {
         p.ton = true;
@@ -308,11 +310,11 @@ bool zeilenleser::fotozeile(QByteArrayView kopf)
     }
     // The header is read while the bytes are at hand; then they go to the storage, so that the
     // page's photos together never take more memory than the largest of them.
-    if (const ergebnis<bildbibliothek::kopf> gelesen = bildbibliothek::kopfLesen(bytes)) {
+    if (const basis::ergebnis<bild::bildbibliothek::kopf> gelesen = bild::bildbibliothek::kopfLesen(bytes)) {
         f.kopfgroesse = gelesen->groesse;
         f.kopftyp = gelesen->medientyp;
     }
-    ergebnis<fotobytes> abgelegt = ablage.ablegen(bytes);
+    basis::ergebnis<modell::fotobytes> abgelegt = ablage.ablegen(bytes);
     if (!abgelegt) {
         // Why the storage refused them is a sentence of its own, told once for the page.
         melden(f.fehler, QStringLiteral("seine Bilddaten lassen sich nicht zwischenspeichern"));
@@ -426,3 +428,5 @@ seitenteile seitenteileLesen(zeilenquelle &quelle, zeilenende ende)
 {
     return zeilenleser(quelle, ende).lesen();
 }
+
+} // namespace seite

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+using namespace basis;
+
 class test_groessentext : public QObject
 {
     Q_OBJECT

@@ -6,6 +6,8 @@
 
 #include <set>
 
+using namespace modell;
+
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
 
 namespace {
