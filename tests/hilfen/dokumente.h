@@ -26,12 +26,18 @@ inline bool laeuft(const QString &programm, const QStringList &argumente)
     return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// A PDF whose pages are the pictures, in order (img2pdf embeds JPEGs as they are), with img2pdf's
-// `optionen` (page size, rotation); its path, or empty when img2pdf failed.
+// Writes a PDF whose pages are the pictures, in order (img2pdf embeds JPEGs as they are), with
+// img2pdf's `optionen` (page size, rotation); false when img2pdf failed, which it says on stderr.
+inline bool pdfSchreiben(const QString &pfad, const QStringList &bilder, const QStringList &optionen = {})
+{
+    return laeuft(QStringLiteral("img2pdf"), optionen + bilder + QStringList{QStringLiteral("-o"), pfad});
+}
+
+// Such a PDF in the folder; its path, or empty when img2pdf failed.
 inline QString pdfAus(const QTemporaryDir &ordner, const QString &name, const QStringList &bilder, const QStringList &optionen = {})
 {
     const QString pfad = ordner.filePath(name);
-    return laeuft(QStringLiteral("img2pdf"), optionen + bilder + QStringList{QStringLiteral("-o"), pfad}) ? pfad : QString();
+    return pdfSchreiben(pfad, bilder, optionen) ? pfad : QString();
 }
 
 // The pages of `pdf` with those of `darueber` drawn over them (qpdf's overlay).
