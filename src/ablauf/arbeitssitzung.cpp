@@ -3,6 +3,7 @@
 #include "ablauf/ablage.h"
 #include "ablauf/seitenname.h"
 #include "ablauf/tonaufnahme.h"
+#include "ablauf/verlaufstext.h"
 #include "ablauf/verschicken.h"
 #include "basis/meldung.h"
 #include "basis/plattform.h"
@@ -76,13 +77,13 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzun
             [this](const QString &text) { Q_EMIT meldung(meldungsart::warnung, text); }, Qt::QueuedConnection);
     const bool nieGespeichert = beginn.ungespeichert;
     // A page's recordings are decoded at their first w: a page of long comments is held as MP3 only.
-    for (aenderung &a : journal->beginnen(
+    // An undo brings back what was removed before a crash, a redo a placing undone.
+    geschichte = journal->beginnen(
         s, std::move(beginn), [this](const journalpunkt &p) { return griff(aufnahmen.wiederhergestellt(p.mp3, p.pcm)); },
-        [this](const journalpunkt &p) { return quellgriff(p); }))
-        geschichte.neu(std::move(a)); // an undo brings back what was removed before a crash
+        [this](const journalpunkt &p) { return quellgriff(p); });
     gespeicherterStand = nieGespeichert ? ~quint64(0) : s.p.stand();
     angeforderterStand = gespeicherterStand;
-    gespeicherteFotos = angeforderteFotos = s.f.foto.size();
+    gespeicherteFotos = angeforderteFotos = s.f.stand;
     connect(&oeffner, &nachladen::geoeffnet, this, &arbeitssitzung::geoeffnet);
 }
 
@@ -90,7 +91,7 @@ arbeitssitzung::~arbeitssitzung()
 {
     disconnect(&journal->schreiber(), nullptr, this, nullptr); // a failure from here on has no window
     disconnect(&aufnahmen, nullptr, this, nullptr);
-    if (!verworfen && (s.p.stand() != gespeicherterStand || s.f.foto.size() != gespeicherteFotos || seiteVerloren())) {
+    if (!verworfen && (s.p.stand() != gespeicherterStand || s.f.stand != gespeicherteFotos || seiteVerloren())) {
         // The journal keeps the work, with every recording that has a sound by now.
         aufnahmen.beenden();
         journal->nachtragen(s);
@@ -165,8 +166,8 @@ bool arbeitssitzung::ungespeichert() const
     // A save that runs holds the points of the moment it was asked for; photos added since the
     // last page are in none.
     if (speicherer.laeuft())
-        return s.p.stand() != angeforderterStand || s.f.foto.size() != angeforderteFotos;
-    return s.p.stand() != gespeicherterStand || s.f.foto.size() != gespeicherteFotos || seiteVerloren();
+        return s.p.stand() != angeforderterStand || s.f.stand != angeforderteFotos;
+    return s.p.stand() != gespeicherterStand || s.f.stand != gespeicherteFotos || seiteVerloren();
 }
 
 std::shared_ptr<aufnahmegriff> arbeitssitzung::quellgriff(const journalpunkt &p)
@@ -228,27 +229,48 @@ void arbeitssitzung::kuerzel(linkeTaste taste)
 void arbeitssitzung::rueckgaengig()
 {
     aufnahmeBeenden(s);
-    schrittGetan(geschichte.rueckgaengig(s.p));
+    schrittGetan(geschichte.rueckgaengig(s), true);
 }
 
 void arbeitssitzung::wiederholen()
 {
     aufnahmeBeenden(s);
-    schrittGetan(geschichte.wiederholen(s.p));
+    schrittGetan(geschichte.wiederholen(s), false);
 }
 
-void arbeitssitzung::schrittGetan(const std::optional<aenderung> &a)
+void arbeitssitzung::schrittGetan(const std::optional<aenderung> &a, bool rueckwaerts)
 {
     if (!a)
         return;
-    // The journal follows the list: the point is in it again, or out of it.
+    if (a->was == aenderung::art::hinzugefuegt) {
+        // The photos went or came back, with the points they brought: the window lays the column
+        // out again, and the journal, whose numbers follow the sources, is written again whole.
+        if (s.spielt && s.p.nummerVon(*s.spielt) < 0)
+            wiedergabeAnhalten();
+        if (rueckwaerts)
+            journal->zurueckgezogen(a->nummer);
+        else
+            journal->wiedergebracht();
+        journal->neuSchreiben(s, geschichte);
+        if (rueckwaerts)
+            Q_EMIT fotosEntfernt(a->nummer);
+        else
+            Q_EMIT fotosHinzugefuegt(a->nummer);
+        Q_EMIT hinweis(bilderSchrittText(int(a->fotos.size()), int(a->punkte.size()), rueckwaerts), keinPunkt);
+        Q_EMIT titelGeaendert();
+        return;
+    }
+    // The journal follows the list: the point is in it again, or out of it, for an undo or a redo.
     const quint64 k = a->punkt.kennung;
     if (s.p.nummerVon(k) >= 0) {
         journal->zurueck(s, k);
     } else {
         if (s.spielt == k)
             wiedergabeAnhalten();
-        journal->entfernt(k);
+        if (a->was == aenderung::art::gesetzt)
+            journal->zurueckgenommen(k);
+        else
+            journal->entfernt(k);
     }
     Q_EMIT neuZeichnen();
     Q_EMIT titelGeaendert();
@@ -314,8 +336,13 @@ int arbeitssitzung::nummerVon(const std::shared_ptr<aufnahme> &a) const
 void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnahme::stufe st)
 {
     const int i = nummerVon(a);
-    if (i < 0)
-        return; // removed meanwhile
+    if (i < 0) {
+        // Out of the list meanwhile (removed, or its placing undone): the journal keeps what it
+        // left, for an undo or redo after a crash. A shortcut's point is in no history: it goes.
+        if (const punkteliste::eintrag *e = geschichte.draussen([&](const aufnahmegriff &g) { return arbeiterVon(&g) == a.get(); }))
+            journal->draussenFertig(*e);
+        return;
+    }
     const quint64 k = s.p.kennung(i);
     if (st == aufnahme::stufe::normalisiert) {
         // The limit ended the capture while the key is still held: the point is settled now, not
@@ -545,7 +572,13 @@ void arbeitssitzung::geoeffnet(startquellen q)
         p.fotonummer += erstes;
     s.f.argumente += q.fotos.argumente;
     s.f.foto.insert(s.f.foto.end(), q.fotos.foto.begin(), q.fotos.foto.end());
-    journal->hinzufuegen(s, std::move(q.beginn), [this](const journalpunkt &p) { return quellgriff(p); });
+    ++s.f.stand;
+    aenderung a{aenderung::art::hinzugefuegt, erstes};
+    a.fotos = std::move(q.fotos.foto);
+    a.dateien = std::move(q.fotos.argumente);
+    a.punkte = journal->hinzufuegen(s, std::move(q.beginn), [this](const journalpunkt &p) { return quellgriff(p); });
+    geschichte.neu(std::move(a));
+    journal->neuSchreiben(s, geschichte);
     Q_EMIT fotosHinzugefuegt(erstes);
     Q_EMIT titelGeaendert();
 }
@@ -558,7 +591,7 @@ void arbeitssitzung::speichernStarten(seitenschutz schutz)
         programmHalten = std::make_unique<QEventLoopLocker>();
     }
     angeforderterStand = s.p.stand();
-    angeforderteFotos = s.f.foto.size();
+    angeforderteFotos = s.f.stand;
     // The pages this session opened or wrote may be replaced by what it holds now.
     std::vector<journalquelle> bekannt = journal->quellen();
     if (!eigeneSeite.pfad.isEmpty())

@@ -76,6 +76,7 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
     connect(arbeit.get(), &arbeitssitzung::neuZeichnen, cv, qOverload<>(&QWidget::update));
     connect(arbeit.get(), &arbeitssitzung::titelGeaendert, this, &arbeitsfenster::titelSetzen);
     connect(arbeit.get(), &arbeitssitzung::fotosHinzugefuegt, this, &arbeitsfenster::fotosHinzugefuegt);
+    connect(arbeit.get(), &arbeitssitzung::fotosEntfernt, this, &arbeitsfenster::fotosEntfernt);
     titelSetzen();
     setAcceptDrops(true);
     connect(arbeit.get(), &arbeitssitzung::beschaeftigt, this, &arbeitsfenster::beschaeftigt);
@@ -129,6 +130,15 @@ void arbeitsfenster::fotosHinzugefuegt(int erstes)
     speicher->hinzufuegen(std::move(neu));
     // At the column's width; the rest of the view stays as it is.
     sicht.anlegen(s.f, sicht.breite);
+    speicher->anzeigen(cv->ansicht());
+    cv->update();
+    hinweisLegen();
+}
+
+void arbeitsfenster::fotosEntfernt(int erstes)
+{
+    speicher->kuerzen(erstes);
+    sicht.gekuerzt(arbeit->zustand().f, cv->height());
     speicher->anzeigen(cv->ansicht());
     cv->update();
     hinweisLegen();

@@ -78,6 +78,7 @@ private:
     void beschaeftigt(bool ja);
     void titelSetzen();
     void fotosHinzugefuegt(int erstes);
+    void fotosEntfernt(int erstes);
 
     std::unique_ptr<arbeitssitzung> arbeit;
     spaltenansicht sicht;

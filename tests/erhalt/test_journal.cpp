@@ -180,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(gelesen->punkte[0].kennung, quint64(3));
         QCOMPARE(gelesen->punkte[0].mp3, QByteArray("eins"));
         QVERIFY(gelesen->entfernteQuellpunkte.empty());
-        QCOMPARE(gelesen->entfernt, (std::set<quint64>{4, 5}));
+        QCOMPARE(gelesen->entfernt, (std::vector<quint64>{4, 5}));
         QCOMPARE(gelesen->entfernteAufnahmen.size(), size_t(2));
         QCOMPARE(gelesen->entfernteAufnahmen[0].mp3, QByteArray("zwei"));
         QCOMPARE(gelesen->entfernteAufnahmen[1].mp3, QByteArray("drei")); // removed last
@@ -526,7 +526,7 @@ private Q_SLOTS:
         schreiben(alt, journalsatz::anfang() + journalsatz::kopf(zweiBilder()) + journalsatz::punkt(eintrag(3, 0, 0.25, rotDunkel, "alt")));
         w = verwaisteJournale(ordner.path());
         QCOMPARE(w.size(), size_t(1));
-        w[0].rest = journalBytes({zweiBilder()[1]}, {eintrag(3, 1, 0.5, gruenDunkel, "rest")}, {1});
+        w[0].rest = journalBytes({{zweiBilder()[1]}, {}, {eintrag(3, 1, 0.5, gruenDunkel, "rest")}, {1}, {}});
         j.altesErsetzen(std::move(w[0]));
         j.abwarten();
         const journalinhalt rest = journalOderLeer(alt);
