@@ -166,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(j.quellen.size(), std::size_t(4));
         QCOMPARE(j.quellen[3].pfad, seite);
         QCOMPARE(j.quellen[3].punkte, 1);
-        QVERIFY(j.entfernt.empty()); // the removed recording's old number went with the old file
+        QCOMPARE(j.entfernt, std::vector<quint64>{2}); // the removal, in the new numbers: an undo after a crash still
         QCOMPARE(j.punkte.size(), std::size_t(1));
         QCOMPARE(j.punkte[0].kennung, quint64(1)); // behind the page's point 0
         QCOMPARE(j.punkte[0].fotonummer, 0);
