@@ -317,15 +317,23 @@ struct journalleser
         return true;
     }
 
-    // The point counts again: an undone removal, or a placing undone and redone.
-    bool zurueck(QDataStream &d, qsizetype laenge)
+    // The number a record of the later kinds names, behind its version.
+    std::optional<quint64> nummer(QDataStream &d, qsizetype laenge)
     {
         quint64 kennung = 0;
         if (!fassung(d, laenge))
-            return false;
+            return std::nullopt;
         d >> kennung;
-        if (d.status() != QDataStream::Ok)
+        return d.status() == QDataStream::Ok ? std::optional(kennung) : std::nullopt;
+    }
+
+    // The point counts again: an undone removal, or a placing undone and redone.
+    bool zurueck(QDataStream &d, qsizetype laenge)
+    {
+        const std::optional<quint64> n = nummer(d, laenge);
+        if (!n)
             return false;
+        const quint64 kennung = *n;
         const bool entfernt = j.istEntfernt(kennung);
         std::erase(j.entfernt, kennung);
         std::map<quint64, journalpunkt> &von = entfernt ? weg : rueck;
@@ -343,12 +351,10 @@ struct journalleser
     // A placing undone: the recording is out, and stays readable for a redo.
     bool zurueckgenommen(QDataStream &d, qsizetype laenge)
     {
-        quint64 kennung = 0;
-        if (!fassung(d, laenge))
+        const std::optional<quint64> n = nummer(d, laenge);
+        if (!n)
             return false;
-        d >> kennung;
-        if (d.status() != QDataStream::Ok)
-            return false;
+        const quint64 kennung = *n;
         if (const auto it = punkte.find(kennung); it != punkte.end()) {
             rueck[kennung] = std::move(it->second);
             punkte.erase(it);

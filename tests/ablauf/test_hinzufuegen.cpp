@@ -54,6 +54,16 @@ class test_hinzufuegen : public QObject
         return pfad;
     }
 
+    // The working folder `ordner` with a page of one point and a further picture in it, to add.
+    bool zumHinzufuegen(const QTemporaryDir &ordner, QString &seite, QString &drittes)
+    {
+        if (!ordner.isValid() || !QDir::setCurrent(ordner.path()))
+            return false;
+        seite = seiteAnlegen(ordner);
+        drittes = bildSchreiben(ordner, QStringLiteral("c.png"), {400, 300}, QColor(30, 200, 30));
+        return !seite.isEmpty() && !drittes.isEmpty();
+    }
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(umgebung.fotosAnlegen()); }
     void init()
@@ -131,11 +141,8 @@ private Q_SLOTS:
     void hinzufuegen()
     {
         QTemporaryDir ordner;
-        QVERIFY(ordner.isValid());
-        QVERIFY(QDir::setCurrent(ordner.path()));
-        const QString seite = seiteAnlegen(ordner);
-        QVERIFY(!seite.isEmpty());
-        const QString drittes = bildSchreiben(ordner, QStringLiteral("c.png"), {400, 300}, QColor(30, 200, 30));
+        QString seite, drittes;
+        QVERIFY(zumHinzufuegen(ordner, seite, drittes));
         const QString fehlt = ordner.filePath(QStringLiteral("fehlt.png"));
 
         auto a = oeffnen(bilder);
@@ -198,11 +205,8 @@ private Q_SLOTS:
         QFETCH(int, punkte);
         QFETCH(QString, hinweis);
         QTemporaryDir ordner;
-        QVERIFY(ordner.isValid());
-        QVERIFY(QDir::setCurrent(ordner.path()));
-        const QString seite = seiteAnlegen(ordner);
-        QVERIFY(!seite.isEmpty());
-        const QString drittes = bildSchreiben(ordner, QStringLiteral("c.png"), {400, 300}, QColor(30, 200, 30));
+        QString seite, drittes;
+        QVERIFY(zumHinzufuegen(ordner, seite, drittes));
 
         auto a = oeffnen(bilder);
         const sitzung &s = a->zustand();

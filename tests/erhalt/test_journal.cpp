@@ -129,6 +129,17 @@ void saetzeSchreiben(journalschreiber &j, const QString &folge)
     }
 }
 
+// A journal of one picture with the records of `folge`, as a start reads it.
+ergebnis<journalinhalt> folgeGelesen(const QTemporaryDir &ordner, const QString &folge)
+{
+    journalschreiber j(ordner.path(), {{QStringLiteral("/bilder/a.jpg"), 1000, 17, 1, 0}});
+    saetzeSchreiben(j, folge);
+    j.abwarten();
+    if (!j.fehler().isEmpty())
+        return fehlschlagen(j.fehler());
+    return journalLesen(j.pfad());
+}
+
 QString nummern(const std::vector<journalpunkt> &punkte)
 {
     QStringList n;
@@ -433,15 +444,7 @@ private Q_SLOTS:
         QFETCH(QString, zurueck);
         QFETCH(QString, entfernt);
         QTemporaryDir ordner;
-        QString pfad;
-        {
-            journalschreiber j(ordner.path(), {{QStringLiteral("/bilder/a.jpg"), 1000, 17, 1, 0}});
-            saetzeSchreiben(j, folge);
-            j.abwarten();
-            QVERIFY2(j.fehler().isEmpty(), qPrintable(j.fehler()));
-            pfad = j.pfad();
-        }
-        const ergebnis<journalinhalt> gelesen = journalLesen(pfad);
+        const ergebnis<journalinhalt> gelesen = folgeGelesen(ordner, folge);
         QVERIFY2(gelesen, qPrintable(gelesen.satz()));
         QCOMPARE(gelesen->beschaedigt, 0);
         QCOMPARE(nummern(gelesen->punkte), punkte);
