@@ -111,6 +111,9 @@ void arbeitssitzung::probeaufnahme()
 void arbeitssitzung::pruefsummeGelesen(int foto, quint64 summe)
 {
     // The page checks each photo's file against it; the journal keeps it with the file's name.
+    // A photo that went with an undo meanwhile has none to keep.
+    if (foto < 0 || std::size_t(foto) >= s.f.foto.size())
+        return;
     s.f.foto[std::size_t(foto)].pruefsumme = summe;
     journal->pruefsummeGelesen(foto, summe);
 }
