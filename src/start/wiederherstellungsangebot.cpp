@@ -9,7 +9,7 @@
 wiederherstellungsangebot wiederherstellungAnbieten(const QString &ordner)
 {
     wiederherstellungsangebot a;
-    // Damaged journals are named, and where a copy of each is kept.
+    // Damaged journals are named, and where a copy of each is kept; so are those of a newer version.
     QStringList hinweise;
     std::vector<verwaistesjournal> journale = verwaisteJournale(ordner, &hinweise);
     for (const QString &h : hinweise)
