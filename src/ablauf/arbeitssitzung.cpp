@@ -308,7 +308,12 @@ void arbeitssitzung::entfernen(const spaltenansicht &v, long long x, long long y
         if (s.spielt == e->punkt.kennung)
             wiedergabeAnhalten(); // its sound goes with it
         journal->entfernt(e->punkt.kennung);
+        // A new change: what was undone can no longer be redone, and the journal, which holds
+        // the placings undone for a redo after a crash, no longer offers them either.
+        const bool vergessen = geschichte.kannWiederholen();
         geschichte.neu({aenderung::art::entfernt, e->nummer, std::move(e->punkt)});
+        if (vergessen)
+            journal->neuSchreiben(s, geschichte);
         Q_EMIT titelGeaendert();
     }
 }

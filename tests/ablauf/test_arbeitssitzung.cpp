@@ -933,6 +933,7 @@ private Q_SLOTS:
         QTest::newRow("Setzen rückgängig, dann ein Bild: vergessen") << "z h" << 3 << 1 << "y" << -1;
         QTest::newRow("Bild rückgängig, dann das Setzen") << "h z z" << 2 << 1 << "y" << 1;
         QTest::newRow("rückgängig und wiederholt") << "z y" << 2 << 2 << "y" << -1;
+        QTest::newRow("Setzen rückgängig, dann e: vergessen") << "z e" << 2 << 0 << "y" << -1;
     }
     void schrittNachAbsturz()
     {
