@@ -1,5 +1,7 @@
 #include "ablauf/verlaufstext.h"
 
+namespace ablauf {
+
 QString bilderSchrittText(int bilder, int kommentare, bool zurueck)
 {
     const bool eins = bilder == 1;
@@ -14,3 +16,5 @@ QString bilderSchrittText(int bilder, int kommentare, bool zurueck)
                               : QStringLiteral(" ist wieder entfernt. Strg+Y holt es zurück."));
     return was + (mehrere ? QStringLiteral(" sind wieder da. Strg+Z entfernt sie.") : QStringLiteral(" ist wieder da. Strg+Z entfernt es."));
 }
+
+} // namespace ablauf

@@ -10,7 +10,9 @@
 
 #include <numeric>
 
-std::vector<journalquelle> bildquellen(const fotoliste &f)
+namespace erhalt {
+
+std::vector<journalquelle> bildquellen(const modell::fotoliste &f)
 {
     std::vector<journalquelle> q;
     q.reserve(std::size_t(f.argumente.size()));
@@ -38,7 +40,7 @@ sitzungsjournal::sitzungsjournal(const QString &ordner, leser l) : journal(ordne
 {
 }
 
-verlauf sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, const holen &zurueckholen, const holen &quellpunkt)
+modell::verlauf sitzungsjournal::beginnen(modell::sitzung &s, sitzungsbeginn b, const holen &zurueckholen, const holen &quellpunkt)
 {
     if (b.quellen.empty())
         b.quellen = bildquellen(s.f);
@@ -69,15 +71,15 @@ verlauf sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, const holen &zur
     // The points out of the list at the crash: kept, as out, so that an undo or a redo brings
     // them back, and a second crash keeps them too. Every recording before the first placing
     // undone: a recording after one would end its redo.
-    verlauf v;
+    modell::verlauf v;
     const auto draussen = [&](const entfernteaufnahme &e, quint64 k) {
-        std::shared_ptr<aufnahmegriff> a = zurueckholen ? zurueckholen(e.punkt) : nullptr;
+        std::shared_ptr<modell::aufnahmegriff> a = zurueckholen ? zurueckholen(e.punkt) : nullptr;
         journalpunkt p = e.punkt;
         p.kennung = basis + k;
         nummer[k] = p.kennung;
         imJournal.insert(k);
         journal.punkt(std::move(p));
-        return punkteliste::eintrag{e.punkt, std::move(a), k};
+        return modell::punkteliste::eintrag{e.punkt, std::move(a), k};
     };
     for (entfernteaufnahme &e : b.entfernteAufnahmen) {
         const quint64 k = s.p.kennungVergeben();
@@ -86,16 +88,16 @@ verlauf sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, const holen &zur
             const holen &wie = quellpunkt ? quellpunkt : zurueckholen;
             nummer[k] = e.punkt.kennung;
             imJournal.insert(k);
-            v.neu({aenderung::art::entfernt, e.nummer, {e.punkt, wie ? wie(e.punkt) : nullptr, k}});
+            v.neu({modell::aenderung::art::entfernt, e.nummer, {e.punkt, wie ? wie(e.punkt) : nullptr, k}});
             continue;
         }
-        v.neu({aenderung::art::entfernt, e.nummer, draussen(e, k)});
+        v.neu({modell::aenderung::art::entfernt, e.nummer, draussen(e, k)});
         journal.entfernt(basis + k);
     }
     std::vector<quint64> zurueckgenommene;
     for (entfernteaufnahme &e : b.zurueckgenommen) {
         const quint64 k = s.p.kennungVergeben();
-        v.wiederholbar({aenderung::art::gesetzt, e.nummer, draussen(e, k)});
+        v.wiederholbar({modell::aenderung::art::gesetzt, e.nummer, draussen(e, k)});
         zurueckgenommene.push_back(basis + k);
     }
     for (quint64 n : zurueckgenommene)
@@ -116,14 +118,14 @@ void sitzungsjournal::verschieben(quint64 alteBasis, quint64 neueBasis)
     basis = neueBasis;
 }
 
-std::vector<punkteliste::eintrag> sitzungsjournal::hinzufuegen(sitzung &s, sitzungsbeginn b, const holen &quellpunkt)
+std::vector<modell::punkteliste::eintrag> sitzungsjournal::hinzufuegen(modell::sitzung &s, sitzungsbeginn b, const holen &quellpunkt)
 {
     zurueckgezogeneZugaben.clear(); // a new add: the history forgets the adds undone
     const quint64 alteBasis = basis;
     verschieben(alteBasis, std::accumulate(b.quellen.begin(), b.quellen.end(), alteBasis,
                                            [](quint64 n, const journalquelle &q) { return n + quint64(std::max(0, q.punkte)); }));
     quellenDerSitzung.insert(quellenDerSitzung.end(), b.quellen.begin(), b.quellen.end());
-    std::vector<punkteliste::eintrag> neu;
+    std::vector<modell::punkteliste::eintrag> neu;
     for (const journalpunkt &p : b.quellpunkte) {
         const quint64 k = s.p.anhaengen(p, quellpunkt ? quellpunkt(p) : nullptr);
         nummer[k] = alteBasis + p.kennung;
@@ -187,13 +189,13 @@ void sitzungsjournal::wiedergebracht()
         seiten.insert(seiten.begin() + std::ptrdiff_t(std::min(i, seiten.size())), std::move(seite));
 }
 
-journalpunkt sitzungsjournal::alsSatz(const punkteliste::eintrag &e)
+journalpunkt sitzungsjournal::alsSatz(const modell::punkteliste::eintrag &e)
 {
-    const aufnahmestand t = e.aufnahme ? lesen(*e.aufnahme) : aufnahmestand{};
+    const ton::aufnahmestand t = e.aufnahme ? lesen(*e.aufnahme) : ton::aufnahmestand{};
     return alsJournalpunkt({{e.wert, nummerVon(e.kennung)}, t.mp3, t.mp3.isEmpty() ? t.ton : nullptr});
 }
 
-void sitzungsjournal::neuSchreiben(const sitzung &s, const verlauf &v)
+void sitzungsjournal::neuSchreiben(const modell::sitzung &s, const modell::verlauf &v)
 {
     journalbestand b{quellenDerSitzung, seiten, {}, {}, {}};
     // The recordings it has, as their workers left them.
@@ -209,7 +211,7 @@ void sitzungsjournal::neuSchreiben(const sitzung &s, const verlauf &v)
     // removals all, the placings undone from the next redo on up to an add undone (whose redo
     // a crash does not keep: what follows it would lack its photos).
     std::set<quint64> gesehen;
-    const auto draussen = [&](const aenderung &a, std::vector<quint64> &nach) {
+    const auto draussen = [&](const modell::aenderung &a, std::vector<quint64> &nach) {
         const quint64 k = a.punkt.kennung;
         if (s.p.nummerVon(k) >= 0 || !gesehen.insert(k).second)
             return;
@@ -223,15 +225,15 @@ void sitzungsjournal::neuSchreiben(const sitzung &s, const verlauf &v)
         }
         nach.push_back(n);
     };
-    for (const aenderung &a : v.rueckgaengigBar())
-        if (a.was == aenderung::art::entfernt)
+    for (const modell::aenderung &a : v.rueckgaengigBar())
+        if (a.was == modell::aenderung::art::entfernt)
             draussen(a, b.entfernt);
-    const std::vector<aenderung> &vor = v.wiederholBar();
+    const std::vector<modell::aenderung> &vor = v.wiederholBar();
     std::size_t ab = vor.size();
-    while (ab > 0 && vor[ab - 1].was != aenderung::art::hinzugefuegt)
+    while (ab > 0 && vor[ab - 1].was != modell::aenderung::art::hinzugefuegt)
         --ab;
     for (std::size_t i = ab; i < vor.size(); ++i)
-        if (vor[i].was == aenderung::art::gesetzt && nummerVon(vor[i].punkt.kennung) >= basis)
+        if (vor[i].was == modell::aenderung::art::gesetzt && nummerVon(vor[i].punkt.kennung) >= basis)
             draussen(vor[i], b.zurueckgenommen);
     journal.neuSchreiben(std::move(b));
 }
@@ -246,24 +248,24 @@ quint64 sitzungsjournal::nummerVon(quint64 kennung)
     return it->second;
 }
 
-void sitzungsjournal::schreiben(const sitzung &s, int i)
+void sitzungsjournal::schreiben(const modell::sitzung &s, int i)
 {
     const quint64 k = s.p.kennung(i);
     if (imJournal.count(k))
         return;
     journalpunkt ort{s.p.wert(i), nummerVon(k)};
-    const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme(i);
-    const aufnahmestand t = a ? lesen(*a) : aufnahmestand{};
+    const std::shared_ptr<modell::aufnahmegriff> &a = s.p.aufnahme(i);
+    const ton::aufnahmestand t = a ? lesen(*a) : ton::aufnahmestand{};
     journal.aufnahme(std::move(ort), t.mp3, t.ton);
     imJournal.insert(k);
 }
 
-int sitzungsjournal::stelle(const sitzung &s, const aufnahmegriff *a) const
+int sitzungsjournal::stelle(const modell::sitzung &s, const modell::aufnahmegriff *a) const
 {
     return s.p.nummerVon(a);
 }
 
-void sitzungsjournal::klangDa(const sitzung &s, const aufnahmegriff *a)
+void sitzungsjournal::klangDa(const modell::sitzung &s, const modell::aufnahmegriff *a)
 {
     const int i = stelle(s, a);
     if (i < 0 || !a)
@@ -271,7 +273,7 @@ void sitzungsjournal::klangDa(const sitzung &s, const aufnahmegriff *a)
     const quint64 k = s.p.kennung(i);
     if (imJournal.count(k))
         return; // a source's point or a recording restored: its bytes are in the journal already
-    const aufnahmestand t = lesen(*a);
+    const ton::aufnahmestand t = lesen(*a);
     if (!t.ton)
         return;
     journal.aufnahme({s.p.wert(i), nummerVon(k)}, {}, t.ton);
@@ -279,7 +281,7 @@ void sitzungsjournal::klangDa(const sitzung &s, const aufnahmegriff *a)
     nurKlang.insert(k);
 }
 
-void sitzungsjournal::aufnahmeFertig(const sitzung &s, const aufnahmegriff *a)
+void sitzungsjournal::aufnahmeFertig(const modell::sitzung &s, const modell::aufnahmegriff *a)
 {
     const int i = stelle(s, a);
     if (i < 0)
@@ -290,7 +292,7 @@ void sitzungsjournal::aufnahmeFertig(const sitzung &s, const aufnahmegriff *a)
         return;
     }
     // The record of the same number replaces the samples; without an MP3 they stay.
-    if (const aufnahmestand t = lesen(*a); !t.mp3.isEmpty())
+    if (const ton::aufnahmestand t = lesen(*a); !t.mp3.isEmpty())
         journal.aufnahme({s.p.wert(i), nummerVon(k)}, t.mp3, nullptr);
 }
 
@@ -306,7 +308,7 @@ void sitzungsjournal::zurueckgenommen(quint64 kennung)
     journal.zurueckgenommen(nummerVon(kennung));
 }
 
-void sitzungsjournal::draussenFertig(const punkteliste::eintrag &e)
+void sitzungsjournal::draussenFertig(const modell::punkteliste::eintrag &e)
 {
     if (nummerVon(e.kennung) < basis)
         return; // a source's point: its source holds its bytes
@@ -314,14 +316,14 @@ void sitzungsjournal::draussenFertig(const punkteliste::eintrag &e)
     imJournal.insert(e.kennung);
 }
 
-void sitzungsjournal::zurueck(const sitzung &s, quint64 kennung)
+void sitzungsjournal::zurueck(const modell::sitzung &s, quint64 kennung)
 {
     const int i = s.p.nummerVon(kennung);
     if (i < 0)
         return;
     journal.zurueck(nummerVon(kennung));
     // What its recording reached while it was out of the list, the journal did not hear of.
-    const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme(i);
+    const std::shared_ptr<modell::aufnahmegriff> &a = s.p.aufnahme(i);
     if (!a)
         schreiben(s, i);
     else if (lesen(*a).fertig)
@@ -357,10 +359,10 @@ void sitzungsjournal::gespeichert(const journalquelle &seite, const std::vector<
     journal.seite(std::move(g));
 }
 
-void sitzungsjournal::nachtragen(const sitzung &s)
+void sitzungsjournal::nachtragen(const modell::sitzung &s)
 {
     for (int i = 0; i < s.p.anzahl(); ++i) {
-        const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme(i);
+        const std::shared_ptr<modell::aufnahmegriff> &a = s.p.aufnahme(i);
         if (!a || lesen(*a).fertig)
             schreiben(s, i);
     }
@@ -370,3 +372,5 @@ void sitzungsjournal::verwerfen()
 {
     journal.verwerfen();
 }
+
+} // namespace erhalt

@@ -13,10 +13,17 @@
 #include <set>
 #include <vector>
 
-class aufnahmegriff;
+namespace ton {
 struct aufnahmestand;
+}
+
+namespace modell {
+class aufnahmegriff;
 struct fotoliste;
 struct sitzung;
+}
+
+namespace erhalt {
 
 // A point out of the list at a crash: removed (an undo brings it back) or its placing undone (a
 // redo does), at `nummer` among the points restored.
@@ -48,7 +55,7 @@ struct sitzungsbeginn
 };
 
 // The picture files of a session's photos as journal sources: one photo each, no points.
-std::vector<journalquelle> bildquellen(const fotoliste &f);
+std::vector<journalquelle> bildquellen(const modell::fotoliste &f);
 // A file as the journal names a source: its absolute path, size and time of the last change.
 journalquelle quelleVon(const QString &pfad, int fotos, int punkte, std::optional<quint64> pruefsumme = {});
 
@@ -62,7 +69,7 @@ class sitzungsjournal
 public:
     // How the journal reads what a point's recording has left: the session room knows what
     // stands behind a handle.
-    using leser = std::function<aufnahmestand(const aufnahmegriff &)>;
+    using leser = std::function<ton::aufnahmestand(const modell::aufnahmegriff &)>;
     sitzungsjournal(const QString &ordner, leser lesen);
 
     // Places the points of `b` in `s.p` (each with the recording `zurueckholen` makes for it, the
@@ -70,14 +77,14 @@ public:
     // hold from the start: the removals and the recordings restored, the removed and undone ones
     // too. Returns the history of a restored session: the removals an undo can take back and the
     // placings a redo can make again.
-    using holen = std::function<std::shared_ptr<aufnahmegriff>(const journalpunkt &)>;
-    verlauf beginnen(sitzung &s, sitzungsbeginn b, const holen &zurueckholen, const holen &quellpunkt = {});
+    using holen = std::function<std::shared_ptr<modell::aufnahmegriff>(const journalpunkt &)>;
+    modell::verlauf beginnen(modell::sitzung &s, sitzungsbeginn b, const holen &zurueckholen, const holen &quellpunkt = {});
 
     // Sources added to the open session (`b.quellen`, photo numbers of `b.quellpunkte` already in
     // the session's): their points are placed in `s.p` behind the others, numbered behind the
     // sources' points so far, and the recordings move up behind them. Returns the points placed.
     // An add undone before can no longer be redone. neuSchreiben follows.
-    std::vector<punkteliste::eintrag> hinzufuegen(sitzung &s, sitzungsbeginn b, const holen &quellpunkt);
+    std::vector<modell::punkteliste::eintrag> hinzufuegen(modell::sitzung &s, sitzungsbeginn b, const holen &quellpunkt);
     // The photos from `erstes` on went with the undo of their add (their points with them): their
     // sources leave the journal, the recordings move down behind the sources left. neuSchreiben
     // follows.
@@ -87,41 +94,41 @@ public:
     // The journal written again whole, in the numbers of now: the sources, the pages, every
     // recording it holds, the removals an undo in `v` can take back and the placings a redo can
     // make again, in their order; it takes the old file's place once it is on the disk.
-    void neuSchreiben(const sitzung &s, const verlauf &v);
+    void neuSchreiben(const modell::sitzung &s, const modell::verlauf &v);
 
     // A recording's capture has ended and its sound is there: its point is written at once, with
     // the samples, so that it is on the disk before the encoding, which may take a while.
-    void klangDa(const sitzung &s, const aufnahmegriff *a);
+    void klangDa(const modell::sitzung &s, const modell::aufnahmegriff *a);
     // Its worker has ended: the point is written if it is still there, or its MP3 takes the place
     // of the samples written before.
-    void aufnahmeFertig(const sitzung &s, const aufnahmegriff *a);
+    void aufnahmeFertig(const modell::sitzung &s, const modell::aufnahmegriff *a);
     // A point left the list by e, or by the redo of its removal; an undo may bring it back (zurueck).
     void entfernt(quint64 kennung);
     // A point left the list by the undo of its placing; a redo may bring it back (zurueck).
     void zurueckgenommen(quint64 kennung);
     // The recording of a point out of the list has finished: what it left is written, so that an
     // undo or redo after a crash still brings it back.
-    void draussenFertig(const punkteliste::eintrag &e);
+    void draussenFertig(const modell::punkteliste::eintrag &e);
     // A point came back into the list (an undo of its removal, a redo of its placing): the journal
     // counts it again, and writes what its recording finished meanwhile.
-    void zurueck(const sitzung &s, quint64 kennung);
+    void zurueck(const modell::sitzung &s, quint64 kennung);
     // The checksum of photo k's file, read after opening: the journal keeps it with the file.
     void pruefsummeGelesen(int foto, quint64 summe);
     // A page was written to `seite.pfad` with the points of these kennungen, in page order.
     void gespeichert(const journalquelle &seite, const std::vector<quint64> &kennungen);
     // The session ends with unsaved work: every point whose worker has ended and that the journal
     // lacks is written, with what the worker left.
-    void nachtragen(const sitzung &s);
+    void nachtragen(const modell::sitzung &s);
     void verwerfen(); // the work is saved or discarded: the journal goes
 
     journalschreiber &schreiber() { return journal; }
     const std::vector<journalquelle> &quellen() const { return quellenDerSitzung; }
 
 private:
-    void schreiben(const sitzung &s, int i);
-    journalpunkt alsSatz(const punkteliste::eintrag &e); // with what its recording has left
+    void schreiben(const modell::sitzung &s, int i);
+    journalpunkt alsSatz(const modell::punkteliste::eintrag &e); // with what its recording has left
     void verschieben(quint64 alteBasis, quint64 neueBasis); // the recordings' numbers follow the sources'
-    int stelle(const sitzung &s, const aufnahmegriff *a) const; // the point of a recording, or -1
+    int stelle(const modell::sitzung &s, const modell::aufnahmegriff *a) const; // the point of a recording, or -1
     quint64 nummerVon(quint64 kennung);
 
     journalschreiber journal;
@@ -142,3 +149,5 @@ private:
     };
     std::vector<zugabe> zurueckgezogeneZugaben; // the last undone at the end
 };
+
+} // namespace erhalt

@@ -5,11 +5,13 @@
 #include <QStringList>
 #include <vector>
 
+namespace modell {
+
 // All photos of the column, in command-line order; the index is the photo number.
 struct fotoliste
 {
     QStringList argumente; // the words whose picture could be opened: argumente[k] is the file of photo k
-    std::vector<::foto> foto;
+    std::vector<modell::foto> foto;
     // Counts every change of the photos (an add, its undo, its redo): whether a page written holds
     // the photos of now is told by it, not by their number.
     quint64 stand = 0;
@@ -25,3 +27,5 @@ struct fotoliste
     // The lines of such a message that name the files: "\n• datei: grund" each.
     static QString liste(const std::vector<unbrauchbar> &fehler);
 };
+
+} // namespace modell

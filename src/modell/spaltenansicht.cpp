@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace modell {
+
 void spaltenansicht::anlegen(const fotoliste &f, int b)
 {
     breite = b;
@@ -28,3 +30,5 @@ spaltenansicht spaltenansicht::von(const fotoliste &f, int b)
     v.anlegen(f, b);
     return v;
 }
+
+} // namespace modell

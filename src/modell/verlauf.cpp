@@ -2,6 +2,8 @@
 
 #include "modell/sitzung.h"
 
+namespace modell {
+
 namespace {
 
 // Puts the photos of an add back behind the others, or takes them out with their points; false
@@ -100,3 +102,5 @@ const punkteliste::eintrag *verlauf::draussen(const std::function<bool(const auf
                 return &x.punkt;
     return nullptr;
 }
+
+} // namespace modell

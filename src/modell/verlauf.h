@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace modell {
+
 struct sitzung;
 
 // One change of the work, as undo takes it back and redo makes it again: a point placed or
@@ -19,7 +21,7 @@ struct aenderung
     int nummer = 0; // the point's place in the list; of an add, its first photo
     punkteliste::eintrag punkt{};
     // Of an add: its photos, their files (fotoliste::argumente) and their points, in list order.
-    std::vector<::foto> fotos{};
+    std::vector<modell::foto> fotos{};
     QStringList dateien{};
     std::vector<punkteliste::eintrag> punkte{};
 };
@@ -52,3 +54,5 @@ private:
     std::vector<aenderung> vor;
     std::vector<aenderung> vorDavor; // what the last change made forgotten, until it is confirmed
 };
+
+} // namespace modell

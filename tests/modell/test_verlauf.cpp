@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+using namespace modell;
+
 namespace {
 
 foto bild(int k)
@@ -97,7 +99,7 @@ private Q_SLOTS:
             s.f.foto.push_back(bild(k));
             s.f.argumente << s.f.foto.back().datei;
         }
-        ::verlauf v;
+        modell::verlauf v;
         const quint64 stand = s.f.stand;
         ausfuehren(s, v, folge);
         QCOMPARE(int(s.f.foto.size()), fotos);
@@ -118,7 +120,7 @@ private Q_SLOTS:
         sitzung s;
         s.f.foto = {bild(0)};
         s.f.argumente << s.f.foto[0].datei;
-        ::verlauf v;
+        modell::verlauf v;
         ausfuehren(s, v, QStringLiteral("h2 z"));
         s.f.foto.push_back(bild(1)); // not through the history
         QVERIFY(!v.wiederholen(s));
