@@ -3,6 +3,7 @@
 #include "ablauf/ablage.h"
 #include "ablauf/seitenname.h"
 #include "ablauf/tonaufnahme.h"
+#include "ablauf/verlaufstext.h"
 #include "ablauf/verschicken.h"
 #include "basis/groessentext.h"
 #include "basis/meldung.h"
@@ -77,13 +78,13 @@ arbeitssitzung::arbeitssitzung(modell::fotoliste fotos, const QString &konverter
             [this](const QString &text) { Q_EMIT meldung(meldungsart::warnung, text); }, Qt::QueuedConnection);
     const bool nieGespeichert = beginn.ungespeichert;
     // A page's recordings are decoded at their first w: a page of long comments is held as MP3 only.
-    for (modell::aenderung &a : journal->beginnen(
+    // An undo brings back what was removed before a crash, a redo a placing undone.
+    geschichte = journal->beginnen(
         s, std::move(beginn), [this](const erhalt::journalpunkt &p) { return griff(aufnahmen.wiederhergestellt(p.mp3, p.pcm)); },
-        [this](const erhalt::journalpunkt &p) { return quellgriff(p); }))
-        geschichte.neu(std::move(a)); // an undo brings back what was removed before a crash
+        [this](const erhalt::journalpunkt &p) { return quellgriff(p); });
     gespeicherterStand = nieGespeichert ? ~quint64(0) : s.p.stand();
     angeforderterStand = gespeicherterStand;
-    gespeicherteFotos = angeforderteFotos = s.f.foto.size();
+    gespeicherteFotos = angeforderteFotos = s.f.stand;
     connect(&oeffner, &nachladen::geoeffnet, this, &arbeitssitzung::geoeffnet);
 }
 
@@ -91,7 +92,7 @@ arbeitssitzung::~arbeitssitzung()
 {
     disconnect(&journal->schreiber(), nullptr, this, nullptr); // a failure from here on has no window
     disconnect(&aufnahmen, nullptr, this, nullptr);
-    if (!verworfen && (s.p.stand() != gespeicherterStand || s.f.foto.size() != gespeicherteFotos || seiteVerloren())) {
+    if (!verworfen && (s.p.stand() != gespeicherterStand || s.f.stand != gespeicherteFotos || seiteVerloren())) {
         // The journal keeps the work, with every recording that has a sound by now.
         aufnahmen.beenden();
         journal->nachtragen(s);
@@ -111,6 +112,9 @@ void arbeitssitzung::probeaufnahme()
 void arbeitssitzung::pruefsummeGelesen(int foto, quint64 summe)
 {
     // The page checks each photo's file against it; the journal keeps it with the file's name.
+    // A photo that went with an undo meanwhile has none to keep.
+    if (foto < 0 || std::size_t(foto) >= s.f.foto.size())
+        return;
     s.f.foto[std::size_t(foto)].pruefsumme = summe;
     journal->pruefsummeGelesen(foto, summe);
 }
@@ -173,8 +177,8 @@ bool arbeitssitzung::ungespeichert() const
     // A save that runs holds the points of the moment it was asked for; photos added since the
     // last page are in none.
     if (speicherer.laeuft())
-        return s.p.stand() != angeforderterStand || s.f.foto.size() != angeforderteFotos;
-    return s.p.stand() != gespeicherterStand || s.f.foto.size() != gespeicherteFotos || seiteVerloren();
+        return s.p.stand() != angeforderterStand || s.f.stand != angeforderteFotos;
+    return s.p.stand() != gespeicherterStand || s.f.stand != gespeicherteFotos || seiteVerloren();
 }
 
 std::shared_ptr<modell::aufnahmegriff> arbeitssitzung::quellgriff(const erhalt::journalpunkt &p)
@@ -236,27 +240,48 @@ void arbeitssitzung::kuerzel(basis::linkeTaste taste)
 void arbeitssitzung::rueckgaengig()
 {
     modell::aufnahmeBeenden(s);
-    schrittGetan(geschichte.rueckgaengig(s.p));
+    schrittGetan(geschichte.rueckgaengig(s), true);
 }
 
 void arbeitssitzung::wiederholen()
 {
     modell::aufnahmeBeenden(s);
-    schrittGetan(geschichte.wiederholen(s.p));
+    schrittGetan(geschichte.wiederholen(s), false);
 }
 
-void arbeitssitzung::schrittGetan(const std::optional<modell::aenderung> &a)
+void arbeitssitzung::schrittGetan(const std::optional<modell::aenderung> &a, bool rueckwaerts)
 {
     if (!a)
         return;
-    // The journal follows the list: the point is in it again, or out of it.
+    if (a->was == modell::aenderung::art::hinzugefuegt) {
+        // The photos went or came back, with the points they brought: the window lays the column
+        // out again, and the journal, whose numbers follow the sources, is written again whole.
+        if (s.spielt && s.p.nummerVon(*s.spielt) < 0)
+            wiedergabeAnhalten();
+        if (rueckwaerts)
+            journal->zurueckgezogen(a->nummer);
+        else
+            journal->wiedergebracht();
+        journal->neuSchreiben(s, geschichte);
+        if (rueckwaerts)
+            Q_EMIT fotosEntfernt(a->nummer);
+        else
+            Q_EMIT fotosHinzugefuegt(a->nummer);
+        Q_EMIT hinweis(bilderSchrittText(int(a->fotos.size()), int(a->punkte.size()), rueckwaerts), keinPunkt);
+        Q_EMIT titelGeaendert();
+        return;
+    }
+    // The journal follows the list: the point is in it again, or out of it, for an undo or a redo.
     const quint64 k = a->punkt.kennung;
     if (s.p.nummerVon(k) >= 0) {
         journal->zurueck(s, k);
     } else {
         if (s.spielt == k)
             wiedergabeAnhalten();
-        journal->entfernt(k);
+        if (a->was == modell::aenderung::art::gesetzt)
+            journal->zurueckgenommen(k);
+        else
+            journal->entfernt(k);
     }
     Q_EMIT neuZeichnen();
     Q_EMIT titelGeaendert();
@@ -291,7 +316,12 @@ void arbeitssitzung::entfernen(const modell::spaltenansicht &v, long long x, lon
         if (s.spielt == e->punkt.kennung)
             wiedergabeAnhalten(); // its sound goes with it
         journal->entfernt(e->punkt.kennung);
+        // A new change: what was undone can no longer be redone, and the journal, which holds
+        // the placings undone for a redo after a crash, no longer offers them either.
+        const bool vergessen = geschichte.kannWiederholen();
         geschichte.neu({modell::aenderung::art::entfernt, e->nummer, std::move(e->punkt)});
+        if (vergessen)
+            journal->neuSchreiben(s, geschichte);
         Q_EMIT titelGeaendert();
     }
 }
@@ -322,8 +352,13 @@ int arbeitssitzung::nummerVon(const std::shared_ptr<ton::aufnahme> &a) const
 void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<ton::aufnahme> &a, ton::aufnahme::stufe st)
 {
     const int i = nummerVon(a);
-    if (i < 0)
-        return; // removed meanwhile
+    if (i < 0) {
+        // Out of the list meanwhile (removed, or its placing undone): the journal keeps what it
+        // left, for an undo or redo after a crash. A shortcut's point is in no history: it goes.
+        if (const modell::punkteliste::eintrag *e = geschichte.draussen([&](const modell::aufnahmegriff &g) { return arbeiterVon(&g) == a.get(); }))
+            journal->draussenFertig(*e);
+        return;
+    }
     const quint64 k = s.p.kennung(i);
     if (st == ton::aufnahme::stufe::normalisiert) {
         // The limit ended the capture while the key is still held: the point is settled now, not
@@ -548,7 +583,13 @@ void arbeitssitzung::geoeffnet(startquellen q)
         p.fotonummer += erstes;
     s.f.argumente += q.fotos.argumente;
     s.f.foto.insert(s.f.foto.end(), q.fotos.foto.begin(), q.fotos.foto.end());
-    journal->hinzufuegen(s, std::move(q.beginn), [this](const erhalt::journalpunkt &p) { return quellgriff(p); });
+    ++s.f.stand;
+    modell::aenderung a{modell::aenderung::art::hinzugefuegt, erstes};
+    a.fotos = std::move(q.fotos.foto);
+    a.dateien = std::move(q.fotos.argumente);
+    a.punkte = journal->hinzufuegen(s, std::move(q.beginn), [this](const erhalt::journalpunkt &p) { return quellgriff(p); });
+    geschichte.neu(std::move(a));
+    journal->neuSchreiben(s, geschichte);
     Q_EMIT fotosHinzugefuegt(erstes);
     Q_EMIT titelGeaendert();
 }
@@ -561,7 +602,7 @@ void arbeitssitzung::speichernStarten(seitenschutz schutz)
         programmHalten = std::make_unique<QEventLoopLocker>();
     }
     angeforderterStand = s.p.stand();
-    angeforderteFotos = s.f.foto.size();
+    angeforderteFotos = s.f.stand;
     // The pages this session opened or wrote may be replaced by what it holds now.
     std::vector<erhalt::journalquelle> bekannt = journal->quellen();
     if (!eigeneSeite.pfad.isEmpty())

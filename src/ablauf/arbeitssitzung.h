@@ -64,8 +64,8 @@ public:
     void aufnahmegrenzeSetzen(int puffer) { grenzePuffer = puffer; }
     void entfernen(const modell::spaltenansicht &v, long long x, long long y);   // e
     bool punktAn(const modell::spaltenansicht &v, long long x, long long y) const; // a point there that w and e would act on
-    // Undo and redo of a change of the work (a point placed or removed). A key held meanwhile
-    // has its recording ended first.
+    // Undo and redo of a change of the work (a point placed or removed, pictures added). A key
+    // held meanwhile has its recording ended first.
     void rueckgaengig();
     void wiederholen();
     // Another key or the wheel came while this comment key is held: its press was part of a
@@ -138,6 +138,7 @@ Q_SIGNALS:
     void seiteVergeben(const QString &text, const QString &neuerPfad);
     void neuZeichnen();                       // the points changed without a key of the window
     void fotosHinzugefuegt(int erstes);       // photos erstes … end are new: the window lays them out
+    void fotosEntfernt(int erstes);           // photos from erstes on went with an undo
     void titelGeaendert();                    // the page's name, or whether work is unsaved, changed
     void beschaeftigt(bool ja);               // a save starts, or the last one has ended
     void wiederZeigen();                      // closed during a save that failed: the window comes back
@@ -146,7 +147,8 @@ private:
     // The recording of a point a page or a journal brought along.
     std::shared_ptr<modell::aufnahmegriff> quellgriff(const erhalt::journalpunkt &p);
     void aufnahmeGemeldet(const std::shared_ptr<ton::aufnahme> &a, ton::aufnahme::stufe st);
-    void schrittGetan(const std::optional<modell::aenderung> &a); // an undo or redo: the journal follows
+    // An undo (`rueckwaerts`) or a redo: the journal and the window follow.
+    void schrittGetan(const std::optional<modell::aenderung> &a, bool rueckwaerts);
     void gespeichert(const speicherende &e);
     void verschickt(const speicherende &e);
     void meldungNachSpeichern(const speicherende &e);
@@ -171,8 +173,8 @@ private:
     std::unique_ptr<erhalt::sitzungsjournal> journal;
     quint64 gespeicherterStand = 0; // s.p.stand() of the last page written, or of the start
     quint64 angeforderterStand = 0; // of the last save asked for
-    std::size_t gespeicherteFotos = 0;  // the photos in the last page written, or those of the start
-    std::size_t angeforderteFotos = 0;  // of the last save asked for
+    quint64 gespeicherteFotos = 0;  // s.f.stand of the last page written, or of the start
+    quint64 angeforderteFotos = 0;  // of the last save asked for
     nachladen oeffner;
     bool verworfen = false;         // the user discarded the work: closing asks no more
     // The desktop session ends and its manager allows no question: the window closes without one,

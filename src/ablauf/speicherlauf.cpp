@@ -92,7 +92,7 @@ void speicherlauf::starten(std::unique_ptr<auftrag> a)
         if (e)
             for (auto i = e->ausgelassen.rbegin(); i != e->ausgelassen.rend(); ++i)
                 kennungen.erase(kennungen.begin() + std::ptrdiff_t(*i));
-        return {std::move(e), std::move(ziel), a->stand.p.stand(), std::move(kennungen), a->stand.f.foto.size()};
+        return {std::move(e), std::move(ziel), a->stand.p.stand(), std::move(kennungen), a->stand.f.stand};
     }));
 }
 

@@ -25,7 +25,7 @@ struct speicherende
     QString zielpfad;
     quint64 stand = 0;                // punkteliste::stand of the points written
     std::vector<quint64> kennungen{}; // the kennungen of the points the page holds, in page order
-    std::size_t fotos = 0;            // the photos written: those added after are in no page yet
+    quint64 fotos = 0;                // fotoliste::stand of the photos written
 };
 
 // Key s in the background. A save works on the photos and points of the moment it was asked for

@@ -20,6 +20,7 @@ struct fehlschlag
         veraendert,  // a file is another than when it was opened
         ort,         // the place refused it (a folder, a storage): another place may take it
         belegt,      // the place holds what the work would destroy: the sentence asks first
+        neuer,       // a newer version of the program wrote it: left as it is, for that one
     };
     art wie = art::allgemein;
     QString satz;

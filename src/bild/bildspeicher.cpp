@@ -48,7 +48,21 @@ void bildspeicher::hinzufuegen(std::vector<bildquelle> neu)
     // A job in flight knows its photo by number: the numbers before stay as they are.
     for (bildquelle &q : neu)
         quellen.push_back(std::move(q));
+    const std::size_t bisher = z.size();
     z.resize(quellen.size());
+    for (std::size_t k = bisher; k < z.size(); ++k)
+        z[k].fassung = ++fassungen;
+}
+
+void bildspeicher::kuerzen(int anzahl)
+{
+    const std::size_t n = std::size_t(std::clamp(anzahl, 0, this->anzahl()));
+    std::erase_if(warteschlange, [&](const auftrag &a) { return std::size_t(a.k) >= n; });
+    for (std::size_t k = n; k < z.size(); ++k)
+        if (z[k].laeuft)
+            z[k].laeuft->store(true);
+    quellen.resize(n);
+    z.resize(n);
 }
 
 bildspeicher::~bildspeicher()
@@ -209,10 +223,15 @@ void bildspeicher::starten()
         a.abbruch = std::make_shared<std::atomic<bool>>(false);
         vormerken(a);
         auto *beobachter = new QFutureWatcher<fertig>(this);
-        connect(beobachter, &QFutureWatcher<fertig>::finished, this, [this, beobachter] {
+        connect(beobachter, &QFutureWatcher<fertig>::finished, this, [this, beobachter, fassung = z[std::size_t(a.k)].fassung] {
             beobachter->deleteLater();
             --laufend;
-            ablegen(beobachter->result());
+            fertig r = beobachter->result();
+            if (r.k >= anzahl() || z[std::size_t(r.k)].fassung != fassung) {
+                starten(); // its photo went meanwhile
+                return;
+            }
+            ablegen(std::move(r));
         });
         beobachter->setFuture(QtConcurrent::run(&pool, &bildspeicher::ausfuehren, std::move(a)));
     }

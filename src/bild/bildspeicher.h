@@ -52,6 +52,9 @@ public:
     // Photos added behind the others (pictures dropped onto the window): they get their copies
     // with the next anzeigen, like every photo out of view.
     void hinzufuegen(std::vector<bildquelle> neu);
+    // The photos from `anzahl` on went (their add undone): their jobs stop, and what they bring
+    // home finds no photo, even once others took their numbers.
+    void kuerzen(int anzahl);
 
     // A new layout, scroll offset, window height or pixel ratio: plans the work again. Cheap enough
     // for every scroll step; the photos in view come first, then the previews near the view.
@@ -129,6 +132,7 @@ private:
         int laeuftVon = 0;
         int laeuftBis = 0;
         bool laeuftVorschau = false;
+        quint64 fassung = 0; // which photo of this number it is: numbers are given again after kuerzen
     };
     static fertig ausfuehren(const auftrag &a);
     void planen();
@@ -156,6 +160,7 @@ private:
     QTimer stillstand;           // fires when scrolling has paused
     bool vorbereitet = false;
     bool angezeigt = false; // anzeigen has been called: the first frame is out
+    quint64 fassungen = 0;
     QThreadPool pool;
 };
 

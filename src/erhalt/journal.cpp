@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <string_view>
 #include <map>
 
 namespace erhalt {
@@ -28,16 +29,24 @@ namespace {
 constexpr char art_kopf = 'K';
 constexpr char art_punkt = 'P';
 constexpr char art_entfernt = 'E';
-constexpr char art_zurueck = 'Z'; // a removal undone: the point counts again
+constexpr char art_zurueck = 'Z';         // the point counts again: a removal undone, a placing redone
+constexpr char art_zurueckgenommen = 'U'; // a placing undone: the point is out, for a redo
 constexpr char art_quellsumme = 'S';
 constexpr char art_seite = 'G';
+// The kinds this version knows; a record of another kind whose checksum fits is a newer version's.
+constexpr std::string_view bekannteArten = "KPEZUSG";
 constexpr int pruefsummenlaenge = 16;
 constexpr int satzkopf = 4 + pruefsummenlaenge;
 // No record comes near this: a two-minute recording is a few MB as MP3, five as samples.
 constexpr quint32 groessterSatz = 64u << 20;
 
 const QByteArray versionText = QByteArrayLiteral("Klangmal-Wiederherstellung ");
-constexpr int version = 2; // 1: the sources without checksums, no pages, the sources once
+// 1: the sources without checksums, no pages, the sources once. 2: 'Z' without a version of its
+// own, no 'U'.
+constexpr int version = 3;
+// From version 3 on the kinds added since carry their own version after the kind byte, so that a
+// later change of one tells an older reader that a newer version wrote it.
+constexpr qint8 satzfassung = 1;
 
 QByteArray pruefsumme(QByteArrayView inhalt)
 {
@@ -97,9 +106,6 @@ bool satzDa(QByteArrayView b, qsizetype pos, qsizetype &laenge)
     const quint32 n = quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | quint32(u[3]);
     if (n == 0 || n > groessterSatz || qsizetype(n) > b.size() - pos - satzkopf)
         return false;
-    const char art = b[pos + satzkopf];
-    if (art != art_kopf && art != art_punkt && art != art_entfernt && art != art_zurueck && art != art_quellsumme && art != art_seite)
-        return false;
     if (pruefsumme(b.sliced(pos + satzkopf, n)) != b.sliced(pos + 4, pruefsummenlaenge))
         return false;
     laenge = qsizetype(n);
@@ -111,10 +117,8 @@ qsizetype naechsterSatz(QByteArrayView b, qsizetype pos)
 {
     qsizetype laenge = 0;
     for (qsizetype p = pos + 1; p + satzkopf < b.size(); ++p) {
-        const char art = b[p + satzkopf];
-        // Cheap tests first: the kind, then a length that fits; the checksum last.
-        if ((art == art_kopf || art == art_punkt || art == art_entfernt || art == art_zurueck || art == art_quellsumme || art == art_seite)
-            && b[p] == 0 && satzDa(b, p, laenge))
+        // Cheap tests first: a kind we know, then a length that fits; the checksum last.
+        if (bekannteArten.find(b[p + satzkopf]) != std::string_view::npos && b[p] == 0 && satzDa(b, p, laenge))
             return p;
     }
     return -1;
@@ -170,7 +174,12 @@ QByteArray entfernt(quint64 kennung)
 
 QByteArray zurueck(quint64 kennung)
 {
-    return gerahmt(inhalt(art_zurueck, [&](QDataStream &d) { d << kennung; }));
+    return gerahmt(inhalt(art_zurueck, [&](QDataStream &d) { d << satzfassung << kennung; }));
+}
+
+QByteArray zurueckgenommen(quint64 kennung)
+{
+    return gerahmt(inhalt(art_zurueckgenommen, [&](QDataStream &d) { d << satzfassung << kennung; }));
 }
 
 QByteArray quellsumme(int quelle, quint64 summe)
@@ -198,6 +207,11 @@ quint64 journalinhalt::quellpunkte() const
     return m;
 }
 
+bool journalinhalt::istEntfernt(quint64 nummer) const
+{
+    return std::find(entfernt.begin(), entfernt.end(), nummer) != entfernt.end();
+}
+
 namespace {
 
 // A journal as its records, read one after the other, have told it so far. Each kind of record
@@ -208,11 +222,27 @@ struct journalleser
     int v = 0; // the file's version; 0 while a damaged first line leaves it open
     bool kopfGelesen = false;
     bool satzGelesen = false;
+    bool neuer = false; // a record of a newer version
     std::map<quint64, journalpunkt> punkte;
     // Removed recordings stay readable: an undo, also after a restore, brings them back.
     std::map<quint64, journalpunkt> weg;
-    std::vector<quint64> wegFolge; // in the order they were removed
+    // Those whose placing was undone, in that order: a redo brings them back.
+    std::map<quint64, journalpunkt> rueck;
+    std::vector<quint64> rueckFolge;
+    std::set<quint64> ohneSatz; // undone before their recording reached the journal
     std::map<int, quint64> summen;
+
+    // The version a record of the later kinds carries; false for one newer than ours. A 'Z' of
+    // version 2 carries none: its content is the kind and the number alone.
+    bool fassung(QDataStream &d, qsizetype laenge)
+    {
+        if (laenge == 1 + qsizetype(sizeof(quint64)))
+            return true;
+        qint8 f = 0;
+        d >> f;
+        neuer = neuer || f > satzfassung;
+        return f >= 1 && f <= satzfassung;
+    }
 
     bool kopf(const QByteArray &inhalt)
     {
@@ -252,13 +282,25 @@ struct journalleser
         const bool gut = d.status() == QDataStream::Ok;
         // A later record of the same number replaces it: the MP3 of a recording first written
         // as samples. That is no new work since the last page.
-        const bool ersetzt = gut && (punkte.count(p.kennung) || weg.count(p.kennung));
-        if (gut && !j.entfernt.count(p.kennung))
+        const bool ersetzt = gut && (punkte.count(p.kennung) || weg.count(p.kennung) || rueck.count(p.kennung));
+        if (!gut)
+            return false;
+        if (!ersetzt) {
+            // A new recording: what was undone before it can no longer be redone.
+            rueck.clear();
+            rueckFolge.clear();
+            ohneSatz.clear();
+        }
+        if (rueck.count(p.kennung)) {
+            ohneSatz.erase(p.kennung);
+            rueck[p.kennung] = std::move(p); // finished after its placing was undone
+        }
+        else if (!j.istEntfernt(p.kennung))
             punkte[p.kennung] = std::move(p);
-        else if (gut)
+        else
             weg[p.kennung] = std::move(p); // finished after its removal
-        j.nachLetzterSeite = j.nachLetzterSeite || (gut && !ersetzt);
-        return gut;
+        j.nachLetzterSeite = j.nachLetzterSeite || !ersetzt;
+        return true;
     }
 
     bool entfernt(QDataStream &d)
@@ -271,28 +313,60 @@ struct journalleser
             weg[kennung] = std::move(it->second);
             punkte.erase(it);
         }
-        std::erase(wegFolge, kennung);
-        wegFolge.push_back(kennung);
-        j.entfernt.insert(kennung); // a removal may come before its recording had finished
+        std::erase(j.entfernt, kennung);
+        j.entfernt.push_back(kennung); // a removal may come before its recording had finished
         j.nachLetzterSeite = true;
         return true;
     }
 
-    // An undone removal: the point comes back with its recording.
-    bool zurueck(QDataStream &d)
+    // The number a record of the later kinds names, behind its version.
+    std::optional<quint64> nummer(QDataStream &d, qsizetype laenge)
     {
         quint64 kennung = 0;
+        if (!fassung(d, laenge))
+            return std::nullopt;
         d >> kennung;
-        if (d.status() != QDataStream::Ok)
+        return d.status() == QDataStream::Ok ? std::optional(kennung) : std::nullopt;
+    }
+
+    // The point counts again: an undone removal, or a placing undone and redone.
+    bool zurueck(QDataStream &d, qsizetype laenge)
+    {
+        const std::optional<quint64> n = nummer(d, laenge);
+        if (!n)
             return false;
-        if (j.entfernt.erase(kennung)) {
-            if (const auto it = weg.find(kennung); it != weg.end()) {
-                punkte[kennung] = std::move(it->second);
-                weg.erase(it);
-            }
-            std::erase(wegFolge, kennung);
+        const quint64 kennung = *n;
+        const bool entfernt = j.istEntfernt(kennung);
+        std::erase(j.entfernt, kennung);
+        std::map<quint64, journalpunkt> &von = entfernt ? weg : rueck;
+        if (const auto it = von.find(kennung); it != von.end()) {
+            punkte[kennung] = std::move(it->second);
+            von.erase(it);
             j.nachLetzterSeite = true;
+        } else if (entfernt) {
+            j.nachLetzterSeite = true; // a source's point, whose bytes its source holds
         }
+        std::erase(rueckFolge, kennung);
+        return true;
+    }
+
+    // A placing undone: the recording is out, and stays readable for a redo.
+    bool zurueckgenommen(QDataStream &d, qsizetype laenge)
+    {
+        const std::optional<quint64> n = nummer(d, laenge);
+        if (!n)
+            return false;
+        const quint64 kennung = *n;
+        if (const auto it = punkte.find(kennung); it != punkte.end()) {
+            rueck[kennung] = std::move(it->second);
+            punkte.erase(it);
+        } else if (!rueck.count(kennung)) {
+            rueck[kennung].kennung = kennung; // undone before its recording had finished
+            ohneSatz.insert(kennung);
+        }
+        std::erase(rueckFolge, kennung);
+        rueckFolge.push_back(kennung);
+        j.nachLetzterSeite = true;
         return true;
     }
 
@@ -342,13 +416,17 @@ struct journalleser
         else if (art == art_entfernt)
             gut = entfernt(d);
         else if (art == art_zurueck)
-            gut = zurueck(d);
+            gut = zurueck(d, inhalt.size());
+        else if (art == art_zurueckgenommen)
+            gut = zurueckgenommen(d, inhalt.size());
         else if (art == art_quellsumme)
             gut = quellsumme(d);
         else if (art == art_seite)
             gut = seite(d);
+        else
+            neuer = true; // its checksum fits: a kind of a newer version
         // A checksum that fits and content we cannot place: written by something else.
-        if (!gut)
+        if (!gut && !neuer)
             ++j.beschaedigt;
         satzGelesen = true;
     }
@@ -367,10 +445,13 @@ struct journalleser
         for (quint64 kennung : j.entfernt)
             if (kennung < m)
                 j.entfernteQuellpunkte.insert(kennung);
-        j.entferntFolge = wegFolge;
-        for (quint64 kennung : wegFolge)
+        for (quint64 kennung : j.entfernt)
             if (const auto it = weg.find(kennung); kennung >= m && it != weg.end())
                 j.entfernteAufnahmen.push_back(std::move(it->second));
+        // Only what the journal holds can come back: a redo of one it never got would bring nothing.
+        for (quint64 kennung : rueckFolge)
+            if (const auto it = rueck.find(kennung); kennung >= m && it != rueck.end() && !ohneSatz.count(kennung))
+                j.zurueckgenommen.push_back(std::move(it->second));
         return std::move(j);
     }
 };
@@ -392,9 +473,11 @@ basis::ergebnis<journalinhalt> journalLesen(const QString &pfad)
 
     journalleser l;
     qsizetype pos = 0;
+    const QString neuer = QStringLiteral("Die Wiederherstellungsdatei stammt von einer neueren Version von Klangmal; diese "
+                                         "Version kann sie nicht lesen.");
     l.v = versionLesen(b, pos);
     if (l.v < 0)
-        return basis::fehlschlagen(QStringLiteral("Die Wiederherstellungsdatei stammt von einer neueren Version von Klangmal, die diese nicht lesen kann."));
+        return basis::fehlschlagen(neuer, basis::fehlschlag::art::neuer);
     if (l.v == 0)
         ++l.j.beschaedigt;
 
@@ -414,6 +497,8 @@ basis::ergebnis<journalinhalt> journalLesen(const QString &pfad)
         l.satzLesen(b.sliced(pos + satzkopf, laenge).toByteArray());
         pos += satzkopf + laenge;
     }
+    if (l.neuer)
+        return basis::fehlschlagen(neuer, basis::fehlschlag::art::neuer);
     if (!l.kopfGelesen) {
         // Cut off in its very first write: nothing was recorded. Otherwise the sources are lost.
         if (!l.satzGelesen && l.j.beschaedigt == 0) {
@@ -428,16 +513,21 @@ basis::ergebnis<journalinhalt> journalLesen(const QString &pfad)
     return std::move(l).ende();
 }
 
-QByteArray journalBytes(const std::vector<journalquelle> &quellen, const std::vector<journalpunkt> &punkte,
-                        const std::set<quint64> &entfernt)
+QByteArray journalBytes(const journalbestand &b)
 {
-    QByteArray b = journalsatz::anfang() + journalsatz::kopf(quellen);
-    b += journalsatz::kopf(quellen);
-    for (const journalpunkt &p : punkte)
-        b += journalsatz::punkt(p);
-    for (quint64 e : entfernt)
-        b += journalsatz::entfernt(e);
-    return b;
+    // The sources twice, as every journal begins; the recordings before the records that take
+    // them out, so that each of those finds its bytes.
+    const QByteArray kopf = journalsatz::kopf(b.quellen);
+    QByteArray bytes = journalsatz::anfang() + kopf + kopf;
+    for (const journalseite &s : b.seiten)
+        bytes += journalsatz::seite(s);
+    for (const journalpunkt &p : b.punkte)
+        bytes += journalsatz::punkt(p);
+    for (quint64 e : b.entfernt)
+        bytes += journalsatz::entfernt(e);
+    for (quint64 z : b.zurueckgenommen)
+        bytes += journalsatz::zurueckgenommen(z);
+    return bytes;
 }
 
 QString journalordner()
@@ -544,6 +634,14 @@ std::vector<verwaistesjournal> verwaisteJournale(const QString &ordner, QStringL
             break;
         }
         const basis::ergebnis<journalinhalt> gelesen = journalLesen(pfad);
+        if (gelesen.art() == basis::fehlschlag::art::neuer) {
+            // Neither offered nor set aside: the newer version restores it at its next start.
+            if (hinweise)
+                *hinweise << QStringLiteral("Die Wiederherstellungsdatei „%1“ stammt von einer neueren Version von Klangmal; "
+                                            "diese Version kann sie nicht lesen. Sie bleibt unverändert liegen, bis die "
+                                            "neuere Version sie wiederherstellt.").arg(QDir::toNativeSeparators(pfad));
+            continue;
+        }
         const int beschaedigt = gelesen ? gelesen->beschaedigt : 0;
         if (!gelesen || beschaedigt > 0) {
             // Not removed, whatever the answer: a copy stays where no start offers it.

@@ -55,21 +55,27 @@ struct journalinhalt
 {
     std::vector<journalquelle> quellen;
     std::vector<journalpunkt> punkte;       // the recordings kept and not removed, in the order of their numbers
-    std::set<quint64> entfernt;             // every number removed: the sources' points and recordings
+    // Every number removed and not brought back, the sources' points and recordings, oldest
+    // removal first.
+    std::vector<quint64> entfernt;
     std::set<quint64> entfernteQuellpunkte; // those of them below m
     // The recordings removed and not brought back, oldest removal first: an undo can still.
     std::vector<journalpunkt> entfernteAufnahmen;
-    std::vector<quint64> entferntFolge; // every number removed and not brought back, oldest removal first
+    // The recordings whose placing was undone and not redone, in the order undone: a redo can
+    // still bring them back. A new recording forgets them, as the session's history does.
+    std::vector<journalpunkt> zurueckgenommen;
     std::vector<journalseite> seiten;       // the pages written, oldest first
     bool nachLetzterSeite = false;          // a recording or a removal came after the last page written
     bool abgeschnitten = false;             // the last record was cut off (the crash came mid-write)
     int beschaedigt = 0;                    // records that failed their checksum and were passed over
 
     quint64 quellpunkte() const; // m
+    bool istEntfernt(quint64 nummer) const;
 };
 
-// A file that gives nothing at all (unreadable, of a newer version, no journal, its sources lost)
-// is a failure; a damaged one gives what is whole and counts the rest (beschaedigt).
+// A file that gives nothing at all (unreadable, no journal, its sources lost) is a failure; so is
+// one a newer version wrote (the kind `neuer`: its first line or a record says so). A damaged one
+// gives what is whole and counts the rest (beschaedigt).
 basis::ergebnis<journalinhalt> journalLesen(const QString &pfad);
 
 // The records as bytes, so that the writer appends exactly these and the tests can cut them.
@@ -78,7 +84,8 @@ QByteArray anfang(); // the file's first bytes, the version line; the writer put
 QByteArray kopf(const std::vector<journalquelle> &quellen);
 QByteArray punkt(const journalpunkt &p);
 QByteArray entfernt(quint64 kennung);
-QByteArray zurueck(quint64 kennung); // the removal of `kennung` undone
+QByteArray zurueck(quint64 kennung);          // `kennung` counts again: its removal undone, or its placing redone
+QByteArray zurueckgenommen(quint64 kennung);  // the placing of `kennung` undone: a redo may bring it back
 QByteArray quellsumme(int quelle, quint64 summe); // source `quelle`'s checksum, once known
 QByteArray seite(const journalseite &s);
 } // namespace journalsatz
@@ -122,8 +129,17 @@ bool seiteEinerAnderenSitzung(const QString &ordner, const QString &eigenes, con
 // restored): it goes, or its rest takes its place. The lock is let go.
 bool altesJournalErsetzen(verwaistesjournal &alt);
 
-// A journal of the sources `quellen` with the points and removals given: bytes to write as a file.
-QByteArray journalBytes(const std::vector<journalquelle> &quellen, const std::vector<journalpunkt> &punkte,
-                        const std::set<quint64> &entfernt);
+// A whole journal at once, as a rewrite or the rest of a restore writes it.
+struct journalbestand
+{
+    std::vector<journalquelle> quellen;
+    std::vector<journalseite> seiten;      // oldest first
+    std::vector<journalpunkt> punkte;      // every recording it holds: kept, removed or undone
+    std::vector<quint64> entfernt;         // oldest removal first
+    std::vector<quint64> zurueckgenommen;  // the placings undone, in the order undone
+
+    bool ohneSaetze() const { return seiten.empty() && punkte.empty() && entfernt.empty() && zurueckgenommen.empty(); }
+};
+QByteArray journalBytes(const journalbestand &b);
 
 } // namespace erhalt

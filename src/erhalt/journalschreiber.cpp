@@ -42,8 +42,9 @@ QString ordnerUrsache(const QString &ordner)
     return warum.isEmpty() ? QStringLiteral("Klangmal darf dort nicht schreiben") : warum;
 }
 
-// The record of a recording: its MP3, or, when the encoding failed, its normalised samples.
-QByteArray aufnahmesatz(journalaufnahme a)
+} // namespace
+
+journalpunkt alsJournalpunkt(journalaufnahme a)
 {
     if (!a.mp3.isEmpty()) {
         a.ort.mp3 = std::move(a.mp3);
@@ -51,10 +52,8 @@ QByteArray aufnahmesatz(journalaufnahme a)
         a.ort.pcm = QByteArray(reinterpret_cast<const char *>(a.ton->samples.data()),
                                qsizetype(a.ton->samples.size() * sizeof(qint16)));
     }
-    return journalsatz::punkt(a.ort);
+    return std::move(a.ort);
 }
-
-} // namespace
 
 journalschreiber::journalschreiber(const QString &ordner, std::vector<journalquelle> quellen)
     : kopfquellen(std::move(quellen))
@@ -91,7 +90,7 @@ void journalschreiber::punkt(journalpunkt p)
 void journalschreiber::aufnahme(journalpunkt ort, QByteArray mp3, std::shared_ptr<const ton::klang> ton)
 {
     faden.auftrag([this, a = journalaufnahme{std::move(ort), std::move(mp3), std::move(ton)}]() mutable {
-        anhaengen(aufnahmesatz(std::move(a)));
+        anhaengen(journalsatz::punkt(alsJournalpunkt(std::move(a))));
     });
 }
 
@@ -111,6 +110,11 @@ void journalschreiber::entfernt(quint64 kennung)
 void journalschreiber::zurueck(quint64 kennung)
 {
     faden.auftrag([this, kennung] { anhaengen(journalsatz::zurueck(kennung)); });
+}
+
+void journalschreiber::zurueckgenommen(quint64 kennung)
+{
+    faden.auftrag([this, kennung] { anhaengen(journalsatz::zurueckgenommen(kennung)); });
 }
 
 void journalschreiber::quellsumme(int quelle, quint64 summe)
@@ -139,37 +143,25 @@ void journalschreiber::neuBeginnen(std::vector<journalquelle> quellen)
     });
 }
 
-void journalschreiber::neuSchreiben(std::vector<journalquelle> quellen, std::vector<journalseite> seiten,
-                                     std::vector<quint64> entfernt, std::vector<journalaufnahme> aufnahmen)
+void journalschreiber::neuSchreiben(journalbestand b)
 {
-    faden.auftrag([this, quellen = std::move(quellen), seiten = std::move(seiten), entfernt = std::move(entfernt),
-                   aufnahmen = std::move(aufnahmen)]() mutable {
-        kopfquellen = std::move(quellen);
-        if (verworfen || !offen) {
-            // Nothing written yet: the records follow as usual, behind the new sources.
-            for (const journalseite &s : seiten)
-                anhaengen(journalsatz::seite(s));
-            for (quint64 e : entfernt)
-                anhaengen(journalsatz::entfernt(e));
-            for (journalaufnahme &a : aufnahmen)
-                anhaengen(aufnahmesatz(std::move(a)));
+    faden.auftrag([this, b = std::move(b)] {
+        kopfquellen = b.quellen;
+        // Nothing written yet and nothing to write: the first record begins the file, behind these.
+        if (verworfen || (!offen && b.ohneSaetze()))
+            return;
+        if (!sperre) {
+            scheitern(ohneSperre);
             return;
         }
-        const QByteArray kopf = journalsatz::kopf(kopfquellen);
-        QByteArray alles = journalsatz::anfang() + kopf + kopf;
-        for (const journalseite &s : seiten)
-            alles += journalsatz::seite(s);
-        for (quint64 e : entfernt)
-            alles += journalsatz::entfernt(e);
-        for (journalaufnahme &a : aufnahmen)
-            alles += aufnahmesatz(std::move(a));
+        const QByteArray alles = journalBytes(b);
         // The old file holds the work until the new one is whole on the disk. It is closed first:
         // Windows replaces no file that is open.
         QSaveFile neu(datei);
         const bool geschrieben = neu.open(QIODevice::WriteOnly) && neu.write(alles) == alles.size();
         schliessen();
         if (!geschrieben || !basis::festschreiben(neu))
-            scheitern(basis::dateifehlerText(neu)); // the old file stays, and takes what follows
+            scheitern(basis::dateifehlerText(neu)); // the old file, if any, stays, and takes what follows
         else
             basis::plattform::ordnerAufDiePlatte(QFileInfo(datei).absolutePath());
         auto f = std::make_unique<QFile>(datei);
@@ -217,8 +209,7 @@ void journalschreiber::anhaengen(const QByteArray &satz)
             scheitern(basis::dateifehlerText(*f));
             return;
         }
-        const QByteArray kopf = journalsatz::kopf(kopfquellen);
-        const QByteArray anfang = journalsatz::anfang() + kopf + kopf;
+        const QByteArray anfang = journalBytes({kopfquellen, {}, {}, {}, {}});
         if (f->write(anfang) != anfang.size() || !aufDiePlatte(*f)) {
             scheitern(basis::dateifehlerText(*f));
             return;

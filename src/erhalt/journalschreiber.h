@@ -30,6 +30,8 @@ struct journalaufnahme
     QByteArray mp3; // empty when the encoding failed
     std::shared_ptr<const ton::klang> ton;
 };
+// Its record: the MP3, or, when the encoding failed, the normalised samples.
+journalpunkt alsJournalpunkt(journalaufnahme a);
 
 class journalschreiber : public QObject
 {
@@ -47,7 +49,8 @@ public:
     // the point.
     void aufnahme(journalpunkt ort, QByteArray mp3, std::shared_ptr<const ton::klang> ton);
     void entfernt(quint64 kennung);
-    void zurueck(quint64 kennung); // a removal undone
+    void zurueck(quint64 kennung);          // a removal undone, or a placing redone
+    void zurueckgenommen(quint64 kennung);  // a placing undone
     void quellsumme(int quelle, quint64 summe); // the checksum of source `quelle`, once known
     void seite(journalseite s);                 // a page was written with these points
     // Once every record handed over before this is on the disk: the journal a restore took its
@@ -56,12 +59,11 @@ public:
     void altesErsetzen(verwaistesjournal alt);
     // The journal begins anew with the sources `quellen`, before its first record.
     void neuBeginnen(std::vector<journalquelle> quellen);
-    // Sources were added, and the numbers of the recordings moved up behind their points: the
-    // journal is written again whole, with these records in their new numbers (pages, removals,
-    // recordings, in that order), and takes the old file's place only once it is on the disk.
-    // Before the first record only the sources change.
-    void neuSchreiben(std::vector<journalquelle> quellen, std::vector<journalseite> seiten, std::vector<quint64> entfernt,
-                      std::vector<journalaufnahme> aufnahmen);
+    // Sources were added or went with an undo, and the numbers of the recordings moved behind
+    // their points: the journal is written again whole, as `b` says, and takes the old file's
+    // place only once it is on the disk. Before the first record, and with no record to write,
+    // only the sources change.
+    void neuSchreiben(journalbestand b);
     // The work is discarded (or saved and the session ends): the journal goes, and a record
     // handed over after this (a recording's late report) does not bring it back.
     void verwerfen();

@@ -25,13 +25,15 @@ struct sitzung;
 
 namespace erhalt {
 
-// A point removed before a crash: an undo brings it back, at `nummer` among the points restored.
+// A point out of the list at a crash: removed (an undo brings it back) or its placing undone (a
+// redo does), at `nummer` among the points restored.
 struct entfernteaufnahme
 {
     journalpunkt punkt; // kennung: a source's point's number among the sources' points, else its old one
     int nummer = 0;
     bool quellpunkt = false; // a source brought it: the source holds its bytes
-    std::size_t reihe = 0;   // when it was removed, among its journal's removals
+    std::size_t journal = 0; // of the journals restored at once, the one it came from
+    std::size_t reihe = 0;   // when it went out, among its journal's removals or undone placings
 };
 
 // How a working window's session begins, beyond its photos: where the photos came from, the points
@@ -44,7 +46,10 @@ struct sitzungsbeginn
     std::vector<journalpunkt> quellpunkte;
     std::vector<quint64> entfernt;       // numbers of the sources' points that were removed
     std::vector<journalpunkt> aufnahmen; // recordings of a session restored, in the order placed
-    std::vector<entfernteaufnahme> entfernteAufnahmen; // of that session, oldest removal first, per journal
+    // Of that session, oldest removal first, journal after journal: an undo brings them back.
+    std::vector<entfernteaufnahme> entfernteAufnahmen;
+    // Its recordings whose placing was undone, in the order undone: a redo brings them back.
+    std::vector<entfernteaufnahme> zurueckgenommen;
     bool ungespeichert = false;          // the points are in no page yet
     std::vector<verwaistesjournal> alte; // the journals restored: they go once the new one holds all
 };
@@ -69,16 +74,27 @@ public:
 
     // Places the points of `b` in `s.p` (each with the recording `zurueckholen` makes for it, the
     // sources' points with the one `quellpunkt` makes when given) and writes what the journal must
-    // hold from the start: the removals and the recordings restored, the removed ones too. Returns
-    // the removals an undo can take back, oldest first.
+    // hold from the start: the removals and the recordings restored, the removed and undone ones
+    // too. Returns the history of a restored session: the removals an undo can take back and the
+    // placings a redo can make again.
     using holen = std::function<std::shared_ptr<modell::aufnahmegriff>(const journalpunkt &)>;
-    std::vector<modell::aenderung> beginnen(modell::sitzung &s, sitzungsbeginn b, const holen &zurueckholen, const holen &quellpunkt = {});
+    modell::verlauf beginnen(modell::sitzung &s, sitzungsbeginn b, const holen &zurueckholen, const holen &quellpunkt = {});
 
     // Sources added to the open session (`b.quellen`, photo numbers of `b.quellpunkte` already in
     // the session's): their points are placed in `s.p` behind the others, numbered behind the
-    // sources' points so far; the recordings move up behind them, and the journal is written again
-    // whole with the new numbers.
-    void hinzufuegen(modell::sitzung &s, sitzungsbeginn b, const holen &quellpunkt);
+    // sources' points so far, and the recordings move up behind them. Returns the points placed.
+    // An add undone before can no longer be redone. neuSchreiben follows.
+    std::vector<modell::punkteliste::eintrag> hinzufuegen(modell::sitzung &s, sitzungsbeginn b, const holen &quellpunkt);
+    // The photos from `erstes` on went with the undo of their add (their points with them): their
+    // sources leave the journal, the recordings move down behind the sources left. neuSchreiben
+    // follows.
+    void zurueckgezogen(int erstes);
+    // The add undone last is made again: its sources and points come back with their numbers.
+    void wiedergebracht();
+    // The journal written again whole, in the numbers of now: the sources, the pages, every
+    // recording it holds, the removals an undo in `v` can take back and the placings a redo can
+    // make again, in their order; it takes the old file's place once it is on the disk.
+    void neuSchreiben(const modell::sitzung &s, const modell::verlauf &v);
 
     // A recording's capture has ended and its sound is there: its point is written at once, with
     // the samples, so that it is on the disk before the encoding, which may take a while.
@@ -86,8 +102,13 @@ public:
     // Its worker has ended: the point is written if it is still there, or its MP3 takes the place
     // of the samples written before.
     void aufnahmeFertig(const modell::sitzung &s, const modell::aufnahmegriff *a);
-    // A point left the list (e, or an undo of its placing); it may come back (zurueck).
+    // A point left the list by e, or by the redo of its removal; an undo may bring it back (zurueck).
     void entfernt(quint64 kennung);
+    // A point left the list by the undo of its placing; a redo may bring it back (zurueck).
+    void zurueckgenommen(quint64 kennung);
+    // The recording of a point out of the list has finished: what it left is written, so that an
+    // undo or redo after a crash still brings it back.
+    void draussenFertig(const modell::punkteliste::eintrag &e);
     // A point came back into the list (an undo of its removal, a redo of its placing): the journal
     // counts it again, and writes what its recording finished meanwhile.
     void zurueck(const modell::sitzung &s, quint64 kennung);
@@ -105,6 +126,8 @@ public:
 
 private:
     void schreiben(const modell::sitzung &s, int i);
+    journalpunkt alsSatz(const modell::punkteliste::eintrag &e); // with what its recording has left
+    void verschieben(quint64 alteBasis, quint64 neueBasis); // the recordings' numbers follow the sources'
     int stelle(const modell::sitzung &s, const modell::aufnahmegriff *a) const; // the point of a recording, or -1
     quint64 nummerVon(quint64 kennung);
 
@@ -114,9 +137,17 @@ private:
     std::map<quint64, quint64> nummer; // kennung in the point list → number in the journal
     std::set<quint64> imJournal;       // kennungen whose recording the journal holds
     std::set<quint64> nurKlang;        // of those, the ones held as samples until their MP3 is there
-    std::set<quint64> entfernteQuellpunkte;  // journal numbers below basis that were removed
     std::vector<journalseite> seiten;        // the pages written, in journal numbers
     quint64 basis = 0; // a recording's number in the journal is basis + its kennung: above the sources' points
+    // An add undone, kept for its redo: its sources, its points' numbers (kennung → number), and
+    // the pages written while it was there, with their places among the pages.
+    struct zugabe
+    {
+        std::vector<journalquelle> quellen;
+        std::map<quint64, quint64> punkte;
+        std::vector<std::pair<std::size_t, journalseite>> seiten;
+    };
+    std::vector<zugabe> zurueckgezogeneZugaben; // the last undone at the end
 };
 
 } // namespace erhalt

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace erhalt {
 
@@ -28,55 +29,58 @@ const journalseite *letzteSeite(const journalinhalt &j, const std::map<const jou
 // When journal `j` removed number `k`, among its removals.
 std::size_t reiheVon(const journalinhalt &j, quint64 k)
 {
-    return std::size_t(std::find(j.entferntFolge.begin(), j.entferntFolge.end(), k) - j.entferntFolge.begin());
+    return std::size_t(std::find(j.entfernt.begin(), j.entfernt.end(), k) - j.entfernt.begin());
 }
 
 // A reopened source's points, numbered on from `erste` and on photos from `fotoBasis`; those the
 // journal says were removed are noted as removed, and kept for an undo at their place.
 // `alteNummer(i)` is point i's number in the journal.
 template <class nummer>
-void quellpunkteUebernehmen(sitzungsbeginn &b, const journalinhalt &j, const std::vector<journalpunkt> &punkte, quint64 erste,
-                            int fotoBasis, nummer alteNummer)
+void quellpunkteUebernehmen(sitzungsbeginn &b, const journalinhalt &j, std::size_t journal, const std::vector<journalpunkt> &punkte,
+                            quint64 erste, int fotoBasis, nummer alteNummer)
 {
     for (std::size_t i = 0; i < punkte.size(); ++i) {
         const quint64 neu = erste + i;
         journalpunkt p = punkte[i];
         p.kennung = neu;
         p.fotonummer += fotoBasis;
-        if (j.entfernt.count(alteNummer(i))) {
+        if (j.istEntfernt(alteNummer(i))) {
             b.entfernt.push_back(neu);
-            b.entfernteAufnahmen.push_back({std::move(p), int(b.quellpunkte.size()), true, reiheVon(j, alteNummer(i))});
+            b.entfernteAufnahmen.push_back({std::move(p), int(b.quellpunkte.size()), true, journal, reiheVon(j, alteNummer(i))});
             continue;
         }
         b.quellpunkte.push_back(std::move(p));
     }
 }
 
-// A recording removed before the crash, for an undo: its place is among this journal's recordings
-// (from `anfang` in b.aufnahmen) by its number; the sources' points come before all of them.
-void entferntUebernehmen(sitzungsbeginn &b, const journalinhalt &j, journalpunkt p, std::size_t anfang)
+// A recording out of the list before the crash (removed, or its placing undone), for an undo or a
+// redo: its place is among this journal's recordings (from `anfang` in b.aufnahmen) by its number;
+// the sources' points come before all of them.
+void draussenUebernehmen(std::vector<entfernteaufnahme> &nach, const sitzungsbeginn &b, std::size_t journal, std::size_t reihe,
+                         journalpunkt p, std::size_t anfang)
 {
     const auto davor = std::count_if(b.aufnahmen.begin() + std::ptrdiff_t(anfang), b.aufnahmen.end(),
                                      [&](const journalpunkt &q) { return q.kennung < p.kennung; });
-    const std::size_t reihe = reiheVon(j, p.kennung);
-    b.entfernteAufnahmen.push_back({std::move(p), int(anfang) + int(davor), false, reihe});
+    nach.push_back({std::move(p), int(anfang) + int(davor), false, journal, reihe});
 }
 
-// One journal's removals, from `anfang` on, in the order they were made: the last comes back first.
-// By the time one comes back, those removed after it are back already: the ones of them that stood
-// before it count for its place.
-void entfernteOrdnen(sitzungsbeginn &b, std::size_t anfang)
+// The points out of the list, of every journal, in one order: journal after journal (the oldest
+// first), and in each in the order they went. The last comes back first; by the time one comes
+// back, those after it are back already, and the ones of them that stood before it count for its
+// place.
+void draussenOrdnen(std::vector<entfernteaufnahme> &d)
 {
-    const auto von = b.entfernteAufnahmen.begin() + std::ptrdiff_t(anfang);
-    std::stable_sort(von, b.entfernteAufnahmen.end(),
-                     [](const entfernteaufnahme &x, const entfernteaufnahme &y) { return x.reihe < y.reihe; });
-    // Where it stood: the sources' points first, by number, then the recordings by theirs.
-    const auto vorher = [](const entfernteaufnahme &y, const entfernteaufnahme &x) {
-        return std::pair{!y.quellpunkt, y.punkt.kennung} < std::pair{!x.quellpunkt, x.punkt.kennung};
+    std::stable_sort(d.begin(), d.end(), [](const entfernteaufnahme &x, const entfernteaufnahme &y) {
+        return std::pair{x.journal, x.reihe} < std::pair{y.journal, y.reihe};
+    });
+    // Where it stands: the sources' points first, by their numbers in the restored session, then
+    // the recordings, journal after journal, by their numbers there.
+    const auto stelle = [](const entfernteaufnahme &e) {
+        return std::tuple{!e.quellpunkt, e.quellpunkt ? 0 : e.journal, e.punkt.kennung};
     };
-    for (auto x = von; x != b.entfernteAufnahmen.end(); ++x)
-        for (auto y = x + 1; y != b.entfernteAufnahmen.end(); ++y)
-            if (vorher(*y, *x))
+    for (auto x = d.begin(); x != d.end(); ++x)
+        for (auto y = x + 1; y != d.end(); ++y)
+            if (stelle(*y) < stelle(*x))
                 ++x->nummer;
 }
 
@@ -92,7 +96,7 @@ journalumfang umfang(const std::vector<journalinhalt> &journale)
             const std::set<quint64> drin(s.kennungen.begin(), s.kennungen.end());
             u.bilder += std::max(0, s.datei.fotos);
             for (quint64 k : s.kennungen)
-                u.kommentare += j.entfernt.count(k) ? 0 : 1;
+                u.kommentare += j.istEntfernt(k) ? 0 : 1;
             for (const journalpunkt &p : j.punkte)
                 u.kommentare += drin.count(p.kennung) ? 0 : 1;
             continue;
@@ -195,7 +199,7 @@ void wegeWaehlen(rueckstand &z)
                 aufnahmen.insert(p.kennung);
             const quint64 m = j.quellpunkte();
             for (quint64 k : seite->kennungen)
-                seiteBringtMehr = seiteBringtMehr || (k >= m && !aufnahmen.count(k) && !j.entfernt.count(k));
+                seiteBringtMehr = seiteBringtMehr || (k >= m && !aufnahmen.count(k) && !j.istEntfernt(k));
         }
         if (seite && (!alleQuellen || seiteBringtMehr)) {
             r.seite = seite;
@@ -248,7 +252,7 @@ wiederherstellung platzieren(rueckstand &z)
     quint64 quellpunkte = 0; // the points of the sources placed so far
     for (rueckweg &r : z.wege) {
         const journalinhalt &j = *r.j;
-        const std::size_t entfernteAnfang = b.entfernteAufnahmen.size();
+        const std::size_t journal = std::size_t(&r - z.wege.data());
         QByteArray rest;
         // Whichever way the journal comes back, its pages and sources as they were are in it.
         for (const journalquelle &q : j.quellen)
@@ -266,7 +270,7 @@ wiederherstellung platzieren(rueckstand &z)
                 w.fotos.foto.push_back(f);
             }
             const std::set<quint64> drin(r.seite->kennungen.begin(), r.seite->kennungen.end());
-            quellpunkteUebernehmen(b, j, o.punkte, quellpunkte, fotoBasis, [&](std::size_t i) { return r.seite->kennungen[i]; });
+            quellpunkteUebernehmen(b, j, journal, o.punkte, quellpunkte, fotoBasis, [&](std::size_t i) { return r.seite->kennungen[i]; });
             b.quellen.push_back(r.seite->datei);
             quellpunkte += o.punkte.size();
             const std::size_t anfang = b.aufnahmen.size();
@@ -277,14 +281,17 @@ wiederherstellung platzieren(rueckstand &z)
                 neu.fotonummer += fotoBasis;
                 b.aufnahmen.push_back(std::move(neu));
             }
-            for (const journalpunkt &p : j.entfernteAufnahmen) {
-                if (drin.count(p.kennung))
-                    continue;
-                journalpunkt neu = p;
-                neu.fotonummer += fotoBasis;
-                entferntUebernehmen(b, j, std::move(neu), anfang);
-            }
-            entfernteOrdnen(b, entfernteAnfang);
+            const auto draussen = [&](const std::vector<journalpunkt> &punkte, std::vector<entfernteaufnahme> &nach, bool entfernt) {
+                for (std::size_t i = 0; i < punkte.size(); ++i) {
+                    if (drin.count(punkte[i].kennung))
+                        continue;
+                    journalpunkt neu = punkte[i];
+                    neu.fotonummer += fotoBasis;
+                    draussenUebernehmen(nach, b, journal, entfernt ? reiheVon(j, neu.kennung) : i, std::move(neu), anfang);
+                }
+            };
+            draussen(j.entfernteAufnahmen, b.entfernteAufnahmen, true);
+            draussen(j.zurueckgenommen, b.zurueckgenommen, false);
             w.reste.push_back({});
             continue;
         }
@@ -320,7 +327,7 @@ wiederherstellung platzieren(rueckstand &z)
                 w.fotos.argumente.push_back(q.pfad);
                 w.fotos.foto.push_back(o.fotos[i]);
             }
-            quellpunkteUebernehmen(b, j, o.punkte, quellpunkte, fotoBasis, [&](std::size_t i) { return alteNummer + i; });
+            quellpunkteUebernehmen(b, j, journal, o.punkte, quellpunkte, fotoBasis, [&](std::size_t i) { return alteNummer + i; });
             journalquelle gelesen = q;
             if (o.pruefsumme)
                 gelesen.pruefsumme = o.pruefsumme;
@@ -343,29 +350,36 @@ wiederherstellung platzieren(rueckstand &z)
                 restaufnahmen.push_back(std::move(neu));
             }
         }
-        for (const journalpunkt &p : j.entfernteAufnahmen) {
-            const int foto = p.fotonummer >= 0 && std::size_t(p.fotonummer) < fotoNeu.size() ? fotoNeu[std::size_t(p.fotonummer)] : -1;
-            if (foto < 0)
-                continue; // its photo is not back: there is nothing to put it on
-            journalpunkt neu = p;
-            neu.fotonummer = foto;
-            entferntUebernehmen(b, j, std::move(neu), anfang);
-        }
-        entfernteOrdnen(b, entfernteAnfang);
-        std::set<quint64> restentfernt;
-        for (quint64 e : j.entfernteQuellpunkte)
-            if (restnummer.count(e))
-                restentfernt.insert(restnummer[e]);
-        aufbewahrt += int(restaufnahmen.size());
-        if (!restaufnahmen.empty() || !restentfernt.empty())
-            rest = journalBytes(restquellen, restaufnahmen, restentfernt);
+        const auto draussen = [&](const std::vector<journalpunkt> &punkte, std::vector<entfernteaufnahme> &nach, bool entfernt) {
+            for (std::size_t i = 0; i < punkte.size(); ++i) {
+                const journalpunkt &p = punkte[i];
+                const int foto = p.fotonummer >= 0 && std::size_t(p.fotonummer) < fotoNeu.size() ? fotoNeu[std::size_t(p.fotonummer)] : -1;
+                if (foto < 0)
+                    continue; // its photo is not back: there is nothing to put it on
+                journalpunkt neu = p;
+                neu.fotonummer = foto;
+                draussenUebernehmen(nach, b, journal, entfernt ? reiheVon(j, neu.kennung) : i, std::move(neu), anfang);
+            }
+        };
+        draussen(j.entfernteAufnahmen, b.entfernteAufnahmen, true);
+        draussen(j.zurueckgenommen, b.zurueckgenommen, false);
+        journalbestand restbestand{restquellen, {}, std::move(restaufnahmen), {}, {}};
+        for (quint64 e : j.entfernt)
+            if (e < j.quellpunkte() && restnummer.count(e))
+                restbestand.entfernt.push_back(restnummer[e]);
+        aufbewahrt += int(restbestand.punkte.size());
+        if (!restbestand.punkte.empty() || !restbestand.entfernt.empty())
+            rest = journalBytes(restbestand);
         w.reste.push_back(rest);
     }
 
     // The session places the sources' points first, the recordings after them.
-    for (entfernteaufnahme &e : b.entfernteAufnahmen)
-        if (!e.quellpunkt)
-            e.nummer += int(b.quellpunkte.size());
+    for (std::vector<entfernteaufnahme> *d : {&b.entfernteAufnahmen, &b.zurueckgenommen}) {
+        draussenOrdnen(*d);
+        for (entfernteaufnahme &e : *d)
+            if (!e.quellpunkt)
+                e.nummer += int(b.quellpunkte.size());
+    }
 
     if (!fehlend.isEmpty()) {
         w.meldung = fehlend.size() == 1 ? QStringLiteral("Eine Datei der unterbrochenen Sitzung ließ sich nicht wieder öffnen: ")

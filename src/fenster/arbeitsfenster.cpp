@@ -78,6 +78,7 @@ arbeitsfenster::arbeitsfenster(modell::fotoliste fotos, const QString &konverter
     connect(arbeit.get(), &ablauf::arbeitssitzung::neuZeichnen, cv, qOverload<>(&QWidget::update));
     connect(arbeit.get(), &ablauf::arbeitssitzung::titelGeaendert, this, &arbeitsfenster::titelSetzen);
     connect(arbeit.get(), &ablauf::arbeitssitzung::fotosHinzugefuegt, this, &arbeitsfenster::fotosHinzugefuegt);
+    connect(arbeit.get(), &ablauf::arbeitssitzung::fotosEntfernt, this, &arbeitsfenster::fotosEntfernt);
     titelSetzen();
     setAcceptDrops(true);
     connect(arbeit.get(), &ablauf::arbeitssitzung::beschaeftigt, this, &arbeitsfenster::beschaeftigt);
@@ -131,6 +132,15 @@ void arbeitsfenster::fotosHinzugefuegt(int erstes)
     speicher->hinzufuegen(std::move(neu));
     // At the column's width; the rest of the view stays as it is.
     sicht.anlegen(s.f, sicht.breite);
+    speicher->anzeigen(cv->ansicht());
+    cv->update();
+    hinweisLegen();
+}
+
+void arbeitsfenster::fotosEntfernt(int erstes)
+{
+    speicher->kuerzen(erstes);
+    sicht.gekuerzt(arbeit->zustand().f, cv->height());
     speicher->anzeigen(cv->ansicht());
     cv->update();
     hinweisLegen();

@@ -87,6 +87,7 @@ private:
     void beschaeftigt(bool ja);
     void titelSetzen();
     void fotosHinzugefuegt(int erstes);
+    void fotosEntfernt(int erstes);
 
     std::unique_ptr<ablauf::arbeitssitzung> arbeit;
     modell::spaltenansicht sicht;

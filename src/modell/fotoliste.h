@@ -12,6 +12,9 @@ struct fotoliste
 {
     QStringList argumente; // the words whose picture could be opened: argumente[k] is the file of photo k
     std::vector<modell::foto> foto;
+    // Counts every change of the photos (an add, its undo, its redo): whether a page written holds
+    // the photos of now is told by it, not by their number.
+    quint64 stand = 0;
 
     struct unbrauchbar
     {

@@ -2,6 +2,8 @@
 
 #include "modell/fotoliste.h"
 
+#include <algorithm>
+
 namespace modell {
 
 void spaltenansicht::anlegen(const fotoliste &f, int b)
@@ -10,6 +12,16 @@ void spaltenansicht::anlegen(const fotoliste &f, int b)
     hoehen.resize(f.foto.size());
     for (std::size_t k = 0; k < f.foto.size(); ++k)
         hoehen[k] = foto::anzeigehoehe(f.foto[k].pixel, b);
+}
+
+void spaltenansicht::gekuerzt(const fotoliste &f, int fensterhoehe)
+{
+    anlegen(f, breite);
+    long long hoch = 0;
+    for (int h : hoehen)
+        hoch += h;
+    if (shift + hoch < fensterhoehe)
+        shift = std::min(0LL, fensterhoehe - hoch);
 }
 
 spaltenansicht spaltenansicht::von(const fotoliste &f, int b)

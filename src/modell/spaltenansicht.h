@@ -22,6 +22,10 @@ struct spaltenansicht
 
     // Lays every photo of `f` out at width `breite`; the offset stays.
     void anlegen(const fotoliste &f, int breite);
+    // Lays out what is left of `f` after photos at its end went. A view scrolled past the
+    // column's new end moves up until that end is at the bottom of a window `fensterhoehe` high
+    // (or the column's top at its top): it does not show emptiness where the photos were.
+    void gekuerzt(const fotoliste &f, int fensterhoehe);
     // The view of `f` laid out at width `breite`, not scrolled.
     static spaltenansicht von(const fotoliste &f, int breite);
     int fotos() const { return int(hoehen.size()); }

@@ -11,7 +11,7 @@ namespace start {
 wiederherstellungsangebot wiederherstellungAnbieten(const QString &ordner)
 {
     wiederherstellungsangebot a;
-    // Damaged journals are named, and where a copy of each is kept.
+    // Damaged journals are named, and where a copy of each is kept; so are those of a newer version.
     QStringList hinweise;
     std::vector<erhalt::verwaistesjournal> journale = erhalt::verwaisteJournale(ordner, &hinweise);
     for (const QString &h : hinweise)

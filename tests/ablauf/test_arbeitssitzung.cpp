@@ -1,6 +1,7 @@
 // The session without a window: keys as its calls, saving, closing and the recovery journal, with
 // the real recording worker where a sound device exists. No widget exists in this test.
 #include "audiotest.h"
+#include "bilddatei.h"
 #include "datei.h"
 #include "journale.h"
 #include "sitzungsumgebung.h"
@@ -937,6 +938,77 @@ private Q_SLOTS:
         QCOMPARE(neues().punkte[0].mp3, erster.mp3);
         neu->wiederholen();
         QTRY_VERIFY(neues().punkte.size() == 1 && neues().entfernteAufnahmen.size() == 1);
+    }
+
+    // What undo and redo could bring back at a crash, they bring back in the restored session,
+    // its recording byte for byte: a removal (also one before pictures were added, whose journal
+    // was written again whole), a placing undone (also one undone after the undo of an add).
+    void schrittNachAbsturz_data()
+    {
+        QTest::addColumn<QString>("vorher"); // e: the first point removed, z, y: Strg+Z, Strg+Y, h: a picture added
+        QTest::addColumn<int>("fotos");      // in the restored session
+        QTest::addColumn<int>("punkte");
+        QTest::addColumn<QString>("danach");
+        QTest::addColumn<int>("zurueck"); // the point that comes back, by its place before the crash; −1: none
+        QTest::newRow("entfernt") << "e" << 2 << 1 << "z" << 0;
+        QTest::newRow("Setzen rückgängig") << "z" << 2 << 1 << "y" << 1;
+        QTest::newRow("entfernt, dann ein Bild hinzugefügt") << "e h" << 3 << 1 << "z" << 0;
+        QTest::newRow("Setzen rückgängig, dann ein Bild: vergessen") << "z h" << 3 << 1 << "y" << -1;
+        QTest::newRow("Bild rückgängig, dann das Setzen") << "h z z" << 2 << 1 << "y" << 1;
+        QTest::newRow("rückgängig und wiederholt") << "z y" << 2 << 2 << "y" << -1;
+        QTest::newRow("Setzen rückgängig, dann e: vergessen") << "z e" << 2 << 0 << "y" << -1;
+    }
+    void schrittNachAbsturz()
+    {
+        AUDIO_NOETIG();
+        QFETCH(QString, vorher);
+        QFETCH(int, fotos);
+        QFETCH(int, punkte);
+        QFETCH(QString, danach);
+        QFETCH(int, zurueck);
+        QTemporaryDir ziel;
+        QVERIFY(ziel.isValid());
+        QVERIFY(QDir::setCurrent(ziel.path()));
+        const QString drittes = bildSchreiben(ziel, QStringLiteral("c.png"), {400, 300}, QColor(30, 200, 30));
+        auto w = oeffnen();
+        punktSetzen(*w, 400, 300);
+        punktSetzen(*w, 800, 300);
+        QTRY_VERIFY_WITH_TIMEOUT(einJournal().punkte.size() == 2 && !einJournal().punkte[1].mp3.isEmpty()
+                                     && !einJournal().punkte[0].mp3.isEmpty(), 20000);
+        const std::vector<erhalt::journalpunkt> original = einJournal().punkte;
+        QSignalSpy neu(w.get(), &arbeitssitzung::fotosHinzugefuegt);
+        for (const QString &schritt : vorher.split(u' ')) {
+            if (schritt == QStringLiteral("e"))
+                w->entfernen(ansicht(*w), 400, 300);
+            else if (schritt == QStringLiteral("z"))
+                w->rueckgaengig();
+            else if (schritt == QStringLiteral("y"))
+                w->wiederholen();
+            else if (schritt == QStringLiteral("h")) {
+                w->hinzufuegen({drittes});
+                QTRY_COMPARE_WITH_TIMEOUT(neu.size(), 1, 20000);
+            }
+        }
+        w.reset(); // the session ends without a save: the journal keeps the work
+
+        erhalt::wiederherstellung r = erhalt::wiederherstellen({einJournal()}).result();
+        QVERIFY2(r.meldung.isEmpty(), qPrintable(r.meldung));
+        auto wieder = std::make_unique<arbeitssitzung>(std::move(r.fotos), QString(), std::move(r.beginn));
+        const modell::sitzung &s = wieder->zustand();
+        QCOMPARE(int(s.f.foto.size()), fotos);
+        QCOMPARE(s.p.anzahl(), punkte);
+        for (const QString &schritt : danach.split(u' '))
+            schritt == QStringLiteral("z") ? wieder->rueckgaengig() : wieder->wiederholen();
+        QCOMPARE(s.p.anzahl(), punkte + (zurueck >= 0 ? 1 : 0));
+        if (zurueck < 0)
+            return;
+        // At its place in the list, with its recording.
+        const erhalt::journalpunkt &o = original[std::size_t(zurueck)];
+        QCOMPARE(s.p.horizontal(zurueck), o.horizontal);
+        const auto a = arbeiter(*wieder, zurueck);
+        QVERIFY(a);
+        QTRY_VERIFY_WITH_TIMEOUT(a->fertig(), 20000);
+        QCOMPARE(a->mp3(), o.mp3);
     }
 
     // A restored session opens as unsaved work; its recordings play and go into the page, the one

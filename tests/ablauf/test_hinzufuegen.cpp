@@ -11,6 +11,7 @@
 #include "basis/groessentext.h"
 #include "basis/plattform.h"
 #include "bild/fotoladen.h"
+#include "erhalt/wiederherstellung.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,6 +55,16 @@ class test_hinzufuegen : public QObject
         if (!QTest::qWaitFor([&] { return !b->speicherung().laeuft(); }, 20000))
             return {};
         return pfad;
+    }
+
+    // The working folder `ordner` with a page of one point and a further picture in it, to add.
+    bool zumHinzufuegen(const QTemporaryDir &ordner, QString &seite, QString &drittes)
+    {
+        if (!ordner.isValid() || !QDir::setCurrent(ordner.path()))
+            return false;
+        seite = seiteAnlegen(ordner);
+        drittes = bildSchreiben(ordner, QStringLiteral("c.png"), {400, 300}, QColor(30, 200, 30));
+        return !seite.isEmpty() && !drittes.isEmpty();
     }
 
 private Q_SLOTS:
@@ -117,11 +128,8 @@ private Q_SLOTS:
     void hinzufuegen()
     {
         QTemporaryDir ordner;
-        QVERIFY(ordner.isValid());
-        QVERIFY(QDir::setCurrent(ordner.path()));
-        const QString seite = seiteAnlegen(ordner);
-        QVERIFY(!seite.isEmpty());
-        const QString drittes = bildSchreiben(ordner, QStringLiteral("c.png"), {400, 300}, QColor(30, 200, 30));
+        QString seite, drittes;
+        QVERIFY(zumHinzufuegen(ordner, seite, drittes));
         const QString fehlt = ordner.filePath(QStringLiteral("fehlt.png"));
 
         auto a = oeffnen(bilder);
@@ -153,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(j.quellen.size(), std::size_t(4));
         QCOMPARE(j.quellen[3].pfad, seite);
         QCOMPARE(j.quellen[3].punkte, 1);
-        QVERIFY(j.entfernt.empty()); // the removed recording's old number went with the old file
+        QCOMPARE(j.entfernt, std::vector<quint64>{2}); // the removal, in the new numbers: an undo after a crash still
         QCOMPARE(j.punkte.size(), std::size_t(1));
         QCOMPARE(j.punkte[0].kennung, quint64(1)); // behind the page's point 0
         QCOMPARE(j.punkte[0].fotonummer, 0);
@@ -205,6 +213,73 @@ private Q_SLOTS:
         QCOMPARE(meldungen.size(), std::size_t(meldung.isEmpty() ? 0 : 1));
         for (const QString &teil : meldung)
             QVERIFY2(meldungen[0].contains(teil), qPrintable(meldungen[0]));
+    }
+
+    // Undo and redo of an add, in the one history with the points: Strg+Z takes the pictures and
+    // the page's point back out (a point placed on them first) and says so, Strg+Y brings them
+    // back. The journal follows each step: what a crash then restores is what the window held.
+    void rueckgaengig_data()
+    {
+        QTest::addColumn<QString>("schritte"); // s: a point on the first added picture, z: Strg+Z, y: Strg+Y
+        QTest::addColumn<int>("fotos");
+        QTest::addColumn<int>("punkte");
+        QTest::addColumn<QString>("hinweis"); // the last step's notice, if it was one of the pictures
+        const QString weg = QStringLiteral("Die 2 hinzugefügten Bilder und ihr Kommentar sind wieder entfernt. Strg+Y holt sie zurück.");
+        const QString da = QStringLiteral("Die 2 hinzugefügten Bilder und ihr Kommentar sind wieder da. Strg+Z entfernt sie.");
+        QTest::newRow("hinzugefügt") << "" << 4 << 2 << "";
+        QTest::newRow("rückgängig") << "z" << 2 << 1 << weg;
+        QTest::newRow("wiederholt") << "z y" << 4 << 2 << da;
+        QTest::newRow("ein Punkt darauf, zweimal rückgängig") << "s z z" << 2 << 1 << weg;
+        QTest::newRow("… und zweimal wiederholt") << "s z z y y" << 4 << 3 << "";
+        QTest::newRow("nur der Punkt rückgängig") << "s z" << 4 << 2 << "";
+    }
+    void rueckgaengig()
+    {
+        QFETCH(QString, schritte);
+        QFETCH(int, fotos);
+        QFETCH(int, punkte);
+        QFETCH(QString, hinweis);
+        QTemporaryDir ordner;
+        QString seite, drittes;
+        QVERIFY(zumHinzufuegen(ordner, seite, drittes));
+
+        auto a = oeffnen(bilder);
+        const modell::sitzung &s = a->zustand();
+        punktSetzen(*a, 400, 300);
+        QSignalSpy neu(a.get(), &arbeitssitzung::fotosHinzugefuegt);
+        QSignalSpy entfernt(a.get(), &arbeitssitzung::fotosEntfernt);
+        QSignalSpy hinweise(a.get(), &arbeitssitzung::hinweis);
+        a->hinzufuegen({drittes, seite});
+        QTRY_COMPARE_WITH_TIMEOUT(neu.size(), 1, 20000);
+        QCOMPARE(s.f.foto.size(), std::size_t(4));
+        const std::vector<int> oben{0, ansicht(*a).hoehen[0] + ansicht(*a).hoehen[1]};
+        for (const QString &schritt : schritte.split(u' ', Qt::SkipEmptyParts)) {
+            if (schritt == QStringLiteral("s"))
+                punktSetzen(*a, 100, oben[1] + 50);
+            else if (schritt == QStringLiteral("z"))
+                a->rueckgaengig();
+            else
+                a->wiederholen();
+        }
+        QCOMPARE(int(s.f.foto.size()), fotos);
+        QCOMPARE(s.p.anzahl(), punkte);
+        for (int i = 0; i < s.p.anzahl(); ++i)
+            QVERIFY(s.p.fotonummer(i) < fotos);
+        QCOMPARE(entfernt.size(), int(schritte.count(u'z') - schritte.count(u's')));
+        if (!entfernt.isEmpty())
+            QCOMPARE(entfernt.back()[0].toInt(), 2);
+        if (!hinweis.isEmpty())
+            QCOMPARE(hinweise.back()[0].toString(), hinweis);
+        QVERIFY(a->ungespeichert());
+
+        a.reset(); // ended without a save: the journal keeps what the window held
+        const erhalt::journalinhalt j = einJournal();
+        QCOMPARE(j.beschaedigt, 0);
+        erhalt::wiederherstellung w = erhalt::wiederherstellen({j}).result();
+        QVERIFY2(w.meldung.isEmpty(), qPrintable(w.meldung));
+        QCOMPARE(int(w.fotos.foto.size()), fotos);
+        QCOMPARE(int(w.beginn.quellpunkte.size() + w.beginn.aufnahmen.size()), punkte);
+        QCOMPARE(w.beginn.quellpunkte.size(), std::size_t(fotos == 4 ? 1 : 0)); // the page's point
     }
 
     // A shortcut with left Ctrl: the point its press began goes, and the work is as saved as before.

@@ -113,6 +113,28 @@ private Q_SLOTS:
         QVERIFY2(s.scharfBytes() <= budget, qPrintable(QString::number(s.scharfBytes())));
     }
 
+    // Photos taken out at the end while their jobs are in flight (an add undone) and others added
+    // in their places: the new photos get their own copies, and the count is theirs.
+    void gekuerzt()
+    {
+        modell::fotoliste f;
+        f.foto = {vierzig.foto.begin(), vierzig.foto.begin() + 3};
+        bildspeicher s(quellen(f));
+        s.anzeigen(spalte(f, 1344, 0, 3000));
+        s.kuerzen(1);
+        f.foto.resize(1);
+        f.foto.push_back(vierzig.foto[10]);
+        f.foto.push_back(vierzig.foto[11]);
+        s.hinzufuegen({bildquelle::von(f.foto[1]), bildquelle::von(f.foto[2])});
+        s.anzeigen(spalte(f, 1344, 0, 3000));
+        QTRY_VERIFY_WITH_TIMEOUT(s.ruhig() && s.sichtbareScharf(), 60000);
+        QCOMPARE(s.anzahl(), 3);
+        for (const auto &[k, von] : {std::pair{0, 0}, std::pair{1, 10}, std::pair{2, 11}}) {
+            QVERIFY2(nahe(s.bild(k).vorschau.pixelColor(10, 10), farbe(von)), qPrintable(QString::number(k)));
+            QVERIFY2(nahe(s.bild(k).scharf.pixelColor(700, 500), farbe(von)), qPrintable(QString::number(k)));
+        }
+    }
+
     // At a device pixel ratio of 2, copies are twice as wide as the layout, their ratio set so
     // that the painter draws them 1:1.
     void geraetepixel()

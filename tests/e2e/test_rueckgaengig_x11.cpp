@@ -1,12 +1,16 @@
 // Undo, redo and Strg's shortcuts in the real program on the X display, typed as a user types
 // them (xdotool key ctrl+z: Control_L down, z, Control_L up): a removed point comes back at its
 // place, Strg held for a shortcut leaves no point, Strg+S saves, and a SIGKILL after e, after
-// Strg+Z and after Strg+Y loses nothing that was recorded and not deliberately undone.
+// Strg+Z and after Strg+Y loses nothing that was recorded and not deliberately undone, also
+// around pictures added with Strg+O and by a drop.
+#include "xdialog.h"
 #include "xsitzung.h"
 
 #include <QImage>
 
 using namespace xsitzung;
+using xprogramm::ablegen;
+using xprogramm::fokus;
 
 namespace {
 
@@ -130,6 +134,75 @@ private Q_SLOTS:
         l = wiederStarten();
         QVERIFY(l);
         QCOMPARE(orteVon(l->speichern()), (std::vector<ort>{{300, 400}}));
+        QVERIFY(l->schliessen() && l->beendet());
+    }
+
+    // Pictures added with Strg+O and by a drop, taken out with Strg+Z and brought back with
+    // Strg+Y, a kill after each: the restored window holds what the window held. A point removed
+    // before the add still comes back with Strg+Z, its recording byte for byte.
+    void bilderNachAbsturz()
+    {
+        QFile::remove(ordner.filePath(QStringLiteral("feedback.html")));
+        const QString drittes = ordner.filePath(QStringLiteral("drei.png"));
+        const QString viertes = ordner.filePath(QStringLiteral("vier.png"));
+        for (const QString &datei : {drittes, viertes}) {
+            QImage b(1200, 900, QImage::Format_RGB32);
+            b.fill(datei == drittes ? QColor(0x90, 0x50, 0x30) : QColor(0x30, 0x90, 0x50));
+            QVERIFY(b.save(datei));
+        }
+        const auto fotosUndOrte = [](const QByteArray &seite) {
+            return std::pair{seiteLesen(seite).fotos, orteVon(seite)};
+        };
+        const std::vector<ort> zwei{{300, 400}, {700, 400}};
+
+        auto l = std::make_unique<lauf>(bilder, ordner.path(), daten.path(), tmp.path());
+        QVERIFY(l->gestartet() && l->arbeitsfenster());
+        QVERIFY(l->punkt(300, 400, 0.5));
+        QVERIFY(l->punkt(700, 400, 0.5));
+        const QByteArray vorher = l->speichern();
+        QCOMPARE(fotosUndOrte(vorher), std::pair(2, zwei));
+        QVERIFY(l->taste(QStringLiteral("e"), 700, 400));
+        // Strg+O with the pointer on a photo, as a user presses it: the dialog adds drei.png.
+        QVERIFY(l->taste(QStringLiteral("ctrl+o"), 1000, 600));
+        const QString dialog = fensterNamens(l->prozess(), QStringLiteral("^Bilder öffnen$"));
+        QVERIFY2(!dialog.isEmpty(), l->fehlerausgabe().constData());
+        QVERIFY(dialogAusfuellen(l->prozess(), dialog, drittes));
+        QTest::qWait(1500); // added, and the journal written again
+        QVERIFY(l->toeten());
+
+        // After the add: three photos, and Strg+Z brings back the point removed before it.
+        l = wiederStarten();
+        QVERIFY(l);
+        QCOMPARE(fotosUndOrte(l->speichern()), std::pair(3, std::vector<ort>{{300, 400}}));
+        QVERIFY(l->taste(QStringLiteral("ctrl+z"), 1000, 600));
+        const QByteArray zurueck = l->speichern();
+        QCOMPARE(fotosUndOrte(zurueck), std::pair(3, zwei));
+        QCOMPARE(aufnahmenVon(zurueck), aufnahmenVon(vorher));
+
+        // A drop adds vier.png, Strg+Z takes it out again, a kill.
+        QVERIFY(ablegen({viertes}, l->ort.x() + 600, l->ort.y() + 300));
+        QVERIFY(fokus(l->fenster));
+        QTest::qWait(1000);
+        QVERIFY(l->taste(QStringLiteral("ctrl+z"), 1000, 600));
+        QTest::qWait(500);
+        QVERIFY(l->toeten());
+        l = wiederStarten();
+        QVERIFY(l);
+        QCOMPARE(fotosUndOrte(l->speichern()), std::pair(3, zwei));
+
+        // Dropped again, Strg+Z, Strg+Y, a kill: the four photos are back.
+        QVERIFY(ablegen({viertes}, l->ort.x() + 600, l->ort.y() + 300));
+        QVERIFY(fokus(l->fenster));
+        QTest::qWait(1000);
+        QVERIFY(l->taste(QStringLiteral("ctrl+z"), 1000, 600));
+        QVERIFY(l->taste(QStringLiteral("ctrl+y"), 1000, 600));
+        QTest::qWait(500);
+        QVERIFY(l->toeten());
+        l = wiederStarten();
+        QVERIFY(l);
+        const QByteArray ende = l->speichern();
+        QCOMPARE(fotosUndOrte(ende), std::pair(4, zwei));
+        QCOMPARE(aufnahmenVon(ende), aufnahmenVon(vorher));
         QVERIFY(l->schliessen() && l->beendet());
     }
 

@@ -479,7 +479,8 @@ private Q_SLOTS:
     }
 
     // 6. A damaged journal: whatever can be read is offered; the file itself is kept aside under
-    // another name, and a message says where.
+    // another name, and a message says where. One of a newer version is no damage: it stays as it
+    // is, for that version, and the message says so.
     void beschaedigtesJournal_data()
     {
         QTest::addColumn<journalschaden>("schaden");
@@ -529,6 +530,19 @@ private Q_SLOTS:
         QVERIFY(l->gestartet());
         if (zurueck > 0)
             QVERIFY2(l->antworten(QStringLiteral("Return")), l->fehlerausgabe().constData());
+        if (schaden == journalschaden::version) {
+            QVERIFY2(l->sagt(QStringLiteral("stammt von einer neueren Version von Klangmal")), l->fehlerausgabe().constData());
+            QVERIFY2(QString::fromUtf8(l->fehlerausgabe()).contains(QDir::toNativeSeparators(pfad)), l->fehlerausgabe().constData());
+            QVERIFY(QDir(journalordner()).entryList({QStringLiteral("*.beschaedigt")}, QDir::Files).isEmpty());
+            QCOMPARE(dateiLesen(pfad), j);
+            QVERIFY(l->antworten(QStringLiteral("Return"))); // the message in the window, for a start from the menu
+            QVERIFY2(l->arbeitsfenster(), l->fehlerausgabe().constData());
+            QCOMPARE(seiteLesen(l->speichern()).punkte, 0);
+            QVERIFY(l->schliessen());
+            QVERIFY(l->beendet());
+            QCOMPARE(dateiLesen(pfad), j); // still there for the newer version
+            return;
+        }
         // The message names the file kept aside.
         QVERIFY2(l->sagt(QStringLiteral("aufbewahrt")), l->fehlerausgabe().constData());
         const QStringList beiseite = QDir(journalordner()).entryList({QStringLiteral("*.beschaedigt")}, QDir::Files);

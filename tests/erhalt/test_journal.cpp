@@ -89,7 +89,66 @@ QByteArray ersteVersion(const std::vector<journalquelle> &quellen, const journal
     return "Klangmal-Wiederherstellung 1\n" + satz + journalsatz::punkt(p);
 }
 
-enum class schaden { ersterKopf, beideKoepfe, ersterPunkt, ersteZeile, neueVersion, keinJournal };
+enum class schaden { ersterKopf, beideKoepfe, ersterPunkt, ersteZeile, keinJournal };
+
+// A record as the journal frames one: length, checksum, content (its kind first).
+QByteArray rohsatz(const QByteArray &inhalt)
+{
+    QByteArray s;
+    QDataStream d(&s, QIODevice::WriteOnly);
+    d << quint32(inhalt.size());
+    return s + QCryptographicHash::hash(inhalt, QCryptographicHash::Md5) + inhalt;
+}
+
+QByteArray rohinhalt(char art, qint8 fassung, quint64 kennung)
+{
+    QByteArray i;
+    QDataStream d(&i, QIODevice::WriteOnly);
+    d.setVersion(QDataStream::Qt_6_4);
+    d << qint8(art) << fassung << kennung;
+    return i;
+}
+
+// "P3 U3 Z3": the records of a session as its journal receives them: a recording (P: its MP3,
+// Q: its samples only), a removal (E), a placing undone (U), a point counting again (Z).
+void saetzeSchreiben(journalschreiber &j, const QString &folge)
+{
+    for (const QString &wort : folge.split(u' ', Qt::SkipEmptyParts)) {
+        const quint64 k = wort.mid(1).toULongLong();
+        const QChar was = wort.front();
+        if (was == u'P' || was == u'Q') {
+            journalpunkt p = eintrag(k, 0, 0.1 * double(k), modell::rotDunkel, was == u'P' ? "mp3-" + QByteArray::number(k) : QByteArray());
+            if (was == u'Q')
+                p.pcm = "pcm-" + QByteArray::number(k);
+            j.punkt(p);
+        } else if (was == u'E') {
+            j.entfernt(k);
+        } else if (was == u'U') {
+            j.zurueckgenommen(k);
+        } else if (was == u'Z') {
+            j.zurueck(k);
+        }
+    }
+}
+
+// A journal of one picture with the records of `folge`, as a start reads it.
+basis::ergebnis<journalinhalt> folgeGelesen(const QTemporaryDir &ordner, const QString &folge)
+{
+    journalschreiber j(ordner.path(), {{QStringLiteral("/bilder/a.jpg"), 1000, 17, 1, 0}});
+    saetzeSchreiben(j, folge);
+    j.abwarten();
+    if (!j.fehler().isEmpty())
+        return basis::fehlschlagen(j.fehler());
+    return journalLesen(j.pfad());
+}
+
+QString nummern(const std::vector<journalpunkt> &punkte)
+{
+    QStringList n;
+    for (const journalpunkt &p : punkte)
+        n << QString::number(p.kennung);
+    return n.join(u' ');
+}
 
 } // namespace
 
@@ -182,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(gelesen->punkte[0].kennung, quint64(3));
         QCOMPARE(gelesen->punkte[0].mp3, QByteArray("eins"));
         QVERIFY(gelesen->entfernteQuellpunkte.empty());
-        QCOMPARE(gelesen->entfernt, (std::set<quint64>{4, 5}));
+        QCOMPARE(gelesen->entfernt, (std::vector<quint64>{4, 5}));
         QCOMPARE(gelesen->entfernteAufnahmen.size(), size_t(2));
         QCOMPARE(gelesen->entfernteAufnahmen[0].mp3, QByteArray("zwei"));
         QCOMPARE(gelesen->entfernteAufnahmen[1].mp3, QByteArray("drei")); // removed last
@@ -236,7 +295,6 @@ private Q_SLOTS:
         QTest::newRow("beide Kopien der Quellen") << schaden::beideKoepfe << 0 << false;
         QTest::newRow("erster Punkt") << schaden::ersterPunkt << 1 << true;
         QTest::newRow("erste Zeile") << schaden::ersteZeile << 2 << true;
-        QTest::newRow("eine neuere Version") << schaden::neueVersion << 0 << false;
         QTest::newRow("keine Wiederherstellungsdatei") << schaden::keinJournal << 0 << false;
     }
     void beschaedigt()
@@ -273,9 +331,6 @@ private Q_SLOTS:
         case schaden::ersteZeile:
             b[3] = 'X';
             break;
-        case schaden::neueVersion:
-            b.replace(0, zeile, "Klangmal-Wiederherstellung 9\n");
-            break;
         case schaden::keinJournal:
             b = "<html>kein Journal";
             break;
@@ -304,6 +359,132 @@ private Q_SLOTS:
         QVERIFY(kopie.open(QIODevice::ReadOnly));
         QCOMPARE(kopie.readAll(), b);
         QCOMPARE(QFile::exists(pfad), lesbar);
+    }
+
+    // What a newer version wrote (its first line says so, or a record of a kind or a version this
+    // one does not know, whose checksum fits) is neither damage nor offered: the start says so
+    // in German and leaves the file as it is, for that version.
+    void neuereVersion_data()
+    {
+        QTest::addColumn<QByteArray>("neu");
+        QTest::newRow("Versionszeile") << QByteArray("Zeile");
+        QTest::newRow("unbekannte Satzart") << rohsatz(rohinhalt('X', 1, 3));
+        QTest::newRow("'Z' einer neueren Fassung") << rohsatz(rohinhalt('Z', 2, 3));
+        QTest::newRow("'U' einer neueren Fassung") << rohsatz(rohinhalt('U', 2, 3));
+    }
+    void neuereVersion()
+    {
+        QFETCH(QByteArray, neu);
+        QTemporaryDir ordner;
+        const QString pfad = ordner.filePath(QStringLiteral("1-1.journal"));
+        QByteArray b = journalsatz::anfang() + journalsatz::kopf(zweiBilder()) + journalsatz::kopf(zweiBilder())
+                       + journalsatz::punkt(eintrag(3, 0, 0.25, modell::rotDunkel, "eins"));
+        if (neu == "Zeile")
+            b.replace(0, journalsatz::anfang().size(), "Klangmal-Wiederherstellung 9\n");
+        else
+            b += neu;
+        schreiben(pfad, b);
+        const basis::ergebnis<journalinhalt> gelesen = journalLesen(pfad);
+        QVERIFY(!gelesen);
+        QCOMPARE(gelesen.art(), basis::fehlschlag::art::neuer);
+        QVERIFY2(gelesen.satz().contains(QStringLiteral("neueren Version von Klangmal")), qPrintable(gelesen.satz()));
+
+        QStringList hinweise;
+        QVERIFY(verwaisteJournale(ordner.path(), &hinweise).empty());
+        QCOMPARE(hinweise.size(), 1);
+        QVERIFY2(hinweise.front().contains(QStringLiteral("neueren Version")) && hinweise.front().contains(QDir::toNativeSeparators(pfad)),
+                 qPrintable(hinweise.front()));
+        QVERIFY(QDir(ordner.path()).entryList({QStringLiteral("*.beschaedigt")}, QDir::Files).isEmpty());
+        QFile f(pfad);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), b);
+    }
+
+    // A journal the build before this version wrote (version 2: its 'Z' without a version of its
+    // own) comes back whole, its removals in their order.
+    void zweiteVersionLesbar()
+    {
+        const basis::ergebnis<journalinhalt> gelesen = journalLesen(QStringLiteral(KLANGMAL_TESTDATEN "/golden/fassung2.journal"));
+        QVERIFY2(gelesen, qPrintable(gelesen.satz()));
+        const journalinhalt &i = *gelesen;
+        QCOMPARE(i.beschaedigt, 0);
+        QVERIFY(!i.abgeschnitten);
+        QCOMPARE(i.quellen.size(), size_t(2));
+        QCOMPARE(i.quellen[0].pruefsumme, std::optional<quint64>(77));
+        QCOMPARE(nummern(i.punkte), QStringLiteral("3"));
+        QCOMPARE(i.punkte[0].mp3, QByteArray("eins"));
+        QCOMPARE(i.entfernt, (std::vector<quint64>{4, 5})); // 1 came back
+        QVERIFY(i.entfernteQuellpunkte.empty());
+        QCOMPARE(nummern(i.entfernteAufnahmen), QStringLiteral("4 5"));
+        QCOMPARE(i.entfernteAufnahmen[1].mp3, QByteArray("drei"));
+        QVERIFY(i.zurueckgenommen.empty());
+    }
+
+    // A placing undone leaves its recording readable for a redo, in the order undone, until a new
+    // recording makes the redo impossible; a redo counts it again. Only what the journal holds
+    // can come back.
+    void zurueckgenommen_data()
+    {
+        QTest::addColumn<QString>("folge");
+        QTest::addColumn<QString>("punkte");
+        QTest::addColumn<QString>("zurueck");
+        QTest::addColumn<QString>("entfernt");
+        QTest::newRow("Setzen rückgängig") << "P3 P4 U4" << "3" << "4" << "";
+        QTest::newRow("in der Reihenfolge") << "P3 P4 P5 U5 U4" << "3" << "5 4" << "";
+        QTest::newRow("wiederholt") << "P3 P4 U4 Z4" << "3 4" << "" << "";
+        QTest::newRow("eine neue Aufnahme vergisst es") << "P3 P4 U4 P5" << "3 5" << "" << "";
+        QTest::newRow("das MP3 nach dem Rückgängig") << "Q3 U3 P3" << "" << "3" << "";
+        QTest::newRow("rückgängig vor dem Ende der Aufnahme") << "U4 P4" << "" << "4" << "";
+        QTest::newRow("nie aufgenommen") << "P3 U4" << "3" << "" << "";
+        QTest::newRow("Entfernen daneben") << "P3 P4 U4 E3" << "" << "4" << "3";
+        QTest::newRow("Entfernen rückgängig") << "P3 P4 E3 Z3 U4" << "3" << "4" << "";
+    }
+    void zurueckgenommen()
+    {
+        QFETCH(QString, folge);
+        QFETCH(QString, punkte);
+        QFETCH(QString, zurueck);
+        QFETCH(QString, entfernt);
+        QTemporaryDir ordner;
+        const basis::ergebnis<journalinhalt> gelesen = folgeGelesen(ordner, folge);
+        QVERIFY2(gelesen, qPrintable(gelesen.satz()));
+        QCOMPARE(gelesen->beschaedigt, 0);
+        QCOMPARE(nummern(gelesen->punkte), punkte);
+        QCOMPARE(nummern(gelesen->zurueckgenommen), zurueck);
+        QCOMPARE(nummern(gelesen->entfernteAufnahmen), entfernt);
+        for (const journalpunkt &p : gelesen->zurueckgenommen)
+            QCOMPARE(p.mp3, "mp3-" + QByteArray::number(p.kennung)); // the MP3 that followed the samples
+    }
+
+    // Written again whole, the journal holds what the appended records held: the recordings
+    // kept, removed and undone with their bytes, the removals and the placings undone in their
+    // order, the pages.
+    void neuGeschrieben()
+    {
+        QTemporaryDir ordner;
+        journalschreiber j(ordner.path(), zweiBilder());
+        saetzeSchreiben(j, QStringLiteral("P3 P4 P5 P6 P7 E5 E1 E4 U7 U6"));
+        j.abwarten();
+        const basis::ergebnis<journalinhalt> vorher = journalLesen(j.pfad());
+        QVERIFY2(vorher, qPrintable(vorher.satz()));
+        journalbestand b{vorher->quellen, {}, vorher->punkte, vorher->entfernt, {}};
+        b.punkte.insert(b.punkte.end(), vorher->entfernteAufnahmen.begin(), vorher->entfernteAufnahmen.end());
+        b.punkte.insert(b.punkte.end(), vorher->zurueckgenommen.begin(), vorher->zurueckgenommen.end());
+        for (const journalpunkt &p : vorher->zurueckgenommen)
+            b.zurueckgenommen.push_back(p.kennung);
+        j.neuSchreiben(b);
+        j.abwarten();
+        QVERIFY2(j.fehler().isEmpty(), qPrintable(j.fehler()));
+        const basis::ergebnis<journalinhalt> nachher = journalLesen(j.pfad());
+        QVERIFY2(nachher, qPrintable(nachher.satz()));
+        QCOMPARE(nachher->beschaedigt, 0);
+        QCOMPARE(nummern(nachher->punkte), QStringLiteral("3"));
+        QCOMPARE(nachher->entfernt, (std::vector<quint64>{5, 1, 4}));
+        QCOMPARE(nachher->entfernteQuellpunkte, std::set<quint64>{1});
+        QCOMPARE(nummern(nachher->entfernteAufnahmen), QStringLiteral("5 4"));
+        QCOMPARE(nummern(nachher->zurueckgenommen), QStringLiteral("7 6"));
+        QCOMPARE(nachher->entfernteAufnahmen[0].mp3, QByteArray("mp3-5"));
+        QCOMPARE(nachher->zurueckgenommen[1].mp3, QByteArray("mp3-6"));
     }
 
     // A journal of the first version still comes back.
@@ -528,7 +709,7 @@ private Q_SLOTS:
         schreiben(alt, journalsatz::anfang() + journalsatz::kopf(zweiBilder()) + journalsatz::punkt(eintrag(3, 0, 0.25, modell::rotDunkel, "alt")));
         w = verwaisteJournale(ordner.path());
         QCOMPARE(w.size(), size_t(1));
-        w[0].rest = journalBytes({zweiBilder()[1]}, {eintrag(3, 1, 0.5, modell::gruenDunkel, "rest")}, {1});
+        w[0].rest = journalBytes({{zweiBilder()[1]}, {}, {eintrag(3, 1, 0.5, modell::gruenDunkel, "rest")}, {1}, {}});
         j.altesErsetzen(std::move(w[0]));
         j.abwarten();
         const journalinhalt rest = journalOderLeer(alt);

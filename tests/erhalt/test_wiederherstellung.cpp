@@ -7,6 +7,7 @@
 
 #include "ablauf/tonaufnahme.h"
 #include "ablauf/speichern.h"
+#include "ablauf/startquellen.h"
 #include "basis/pruefsumme.h"
 #include "bild/fotoladen.h"
 #include "erhalt/journal.h"
@@ -314,6 +315,79 @@ private Q_SLOTS:
         j2.aufnahmeFertig(s2, s2.p.aufnahme(1).get());
         j2.schreiber().abwarten();
         QCOMPARE(einJournal(neu.path()).punkte.size(), size_t(1));
+    }
+
+    // Two sessions that crashed, restored at once: their removals come back in one order, the
+    // later journal's first, each at its place in the one list (a page's points before every
+    // recording), and a placing undone before the crash is made again by a redo. The new journal
+    // keeps both kinds for a second crash.
+    void mehrereJournale()
+    {
+        // The first session: two recordings kept, one removed, one placing undone.
+        QTemporaryDir journal1, journal2, neu, seiten;
+        modell::sitzung s1 = mitFotos({a});
+        auto j1 = std::make_unique<sitzungsjournal>(journal1.path(), &ablauf::aufnahmeLesen);
+        j1->beginnen(s1, {}, {});
+        const quint64 t0 = aufgenommen(s1, *j1, 0, 0.2, 0);
+        aufgenommen(s1, *j1, 0, 0.4, 1);
+        entfernen(s1, *j1, t0);
+        const quint64 t2 = aufgenommen(s1, *j1, 0, 0.6, 2);
+        s1.p.loeschen(s1.p.nummerVon(t2));
+        j1->zurueckgenommen(t2);
+        j1->schreiber().abwarten();
+
+        // The second, on a page with two points, removes the page's first, after the first
+        // session's removal.
+        modell::sitzung seite = mitFotos({b});
+        for (const auto &[h, t] : {std::pair{0.3, 2}, std::pair{0.7, 1}})
+            seite.p.anhaengen({0, h, 0.5, modell::gruenDunkel}, ablauf::griff(stelle->wiederhergestellt(mp3[std::size_t(t)], {})));
+        for (int i = 0; i < seite.p.anzahl(); ++i)
+            QVERIFY(ablauf::arbeiterVon(seite.p.aufnahme(i))->abwarten(20s));
+        const QString seitenpfad = seiten.filePath(QStringLiteral("feedback.html"));
+        QVERIFY(ablauf::speichern(seite, seitenpfad, QString()));
+        ablauf::startquellen q = ablauf::quellenOeffnen({seitenpfad}).result();
+        QCOMPARE(q.beginn.quellpunkte.size(), size_t(2));
+        modell::sitzung s2;
+        s2.f = q.fotos;
+        auto j2 = std::make_unique<sitzungsjournal>(journal2.path(), &ablauf::aufnahmeLesen);
+        j2->beginnen(s2, std::move(q.beginn), {}, [this](const journalpunkt &p) { return ablauf::griff(stelle->seitenaufnahme(p.mp3)); });
+        entfernen(s2, *j2, s2.p.kennung(0));
+        j2->schreiber().abwarten();
+        const std::vector<journalinhalt> beide{einJournal(journal1.path()), einJournal(journal2.path())};
+        j1.reset();
+        j2.reset();
+
+        wiederherstellung w = wiederherstellen(beide).result();
+        QVERIFY2(w.meldung.isEmpty(), qPrintable(w.meldung));
+        modell::sitzung s3;
+        s3.f = w.fotos;
+        sitzungsjournal j3(neu.path(), &ablauf::aufnahmeLesen);
+        modell::verlauf v = j3.beginnen(s3, std::move(w.beginn), [this](const journalpunkt &p) { return ablauf::griff(stelle->wiederhergestellt(p.mp3, p.pcm)); },
+                                [this](const journalpunkt &p) { return ablauf::griff(stelle->seitenaufnahme(p.mp3)); });
+        j3.schreiber().abwarten();
+        const auto orte = [&] {
+            QStringList o;
+            for (int i = 0; i < s3.p.anzahl(); ++i)
+                o << QString::number(s3.p.horizontal(i));
+            return o.join(u' ');
+        };
+        QCOMPARE(orte(), QStringLiteral("0.7 0.4"));
+        const journalinhalt zweites = einJournal(neu.path());
+        QCOMPARE(zweites.entfernteQuellpunkte, std::set<quint64>{0});
+        QCOMPARE(zweites.entfernteAufnahmen.size(), size_t(1));
+        QCOMPARE(zweites.entfernteAufnahmen[0].mp3, mp3[0]);
+        QCOMPARE(zweites.zurueckgenommen.size(), size_t(1));
+        QCOMPARE(zweites.zurueckgenommen[0].mp3, mp3[2]);
+
+        QVERIFY(v.wiederholen(s3));
+        QCOMPARE(orte(), QStringLiteral("0.7 0.4 0.6"));
+        QVERIFY(v.rueckgaengig(s3)); // the redo
+        QVERIFY(v.rueckgaengig(s3)); // the page's point, removed last
+        QCOMPARE(orte(), QStringLiteral("0.3 0.7 0.4"));
+        QVERIFY(v.rueckgaengig(s3));
+        QCOMPARE(orte(), QStringLiteral("0.3 0.7 0.2 0.4"));
+        QCOMPARE(ablauf::arbeiterVon(s3.p.aufnahme(2))->mp3(), mp3[0]);
+        QVERIFY(!v.rueckgaengig(s3));
     }
 
     // A source touched since (its bytes the same) comes back with its points. One gone or changed

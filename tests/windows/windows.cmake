@@ -4,7 +4,7 @@
 set(KLANGMAL_WINDOWS_TESTS
   test_tasten test_kindprozess test_auftragsfaden
   test_konverter
-  test_spalte test_geometrie test_scrollen test_punkteliste test_kommentartasten test_hinweislage test_fotobytes
+  test_spalte test_geometrie test_scrollen test_punkteliste test_kommentartasten test_hinweislage test_fotobytes test_verlauf
   test_bildbibliothek
   test_zahltext test_seite test_seitenleser test_journal test_wiederherstellung test_startquellen test_hinzufuegen)
 
