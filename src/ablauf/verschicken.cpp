@@ -142,21 +142,9 @@ QString versandhinweis(const QString &seite, qint64 bytes, const fotoliste &f)
 {
     std::vector<int> orte, personen;
     for (std::size_t k = 0; k < f.foto.size(); ++k) {
-        const foto &bild = f.foto[k];
-        if (bild.blatt >= 0)
-            continue; // drawn from a document: nothing of its metadata goes along
-        bildbibliothek::privates p;
-        if (bild.bytes) {
-            // The metadata of JPEG and PNG come before the pixels.
-            const ergebnis<QByteArray> anfang = bild.bytes.anfang(qint64(1) << 18);
-            if (anfang)
-                p = bildbibliothek::privatesLesen(*anfang);
-        } else {
-            p = bildbibliothek::privatesLesen(bild.datei);
-        }
-        if (p.ort)
+        if (f.foto[k].ortsangabe)
             orte.push_back(int(k));
-        if (p.person)
+        if (f.foto[k].personenname)
             personen.push_back(int(k));
     }
     const bool gross = bytes > versandgrenze;

@@ -201,9 +201,32 @@ QString laderFinden(const QByteArray &anfang)
     return name;
 }
 
+privates privatesVon(const vips::VImage &bild)
+{
+    privates p;
+    const auto hat = [&](const char *feld) { return bild.get_typeof(feld) != 0; };
+    p.ort = hat("exif-ifd3-GPSLatitude") || hat("exif-ifd3-GPSLongitude");
+    p.person = hat("exif-ifd0-Artist") || hat("exif-ifd0-XPAuthor") || hat("exif-ifd2-CameraOwnerName");
+    if (hat(VIPS_META_XMP_NAME)) {
+        size_t laenge = 0;
+        const void *xmp = bild.get_blob(VIPS_META_XMP_NAME, &laenge);
+        const QByteArray text = QByteArray::fromRawData(static_cast<const char *>(xmp), qsizetype(laenge));
+        p.ort = p.ort || text.contains("exif:GPSLatitude");
+        p.person = p.person || text.contains("dc:creator") || text.contains("photoshop:AuthorsPosition");
+    }
+    if (hat(VIPS_META_IPTC_NAME)) {
+        size_t laenge = 0;
+        const void *iptc = bild.get_blob(VIPS_META_IPTC_NAME, &laenge);
+        // The IPTC dataset 2:80, "By-line": the creator's name.
+        p.person = p.person || QByteArray::fromRawData(static_cast<const char *>(iptc), qsizetype(laenge)).contains("\x1c\x02\x50");
+    }
+    return p;
+}
+
 ergebnis<kopf> mitGroesse(kopf k, const vips::VImage &bild)
 {
     k.groesse = liegtQuer(bild) ? QSize(bild.height(), bild.width()) : QSize(bild.width(), bild.height());
+    k.privat = privatesVon(bild);
     if (k.groesse.isEmpty())
         return fehlschlagen(QStringLiteral("Das Bild hat keine Pixel."));
     return k;
@@ -668,32 +691,6 @@ ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, int blatt, QSiz
     });
 }
 
-namespace {
-
-privates privatesVon(const vips::VImage &bild)
-{
-    privates p;
-    const auto hat = [&](const char *feld) { return bild.get_typeof(feld) != 0; };
-    p.ort = hat("exif-ifd3-GPSLatitude") || hat("exif-ifd3-GPSLongitude");
-    p.person = hat("exif-ifd0-Artist") || hat("exif-ifd0-XPAuthor") || hat("exif-ifd2-CameraOwnerName");
-    if (hat(VIPS_META_XMP_NAME)) {
-        size_t laenge = 0;
-        const void *xmp = bild.get_blob(VIPS_META_XMP_NAME, &laenge);
-        const QByteArray text = QByteArray::fromRawData(static_cast<const char *>(xmp), qsizetype(laenge));
-        p.ort = p.ort || text.contains("exif:GPSLatitude");
-        p.person = p.person || text.contains("dc:creator") || text.contains("photoshop:AuthorsPosition");
-    }
-    if (hat(VIPS_META_IPTC_NAME)) {
-        size_t laenge = 0;
-        const void *iptc = bild.get_blob(VIPS_META_IPTC_NAME, &laenge);
-        // The IPTC dataset 2:80, "By-line": the creator's name.
-        p.person = p.person || QByteArray::fromRawData(static_cast<const char *>(iptc), qsizetype(laenge)).contains("\x1c\x02\x50");
-    }
-    return p;
-}
-
-} // namespace
-
 privates privatesLesen(const QByteArray &anfang)
 {
     sicherstellen();
@@ -701,23 +698,6 @@ privates privatesLesen(const QByteArray &anfang)
         return {};
     try {
         return privatesVon(vips::VImage::new_from_buffer(anfang.constData(), size_t(anfang.size()), ""));
-    } catch (const vips::VError &) {
-        vips_error_clear();
-        return {};
-    }
-}
-
-privates privatesLesen(const QString &pfad)
-{
-    sicherstellen();
-    QFile datei(pfad);
-    if (!datei.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray anfang = datei.read(anfangsbytes);
-    if (istBmp(anfang) || istDokument(anfang))
-        return {};
-    try {
-        return privatesVon(vips::VImage::new_from_source(vips::VSource::new_from_file(vipsName(pfad).constData()), ""));
     } catch (const vips::VError &) {
         vips_error_clear();
         return {};

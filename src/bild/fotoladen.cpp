@@ -51,6 +51,8 @@ ergebnis<foto> oeffnen(const QString &datei)
     f.pixel = kopf->groesse;
     f.lader = kopf->lader;
     f.medientyp = kopf->medientyp;
+    f.ortsangabe = kopf->privat.ort;
+    f.personenname = kopf->privat.person;
     return f;
 }
 
@@ -116,8 +118,13 @@ foto fotoAusSpeicher(const QString &datei, const fotobytes &bytes, const QString
     f.datei = datei;
     f.bytes = bytes;
     // Storage that cannot be read now gives no loader; decoding the photo says why.
-    const ergebnis<QByteArray> anfang = bytes.anfang(bildbibliothek::anfangsbytes);
-    f.lader = bildbibliothek::laderErkennen(anfang ? *anfang : QByteArray());
+    const ergebnis<QByteArray> anfang = bytes.anfang(bildbibliothek::metadatenbytes);
+    f.lader = bildbibliothek::laderErkennen(anfang ? anfang->left(bildbibliothek::anfangsbytes) : QByteArray());
+    if (anfang) {
+        const bildbibliothek::privates p = bildbibliothek::privatesLesen(*anfang);
+        f.ortsangabe = p.ort;
+        f.personenname = p.person;
+    }
     f.medientyp = medientyp;
     f.pixel = pixel;
     return f;
