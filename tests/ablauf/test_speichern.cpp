@@ -15,6 +15,7 @@
 #include "ton/konverter.h"
 #include "seite/fotoformat.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -502,6 +503,72 @@ private Q_SLOTS:
         const seitenrest r = seiteHaeltMehr(ziel, s, bekannt ? bekannte : std::vector<journalquelle>{});
         QCOMPARE(r.fotos, fotosMehr);
         QCOMPARE(r.punkte, punkteMehr);
+    }
+
+    // Another window's page put in place of the session's own with the same size and time, as two
+    // saves in one tick of a coarse clock (FAT, a network share) leave it: the look right before the
+    // page goes into place tells it by its bytes, whatever the stat says.
+    void gleicherStand_data()
+    {
+        QTest::addColumn<bool>("fremd");
+        QTest::addColumn<seitenschutz>("schutz");
+        QTest::newRow("fremd, fragen") << true << seitenschutz::fragen;
+        QTest::newRow("fremd, ausweichen") << true << seitenschutz::ausweichen;
+        QTest::newRow("eigene, fragen") << false << seitenschutz::fragen;
+        QTest::newRow("eigene, ausweichen") << false << seitenschutz::ausweichen;
+    }
+    void gleicherStand()
+    {
+        QFETCH(bool, fremd);
+        QFETCH(seitenschutz, schutz);
+        QTemporaryDir ordner;
+        const QString foto = ordner.filePath(QStringLiteral("a.png"));
+        dateiSchreiben(foto, bild(".png"));
+        const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
+        const auto auftrag = [&](const punkt &p, seitenschutz wie, std::vector<journalquelle> bekannt) {
+            speicherauftrag a;
+            a.stand.f = fotolisteLaden({foto}, nullptr);
+            a.stand.p.anhaengen(p, nullptr);
+            a.zielpfad = ziel;
+            a.schutz = wie;
+            a.bekannt = std::move(bekannt);
+            a.ende = zeilenende::lf;
+            return a;
+        };
+        const ergebnis<seitegespeichert> eigene = speichernGeschuetzt(auftrag({0, 0.25, 0.5, rotDunkel}, seitenschutz::keiner, {}));
+        QVERIFY2(eigene, qPrintable(eigene.satz()));
+        const journalquelle geschrieben = eigene->seite;
+        QByteArray dort = dateiLesen(ziel);
+        if (fremd) {
+            // The other window's point lies elsewhere: a page of the same length.
+            const QString andere = ordner.filePath(QStringLiteral("andere.html"));
+            QVERIFY(speichern(auftrag({0, 0.75, 0.5, rotDunkel}, seitenschutz::keiner, {}).stand, andere, QString(), 60s, zeilenende::lf));
+            dort = dateiLesen(andere);
+            QCOMPARE(dort.size(), geschrieben.groesse);
+            QVERIFY(dort != dateiLesen(ziel));
+            QVERIFY(QFile::remove(ziel) && QFile::rename(andere, ziel));
+        }
+        QFile datei(ziel);
+        QVERIFY(datei.open(QIODevice::ReadWrite)
+                && datei.setFileTime(QDateTime::fromMSecsSinceEpoch(geschrieben.geaendert), QFileDevice::FileModificationTime));
+        datei.close();
+        QCOMPARE(QFileInfo(ziel).lastModified().toMSecsSinceEpoch(), geschrieben.geaendert);
+
+        const ergebnis<seitegespeichert> e = speichernGeschuetzt(auftrag({0, 0.25, 0.5, rotDunkel}, schutz, {geschrieben}));
+        if (!fremd) {
+            QVERIFY2(e, qPrintable(e.satz()));
+            QCOMPARE(QFileInfo(e->seite.pfad), QFileInfo(ziel));
+            return;
+        }
+        if (schutz == seitenschutz::fragen) {
+            QVERIFY(!e);
+            QCOMPARE(e.fehler().wie, fehlschlag::art::belegt);
+        } else {
+            QVERIFY2(e, qPrintable(e.satz()));
+            QCOMPARE(QFileInfo(e->seite.pfad).fileName(), QStringLiteral("feedback-2.html"));
+            QVERIFY2(e->hinweis.contains(QLatin1String("bleibt erhalten")), qPrintable(e->hinweis));
+        }
+        QCOMPARE(dateiLesen(ziel), dort); // the other window's point is still there
     }
 };
 
