@@ -93,8 +93,9 @@ struct speicherauftrag
 // that holds more than the session; otherwise as speichern. The page in place is looked at under
 // the lock, right before the session's page goes into place, so that a page another window saved
 // meanwhile is asked about too; with `fragen` also at once, so that the question comes before the
-// recordings are waited for. With `ausweichen` the page written may be freierName(zielpfad):
-// seite.pfad says where it went.
+// recordings are waited for. Under the lock a page of `bekannt` is still as it was by its bytes,
+// not by its size and time alone. With `ausweichen` the page written may be
+// freierName(zielpfad): seite.pfad says where it went.
 ergebnis<seitegespeichert> speichernGeschuetzt(const speicherauftrag &a);
 
 // The points as the page shows them, numbered from 0 in list order, with one MP3 each.
