@@ -243,19 +243,29 @@ private:
 };
 
 // How a page known to the session is taken as still the same: by its size and time, or, where
-// replacing it would lose what another window put there meanwhile, by its bytes too.
+// replacing it would lose what another window put there meanwhile, by its bytes where size and
+// time cannot tell.
 enum class vergleich { stand, bytes };
 
+// A clock that counts whole seconds (FAT, some network shares): two saves of the same length
+// within one tick leave the same size and time. Finer clocks cannot: a save under the page's
+// lock takes longer than a millisecond.
+bool grobeUhr(qint64 ms)
+{
+    return ms % 1000 == 0;
+}
+
+// Whether the file at `q.pfad` is still the one `q` describes.
 bool unveraendert(const journalquelle &q, vergleich wie)
 {
-    if (wie == vergleich::stand)
-        return quelleVeraendert(q).isEmpty();
-    // Two saves in the same tick of a coarse clock (FAT, a network share) leave size and time
-    // alike; bytes that are the same are the same page however it was touched.
     const QFileInfo info(q.pfad);
     if (!info.exists() || info.size() != q.groesse)
         return false;
-    return q.pruefsumme ? dateiPruefsumme(q.pfad) == q.pruefsumme : info.lastModified().toMSecsSinceEpoch() == q.geaendert;
+    const bool gleicheZeit = info.lastModified().toMSecsSinceEpoch() == q.geaendert;
+    if (gleicheZeit && (wie == vergleich::stand || !grobeUhr(q.geaendert)))
+        return true;
+    // Touched or copied back, or the same size and time on a coarse clock: its bytes decide.
+    return q.pruefsumme ? dateiPruefsumme(q.pfad) == q.pruefsumme : gleicheZeit;
 }
 
 // What the page at `zielpfad` holds that `s` lacks, and in `summe` the checksum of the page as
@@ -333,8 +343,8 @@ struct seiteimweg
 };
 
 // Looks at the page in the place a save is to take, once or more per save: the session's photos
-// are read once, and a page found as it was at the last look with nothing in the way is not read
-// again but for its checksum.
+// are read once, and a page still as it was at the last look, with nothing in the way then, is not
+// read again (on a coarse clock but for its checksum).
 class blickaufziel
 {
 public:
@@ -365,14 +375,12 @@ public:
     }
 
 private:
-    // Still what the last look saw: not there, or there with the same size, time and bytes.
+    // Still what the last look saw: not there, or there as then.
     static bool nochSo(const journalquelle &q)
     {
-        const QFileInfo jetzt(q.pfad);
         if (q.groesse < 0)
-            return !jetzt.exists();
-        return jetzt.exists() && jetzt.size() == q.groesse && jetzt.lastModified().toMSecsSinceEpoch() == q.geaendert
-               && dateiPruefsumme(q.pfad) == q.pruefsumme;
+            return !QFileInfo::exists(q.pfad);
+        return unveraendert(q, vergleich::bytes);
     }
 
     const speicherauftrag &a;

@@ -506,8 +506,8 @@ private Q_SLOTS:
     }
 
     // Another window's page put in place of the session's own with the same size and time, as two
-    // saves in one tick of a coarse clock (FAT, a network share) leave it: the look right before the
-    // page goes into place tells it by its bytes, whatever the stat says.
+    // saves in one tick of a clock in whole seconds (FAT, some network shares) leave it: the look
+    // right before the page goes into place tells it by its bytes.
     void gleicherStand_data()
     {
         QTest::addColumn<bool>("fremd");
@@ -537,7 +537,9 @@ private Q_SLOTS:
         };
         const ergebnis<seitegespeichert> eigene = speichernGeschuetzt(auftrag({0, 0.25, 0.5, rotDunkel}, seitenschutz::keiner, {}));
         QVERIFY2(eigene, qPrintable(eigene.satz()));
-        const journalquelle geschrieben = eigene->seite;
+        // As a clock in whole seconds has it.
+        journalquelle geschrieben = eigene->seite;
+        geschrieben.geaendert = geschrieben.geaendert / 1000 * 1000 - 1000;
         QByteArray dort = dateiLesen(ziel);
         if (fremd) {
             // The other window's point lies elsewhere: a page of the same length.
