@@ -7,9 +7,11 @@
 
 #include <exception>
 
+namespace ablauf {
+
 namespace {
 
-ergebnis<seitegespeichert> speichernOhneAusnahme(const speicherauftrag &a, fotoform form)
+basis::ergebnis<seitegespeichert> speichernOhneAusnahme(const speicherauftrag &a, fotoform form)
 {
     // Nothing thrown may cross into the GUI thread: it would end the program with the points.
     try {
@@ -17,7 +19,7 @@ ergebnis<seitegespeichert> speichernOhneAusnahme(const speicherauftrag &a, fotof
             return zumVerschickenSpeichern(a.stand, a.zielpfad, a.konverter, a.frist, a.ende, a.wartefrist, a.abbruch);
         return speichernGeschuetzt(a);
     } catch (const std::exception &fehler) {
-        return fehlschlagen(QStringLiteral("Die Seite wurde nicht gespeichert: Beim Speichern trat ein unerwarteter Fehler auf (%1). "
+        return basis::fehlschlagen(QStringLiteral("Die Seite wurde nicht gespeichert: Beim Speichern trat ein unerwarteter Fehler auf (%1). "
                                            "Die Punkte bleiben erhalten.")
                                 .arg(QString::fromLocal8Bit(fehler.what())));
     }
@@ -45,7 +47,7 @@ void speicherlauf::fristenSetzen(std::chrono::milliseconds warten, std::chrono::
     konverterfrist = konverter;
 }
 
-void speicherlauf::anfordern(const sitzung &s, const QString &zielpfad, seitenschutz schutz, std::vector<journalquelle> bekannt,
+void speicherlauf::anfordern(const modell::sitzung &s, const QString &zielpfad, seitenschutz schutz, std::vector<erhalt::journalquelle> bekannt,
                              seiteEinerAnderen vonAnderer)
 {
     auto a = std::make_unique<speicherauftrag>();
@@ -71,7 +73,7 @@ void speicherlauf::starten(std::unique_ptr<speicherauftrag> a)
     waechter.setFuture(faden.ausfuehren([a = std::shared_ptr<speicherauftrag>(std::move(a)), f = form,
                                          eigene = geschrieben]() -> speicherende {
         a->bekannt.insert(a->bekannt.end(), eigene->begin(), eigene->end());
-        ergebnis<seitegespeichert> e = speichernOhneAusnahme(*a, f);
+        basis::ergebnis<seitegespeichert> e = speichernOhneAusnahme(*a, f);
         if (e)
             eigene->push_back(e->seite);
         // Where a page in the way was kept, the session's went under a name of its own.
@@ -101,3 +103,5 @@ void speicherlauf::beendet()
         starten(std::move(wartend));
     Q_EMIT fertig(e);
 }
+
+} // namespace ablauf

@@ -26,6 +26,7 @@
 #include <map>
 #include <optional>
 
+namespace ablauf {
 
 namespace {
 
@@ -66,13 +67,13 @@ QString grund(const QSaveFile &datei, const QString &zielpfad)
 }
 
 // `warum` is a whole sentence. A failure of the folder's may be mended by another folder.
-fehlschlag fehlgeschlagen(const QString &zielpfad, const QString &warum, bool ordnerSchuld)
+basis::fehlschlag fehlgeschlagen(const QString &zielpfad, const QString &warum, bool ordnerSchuld)
 {
-    return fehlschlagen(QStringLiteral("„%1“ wurde nicht gespeichert: %2 Die Punkte bleiben erhalten.").arg(dateiname(zielpfad), warum),
-                        ordnerSchuld ? fehlschlag::art::ort : fehlschlag::art::allgemein);
+    return basis::fehlschlagen(QStringLiteral("„%1“ wurde nicht gespeichert: %2 Die Punkte bleiben erhalten.").arg(dateiname(zielpfad), warum),
+                        ordnerSchuld ? basis::fehlschlag::art::ort : basis::fehlschlag::art::allgemein);
 }
 
-QString punktname(const sitzung &s, int i)
+QString punktname(const modell::sitzung &s, int i)
 {
     const int k = s.p.fotonummer(i);
     const QString foto = k >= 0 && std::size_t(k) < s.f.foto.size() ? QFileInfo(s.f.foto[std::size_t(k)].datei).fileName() : QString();
@@ -81,20 +82,20 @@ QString punktname(const sitzung &s, int i)
 
 } // namespace
 
-std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<QByteArray> &mp3s)
+std::vector<seite::seitenpunkt> seitenpunkte(const modell::punkteliste &p, const std::vector<QByteArray> &mp3s)
 {
-    std::vector<seitenpunkt> ergebnis;
+    std::vector<seite::seitenpunkt> ergebnis;
     ergebnis.reserve(std::size_t(p.anzahl()));
     for (std::size_t i = 0; i < std::size_t(p.anzahl()); ++i)
         ergebnis.push_back({p.wert(int(i)), i < mp3s.size() ? mp3s[i] : QByteArray()});
     return ergebnis;
 }
 
-ergebnis<journalquelle> seiteSpeichern(const QString &zielpfad, const std::vector<seitenfoto> &fotos,
-                                       const std::vector<seitenpunkt> &punkte, zeilenende ende)
+basis::ergebnis<erhalt::journalquelle> seiteSpeichern(const QString &zielpfad, const std::vector<seite::seitenfoto> &fotos,
+                                       const std::vector<seite::seitenpunkt> &punkte, seite::zeilenende ende)
 {
     // QSaveFile would replace the file another user's link points at; the user's own links are followed.
-    if (plattform::fremdeVerknuepfung(zielpfad))
+    if (basis::plattform::fremdeVerknuepfung(zielpfad))
         return fehlgeschlagen(zielpfad,
                               QStringLiteral("„%1“ ist eine Verknüpfung, die einem anderen Benutzer gehört; "
                                              "Klangmal schreibt nicht durch sie hindurch.")
@@ -103,8 +104,8 @@ ergebnis<journalquelle> seiteSpeichern(const QString &zielpfad, const std::vecto
     QSaveFile datei(zielpfad);
     if (!datei.open(QIODevice::WriteOnly))
         return fehlgeschlagen(zielpfad, grund(datei, zielpfad), true);
-    dateistrom strom(datei);
-    const ergebnis<void> e = seiteSchreiben(strom, fotos, punkte, ende);
+    seite::dateistrom strom(datei);
+    const basis::ergebnis<void> e = seite::seiteSchreiben(strom, fotos, punkte, ende);
     if (!e) {
         // A refused write is the file's fault and reads better in its words; any other is the page's.
         const bool dateifehler = datei.error() != QFileDevice::NoError;
@@ -112,25 +113,25 @@ ergebnis<journalquelle> seiteSpeichern(const QString &zielpfad, const std::vecto
         datei.cancelWriting();
         return fehlgeschlagen(zielpfad, warum, dateifehler);
     }
-    if (!festschreiben(datei))
+    if (!basis::festschreiben(datei))
         return fehlgeschlagen(zielpfad, grund(datei, zielpfad), true);
     const QFileInfo info(zielpfad);
-    return journalquelle{info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch(), int(fotos.size()),
+    return erhalt::journalquelle{info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch(), int(fotos.size()),
                          int(punkte.size()), strom.pruefsummeGeschrieben()};
 }
 
 namespace {
 
 // Waits for the recordings of `s` and gives an MP3 for each point: the slow part of a save.
-ergebnis<seitentoene> toeneFuerSeite(const sitzung &s, const QString &konverter, std::chrono::milliseconds frist,
-                                     std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
+basis::ergebnis<seitentoene> toeneFuerSeite(const modell::sitzung &s, const QString &konverter, std::chrono::milliseconds frist,
+                                     std::chrono::milliseconds wartefrist, basis::kindabbruch *abbruch)
 {
     const QDeadlineTimer ablauf(wartefrist);
-    std::vector<aufnahmestand> toene;
+    std::vector<ton::aufnahmestand> toene;
     std::vector<QString> namen;
     for (int i = 0; i < s.p.anzahl(); ++i) {
-        aufnahmestand t;
-        if (const std::shared_ptr<aufnahme> a = arbeiterVon(s.p.aufnahme(i))) {
+        ton::aufnahmestand t;
+        if (const std::shared_ptr<ton::aufnahme> a = arbeiterVon(s.p.aufnahme(i))) {
             a->abwarten(std::chrono::milliseconds(ablauf.remainingTime()));
             t = a->stand();
         }
@@ -147,7 +148,7 @@ ergebnis<seitentoene> toeneFuerSeite(const sitzung &s, const QString &konverter,
 class seitensperre
 {
 public:
-    seitensperre(const QString &ziel, kindabbruch *abbruch)
+    seitensperre(const QString &ziel, basis::kindabbruch *abbruch)
         : datei(QFileInfo(ziel).dir().filePath(QStringLiteral(".%1.sperre").arg(QFileInfo(ziel).fileName())))
     {
         // A save that writes for longer than this has died without the system noticing (another computer).
@@ -170,16 +171,16 @@ private:
     bool belegt = false;
 };
 
-ergebnis<seitegespeichert> seiteMitToenen(const sitzung &s, const QString &zielpfad, const seitentoene &t,
-                                          zeilenende ende, fotoform form)
+basis::ergebnis<seitegespeichert> seiteMitToenen(const modell::sitzung &s, const QString &zielpfad, const seitentoene &t,
+                                          seite::zeilenende ende, fotoform form)
 {
-    std::vector<seitenpunkt> punkte = seitenpunkte(s.p, t.mp3s);
+    std::vector<seite::seitenpunkt> punkte = seitenpunkte(s.p, t.mp3s);
     for (auto i = t.ausgelassen.rbegin(); i != t.ausgelassen.rend(); ++i)
         punkte.erase(punkte.begin() + std::ptrdiff_t(*i));
-    const ergebnis<std::vector<seitenfoto>> fotos = form == fotoform::zumVerschicken ? versandfotos(s.f) : seitenfotos(s.f);
+    const basis::ergebnis<std::vector<seite::seitenfoto>> fotos = form == fotoform::zumVerschicken ? versandfotos(s.f) : seite::seitenfotos(s.f);
     if (!fotos)
         return fehlgeschlagen(zielpfad, fotos.satz(), false);
-    ergebnis<journalquelle> seite = seiteSpeichern(zielpfad, *fotos, punkte, ende);
+    basis::ergebnis<erhalt::journalquelle> seite = seiteSpeichern(zielpfad, *fotos, punkte, ende);
     if (!seite)
         return seite.fehler();
     // The page as it is may be too large to send, or tell where a photo was taken and by whom.
@@ -187,18 +188,18 @@ ergebnis<seitegespeichert> seiteMitToenen(const sitzung &s, const QString &zielp
     return seitegespeichert{t.hinweis, std::move(*seite), std::move(versand), t.ausgelassen};
 }
 
-fehlschlag sperreVergeblich(const QString &zielpfad)
+basis::fehlschlag sperreVergeblich(const QString &zielpfad)
 {
     return fehlgeschlagen(zielpfad, QStringLiteral("Ein anderes Klangmal-Fenster speichert gerade dort."), false);
 }
 
 } // namespace
 
-ergebnis<seitegespeichert> speichern(const sitzung &s, const QString &zielpfad, const QString &konverter,
-                                     std::chrono::milliseconds frist, zeilenende ende,
-                                     std::chrono::milliseconds wartefrist, kindabbruch *abbruch, fotoform form)
+basis::ergebnis<seitegespeichert> speichern(const modell::sitzung &s, const QString &zielpfad, const QString &konverter,
+                                     std::chrono::milliseconds frist, seite::zeilenende ende,
+                                     std::chrono::milliseconds wartefrist, basis::kindabbruch *abbruch, fotoform form)
 {
-    const ergebnis<seitentoene> t = toeneFuerSeite(s, konverter, frist, wartefrist, abbruch);
+    const basis::ergebnis<seitentoene> t = toeneFuerSeite(s, konverter, frist, wartefrist, abbruch);
     if (!t)
         return t.fehler();
     const seitensperre sperre(zielpfad, abbruch);
@@ -209,10 +210,10 @@ ergebnis<seitegespeichert> speichern(const sitzung &s, const QString &zielpfad, 
 
 namespace {
 
-std::optional<quint64> bytesPruefsumme(const fotobytes &b)
+std::optional<quint64> bytesPruefsumme(const modell::fotobytes &b)
 {
-    const ergebnis<QByteArray> bytes = b.lesen();
-    return bytes ? std::optional<quint64>(pruefsumme::von(*bytes)) : std::nullopt;
+    const basis::ergebnis<QByteArray> bytes = b.lesen();
+    return bytes ? std::optional<quint64>(basis::pruefsumme::von(*bytes)) : std::nullopt;
 }
 
 QString anzahl(int n, const QString &eins, const QString &mehr)
@@ -225,19 +226,19 @@ QString anzahl(int n, const QString &eins, const QString &mehr)
 class eigenefotos
 {
 public:
-    explicit eigenefotos(const fotoliste &f) : f(f) {}
+    explicit eigenefotos(const modell::fotoliste &f) : f(f) {}
     const std::vector<std::optional<quint64>> &summen()
     {
         if (!gelesen) {
-            for (const foto &bild : f.foto)
-                werte.push_back(bild.bytes ? bytesPruefsumme(bild.bytes) : bild.pruefsumme ? bild.pruefsumme : dateiPruefsumme(bild.datei));
+            for (const modell::foto &bild : f.foto)
+                werte.push_back(bild.bytes ? bytesPruefsumme(bild.bytes) : bild.pruefsumme ? bild.pruefsumme : basis::dateiPruefsumme(bild.datei));
             gelesen = true;
         }
         return werte;
     }
 
 private:
-    const fotoliste &f;
+    const modell::fotoliste &f;
     std::vector<std::optional<quint64>> werte;
     bool gelesen = false;
 };
@@ -256,7 +257,7 @@ bool grobeUhr(qint64 ms)
 }
 
 // Whether the file at `q.pfad` is still the one `q` describes.
-bool unveraendert(const journalquelle &q, vergleich wie)
+bool unveraendert(const erhalt::journalquelle &q, vergleich wie)
 {
     const QFileInfo info(q.pfad);
     if (!info.exists() || info.size() != q.groesse)
@@ -265,48 +266,48 @@ bool unveraendert(const journalquelle &q, vergleich wie)
     if (gleicheZeit && (wie == vergleich::stand || !grobeUhr(q.geaendert)))
         return true;
     // Touched or copied back, or the same size and time on a coarse clock: its bytes decide.
-    return q.pruefsumme ? dateiPruefsumme(q.pfad) == q.pruefsumme : gleicheZeit;
+    return q.pruefsumme ? basis::dateiPruefsumme(q.pfad) == q.pruefsumme : gleicheZeit;
 }
 
 // What the page at `zielpfad` holds that `s` lacks, and in `summe` the checksum of the page as
 // looked at (none when it is no page of this program or not there).
-seitenrest haeltMehr(const QString &zielpfad, const sitzung &s, const std::vector<journalquelle> &bekannt, eigenefotos &eigene,
+seitenrest haeltMehr(const QString &zielpfad, const modell::sitzung &s, const std::vector<erhalt::journalquelle> &bekannt, eigenefotos &eigene,
                      vergleich wie, std::optional<quint64> *summe = nullptr)
 {
     const QFileInfo ziel(zielpfad);
     if (!ziel.isFile())
         return {};
-    for (const journalquelle &q : bekannt) {
+    for (const erhalt::journalquelle &q : bekannt) {
         if (QFileInfo(q.pfad) == ziel && unveraendert(q, wie)) {
             if (summe)
                 *summe = q.pruefsumme;
             return {};
         }
     }
-    if (!seiteErkennen(zielpfad))
+    if (!seite::seiteErkennen(zielpfad))
         return {}; // not a page of ours: what it holds is not comments
-    const ergebnis<geleseneseite> gelesen = seiteLesen(zielpfad);
+    const basis::ergebnis<seite::geleseneseite> gelesen = seite::seiteLesen(zielpfad);
     if (!gelesen)
         return {}; // unreadable: the save will tell
-    const geleseneseite &alt = *gelesen;
+    const seite::geleseneseite &alt = *gelesen;
     if (summe)
         *summe = alt.pruefsumme;
 
     const std::vector<std::optional<quint64>> &eigen = eigene.summen();
     std::vector<std::optional<quint64>> fremde;
     seitenrest r;
-    for (const gelesenesfoto &g : alt.fotos) {
+    for (const seite::gelesenesfoto &g : alt.fotos) {
         fremde.push_back(bytesPruefsumme(g.bytes));
         if (!fremde.back() || std::find(eigen.begin(), eigen.end(), fremde.back()) == eigen.end())
             ++r.fotos;
     }
-    for (const gelesenerpunkt &p : alt.punkte) {
+    for (const seite::gelesenerpunkt &p : alt.punkte) {
         std::optional<quint64> foto;
         if (std::size_t(p.fotonummer) < fremde.size())
             foto = fremde[std::size_t(p.fotonummer)];
         bool da = false;
         for (int i = 0; i < s.p.anzahl() && !da; ++i) {
-            const punkt q = s.p.wert(i);
+            const modell::punkt q = s.p.wert(i);
             da = foto && std::size_t(q.fotonummer) < eigen.size() && eigen[std::size_t(q.fotonummer)] == foto
                  && q.farbe == p.farbe && std::abs(q.horizontal - p.horizontal) < 1e-9 && std::abs(q.vertikal - p.vertikal) < 1e-9;
         }
@@ -317,7 +318,7 @@ seitenrest haeltMehr(const QString &zielpfad, const sitzung &s, const std::vecto
 
 } // namespace
 
-seitenrest seiteHaeltMehr(const QString &zielpfad, const sitzung &s, const std::vector<journalquelle> &bekannt)
+seitenrest seiteHaeltMehr(const QString &zielpfad, const modell::sitzung &s, const std::vector<erhalt::journalquelle> &bekannt)
 {
     eigenefotos eigene(s.f);
     return haeltMehr(zielpfad, s, bekannt, eigene, vergleich::stand);
@@ -364,7 +365,7 @@ public:
             // Nothing there, or a page of this program whose bytes were looked at; anything else
             // (no page of ours) is cheap to look at again.
             if (!vorher.exists() || summe)
-                zuletzt = journalquelle{ziel, vorher.exists() ? vorher.size() : -1,
+                zuletzt = erhalt::journalquelle{ziel, vorher.exists() ? vorher.size() : -1,
                                         vorher.exists() ? vorher.lastModified().toMSecsSinceEpoch() : 0, 0, 0, summe};
             return std::nullopt;
         }
@@ -376,7 +377,7 @@ public:
 
 private:
     // Still what the last look saw: not there, or there as then.
-    static bool nochSo(const journalquelle &q)
+    static bool nochSo(const erhalt::journalquelle &q)
     {
         if (q.groesse < 0)
             return !QFileInfo::exists(q.pfad);
@@ -385,28 +386,28 @@ private:
 
     const speicherauftrag &a;
     eigenefotos eigene;
-    std::optional<journalquelle> zuletzt; // the last look's page, with nothing in the way
+    std::optional<erhalt::journalquelle> zuletzt; // the last look's page, with nothing in the way
 };
 
 // The question about the page in the way at `ziel`, as a failure of the kind `belegt`.
-fehlschlag frageNach(const seiteimweg &w, const QString &ziel)
+basis::fehlschlag frageNach(const seiteimweg &w, const QString &ziel)
 {
     const QString neu = dateiname(freierName(ziel));
     if (w.vonAnderer)
-        return fehlschlagen(QStringLiteral("„%1“ hat eine andere Klangmal-Sitzung gespeichert, die noch läuft oder "
+        return basis::fehlschlagen(QStringLiteral("„%1“ hat eine andere Klangmal-Sitzung gespeichert, die noch läuft oder "
                                            "abgebrochen wurde. Ihre Kommentare unter „%2“ speichern, damit jene Seite "
                                            "erhalten bleibt?")
                                 .arg(QDir::toNativeSeparators(ziel), neu),
-                            fehlschlag::art::belegt);
-    return fehlschlagen(QStringLiteral("„%1“ enthält %2, die in diesem Fenster fehlen, vielleicht aus einer früheren Sitzung. "
+                            basis::fehlschlag::art::belegt);
+    return basis::fehlschlagen(QStringLiteral("„%1“ enthält %2, die in diesem Fenster fehlen, vielleicht aus einer früheren Sitzung. "
                                        "Ersetzen würde sie löschen. Ihre Kommentare stattdessen unter „%3“ speichern?")
                             .arg(dateiname(ziel), w.was, neu),
-                        fehlschlag::art::belegt);
+                        basis::fehlschlag::art::belegt);
 }
 
 } // namespace
 
-ergebnis<seitegespeichert> speichernGeschuetzt(const speicherauftrag &a)
+basis::ergebnis<seitegespeichert> speichernGeschuetzt(const speicherauftrag &a)
 {
     // The page in the way is looked at under the page's lock right before the page goes into
     // place, since another window may have saved there while the recordings were encoded:
@@ -417,7 +418,7 @@ ergebnis<seitegespeichert> speichernGeschuetzt(const speicherauftrag &a)
     if (a.schutz == seitenschutz::fragen)
         if (const std::optional<seiteimweg> w = blick.imWeg(ziel, vergleich::stand))
             return frageNach(*w, ziel);
-    const ergebnis<seitentoene> t = toeneFuerSeite(a.stand, a.konverter, a.frist, a.wartefrist, a.abbruch);
+    const basis::ergebnis<seitentoene> t = toeneFuerSeite(a.stand, a.konverter, a.frist, a.wartefrist, a.abbruch);
     if (!t)
         return t.fehler();
     for (;;) {
@@ -434,10 +435,12 @@ ergebnis<seitegespeichert> speichernGeschuetzt(const speicherauftrag &a)
                 continue;
             }
         }
-        ergebnis<seitegespeichert> e = seiteMitToenen(a.stand, ziel, *t, a.ende, fotoform::original);
+        basis::ergebnis<seitegespeichert> e = seiteMitToenen(a.stand, ziel, *t, a.ende, fotoform::original);
         if (e && !behalten.isEmpty())
             e->hinweis = QStringLiteral("Gespeichert als „%1“: ").arg(dateiname(ziel)) + behalten
                          + (e->hinweis.isEmpty() ? QString() : u' ' + e->hinweis);
         return e;
     }
 }
+
+} // namespace ablauf
