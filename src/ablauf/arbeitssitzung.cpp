@@ -91,13 +91,16 @@ arbeitssitzung::arbeitssitzung(modell::fotoliste fotos, const QString &konverter
 arbeitssitzung::~arbeitssitzung()
 {
     disconnect(&journal->schreiber(), nullptr, this, nullptr); // a failure from here on has no window
-    disconnect(&aufnahmen, nullptr, this, nullptr);
+    // The recordings are ended here rather than disconnected: once the station has joined its
+    // threads (or left one to the sound library, which then finds no station), nothing reports to
+    // this session any more, and its connection goes with it after those threads.
     if (!verworfen && (s.p.stand() != gespeicherterStand || s.f.stand != gespeicherteFotos || seiteVerloren())) {
         // The journal keeps the work, with every recording that has a sound by now.
         aufnahmen.beenden();
         journal->nachtragen(s);
     } else {
         journal->verwerfen();
+        aufnahmen.beenden();
     }
 }
 

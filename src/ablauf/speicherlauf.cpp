@@ -9,29 +9,15 @@
 
 namespace ablauf {
 
-struct speicherlauf::auftrag
-{
-    modell::sitzung stand;
-    QString zielpfad;
-    seitenschutz schutz = seitenschutz::keiner;
-    std::vector<erhalt::journalquelle> bekannt;
-    seiteEinerAnderen vonAnderer;
-};
-
 namespace {
 
-basis::ergebnis<seitegespeichert> speichernOhneAusnahme(const modell::sitzung &s, const QString &zielpfad, fotoform form, seitenschutz schutz,
-                                                 const std::vector<erhalt::journalquelle> &bekannt,
-                                                 const seiteEinerAnderen &vonAnderer, const QString &konverter,
-                                                 std::chrono::milliseconds konverterfrist,
-                                                 std::chrono::milliseconds wartefrist, basis::kindabbruch *abbruch)
+basis::ergebnis<seitegespeichert> speichernOhneAusnahme(const speicherauftrag &a, fotoform form)
 {
     // Nothing thrown may cross into the GUI thread: it would end the program with the points.
     try {
         if (form == fotoform::zumVerschicken)
-            return zumVerschickenSpeichern(s, zielpfad, konverter, konverterfrist, seite::plattformZeilenende(), wartefrist, abbruch);
-        return speichernGeschuetzt(s, zielpfad, schutz, bekannt, vonAnderer, konverter, konverterfrist, seite::plattformZeilenende(),
-                                   wartefrist, abbruch);
+            return zumVerschickenSpeichern(a.stand, a.zielpfad, a.konverter, a.frist, a.ende, a.wartefrist, a.abbruch);
+        return speichernGeschuetzt(a);
     } catch (const std::exception &fehler) {
         return basis::fehlschlagen(QStringLiteral("Die Seite wurde nicht gespeichert: Beim Speichern trat ein unerwarteter Fehler auf (%1). "
                                            "Die Punkte bleiben erhalten.")
@@ -64,7 +50,7 @@ void speicherlauf::fristenSetzen(std::chrono::milliseconds warten, std::chrono::
 void speicherlauf::anfordern(const modell::sitzung &s, const QString &zielpfad, seitenschutz schutz, std::vector<erhalt::journalquelle> bekannt,
                              seiteEinerAnderen vonAnderer)
 {
-    auto a = std::make_unique<auftrag>();
+    auto a = std::make_unique<speicherauftrag>();
     a->stand.f = s.f;
     a->stand.p = s.p;
     a->zielpfad = zielpfad;
@@ -77,13 +63,17 @@ void speicherlauf::anfordern(const modell::sitzung &s, const QString &zielpfad, 
         starten(std::move(a));
 }
 
-void speicherlauf::starten(std::unique_ptr<auftrag> a)
+void speicherlauf::starten(std::unique_ptr<speicherauftrag> a)
 {
     aktiv = true;
-    waechter.setFuture(faden.ausfuehren([a = std::shared_ptr<auftrag>(std::move(a)), k = konverter, f = form, kf = konverterfrist,
-                                         wf = wartefrist, ab = abbruch, eigene = geschrieben]() -> speicherende {
+    a->konverter = konverter;
+    a->frist = konverterfrist;
+    a->wartefrist = wartefrist;
+    a->abbruch = abbruch.get(); // outlives the job: the thread is joined before it goes
+    waechter.setFuture(faden.ausfuehren([a = std::shared_ptr<speicherauftrag>(std::move(a)), f = form,
+                                         eigene = geschrieben]() -> speicherende {
         a->bekannt.insert(a->bekannt.end(), eigene->begin(), eigene->end());
-        basis::ergebnis<seitegespeichert> e = speichernOhneAusnahme(a->stand, a->zielpfad, f, a->schutz, a->bekannt, a->vonAnderer, k, kf, wf, ab.get());
+        basis::ergebnis<seitegespeichert> e = speichernOhneAusnahme(*a, f);
         if (e)
             eigene->push_back(e->seite);
         // Where a page in the way was kept, the session's went under a name of its own.

@@ -61,8 +61,7 @@ Q_SIGNALS:
     void fertig(const speicherende &e);
 
 private:
-    struct auftrag;
-    void starten(std::unique_ptr<auftrag> a);
+    void starten(std::unique_ptr<speicherauftrag> a);
     void beendet();
 
     QString konverter;
@@ -72,7 +71,7 @@ private:
     std::shared_ptr<basis::kindabbruch> abbruch = std::make_shared<basis::kindabbruch>();
     QFutureWatcher<speicherende> waechter;
     bool aktiv = false;
-    std::unique_ptr<auftrag> wartend;
+    std::unique_ptr<speicherauftrag> wartend;
     // The pages this run has written, as written: the save after may replace them. Only the
     // saves' thread touches it, one save after the other.
     std::shared_ptr<std::vector<erhalt::journalquelle>> geschrieben = std::make_shared<std::vector<erhalt::journalquelle>>();

@@ -221,32 +221,84 @@ QString anzahl(int n, const QString &eins, const QString &mehr)
     return n == 1 ? eins : mehr.arg(n);
 }
 
-} // namespace
+// The session's photos by their bytes (a file's as it was read, a page's from its storage):
+// read on the first comparison with a page, however often a save compares.
+class eigenefotos
+{
+public:
+    explicit eigenefotos(const modell::fotoliste &f) : f(f) {}
+    const std::vector<std::optional<quint64>> &summen()
+    {
+        if (!gelesen) {
+            for (const modell::foto &bild : f.foto)
+                werte.push_back(bild.bytes ? bytesPruefsumme(bild.bytes) : bild.pruefsumme ? bild.pruefsumme : basis::dateiPruefsumme(bild.datei));
+            gelesen = true;
+        }
+        return werte;
+    }
 
-seitenrest seiteHaeltMehr(const QString &zielpfad, const modell::sitzung &s, const std::vector<erhalt::journalquelle> &bekannt)
+private:
+    const modell::fotoliste &f;
+    std::vector<std::optional<quint64>> werte;
+    bool gelesen = false;
+};
+
+// How a page known to the session is taken as still the same: by its size and time, or, where
+// replacing it would lose what another window put there meanwhile, by its bytes where size and
+// time cannot tell.
+enum class vergleich { stand, bytes };
+
+// A clock that counts whole seconds (FAT, some network shares): two saves of the same length
+// within one tick leave the same size and time. Finer clocks cannot: a save under the page's
+// lock takes longer than a millisecond.
+bool grobeUhr(qint64 ms)
+{
+    return ms % 1000 == 0;
+}
+
+// Whether the file at `q.pfad` is still the one `q` describes.
+bool unveraendert(const erhalt::journalquelle &q, vergleich wie)
+{
+    const QFileInfo info(q.pfad);
+    if (!info.exists() || info.size() != q.groesse)
+        return false;
+    const bool gleicheZeit = info.lastModified().toMSecsSinceEpoch() == q.geaendert;
+    if (gleicheZeit && (wie == vergleich::stand || !grobeUhr(q.geaendert)))
+        return true;
+    // Touched or copied back, or the same size and time on a coarse clock: its bytes decide.
+    return q.pruefsumme ? basis::dateiPruefsumme(q.pfad) == q.pruefsumme : gleicheZeit;
+}
+
+// What the page at `zielpfad` holds that `s` lacks, and in `summe` the checksum of the page as
+// looked at (none when it is no page of this program or not there).
+seitenrest haeltMehr(const QString &zielpfad, const modell::sitzung &s, const std::vector<erhalt::journalquelle> &bekannt, eigenefotos &eigene,
+                     vergleich wie, std::optional<quint64> *summe = nullptr)
 {
     const QFileInfo ziel(zielpfad);
     if (!ziel.isFile())
         return {};
-    for (const erhalt::journalquelle &q : bekannt)
-        if (QFileInfo(q.pfad) == ziel && erhalt::quelleVeraendert(q).isEmpty())
+    for (const erhalt::journalquelle &q : bekannt) {
+        if (QFileInfo(q.pfad) == ziel && unveraendert(q, wie)) {
+            if (summe)
+                *summe = q.pruefsumme;
             return {};
+        }
+    }
     if (!seite::seiteErkennen(zielpfad))
         return {}; // not a page of ours: what it holds is not comments
     const basis::ergebnis<seite::geleseneseite> gelesen = seite::seiteLesen(zielpfad);
     if (!gelesen)
         return {}; // unreadable: the save will tell
     const seite::geleseneseite &alt = *gelesen;
+    if (summe)
+        *summe = alt.pruefsumme;
 
-    // The session's photos by their bytes: a file's as it was read, a page's from its storage.
-    std::vector<std::optional<quint64>> eigene;
-    for (const modell::foto &f : s.f.foto)
-        eigene.push_back(f.bytes ? bytesPruefsumme(f.bytes) : f.pruefsumme ? f.pruefsumme : basis::dateiPruefsumme(f.datei));
+    const std::vector<std::optional<quint64>> &eigen = eigene.summen();
     std::vector<std::optional<quint64>> fremde;
     seitenrest r;
     for (const seite::gelesenesfoto &g : alt.fotos) {
         fremde.push_back(bytesPruefsumme(g.bytes));
-        if (!fremde.back() || std::find(eigene.begin(), eigene.end(), fremde.back()) == eigene.end())
+        if (!fremde.back() || std::find(eigen.begin(), eigen.end(), fremde.back()) == eigen.end())
             ++r.fotos;
     }
     for (const seite::gelesenerpunkt &p : alt.punkte) {
@@ -256,12 +308,20 @@ seitenrest seiteHaeltMehr(const QString &zielpfad, const modell::sitzung &s, con
         bool da = false;
         for (int i = 0; i < s.p.anzahl() && !da; ++i) {
             const modell::punkt q = s.p.wert(i);
-            da = foto && std::size_t(q.fotonummer) < eigene.size() && eigene[std::size_t(q.fotonummer)] == foto
+            da = foto && std::size_t(q.fotonummer) < eigen.size() && eigen[std::size_t(q.fotonummer)] == foto
                  && q.farbe == p.farbe && std::abs(q.horizontal - p.horizontal) < 1e-9 && std::abs(q.vertikal - p.vertikal) < 1e-9;
         }
         r.punkte += da ? 0 : 1;
     }
     return r;
+}
+
+} // namespace
+
+seitenrest seiteHaeltMehr(const QString &zielpfad, const modell::sitzung &s, const std::vector<erhalt::journalquelle> &bekannt)
+{
+    eigenefotos eigene(s.f);
+    return haeltMehr(zielpfad, s, bekannt, eigene, vergleich::stand);
 }
 
 QString freierName(const QString &ziel)
@@ -283,19 +343,51 @@ struct seiteimweg
     QString was; // "2 Bilder und 1 Kommentar"; empty for another session's page
 };
 
-std::optional<seiteimweg> imWeg(const modell::sitzung &s, const QString &ziel, const std::vector<erhalt::journalquelle> &bekannt,
-                                const seiteEinerAnderen &vonAnderer)
+// Looks at the page in the place a save is to take, once or more per save: the session's photos
+// are read once, and a page still as it was at the last look, with nothing in the way then, is not
+// read again (on a coarse clock but for its checksum).
+class blickaufziel
 {
-    if (vonAnderer && vonAnderer(ziel))
-        return seiteimweg{true, {}};
-    const seitenrest r = seiteHaeltMehr(ziel, s, bekannt);
-    if (r.leer())
-        return std::nullopt;
-    QString was = anzahl(r.punkte, QStringLiteral("1 Kommentar"), QStringLiteral("%1 Kommentare"));
-    if (r.fotos > 0)
-        was = anzahl(r.fotos, QStringLiteral("1 Bild"), QStringLiteral("%1 Bilder")) + (r.punkte > 0 ? QStringLiteral(" und ") + was : QString());
-    return seiteimweg{false, was};
-}
+public:
+    explicit blickaufziel(const speicherauftrag &a) : a(a), eigene(a.stand.f) {}
+
+    std::optional<seiteimweg> imWeg(const QString &ziel, vergleich wie)
+    {
+        if (zuletzt && zuletzt->pfad == ziel && nochSo(*zuletzt))
+            return std::nullopt;
+        zuletzt.reset();
+        if (a.vonAnderer && a.vonAnderer(ziel))
+            return seiteimweg{true, {}};
+        std::optional<quint64> summe;
+        const QFileInfo vorher(ziel);
+        const seitenrest r = haeltMehr(ziel, a.stand, a.bekannt, eigene, wie, &summe);
+        if (r.leer()) {
+            // Nothing there, or a page of this program whose bytes were looked at; anything else
+            // (no page of ours) is cheap to look at again.
+            if (!vorher.exists() || summe)
+                zuletzt = erhalt::journalquelle{ziel, vorher.exists() ? vorher.size() : -1,
+                                        vorher.exists() ? vorher.lastModified().toMSecsSinceEpoch() : 0, 0, 0, summe};
+            return std::nullopt;
+        }
+        QString was = anzahl(r.punkte, QStringLiteral("1 Kommentar"), QStringLiteral("%1 Kommentare"));
+        if (r.fotos > 0)
+            was = anzahl(r.fotos, QStringLiteral("1 Bild"), QStringLiteral("%1 Bilder")) + (r.punkte > 0 ? QStringLiteral(" und ") + was : QString());
+        return seiteimweg{false, was};
+    }
+
+private:
+    // Still what the last look saw: not there, or there as then.
+    static bool nochSo(const erhalt::journalquelle &q)
+    {
+        if (q.groesse < 0)
+            return !QFileInfo::exists(q.pfad);
+        return unveraendert(q, vergleich::bytes);
+    }
+
+    const speicherauftrag &a;
+    eigenefotos eigene;
+    std::optional<erhalt::journalquelle> zuletzt; // the last look's page, with nothing in the way
+};
 
 // The question about the page in the way at `ziel`, as a failure of the kind `belegt`.
 basis::fehlschlag frageNach(const seiteimweg &w, const QString &ziel)
@@ -315,46 +407,35 @@ basis::fehlschlag frageNach(const seiteimweg &w, const QString &ziel)
 
 } // namespace
 
-basis::ergebnis<seitegespeichert> speichernGeschuetzt(const modell::sitzung &s, const QString &zielpfad, seitenschutz schutz,
-                                               const std::vector<erhalt::journalquelle> &bekannt,
-                                               const seiteEinerAnderen &vonAnderer, const QString &konverter,
-                                               std::chrono::milliseconds frist, seite::zeilenende ende,
-                                               std::chrono::milliseconds wartefrist, basis::kindabbruch *abbruch)
+basis::ergebnis<seitegespeichert> speichernGeschuetzt(const speicherauftrag &a)
 {
-    // The page in the way is looked at twice: first, so that a question comes at once, and again
-    // under the page's lock right before the page goes into place, since another window may have
-    // saved there while the recordings were encoded. Whichever window comes second asks, or takes
-    // a free name.
-    QString ziel = zielpfad;
+    // The page in the way is looked at under the page's lock right before the page goes into
+    // place, since another window may have saved there while the recordings were encoded:
+    // whichever window comes second asks, or takes a free name. A question is asked at once too.
+    QString ziel = a.zielpfad;
     QString behalten; // the page in the way kept, and what it holds: told once the page is written
-    const auto ausweichen = [&](const seiteimweg &w) {
-        if (!w.vonAnderer)
-            behalten = QStringLiteral("„%1“ enthält %2, die in diesem Fenster fehlen, und bleibt erhalten.").arg(dateiname(ziel), w.was);
-        ziel = freierName(ziel);
-    };
-    if (schutz != seitenschutz::keiner) {
-        if (const std::optional<seiteimweg> w = imWeg(s, ziel, bekannt, vonAnderer)) {
-            if (schutz == seitenschutz::fragen)
-                return frageNach(*w, ziel);
-            ausweichen(*w);
-        }
-    }
-    const basis::ergebnis<seitentoene> t = toeneFuerSeite(s, konverter, frist, wartefrist, abbruch);
+    blickaufziel blick(a);
+    if (a.schutz == seitenschutz::fragen)
+        if (const std::optional<seiteimweg> w = blick.imWeg(ziel, vergleich::stand))
+            return frageNach(*w, ziel);
+    const basis::ergebnis<seitentoene> t = toeneFuerSeite(a.stand, a.konverter, a.frist, a.wartefrist, a.abbruch);
     if (!t)
         return t.fehler();
     for (;;) {
-        const seitensperre sperre(ziel, abbruch);
+        const seitensperre sperre(ziel, a.abbruch);
         if (sperre.vergeblich())
             return sperreVergeblich(ziel);
-        if (schutz != seitenschutz::keiner) {
-            if (const std::optional<seiteimweg> w = imWeg(s, ziel, bekannt, vonAnderer)) {
-                if (schutz == seitenschutz::fragen)
+        if (a.schutz != seitenschutz::keiner) {
+            if (const std::optional<seiteimweg> w = blick.imWeg(ziel, vergleich::bytes)) {
+                if (a.schutz == seitenschutz::fragen)
                     return frageNach(*w, ziel);
-                ausweichen(*w);
+                if (!w->vonAnderer)
+                    behalten = QStringLiteral("„%1“ enthält %2, die in diesem Fenster fehlen, und bleibt erhalten.").arg(dateiname(ziel), w->was);
+                ziel = freierName(ziel);
                 continue;
             }
         }
-        basis::ergebnis<seitegespeichert> e = seiteMitToenen(s, ziel, *t, ende, fotoform::original);
+        basis::ergebnis<seitegespeichert> e = seiteMitToenen(a.stand, ziel, *t, a.ende, fotoform::original);
         if (e && !behalten.isEmpty())
             e->hinweis = QStringLiteral("Gespeichert als „%1“: ").arg(dateiname(ziel)) + behalten
                          + (e->hinweis.isEmpty() ? QString() : u' ' + e->hinweis);

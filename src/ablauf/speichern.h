@@ -2,6 +2,7 @@
 
 #include "basis/ergebnis.h"
 #include "erhalt/journal.h"
+#include "modell/sitzung.h"
 #include "seite/seite.h"
 
 #include <QString>
@@ -13,11 +14,6 @@
 
 namespace basis {
 class kindabbruch;
-}
-
-namespace modell {
-struct sitzung;
-struct punkteliste;
 }
 
 namespace ablauf {
@@ -80,16 +76,31 @@ QString freierName(const QString &ziel);
 // Called on the save's thread: it may read every journal of the data folder.
 using seiteEinerAnderen = std::function<bool(const QString &zielpfad)>;
 
-// Key s with `schutz` for a page in the way: one another session wrote (`vonAnderer`, looked at
-// first), or one that holds more than `s`; otherwise as speichern. The page in place is looked at
-// before the recordings are waited for and again under the lock, right before the page goes into
-// place: a page another window saved meanwhile is asked about too. With `ausweichen` the page
-// written may be freierName(zielpfad): seite.pfad says where it went.
-basis::ergebnis<seitegespeichert> speichernGeschuetzt(const modell::sitzung &s, const QString &zielpfad, seitenschutz schutz,
-                                               const std::vector<erhalt::journalquelle> &bekannt,
-                                               const seiteEinerAnderen &vonAnderer, const QString &konverter,
-                                               std::chrono::milliseconds frist, seite::zeilenende ende,
-                                               std::chrono::milliseconds wartefrist, basis::kindabbruch *abbruch);
+// A save of key s as asked for: what is saved, where, what becomes of a page in the way, and
+// how the save runs.
+struct speicherauftrag
+{
+    modell::sitzung stand; // the photos and points of the moment it was asked for
+    QString zielpfad;
+    seitenschutz schutz = seitenschutz::keiner;
+    // Pages the session opened or wrote: one of them still as it was is no page in the way.
+    std::vector<erhalt::journalquelle> bekannt{};
+    seiteEinerAnderen vonAnderer{}; // looked at first
+    QString konverter{};
+    std::chrono::milliseconds frist = std::chrono::seconds(60); // for each encoding done here
+    seite::zeilenende ende = seite::plattformZeilenende();
+    std::chrono::milliseconds wartefrist = std::chrono::seconds(75); // for the recordings, all of them
+    basis::kindabbruch *abbruch = nullptr;                                   // ends the encodings early
+};
+
+// Key s with `a.schutz` for a page in the way: one another session wrote (`vonAnderer`), or one
+// that holds more than the session; otherwise as speichern. The page in place is looked at under
+// the lock, right before the session's page goes into place, so that a page another window saved
+// meanwhile is asked about too; with `fragen` also at once, so that the question comes before the
+// recordings are waited for. Under the lock a page of `bekannt` is still as it was by its bytes,
+// not by its size and time alone. With `ausweichen` the page written may be
+// freierName(zielpfad): seite.pfad says where it went.
+basis::ergebnis<seitegespeichert> speichernGeschuetzt(const speicherauftrag &a);
 
 // The points as the page shows them, numbered from 0 in list order, with one MP3 each.
 std::vector<seite::seitenpunkt> seitenpunkte(const modell::punkteliste &p, const std::vector<QByteArray> &mp3s);

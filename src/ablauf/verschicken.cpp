@@ -139,21 +139,9 @@ QString versandhinweis(const QString &seite, qint64 bytes, const modell::fotolis
 {
     std::vector<int> orte, personen;
     for (std::size_t k = 0; k < f.foto.size(); ++k) {
-        const modell::foto &bild = f.foto[k];
-        if (bild.blatt >= 0)
-            continue; // drawn from a document: nothing of its metadata goes along
-        bild::bildbibliothek::privates p;
-        if (bild.bytes) {
-            // The metadata of JPEG and PNG come before the pixels.
-            const basis::ergebnis<QByteArray> anfang = bild.bytes.anfang(qint64(1) << 18);
-            if (anfang)
-                p = bild::bildbibliothek::privatesLesen(*anfang);
-        } else {
-            p = bild::bildbibliothek::privatesLesen(bild.datei);
-        }
-        if (p.ort)
+        if (f.foto[k].ortsangabe)
             orte.push_back(int(k));
-        if (p.person)
+        if (f.foto[k].personenname)
             personen.push_back(int(k));
     }
     const bool gross = bytes > versandgrenze;

@@ -39,8 +39,8 @@ basis::ergebnis<seitegespeichert> zumVerschickenSpeichern(const modell::sitzung 
 basis::ergebnis<seitegespeichert> seiteVerschicken(const QString &seite, const QString &ziel);
 
 // What the notice of a save adds when the page is too large for e-mail (over 20 MB) or its
-// photos carry a location or a person's name, with the way out; empty when neither holds. Reads
-// the photos' headers: for the save's thread.
+// photos carry a location or a person's name (as read when they were opened), with the way out;
+// empty when neither holds.
 inline constexpr qint64 versandgrenze = qint64(20) * 1000 * 1000;
 QString versandhinweis(const QString &seite, qint64 bytes, const modell::fotoliste &f);
 

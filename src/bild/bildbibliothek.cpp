@@ -137,6 +137,28 @@ QString laderFinden(const QByteArray &anfang)
     return name;
 }
 
+privates privatesVon(const vips::VImage &bild)
+{
+    privates p;
+    const auto hat = [&](const char *feld) { return bild.get_typeof(feld) != 0; };
+    p.ort = hat("exif-ifd3-GPSLatitude") || hat("exif-ifd3-GPSLongitude");
+    p.person = hat("exif-ifd0-Artist") || hat("exif-ifd0-XPAuthor") || hat("exif-ifd2-CameraOwnerName");
+    if (hat(VIPS_META_XMP_NAME)) {
+        size_t laenge = 0;
+        const void *xmp = bild.get_blob(VIPS_META_XMP_NAME, &laenge);
+        const QByteArray text = QByteArray::fromRawData(static_cast<const char *>(xmp), qsizetype(laenge));
+        p.ort = p.ort || text.contains("exif:GPSLatitude");
+        p.person = p.person || text.contains("dc:creator") || text.contains("photoshop:AuthorsPosition");
+    }
+    if (hat(VIPS_META_IPTC_NAME)) {
+        size_t laenge = 0;
+        const void *iptc = bild.get_blob(VIPS_META_IPTC_NAME, &laenge);
+        // The IPTC dataset 2:80, "By-line": the creator's name.
+        p.person = p.person || QByteArray::fromRawData(static_cast<const char *>(iptc), qsizetype(laenge)).contains("\x1c\x02\x50");
+    }
+    return p;
+}
+
 // ISO base media files (HEIF, AVIF) name their brands in the leading "ftyp" box.
 bool istAvif(const QByteArray &bytes)
 {
@@ -188,11 +210,17 @@ QString medientyp(const QByteArray &anfang, const QString &lader)
 
 namespace {
 
-// The header of a picture whose loader is known: its upright size.
+// The header of a picture whose loader is known: its upright size and what its metadata tells.
 basis::ergebnis<kopf> kopfMit(kopf k, bildoeffner &&bild)
 {
     try {
-        k.groesse = bild.groesse();
+        if (bild.mitMetadaten()) {
+            const vips::VImage h = bild.kopf();
+            k.groesse = aufrecht(h);
+            k.privat = privatesVon(h);
+        } else {
+            k.groesse = bild.groesse();
+        }
     } catch (const vips::VError &e) {
         grundVon(e);
         return basis::fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
@@ -555,32 +583,6 @@ basis::ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, const QS
 
 namespace {
 
-privates privatesVon(const vips::VImage &bild)
-{
-    privates p;
-    const auto hat = [&](const char *feld) { return bild.get_typeof(feld) != 0; };
-    p.ort = hat("exif-ifd3-GPSLatitude") || hat("exif-ifd3-GPSLongitude");
-    p.person = hat("exif-ifd0-Artist") || hat("exif-ifd0-XPAuthor") || hat("exif-ifd2-CameraOwnerName");
-    if (hat(VIPS_META_XMP_NAME)) {
-        size_t laenge = 0;
-        const void *xmp = bild.get_blob(VIPS_META_XMP_NAME, &laenge);
-        const QByteArray text = QByteArray::fromRawData(static_cast<const char *>(xmp), qsizetype(laenge));
-        p.ort = p.ort || text.contains("exif:GPSLatitude");
-        p.person = p.person || text.contains("dc:creator") || text.contains("photoshop:AuthorsPosition");
-    }
-    if (hat(VIPS_META_IPTC_NAME)) {
-        size_t laenge = 0;
-        const void *iptc = bild.get_blob(VIPS_META_IPTC_NAME, &laenge);
-        // The IPTC dataset 2:80, "By-line": the creator's name.
-        p.person = p.person || QByteArray::fromRawData(static_cast<const char *>(iptc), qsizetype(laenge)).contains("\x1c\x02\x50");
-    }
-    return p;
-}
-
-} // namespace
-
-namespace {
-
 privates privatesAus(bildoeffner &&bild)
 {
     if (!bild.mitMetadaten())
@@ -601,18 +603,6 @@ privates privatesLesen(const QByteArray &anfang)
     if (istDokument(anfang))
         return {};
     return privatesAus(bildoeffner(anfang, laderFinden(anfang.left(anfangsbytes))));
-}
-
-privates privatesLesen(const QString &pfad)
-{
-    sicherstellen();
-    QFile datei(pfad);
-    if (!datei.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray anfang = datei.read(anfangsbytes);
-    if (istDokument(anfang))
-        return {};
-    return privatesAus(bildoeffner(pfad, laderFinden(anfang)));
 }
 
 } // namespace bildbibliothek

@@ -21,11 +21,24 @@ void sicherstellen(); // starts the library once per process; safe from any thre
 // How many bytes at the start of a file tell whether it is a picture we read, and which.
 inline constexpr qsizetype anfangsbytes = 64 * 1024;
 
+// What a picture's metadata says about people: where it was taken (GPS), whose it is (the
+// artist, author or owner fields of EXIF, XMP and IPTC). Read from its header only.
+struct privates
+{
+    bool ort = false;
+    bool person = false;
+};
+// From the first bytes of a picture in memory (JPEG and PNG carry their metadata before the pixels).
+privates privatesLesen(const QByteArray &anfang);
+// How many of a picture's first bytes hold its metadata, as far as they are read.
+inline constexpr qsizetype metadatenbytes = 256 * 1024;
+
 struct kopf
 {
     QSize groesse;       // upright pixel size, never empty
     QString lader;       // the decoder's loader, e.g. "jpegload_buffer"
     QString medientyp;   // told by the content, e.g. "image/png"
+    privates privat{};   // from the same header
 };
 // Bytes that are no picture we can read fail. From bytes in memory:
 basis::ergebnis<kopf> kopfLesen(const QByteArray &bytes);
@@ -99,15 +112,6 @@ basis::ergebnis<bildschirmfassung> fuerBildschirme(const QByteArray &bytes);
 // From a picture file read with its loader, or (blatt ≥ 0) a document's page made at `blattgroesse`.
 basis::ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, const QString &lader, int blatt = -1, QSize blattgroesse = {});
 
-// What a picture's metadata says about people: where it was taken (GPS), whose it is (the
-// artist, author or owner fields of EXIF, XMP and IPTC). Read from its header only.
-struct privates
-{
-    bool ort = false;
-    bool person = false;
-};
-privates privatesLesen(const QByteArray &anfang);
-privates privatesLesen(const QString &pfad);
 
 } // namespace bildbibliothek
 

@@ -53,6 +53,8 @@ basis::ergebnis<modell::foto> oeffnen(const QString &datei)
     f.pixel = kopf->groesse;
     f.lader = kopf->lader;
     f.medientyp = kopf->medientyp;
+    f.ortsangabe = kopf->privat.ort;
+    f.personenname = kopf->privat.person;
     return f;
 }
 
@@ -127,8 +129,13 @@ modell::foto fotoAusSpeicher(const QString &datei, const modell::fotobytes &byte
     f.datei = datei;
     f.bytes = bytes;
     // Storage that cannot be read now gives no loader; decoding the photo says why.
-    const basis::ergebnis<QByteArray> anfang = bytes.anfang(bildbibliothek::anfangsbytes);
-    f.lader = bildbibliothek::laderErkennen(anfang ? *anfang : QByteArray());
+    const basis::ergebnis<QByteArray> anfang = bytes.anfang(bildbibliothek::metadatenbytes);
+    f.lader = bildbibliothek::laderErkennen(anfang ? anfang->left(bildbibliothek::anfangsbytes) : QByteArray());
+    if (anfang) {
+        const bildbibliothek::privates p = bildbibliothek::privatesLesen(*anfang);
+        f.ortsangabe = p.ort;
+        f.personenname = p.person;
+    }
     f.medientyp = medientyp;
     f.pixel = pixel;
     return f;

@@ -29,7 +29,8 @@ basis::ergebnis<modell::foto> fotoLaden(const QString &datei);
 
 // A photo whose bytes lie in a storage already, such as one a feedback page held: `datei` names
 // where it came from, the media type and the upright size are those the page gave for it. Only
-// the first bytes are read, to know the format; the bytes stay where they are, unchanged.
+// the first bytes are read, to know the format and what its metadata tell; the bytes stay where
+// they are, unchanged.
 modell::foto fotoAusSpeicher(const QString &datei, const modell::fotobytes &bytes, const QString &medientyp, QSize pixel);
 
 // Opens every argument, many at a time; those that are no usable picture are left out and reported.

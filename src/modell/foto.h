@@ -31,6 +31,10 @@ struct foto
     dateistand stand;     // the file when it was opened (none for a page's photo)
     std::optional<quint64> pruefsumme; // of the file's bytes, once read in the background
     int blatt = -1;       // a document's page (PDF), from 0; −1 for a picture
+    // What its metadata tells of people, read with its header when it was opened: the page s
+    // writes carries the photo's bytes, and its notice says so.
+    bool ortsangabe = false;   // where it was taken (GPS)
+    bool personenname = false; // whose it is (artist, author, owner)
 
     // The display height at a display width: (height ÷ width) × display width, the quotient
     // first, truncated toward zero. How the window lays the photos out is its view's.

@@ -15,6 +15,7 @@
 #include "ton/konverter.h"
 #include "seite/fotoformat.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -504,6 +505,74 @@ private Q_SLOTS:
         const seitenrest r = seiteHaeltMehr(ziel, s, bekannt ? bekannte : std::vector<erhalt::journalquelle>{});
         QCOMPARE(r.fotos, fotosMehr);
         QCOMPARE(r.punkte, punkteMehr);
+    }
+
+    // Another window's page put in place of the session's own with the same size and time, as two
+    // saves in one tick of a clock in whole seconds (FAT, some network shares) leave it: the look
+    // right before the page goes into place tells it by its bytes.
+    void gleicherStand_data()
+    {
+        QTest::addColumn<bool>("fremd");
+        QTest::addColumn<seitenschutz>("schutz");
+        QTest::newRow("fremd, fragen") << true << seitenschutz::fragen;
+        QTest::newRow("fremd, ausweichen") << true << seitenschutz::ausweichen;
+        QTest::newRow("eigene, fragen") << false << seitenschutz::fragen;
+        QTest::newRow("eigene, ausweichen") << false << seitenschutz::ausweichen;
+    }
+    void gleicherStand()
+    {
+        QFETCH(bool, fremd);
+        QFETCH(seitenschutz, schutz);
+        QTemporaryDir ordner;
+        const QString foto = ordner.filePath(QStringLiteral("a.png"));
+        dateiSchreiben(foto, bildBytes(".png"));
+        const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
+        const auto auftrag = [&](const modell::punkt &p, seitenschutz wie, std::vector<erhalt::journalquelle> bekannt) {
+            speicherauftrag a;
+            a.stand.f = bild::fotolisteLaden({foto}, nullptr);
+            a.stand.p.anhaengen(p, nullptr);
+            a.zielpfad = ziel;
+            a.schutz = wie;
+            a.bekannt = std::move(bekannt);
+            a.ende = seite::zeilenende::lf;
+            return a;
+        };
+        const basis::ergebnis<seitegespeichert> eigene = speichernGeschuetzt(auftrag({0, 0.25, 0.5, modell::rotDunkel}, seitenschutz::keiner, {}));
+        QVERIFY2(eigene, qPrintable(eigene.satz()));
+        // As a clock in whole seconds has it.
+        erhalt::journalquelle geschrieben = eigene->seite;
+        geschrieben.geaendert = geschrieben.geaendert / 1000 * 1000 - 1000;
+        QByteArray dort = dateiLesen(ziel);
+        if (fremd) {
+            // The other window's point lies elsewhere: a page of the same length.
+            const QString andere = ordner.filePath(QStringLiteral("andere.html"));
+            QVERIFY(speichern(auftrag({0, 0.75, 0.5, modell::rotDunkel}, seitenschutz::keiner, {}).stand, andere, QString(), 60s, seite::zeilenende::lf));
+            dort = dateiLesen(andere);
+            QCOMPARE(dort.size(), geschrieben.groesse);
+            QVERIFY(dort != dateiLesen(ziel));
+            QVERIFY(QFile::remove(ziel) && QFile::rename(andere, ziel));
+        }
+        QFile datei(ziel);
+        QVERIFY(datei.open(QIODevice::ReadWrite)
+                && datei.setFileTime(QDateTime::fromMSecsSinceEpoch(geschrieben.geaendert), QFileDevice::FileModificationTime));
+        datei.close();
+        QCOMPARE(QFileInfo(ziel).lastModified().toMSecsSinceEpoch(), geschrieben.geaendert);
+
+        const basis::ergebnis<seitegespeichert> e = speichernGeschuetzt(auftrag({0, 0.25, 0.5, modell::rotDunkel}, schutz, {geschrieben}));
+        if (!fremd) {
+            QVERIFY2(e, qPrintable(e.satz()));
+            QCOMPARE(QFileInfo(e->seite.pfad), QFileInfo(ziel));
+            return;
+        }
+        if (schutz == seitenschutz::fragen) {
+            QVERIFY(!e);
+            QCOMPARE(e.fehler().wie, basis::fehlschlag::art::belegt);
+        } else {
+            QVERIFY2(e, qPrintable(e.satz()));
+            QCOMPARE(QFileInfo(e->seite.pfad).fileName(), QStringLiteral("feedback-2.html"));
+            QVERIFY2(e->hinweis.contains(QLatin1String("bleibt erhalten")), qPrintable(e->hinweis));
+        }
+        QCOMPARE(dateiLesen(ziel), dort); // the other window's point is still there
     }
 };
 

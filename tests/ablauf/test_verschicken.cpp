@@ -168,6 +168,14 @@ private Q_SLOTS:
         QVERIFY2(e, qPrintable(e.satz()));
         QCOMPARE(e->versand, versandhinweis(QString(), 0, f));
         QVERIFY(e->hinweis.isEmpty());
+        // Told by the photos as they were opened, from a file or from a page alike: a save only asks.
+        QVERIFY(!f.foto[0].ortsangabe && !f.foto[0].personenname);
+        QVERIFY(f.foto[1].ortsangabe && f.foto[1].personenname);
+        const basis::ergebnis<erhalt::geoeffnetequelle> wieder = erhalt::quelleOeffnen(ordner.filePath(QStringLiteral("s.html")));
+        QVERIFY2(wieder, qPrintable(wieder.satz()));
+        modell::fotoliste ausSeite;
+        ausSeite.foto = wieder->fotos;
+        QCOMPARE(versandhinweis(QString(), 0, ausSeite), versandhinweis(QString(), 0, f));
         QCOMPARE(versandhinweis(ordner.filePath(QStringLiteral("feedback.html")), 101000000, bild::fotolisteLaden({tapete}, nullptr)),
                  QStringLiteral("„feedback.html“ ist 101 MB groß – zu groß für die meisten E-Mails. „Zum Verschicken speichern“ "
                                 "(Taste v) macht daraus eine Seite mit kleineren Fotos."));
