@@ -33,16 +33,7 @@ constexpr quint64 keinPunkt = ~quint64(0);
 } // namespace
 
 arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzungsbeginn beginn, QObject *eltern)
-    : QObject(eltern), konverter(konverter),
-      // Told on the player's thread, shown on this one: a sound server that does not answer
-      // holds up the player's thread alone.
-      spieler([this](const QString &text) {
-          QMetaObject::invokeMethod(this, [this, text] {
-              fehlerMelden(text);
-              stoerungZeigen(text);
-          }, Qt::QueuedConnection);
-      }),
-      speicherer(konverter), arbeitsordner(QDir::currentPath()),
+    : QObject(eltern), konverter(konverter), speicherer(konverter), arbeitsordner(QDir::currentPath()),
       aufnahmen(mitKonverter(konverter))
 {
     s.f = std::move(fotos);
@@ -53,17 +44,20 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzun
         return laufendeAufnahme(aufnahmen.neu(e));
     };
     s.abspielen = [this](const std::shared_ptr<aufnahmegriff> &g) { wiedergabe.abspielen(g); };
-    // The player tells no end of its own: while it plays, it is asked ten times a second.
     anzeigeuhr.setInterval(100);
     connect(&anzeigeuhr, &QTimer::timeout, this, &arbeitssitzung::anzeigeErneuern);
-    spielende.setInterval(100);
-    connect(&spielende, &QTimer::timeout, this, [this] {
-        if (!spieler.spielt() && s.spielt) {
-            spielende.stop();
-            s.spielt.reset();
-            Q_EMIT neuZeichnen();
-        }
-    });
+    // Told on the player's thread (or inside its call), handled here once that call has returned:
+    // a sound server that does not answer holds up the player's thread alone.
+    connect(&spieler, &abspieler::gescheitert, this, [this](const QString &text) {
+        fehlerMelden(text);
+        stoerungZeigen(text);
+    }, Qt::QueuedConnection);
+    connect(&spieler, &abspieler::geendet, this, [this](quint64 nummer) {
+        if (nummer != spielnummer || !s.spielt)
+            return; // another sound plays by now, or none
+        s.spielt.reset();
+        Q_EMIT neuZeichnen(); // the point settles again
+    }, Qt::QueuedConnection);
     connect(&speicherer, &speicherlauf::fertig, this, &arbeitssitzung::gespeichert);
     connect(&versender, &speicherlauf::fertig, this, &arbeitssitzung::verschickt);
 
@@ -125,11 +119,9 @@ void arbeitssitzung::abspielen(std::shared_ptr<const klang> ton)
     for (int i = 0; i < s.p.anzahl() && !punkt; ++i)
         if (const auto a = arbeiterVon(s.p.aufnahme(i)); a && a->ton() == ton)
             punkt = s.p.kennung(i);
-    spieler.abspielen(std::move(ton)); // a failure comes back through the player's report
-    // Until its end or a failure: the player no longer plays then (spielende asks it).
+    // Until the player tells its end, or a failure, of this very sound.
+    spielnummer = spieler.abspielen(std::move(ton));
     s.spielt = punkt;
-    if (punkt)
-        spielende.start();
     Q_EMIT neuZeichnen();
 }
 
@@ -152,7 +144,6 @@ void arbeitssitzung::anzeigeErneuern()
 
 void arbeitssitzung::wiedergabeAnhalten()
 {
-    spielende.stop();
     if (!s.spielt)
         return;
     spieler.anhalten();

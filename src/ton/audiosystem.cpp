@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifdef Q_OS_LINUX
@@ -79,13 +80,11 @@ struct audiosystem::daten
     bool gestartet = false; // initialising has ended, well or not
     bool ok = false;
     QString text;
-    bool aufhoeren = false;
-    bool beendet = false; // the library is shut down, the thread about to end
-    std::thread faden;
+    bool schlussBestellt = false; // the shutting down is queued behind the initialising
 
-    // Initialises, holds the library until told to stop, then shuts it down on the same thread
-    // (some host APIs insist on that).
-    void halten()
+    // Both on the one thread: some host APIs insist that the library is shut down where it was
+    // initialised.
+    void starten()
     {
         PaError e;
         {
@@ -100,21 +99,20 @@ struct audiosystem::daten
                 sperre.lock();
             e = portaudioStarten();
         }
-        std::unique_lock l(m);
+        std::lock_guard l(m);
         gestartet = true;
         ok = e == paNoError;
         if (!ok)
             text = QStringLiteral("Die Audiobibliothek lässt sich nicht starten (%1).").arg(paText(e));
         cv.notify_all();
-        cv.wait(l, [this] { return aufhoeren; });
-        l.unlock();
-        if (e == paNoError) {
-            std::lock_guard sperre(portaudioSperre());
-            Pa_Terminate();
-        }
-        std::lock_guard ende(m);
-        beendet = true;
-        cv.notify_all();
+    }
+
+    void schliessen()
+    {
+        if (!ok)
+            return;
+        std::lock_guard sperre(portaudioSperre());
+        Pa_Terminate();
     }
 
     void warten() const
@@ -126,7 +124,7 @@ struct audiosystem::daten
 
 audiosystem::audiosystem() : d(std::make_unique<daten>())
 {
-    d->faden = std::thread([this] { d->halten(); });
+    faden.auftrag([d = d.get()] { d->starten(); });
     // Whatever starts after this finds the library initialised or this thread initialising it:
     // only this thread may then wait for a sound server that does not answer.
     std::unique_lock l(d->m);
@@ -135,29 +133,21 @@ audiosystem::audiosystem() : d(std::make_unique<daten>())
 
 audiosystem::~audiosystem()
 {
-    if (!d->faden.joinable())
+    schlussBestellen();
+    faden.beenden();
+}
+
+void audiosystem::schlussBestellen()
+{
+    if (std::exchange(d->schlussBestellt, true))
         return;
-    {
-        std::lock_guard l(d->m);
-        d->aufhoeren = true;
-    }
-    d->cv.notify_all();
-    d->faden.join();
+    faden.auftrag([d = d.get()] { d->schliessen(); });
 }
 
 bool audiosystem::beenden(std::chrono::milliseconds frist)
 {
-    if (!d->faden.joinable())
-        return true;
-    {
-        std::unique_lock l(d->m);
-        d->aufhoeren = true;
-        d->cv.notify_all();
-        if (!d->cv.wait_for(l, frist, [this] { return d->beendet; }))
-            return false;
-    }
-    d->faden.join();
-    return true;
+    schlussBestellen();
+    return faden.beenden(auftragsfaden::uhr::now() + frist);
 }
 
 bool audiosystem::bereit() const

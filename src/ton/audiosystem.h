@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basis/auftragsfaden.h"
 #include "basis/ergebnis.h"
 #include "ton/klang.h"
 
@@ -31,12 +32,15 @@ public:
 
     // Shuts the library down and joins the thread, waiting at most `frist`. False when the
     // initialising is still held up by a sound server that does not answer: the thread cannot be
-    // interrupted then, and only the end of the process ends it.
+    // interrupted then, and only the end of the process ends it; it may be waited for again.
     bool beenden(std::chrono::milliseconds frist);
 
 private:
+    void schlussBestellen();
+
     struct daten;
     std::unique_ptr<daten> d;
+    auftragsfaden faden; // last: initialises, then, asked to end, shuts the library down
 };
 
 // PortAudio's initialise, terminate, open and close change lists it shares between threads without
