@@ -164,7 +164,38 @@ QString audiosystem::fehler() const
     return d->text;
 }
 
-eingabestrom::eingabestrom(std::chrono::milliseconds geduld)
+// Filled on PortAudio's thread, emptied by the reader. Three seconds of room: a reader that falls
+// further behind loses the oldest samples, as the blocking read's own buffer would.
+struct eingabestrom::ankunft
+{
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<qint16> ring = std::vector<qint16>(std::size_t(3 * abtastrate));
+    std::size_t anfang = 0; // where the oldest sample not yet taken is
+    std::size_t da = 0;     // how many there are
+
+    static int bringen(const void *ein, void *, unsigned long frames, const PaStreamCallbackTimeInfo *, PaStreamCallbackFlags,
+                       void *nutzer)
+    {
+        auto *a = static_cast<ankunft *>(nutzer);
+        const auto *s = static_cast<const qint16 *>(ein);
+        {
+            std::lock_guard l(a->m);
+            const std::size_t n = a->ring.size();
+            for (unsigned long i = 0; i < frames; ++i)
+                a->ring[(a->anfang + a->da + i) % n] = s ? s[i] : qint16(0);
+            a->da += frames;
+            if (a->da > n) {
+                a->anfang = (a->anfang + a->da - n) % n;
+                a->da = n;
+            }
+        }
+        a->cv.notify_one();
+        return paContinue;
+    }
+};
+
+eingabestrom::eingabestrom(std::chrono::milliseconds geduld) : a(std::make_unique<ankunft>())
 {
     std::unique_lock sperre = portaudioSperren(geduld);
     if (!sperre) {
@@ -185,11 +216,11 @@ eingabestrom::eingabestrom(std::chrono::milliseconds geduld)
     }
     ein.channelCount = 1;
     ein.sampleFormat = paInt16;
-    // The larger host buffer rides out a busy system; the blocking reads of whole buffers decide
-    // when samples arrive, so it adds no delay.
+    // The larger host buffer rides out a busy system; the callback hands over each buffer as it
+    // arrives, so it adds no delay.
     ein.suggestedLatency = Pa_GetDeviceInfo(ein.device)->defaultHighInputLatency;
     PaStream *s = nullptr;
-    PaError f = Pa_OpenStream(&s, &ein, nullptr, abtastrate, pufferFrames, paClipOff, nullptr, nullptr);
+    PaError f = Pa_OpenStream(&s, &ein, nullptr, abtastrate, pufferFrames, paClipOff, &ankunft::bringen, a.get());
     if (f != paNoError) {
         text = QStringLiteral("Das Eingabegerät lässt sich nicht öffnen (%1).").arg(paText(f));
         return;
@@ -209,7 +240,8 @@ eingabestrom::~eingabestrom()
         return; // never had the library, perhaps because another thread held it too long
     std::lock_guard sperre(portaudioSperre());
     if (strom) {
-        Pa_StopStream(strom);
+        // What is still on its way is not wanted: an abort does not wait for the host's buffers.
+        Pa_AbortStream(strom);
         Pa_CloseStream(strom);
     }
     Pa_Terminate();
@@ -219,32 +251,30 @@ eingabestrom::gelesen eingabestrom::lesen(qint16 *puffer, const std::atomic<bool
 {
     // The buffer under way when the key is let go is still taken, as long as it comes soon.
     constexpr std::chrono::milliseconds nachlauf{500};
+    // While nothing arrives, how often the key is looked at; each buffer that arrives wakes the
+    // reader at once.
+    constexpr std::chrono::milliseconds blick{50};
     using uhr = std::chrono::steady_clock;
     const uhr::time_point beginn = uhr::now();
     std::optional<uhr::time_point> losgelassen;
+    std::unique_lock l(a->m);
     for (;;) {
-        const long da = Pa_GetStreamReadAvailable(strom);
-        if (da < 0) {
-            text = QStringLiteral("Das Lesen vom Eingabegerät schlug fehl (%1).").arg(paText(PaError(da)));
-            return gelesen::fehler;
-        }
-        if (da >= long(pufferFrames)) {
-            const PaError e = Pa_ReadStream(strom, puffer, pufferFrames);
-            if (e == paNoError || e == paInputOverflowed)
-                return gelesen::ja;
-            text = QStringLiteral("Das Lesen vom Eingabegerät schlug fehl (%1).").arg(paText(e));
-            return gelesen::fehler;
+        if (a->da >= std::size_t(pufferFrames)) {
+            const std::size_t n = a->ring.size();
+            for (int i = 0; i < pufferFrames; ++i)
+                puffer[i] = a->ring[(a->anfang + std::size_t(i)) % n];
+            a->anfang = (a->anfang + std::size_t(pufferFrames)) % n;
+            a->da -= std::size_t(pufferFrames);
+            return gelesen::ja;
         }
         const uhr::time_point jetzt = uhr::now();
         if (!weiter.load() && !losgelassen)
             losgelassen = jetzt;
-        if ((losgelassen && jetzt - *losgelassen > nachlauf) || jetzt - beginn > stockfrist) {
+        if ((losgelassen && jetzt - *losgelassen >= nachlauf) || jetzt - beginn >= stockfrist) {
             text = QStringLiteral("Das Audiosystem liefert nichts mehr; die Aufnahme behält, was bis dahin kam.");
             return gelesen::stockt;
         }
-        // A buffer takes 46 ms to fill: a few looks at it cost nothing and add no delay worth hearing.
-        const long fehlt = long(pufferFrames) - da;
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(fehlt * 1000 / long(abtastrate) / 2, 2L, 20L)));
+        a->cv.wait_until(l, std::min(losgelassen ? *losgelassen + nachlauf : jetzt + blick, beginn + stockfrist));
     }
 }
 
