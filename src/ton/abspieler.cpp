@@ -65,8 +65,8 @@ struct abspieler::daten : std::enable_shared_from_this<daten>
         return paContinue;
     }
 
-    // PortAudio's, once the stream is inactive, after its last buffer was heard or when it was
-    // stopped: a stream that ran out is closed on the player's thread, which tells its end.
+    // PortAudio's, once the stream is inactive: its last buffer went to the device, or it was
+    // stopped. A stream that ran out is closed on the player's thread, which tells its end.
     static void ausgelaufen(void *nutzer)
     {
         auto *d = static_cast<daten *>(nutzer);
