@@ -6,6 +6,8 @@
 #include <deque>
 #include <mutex>
 
+namespace basis {
+
 struct auftragsfaden::zustand
 {
     mutable std::mutex m;
@@ -151,3 +153,5 @@ void auftragsfaden::zustand::arbeiten()
     beendet = true;
     cv.notify_all();
 }
+
+} // namespace basis

@@ -12,6 +12,8 @@
 #include <thread>
 #include <type_traits>
 
+namespace basis {
+
 // A long-lived worker: one thread of its owner's that takes jobs in the order they were handed
 // over. A job with a result gives a QFuture, which comes home through a QFutureWatcher or
 // QFuture::then with a context object. The owner ends it (beenden, or its destructor): what is
@@ -73,3 +75,5 @@ private:
     std::shared_ptr<zustand> z; // shared with the thread, which may outlive its owner when let go
     std::thread faden;
 };
+
+} // namespace basis

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <optional>
 
+namespace ton {
+
 namespace {
 
 // How long the player's thread waits for the library's mutex, which a recording's stream that
@@ -27,7 +29,7 @@ struct abspieler::daten : std::enable_shared_from_this<daten>
 {
     std::mutex m;
     abspieler *an = nullptr;              // whose signals tell; none once the player goes
-    auftragsfaden *faden = nullptr;       // where a stream that ran out is closed; likewise
+    basis::auftragsfaden *faden = nullptr; // where a stream that ran out is closed; likewise
     struct wunschton
     {
         quint64 nummer;
@@ -223,8 +225,8 @@ abspieler::~abspieler()
     faden.auftrag([d = d] { d->schlussmachen(); });
     // Stuck in the library, the thread ends when the sound server answers again, or with the
     // process; the player's state it shares stays with it.
-    auftragsfaden *const f[] = {&faden};
-    auftragsfaden::beendenOderLassen(f, uhr::now() + geduld + sperrgeduld,
+    basis::auftragsfaden *const f[] = {&faden};
+    basis::auftragsfaden::beendenOderLassen(f, uhr::now() + geduld + sperrgeduld,
                                      QStringLiteral("Das Audiosystem antwortet nicht; Klangmal wartet nicht länger auf die Wiedergabe."));
 }
 
@@ -263,3 +265,5 @@ bool abspieler::spielt() const
 {
     return d->spielt;
 }
+
+} // namespace ton

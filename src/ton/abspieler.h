@@ -8,6 +8,8 @@
 #include <chrono>
 #include <memory>
 
+namespace ton {
+
 struct klang;
 
 // Plays sounds on the default output device. Every call into the sound library happens on the
@@ -44,5 +46,7 @@ Q_SIGNALS:
 private:
     struct daten;
     std::shared_ptr<daten> d; // shared with the thread, which may outlive the player
-    auftragsfaden faden;      // last: every call into the sound library
+    basis::auftragsfaden faden; // last: every call into the sound library
 };
+
+} // namespace ton

@@ -15,6 +15,8 @@
 #include <dlfcn.h>
 #endif
 
+namespace ton {
+
 namespace {
 
 QString paText(PaError e)
@@ -147,7 +149,7 @@ void audiosystem::schlussBestellen()
 bool audiosystem::beenden(std::chrono::milliseconds frist)
 {
     schlussBestellen();
-    return faden.beenden(auftragsfaden::uhr::now() + frist);
+    return faden.beenden(basis::auftragsfaden::uhr::now() + frist);
 }
 
 bool audiosystem::bereit() const
@@ -278,14 +280,16 @@ eingabestrom::gelesen eingabestrom::lesen(qint16 *puffer, const std::atomic<bool
     }
 }
 
-ergebnis<void> probeaufnehmen(std::chrono::milliseconds geduld)
+basis::ergebnis<void> probeaufnehmen(std::chrono::milliseconds geduld)
 {
     eingabestrom s(geduld);
     if (!s.offen())
-        return fehlschlagen(s.fehler());
+        return basis::fehlschlagen(s.fehler());
     std::vector<qint16> puffer(pufferFrames);
     const std::atomic<bool> weiter{true};
     if (s.lesen(puffer.data(), weiter, geduld) != eingabestrom::gelesen::ja)
-        return fehlschlagen(s.fehler());
+        return basis::fehlschlagen(s.fehler());
     return {};
 }
+
+} // namespace ton

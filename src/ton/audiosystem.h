@@ -14,6 +14,8 @@
 #include <memory>
 #include <mutex>
 
+namespace ton {
+
 // PortAudio stays initialised for the program's whole life: initialising is not thread-safe and
 // can take long, and speech right after a key press must not be lost. Workers then initialise
 // cheaply on top of this (PortAudio counts) and open their own streams.
@@ -40,7 +42,7 @@ private:
 
     struct daten;
     std::unique_ptr<daten> d;
-    auftragsfaden faden; // last: initialises, then, asked to end, shuts the library down
+    basis::auftragsfaden faden; // last: initialises, then, asked to end, shuts the library down
 };
 
 // PortAudio's initialise, terminate, open and close change lists it shares between threads without
@@ -95,4 +97,6 @@ private:
 
 // The test recording: one buffer, discarded. The start runs it on a thread of the window's
 // aufnahmestelle.
-ergebnis<void> probeaufnehmen(std::chrono::milliseconds geduld = audioFrist);
+basis::ergebnis<void> probeaufnehmen(std::chrono::milliseconds geduld = audioFrist);
+
+} // namespace ton

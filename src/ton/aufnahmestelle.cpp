@@ -13,11 +13,13 @@
 #include <mutex>
 #include <vector>
 
+namespace ton {
+
 namespace {
 
 struct faden
 {
-    std::unique_ptr<auftragsfaden> f;
+    std::unique_ptr<basis::auftragsfaden> f;
     std::weak_ptr<aufnahme> arbeiter; // empty for the test recording
 };
 
@@ -27,7 +29,7 @@ struct faden
 struct aufnahmestelle::daten
 {
     aufnahme::einstellungen vorgabe;
-    std::shared_ptr<kindabbruch> abbruch = std::make_shared<kindabbruch>();
+    std::shared_ptr<basis::kindabbruch> abbruch = std::make_shared<basis::kindabbruch>();
     std::mutex m;
     bool geschlossen = false;
     // One thread per run under way; one whose run has ended takes the next, so the list holds
@@ -42,7 +44,7 @@ struct aufnahmestelle::daten
             return false;
         auto frei = std::find_if(faeden.begin(), faeden.end(), [](const faden &f) { return f.f->untaetig(); });
         if (frei == faeden.end())
-            frei = faeden.insert(faeden.end(), {std::make_unique<auftragsfaden>(), {}});
+            frei = faeden.insert(faeden.end(), {std::make_unique<basis::auftragsfaden>(), {}});
         frei->arbeiter = std::move(arbeiter);
         // The run drops the worker on its own thread, before its thread counts as idle.
         frei->f->auftrag(std::move(arbeit));
@@ -79,10 +81,10 @@ void aufnahmestelle::beenden()
     // running after that waits inside the sound library for a server that stopped answering,
     // and nothing interrupts it. Such a thread is left to end with the process; it holds its
     // worker, which no one reads any more.
-    std::vector<auftragsfaden *> alle;
+    std::vector<basis::auftragsfaden *> alle;
     for (faden &f : warten)
         alle.push_back(f.f.get());
-    auftragsfaden::beendenOderLassen(alle, auftragsfaden::uhr::now() + haengtNach,
+    basis::auftragsfaden::beendenOderLassen(alle, basis::auftragsfaden::uhr::now() + haengtNach,
                                      QStringLiteral("Das Audiosystem antwortet nicht; Klangmal wartet nicht länger auf seine Aufnahmen."));
 }
 
@@ -130,17 +132,17 @@ std::shared_ptr<aufnahme> aufnahmestelle::seitenaufnahme(const QByteArray &mp3)
     return a;
 }
 
-QFuture<ergebnis<void>> aufnahmestelle::probeaufnahme()
+QFuture<basis::ergebnis<void>> aufnahmestelle::probeaufnahme()
 {
     // Dropped unfinished when the station is closed: the future is then cancelled.
-    auto versprechen = std::make_shared<QPromise<ergebnis<void>>>();
-    QFuture<ergebnis<void>> zukunft = versprechen->future();
+    auto versprechen = std::make_shared<QPromise<basis::ergebnis<void>>>();
+    QFuture<basis::ergebnis<void>> zukunft = versprechen->future();
     versprechen->start();
     const std::chrono::milliseconds warten = d->vorgabe.audioGeduld;
     d->starten({}, [versprechen, warten] {
-        ergebnis<void> e = probeaufnehmen(warten);
+        basis::ergebnis<void> e = probeaufnehmen(warten);
         if (!e)
-            fehlerMelden(QStringLiteral("Die Probeaufnahme schlug fehl: ") + e.satz());
+            basis::fehlerMelden(QStringLiteral("Die Probeaufnahme schlug fehl: ") + e.satz());
         versprechen->addResult(std::move(e));
         versprechen->finish();
     });
@@ -154,3 +156,5 @@ void aufnahmestelle::alleStoppen()
         if (auto a = f.arbeiter.lock())
             a->schalter = false;
 }
+
+} // namespace ton

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+using namespace basis;
+
 using namespace std::chrono_literals;
 
 class test_auftragsfaden : public QObject
