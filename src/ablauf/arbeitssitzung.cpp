@@ -35,16 +35,7 @@ constexpr quint64 keinPunkt = ~quint64(0);
 } // namespace
 
 arbeitssitzung::arbeitssitzung(modell::fotoliste fotos, const QString &konverter, erhalt::sitzungsbeginn beginn, QObject *eltern)
-    : QObject(eltern), konverter(konverter),
-      // Told on the player's thread, shown on this one: a sound server that does not answer
-      // holds up the player's thread alone.
-      spieler([this](const QString &text) {
-          QMetaObject::invokeMethod(this, [this, text] {
-              basis::fehlerMelden(text);
-              stoerungZeigen(text);
-          }, Qt::QueuedConnection);
-      }),
-      speicherer(konverter), arbeitsordner(QDir::currentPath()),
+    : QObject(eltern), konverter(konverter), speicherer(konverter), arbeitsordner(QDir::currentPath()),
       aufnahmen(mitKonverter(konverter))
 {
     s.f = std::move(fotos);
@@ -55,17 +46,20 @@ arbeitssitzung::arbeitssitzung(modell::fotoliste fotos, const QString &konverter
         return laufendeAufnahme(aufnahmen.neu(e));
     };
     s.abspielen = [this](const std::shared_ptr<modell::aufnahmegriff> &g) { wiedergabe.abspielen(g); };
-    // The player tells no end of its own: while it plays, it is asked ten times a second.
     anzeigeuhr.setInterval(100);
     connect(&anzeigeuhr, &QTimer::timeout, this, &arbeitssitzung::anzeigeErneuern);
-    spielende.setInterval(100);
-    connect(&spielende, &QTimer::timeout, this, [this] {
-        if (!spieler.spielt() && s.spielt) {
-            spielende.stop();
-            s.spielt.reset();
-            Q_EMIT neuZeichnen();
-        }
-    });
+    // Told on the player's thread (or inside its call), handled here once that call has returned:
+    // a sound server that does not answer holds up the player's thread alone.
+    connect(&spieler, &ton::abspieler::gescheitert, this, [this](const QString &text) {
+        basis::fehlerMelden(text);
+        stoerungZeigen(text);
+    }, Qt::QueuedConnection);
+    connect(&spieler, &ton::abspieler::geendet, this, [this](quint64 nummer) {
+        if (nummer != spielnummer || !s.spielt)
+            return; // another sound plays by now, or none
+        s.spielt.reset();
+        Q_EMIT neuZeichnen(); // the point settles again
+    }, Qt::QueuedConnection);
     connect(&speicherer, &speicherlauf::fertig, this, &arbeitssitzung::gespeichert);
     connect(&versender, &speicherlauf::fertig, this, &arbeitssitzung::verschickt);
 
@@ -133,11 +127,9 @@ void arbeitssitzung::abspielen(std::shared_ptr<const ton::klang> ton)
     for (int i = 0; i < s.p.anzahl() && !punkt; ++i)
         if (const auto a = arbeiterVon(s.p.aufnahme(i)); a && a->ton() == ton)
             punkt = s.p.kennung(i);
-    spieler.abspielen(std::move(ton)); // a failure comes back through the player's report
-    // Until its end or a failure: the player no longer plays then (spielende asks it).
+    // Until the player tells its end, or a failure, of this very sound.
+    spielnummer = spieler.abspielen(std::move(ton));
     s.spielt = punkt;
-    if (punkt)
-        spielende.start();
     Q_EMIT neuZeichnen();
 }
 
@@ -167,7 +159,6 @@ void arbeitssitzung::anzeigeErneuern()
 
 void arbeitssitzung::wiedergabeAnhalten()
 {
-    spielende.stop();
     if (!s.spielt)
         return;
     spieler.anhalten();

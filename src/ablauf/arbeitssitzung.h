@@ -188,7 +188,7 @@ private:
     void anzeigeErneuern(); // while a key records: elapsed time and level, ten times a second
     QTimer anzeigeuhr;
     QElapsedTimer seitDruck;
-    QTimer spielende; // while a recording plays: notices its end, to draw the point settled again
+    quint64 spielnummer = 0; // the player's number of the sound w started last
     tonwiedergabe wiedergabe{[this](std::shared_ptr<const ton::klang> ton) { abspielen(std::move(ton)); }};
     // Owns every recording thread of the session; destroyed first, it stops and joins them.
     ton::aufnahmestelle aufnahmen;

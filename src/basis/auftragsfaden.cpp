@@ -1,9 +1,30 @@
 #include "basis/auftragsfaden.h"
 
+#include "basis/meldung.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
 namespace basis {
 
-auftragsfaden::auftragsfaden() : faden([this] { arbeiten(); })
+struct auftragsfaden::zustand
 {
+    mutable std::mutex m;
+    std::condition_variable cv;
+    std::deque<std::function<void()>> warteschlange;
+    bool beschaeftigt = false;
+    bool aufhoeren = false;
+    bool beendet = false; // the thread has done its last job and is about to return
+    std::chrono::milliseconds taktzeit{0};
+    std::function<void()> taktarbeit;
+
+    void arbeiten();
+};
+
+auftragsfaden::auftragsfaden() : z(std::make_shared<zustand>())
+{
+    faden = std::thread([z = z] { z->arbeiten(); });
 }
 
 auftragsfaden::~auftragsfaden()
@@ -14,45 +35,87 @@ auftragsfaden::~auftragsfaden()
 void auftragsfaden::auftrag(std::function<void()> a)
 {
     {
-        std::lock_guard l(m);
-        if (aufhoeren)
+        std::lock_guard l(z->m);
+        if (z->aufhoeren)
             return;
-        warteschlange.push_back(std::move(a));
+        z->warteschlange.push_back(std::move(a));
     }
-    cv.notify_all();
+    z->cv.notify_all();
 }
 
 void auftragsfaden::imTakt(std::chrono::milliseconds takt, std::function<void()> f)
 {
     {
-        std::lock_guard l(m);
-        taktzeit = takt;
-        taktarbeit = std::move(f);
+        std::lock_guard l(z->m);
+        z->taktzeit = takt;
+        z->taktarbeit = std::move(f);
     }
-    cv.notify_all();
+    z->cv.notify_all();
 }
 
 void auftragsfaden::abwarten()
 {
-    std::unique_lock l(m);
-    cv.wait(l, [this] { return warteschlange.empty() && !beschaeftigt; });
+    std::unique_lock l(z->m);
+    z->cv.wait(l, [this] { return z->warteschlange.empty() && !z->beschaeftigt; });
+}
+
+bool auftragsfaden::untaetig() const
+{
+    std::lock_guard l(z->m);
+    return z->warteschlange.empty() && !z->beschaeftigt;
+}
+
+void auftragsfaden::aufhoerenLassen()
+{
+    {
+        std::lock_guard l(z->m);
+        z->aufhoeren = true;
+    }
+    z->cv.notify_all();
 }
 
 void auftragsfaden::beenden()
 {
-    {
-        std::lock_guard l(m);
-        aufhoeren = true;
-    }
-    cv.notify_all();
+    aufhoerenLassen();
     if (faden.joinable())
         faden.join();
 }
 
-void auftragsfaden::arbeiten()
+bool auftragsfaden::beenden(uhr::time_point bis)
+{
+    aufhoerenLassen();
+    if (!faden.joinable())
+        return true;
+    {
+        std::unique_lock l(z->m);
+        if (!z->cv.wait_until(l, bis, [this] { return z->beendet; }))
+            return false;
+    }
+    faden.join();
+    return true;
+}
+
+int auftragsfaden::beendenOderLassen(std::span<auftragsfaden *const> faeden, uhr::time_point bis, const QString &satz)
+{
+    // All are told first, so they wind down side by side within the one deadline.
+    for (auftragsfaden *f : faeden)
+        f->aufhoerenLassen();
+    int gelassen = 0;
+    for (auftragsfaden *f : faeden) {
+        if (!f->beenden(bis)) {
+            f->faden.detach();
+            ++gelassen;
+        }
+    }
+    if (gelassen > 0)
+        fehlerMelden(satz);
+    return gelassen;
+}
+
+void auftragsfaden::zustand::arbeiten()
 {
     std::unique_lock l(m);
-    auto naechsterTakt = std::chrono::steady_clock::now();
+    auto naechsterTakt = uhr::now();
     bool taktBekannt = false;
     for (;;) {
         const auto bereit = [this] { return aufhoeren || !warteschlange.empty(); };
@@ -60,12 +123,12 @@ void auftragsfaden::arbeiten()
             cv.wait(l, [&] { return bereit() || taktarbeit; });
         } else {
             if (!taktBekannt)
-                naechsterTakt = std::chrono::steady_clock::now() + taktzeit;
+                naechsterTakt = uhr::now() + taktzeit;
             taktBekannt = true;
             // Due whether or not jobs came in between: a busy owner is refreshed like a quiet one.
             cv.wait_until(l, naechsterTakt, bereit);
-            if (!aufhoeren && std::chrono::steady_clock::now() >= naechsterTakt) {
-                naechsterTakt = std::chrono::steady_clock::now() + taktzeit;
+            if (!aufhoeren && uhr::now() >= naechsterTakt) {
+                naechsterTakt = uhr::now() + taktzeit;
                 std::function<void()> t = taktarbeit;
                 l.unlock();
                 t();
@@ -76,7 +139,7 @@ void auftragsfaden::arbeiten()
         if (!bereit())
             continue; // the takt was just set
         if (warteschlange.empty())
-            return; // aufhoeren, and everything done
+            break; // aufhoeren, and everything done
         std::function<void()> a = std::move(warteschlange.front());
         warteschlange.pop_front();
         beschaeftigt = true;
@@ -87,6 +150,8 @@ void auftragsfaden::arbeiten()
         beschaeftigt = false;
         cv.notify_all();
     }
+    beendet = true;
+    cv.notify_all();
 }
 
 } // namespace basis

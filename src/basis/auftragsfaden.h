@@ -2,14 +2,13 @@
 
 #include <QFuture>
 #include <QPromise>
+#include <QString>
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <span>
 #include <thread>
 #include <type_traits>
 
@@ -22,6 +21,8 @@ namespace basis {
 class auftragsfaden
 {
 public:
+    using uhr = std::chrono::steady_clock;
+
     auftragsfaden();
     ~auftragsfaden();
     auftragsfaden(const auftragsfaden &) = delete;
@@ -54,20 +55,25 @@ public:
         return zukunft;
     }
 
-    void abwarten(); // until every job handed over is done
-    void beenden();  // does what is queued and joins; later jobs are dropped
+    void abwarten();        // until every job handed over is done
+    bool untaetig() const;  // nothing queued and no job under way
+    void beenden();         // does what is queued and joins; later jobs are dropped
+    // Like beenden, but waits only until `bis`: false when the thread is still inside a job then.
+    // It stays the owner's, to wait for again or to let go.
+    bool beenden(uhr::time_point bis);
+
+    // For threads held by something nothing interrupts (a sound server that stopped answering):
+    // each of `faeden` that does not end by `bis` is left to finish its jobs alone and to end
+    // with the process, and `satz` goes to stderr once if any was. The jobs' captures keep alive
+    // what they use; of the auftragsfaden, the thread touches only state it shares. How many were left.
+    static int beendenOderLassen(std::span<auftragsfaden *const> faeden, uhr::time_point bis, const QString &satz);
 
 private:
-    void arbeiten();
+    struct zustand;
+    void aufhoerenLassen();
 
-    std::mutex m;
-    std::condition_variable cv;
-    std::deque<std::function<void()>> warteschlange;
-    bool beschaeftigt = false;
-    bool aufhoeren = false;
-    std::chrono::milliseconds taktzeit{0};
-    std::function<void()> taktarbeit;
-    std::thread faden; // last: starts once everything above exists
+    std::shared_ptr<zustand> z; // shared with the thread, which may outlive its owner when let go
+    std::thread faden;
 };
 
 } // namespace basis

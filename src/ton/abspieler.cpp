@@ -7,11 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace ton {
 
@@ -25,24 +23,30 @@ using uhr = std::chrono::steady_clock;
 
 } // namespace
 
-// Shared by the player and its thread. The mutex guards the wish and the state of the thread;
-// the stream and the sound belong to the thread alone.
-struct abspieler::daten
+// Shared by the player, its thread's jobs and the stream's callbacks. The mutex guards the wish
+// and who is told; the stream and the sound belong to the thread alone.
+struct abspieler::daten : std::enable_shared_from_this<daten>
 {
     std::mutex m;
-    std::condition_variable cv;
-    std::function<void(const QString &)> gescheitert; // cleared when the player goes
-    // What the thread is to do next: a sound to play (null: stop), until it takes it.
-    std::optional<std::shared_ptr<const klang>> wunsch;
-    bool aufhoeren = false;
-    bool beendet = false;
+    abspieler *an = nullptr;              // whose signals tell; none once the player goes
+    basis::auftragsfaden *faden = nullptr; // where a stream that ran out is closed; likewise
+    struct wunschton
+    {
+        quint64 nummer;
+        std::shared_ptr<const klang> ton; // null or empty: nothing plays, the sound before stops
+        bool anhalten = false;            // no sound at all: nothing to tell
+    };
+    std::optional<wunschton> wunsch;         // what the thread is to do next, until it takes it
+    quint64 gezaehlt = 0;                    // the number of the last sound asked for
     std::optional<uhr::time_point> imAufruf; // since when the thread is inside the library
     std::atomic<bool> spielt{false};
 
     bool initialisiert = false;
     PaStream *strom = nullptr;
+    std::atomic<quint64> stromNummer{0}; // read by ausgelaufen on PortAudio's thread
     std::shared_ptr<const klang> ton; // kept alive while the stream reads it
     std::atomic<size_t> stelle{0};
+    std::atomic<bool> ausgespielt{false}; // the stream's callback gave its last samples
 
     // Runs on PortAudio's own thread for as long as the stream plays.
     static int weiter(const void *, void *aus, unsigned long frames, const PaStreamCallbackTimeInfo *,
@@ -57,17 +61,41 @@ struct abspieler::daten
         std::fill(ziel + n, ziel + frames, qint16(0));
         d->stelle = ab + n;
         if (ab + n >= s.size()) {
-            d->spielt = false;
+            d->ausgespielt = true;
             return paComplete;
         }
         return paContinue;
     }
 
+    // PortAudio's, once the stream is inactive: its last buffer went to the device, or it was
+    // stopped. A stream that ran out is closed on the player's thread, which tells its end.
+    static void ausgelaufen(void *nutzer)
+    {
+        auto *d = static_cast<daten *>(nutzer);
+        if (!d->ausgespielt)
+            return;
+        std::lock_guard l(d->m);
+        if (d->faden)
+            d->faden->auftrag([d = d->shared_from_this(), n = d->stromNummer.load()] { d->auslaufen(n); });
+    }
+
     void melden(const QString &text)
     {
         std::lock_guard l(m);
-        if (gescheitert)
-            gescheitert(text);
+        if (an)
+            Q_EMIT an->gescheitert(text);
+    }
+
+    // Sound `nummer` plays no more; told when it was not stopped from outside. A later sound
+    // asked for meanwhile is not the one that ended.
+    void enden(quint64 nummer, bool sagen)
+    {
+        std::lock_guard l(m);
+        if (nummer != gezaehlt)
+            return;
+        spielt = false;
+        if (an && sagen)
+            Q_EMIT an->geendet(nummer);
     }
 
     void schliessen()
@@ -78,29 +106,56 @@ struct abspieler::daten
         ton.reset();
     }
 
-    // On the thread: stops what plays and starts `neu`; a failure is told.
-    void umschalten(std::shared_ptr<const klang> neu)
+    // On the thread: the wish of the moment, if the caller's jobs have not taken it yet.
+    void erfuellen()
     {
+        std::unique_lock l(m);
+        if (!wunsch)
+            return;
+        wunschton w = std::move(*wunsch);
+        wunsch.reset();
+        imAufruf = uhr::now();
+        l.unlock();
+        umschalten(w);
+        l.lock();
+        imAufruf.reset();
+    }
+
+    void auslaufen(quint64 nummer)
+    {
+        if (!strom || stromNummer != nummer)
+            return; // a later sound or a stop closed it already
+        if (std::unique_lock sperre = portaudioSperren(sperrgeduld))
+            schliessen();
+        enden(nummer, true);
+    }
+
+    // On the thread: stops what plays and starts `neu`; a failure is told.
+    void umschalten(wunschton &w)
+    {
+        const quint64 nummer = w.nummer;
+        std::shared_ptr<const klang> neu = std::move(w.ton);
+        const bool abspielbar = neu && !neu->samples.empty();
         std::unique_lock sperre = portaudioSperren(sperrgeduld);
         if (!sperre) {
-            spielt = false;
-            if (neu && !neu->samples.empty())
+            enden(nummer, !w.anhalten);
+            if (abspielbar)
                 melden(QStringLiteral("Keine Wiedergabe: das Audiosystem antwortet nicht."));
             return;
         }
         if (strom)
             schliessen();
-        if (!neu || neu->samples.empty()) {
-            spielt = false;
+        if (!abspielbar) {
+            enden(nummer, !w.anhalten); // an empty sound has ended at once
             return;
         }
-        if (const QString text = starten(std::move(neu)); !text.isEmpty()) {
-            spielt = false;
+        if (const QString text = starten(nummer, std::move(neu)); !text.isEmpty()) {
+            enden(nummer, true);
             melden(text);
         }
     }
 
-    QString starten(std::shared_ptr<const klang> neu)
+    QString starten(quint64 nummer, std::shared_ptr<const klang> neu)
     {
         if (!initialisiert) {
             const PaError e = portaudioStarten();
@@ -120,10 +175,14 @@ struct abspieler::daten
         aus.suggestedLatency = std::max(0.1, Pa_GetDeviceInfo(aus.device)->defaultHighOutputLatency);
         ton = std::move(neu);
         stelle = 0;
+        ausgespielt = false;
         PaStream *s = nullptr;
         PaError e = Pa_OpenStream(&s, nullptr, &aus, abtastrate, paFramesPerBufferUnspecified, paClipOff, &daten::weiter, this);
         if (e == paNoError) {
-            e = Pa_StartStream(s);
+            stromNummer = nummer;
+            e = Pa_SetStreamFinishedCallback(s, &daten::ausgelaufen);
+            if (e == paNoError)
+                e = Pa_StartStream(s);
             if (e != paNoError)
                 Pa_CloseStream(s);
         }
@@ -136,81 +195,70 @@ struct abspieler::daten
         return {};
     }
 
-    void arbeiten()
+    // The thread's last job: the library is let go where it was taken.
+    void schlussmachen()
     {
-        std::unique_lock l(m);
-        for (;;) {
-            cv.wait(l, [this] { return aufhoeren || wunsch; });
-            if (aufhoeren)
-                break;
-            std::shared_ptr<const klang> neu = std::move(*wunsch);
-            wunsch.reset();
-            imAufruf = uhr::now();
-            l.unlock();
-            umschalten(std::move(neu));
-            l.lock();
-            imAufruf.reset();
-        }
-        l.unlock();
-        if (strom || initialisiert) {
-            std::lock_guard sperre(portaudioSperre());
-            if (strom)
-                schliessen();
-            if (initialisiert)
-                Pa_Terminate();
-        }
-        l.lock();
-        beendet = true;
-        cv.notify_all();
+        if (!strom && !initialisiert)
+            return;
+        std::lock_guard sperre(portaudioSperre());
+        if (strom)
+            schliessen();
+        if (initialisiert)
+            Pa_Terminate();
     }
 };
 
-abspieler::abspieler(std::function<void(const QString &)> gescheitert) : d(std::make_shared<daten>())
+abspieler::abspieler(QObject *eltern) : QObject(eltern), d(std::make_shared<daten>())
 {
-    d->gescheitert = std::move(gescheitert);
-    // The thread holds the shared state: it may outlive the player when the library holds it.
-    faden = std::thread([d = d] { d->arbeiten(); });
+    d->an = this;
+    d->faden = &faden;
 }
 
 abspieler::~abspieler()
 {
-    std::unique_lock l(d->m);
-    d->gescheitert = nullptr;
-    d->aufhoeren = true;
-    d->cv.notify_all();
-    const bool beendet = d->cv.wait_for(l, geduld + sperrgeduld, [this] { return d->beendet; });
-    l.unlock();
-    if (beendet)
-        faden.join();
-    else
-        // Stuck in the library: the thread ends when the sound server answers again, or with the
-        // process; of the player's it touches nothing but the state it shares.
-        faden.detach();
+    {
+        std::lock_guard l(d->m);
+        d->an = nullptr;
+        d->faden = nullptr;
+        d->wunsch.reset();
+    }
+    faden.auftrag([d = d] { d->schlussmachen(); });
+    // Stuck in the library, the thread ends when the sound server answers again, or with the
+    // process; the player's state it shares stays with it.
+    basis::auftragsfaden *const f[] = {&faden};
+    basis::auftragsfaden::beendenOderLassen(f, uhr::now() + geduld + sperrgeduld,
+                                     QStringLiteral("Das Audiosystem antwortet nicht; Klangmal wartet nicht länger auf die Wiedergabe."));
 }
 
-void abspieler::abspielen(std::shared_ptr<const klang> ton)
+quint64 abspieler::abspielen(std::shared_ptr<const klang> ton)
 {
     std::unique_lock l(d->m);
+    const quint64 nummer = ++d->gezaehlt;
     if (d->imAufruf && uhr::now() - *d->imAufruf > geduld) {
-        const auto text = QStringLiteral("Keine Wiedergabe: das Audiosystem antwortet nicht; die vorige Wiedergabe hängt und "
-                                         "bleibt sich selbst überlassen.");
-        if (d->gescheitert)
-            d->gescheitert(text);
-        return;
+        d->spielt = false;
+        l.unlock();
+        Q_EMIT gescheitert(QStringLiteral("Keine Wiedergabe: das Audiosystem antwortet nicht; die vorige Wiedergabe hängt und "
+                                          "bleibt sich selbst überlassen."));
+        Q_EMIT geendet(nummer);
+        return nummer;
     }
     d->spielt = ton && !ton->samples.empty();
-    d->wunsch = std::move(ton);
-    d->cv.notify_all();
+    d->wunsch = daten::wunschton{nummer, std::move(ton), false};
+    l.unlock();
+    faden.auftrag([d = d] { d->erfuellen(); });
+    return nummer;
 }
 
 void abspieler::anhalten()
 {
-    std::lock_guard l(d->m);
-    if (!d->spielt && !d->imAufruf)
-        return;
-    d->spielt = false;
-    d->wunsch = std::shared_ptr<const klang>();
-    d->cv.notify_all();
+    {
+        std::lock_guard l(d->m);
+        if (!d->spielt && !d->imAufruf)
+            return;
+        d->spielt = false;
+        d->wunsch = daten::wunschton{++d->gezaehlt, nullptr, true};
+    }
+    faden.auftrag([d = d] { d->erfuellen(); });
 }
 
 bool abspieler::spielt() const

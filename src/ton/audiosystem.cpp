@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifdef Q_OS_LINUX
@@ -81,13 +82,11 @@ struct audiosystem::daten
     bool gestartet = false; // initialising has ended, well or not
     bool ok = false;
     QString text;
-    bool aufhoeren = false;
-    bool beendet = false; // the library is shut down, the thread about to end
-    std::thread faden;
+    bool schlussBestellt = false; // the shutting down is queued behind the initialising
 
-    // Initialises, holds the library until told to stop, then shuts it down on the same thread
-    // (some host APIs insist on that).
-    void halten()
+    // Both on the one thread: some host APIs insist that the library is shut down where it was
+    // initialised.
+    void starten()
     {
         PaError e;
         {
@@ -102,21 +101,20 @@ struct audiosystem::daten
                 sperre.lock();
             e = portaudioStarten();
         }
-        std::unique_lock l(m);
+        std::lock_guard l(m);
         gestartet = true;
         ok = e == paNoError;
         if (!ok)
             text = QStringLiteral("Die Audiobibliothek lässt sich nicht starten (%1).").arg(paText(e));
         cv.notify_all();
-        cv.wait(l, [this] { return aufhoeren; });
-        l.unlock();
-        if (e == paNoError) {
-            std::lock_guard sperre(portaudioSperre());
-            Pa_Terminate();
-        }
-        std::lock_guard ende(m);
-        beendet = true;
-        cv.notify_all();
+    }
+
+    void schliessen()
+    {
+        if (!ok)
+            return;
+        std::lock_guard sperre(portaudioSperre());
+        Pa_Terminate();
     }
 
     void warten() const
@@ -128,7 +126,7 @@ struct audiosystem::daten
 
 audiosystem::audiosystem() : d(std::make_unique<daten>())
 {
-    d->faden = std::thread([this] { d->halten(); });
+    faden.auftrag([d = d.get()] { d->starten(); });
     // Whatever starts after this finds the library initialised or this thread initialising it:
     // only this thread may then wait for a sound server that does not answer.
     std::unique_lock l(d->m);
@@ -137,29 +135,21 @@ audiosystem::audiosystem() : d(std::make_unique<daten>())
 
 audiosystem::~audiosystem()
 {
-    if (!d->faden.joinable())
+    schlussBestellen();
+    faden.beenden();
+}
+
+void audiosystem::schlussBestellen()
+{
+    if (std::exchange(d->schlussBestellt, true))
         return;
-    {
-        std::lock_guard l(d->m);
-        d->aufhoeren = true;
-    }
-    d->cv.notify_all();
-    d->faden.join();
+    faden.auftrag([d = d.get()] { d->schliessen(); });
 }
 
 bool audiosystem::beenden(std::chrono::milliseconds frist)
 {
-    if (!d->faden.joinable())
-        return true;
-    {
-        std::unique_lock l(d->m);
-        d->aufhoeren = true;
-        d->cv.notify_all();
-        if (!d->cv.wait_for(l, frist, [this] { return d->beendet; }))
-            return false;
-    }
-    d->faden.join();
-    return true;
+    schlussBestellen();
+    return faden.beenden(basis::auftragsfaden::uhr::now() + frist);
 }
 
 bool audiosystem::bereit() const
@@ -176,7 +166,38 @@ QString audiosystem::fehler() const
     return d->text;
 }
 
-eingabestrom::eingabestrom(std::chrono::milliseconds geduld)
+// Filled on PortAudio's thread, emptied by the reader. Three seconds of room: a reader that falls
+// further behind loses the oldest samples, as the blocking read's own buffer would.
+struct eingabestrom::ankunft
+{
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<qint16> ring = std::vector<qint16>(std::size_t(3 * abtastrate));
+    std::size_t anfang = 0; // where the oldest sample not yet taken is
+    std::size_t da = 0;     // how many there are
+
+    static int bringen(const void *ein, void *, unsigned long frames, const PaStreamCallbackTimeInfo *, PaStreamCallbackFlags,
+                       void *nutzer)
+    {
+        auto *a = static_cast<ankunft *>(nutzer);
+        const auto *s = static_cast<const qint16 *>(ein);
+        {
+            std::lock_guard l(a->m);
+            const std::size_t n = a->ring.size();
+            for (unsigned long i = 0; i < frames; ++i)
+                a->ring[(a->anfang + a->da + i) % n] = s ? s[i] : qint16(0);
+            a->da += frames;
+            if (a->da > n) {
+                a->anfang = (a->anfang + a->da - n) % n;
+                a->da = n;
+            }
+        }
+        a->cv.notify_one();
+        return paContinue;
+    }
+};
+
+eingabestrom::eingabestrom(std::chrono::milliseconds geduld) : a(std::make_unique<ankunft>())
 {
     std::unique_lock sperre = portaudioSperren(geduld);
     if (!sperre) {
@@ -197,11 +218,11 @@ eingabestrom::eingabestrom(std::chrono::milliseconds geduld)
     }
     ein.channelCount = 1;
     ein.sampleFormat = paInt16;
-    // The larger host buffer rides out a busy system; the blocking reads of whole buffers decide
-    // when samples arrive, so it adds no delay.
+    // The larger host buffer rides out a busy system; the callback hands over each buffer as it
+    // arrives, so it adds no delay.
     ein.suggestedLatency = Pa_GetDeviceInfo(ein.device)->defaultHighInputLatency;
     PaStream *s = nullptr;
-    PaError f = Pa_OpenStream(&s, &ein, nullptr, abtastrate, pufferFrames, paClipOff, nullptr, nullptr);
+    PaError f = Pa_OpenStream(&s, &ein, nullptr, abtastrate, pufferFrames, paClipOff, &ankunft::bringen, a.get());
     if (f != paNoError) {
         text = QStringLiteral("Das Eingabegerät lässt sich nicht öffnen (%1).").arg(paText(f));
         return;
@@ -221,7 +242,8 @@ eingabestrom::~eingabestrom()
         return; // never had the library, perhaps because another thread held it too long
     std::lock_guard sperre(portaudioSperre());
     if (strom) {
-        Pa_StopStream(strom);
+        // What is still on its way is not wanted: an abort does not wait for the host's buffers.
+        Pa_AbortStream(strom);
         Pa_CloseStream(strom);
     }
     Pa_Terminate();
@@ -231,32 +253,30 @@ eingabestrom::gelesen eingabestrom::lesen(qint16 *puffer, const std::atomic<bool
 {
     // The buffer under way when the key is let go is still taken, as long as it comes soon.
     constexpr std::chrono::milliseconds nachlauf{500};
+    // While nothing arrives, how often the key is looked at; each buffer that arrives wakes the
+    // reader at once.
+    constexpr std::chrono::milliseconds blick{50};
     using uhr = std::chrono::steady_clock;
     const uhr::time_point beginn = uhr::now();
     std::optional<uhr::time_point> losgelassen;
+    std::unique_lock l(a->m);
     for (;;) {
-        const long da = Pa_GetStreamReadAvailable(strom);
-        if (da < 0) {
-            text = QStringLiteral("Das Lesen vom Eingabegerät schlug fehl (%1).").arg(paText(PaError(da)));
-            return gelesen::fehler;
-        }
-        if (da >= long(pufferFrames)) {
-            const PaError e = Pa_ReadStream(strom, puffer, pufferFrames);
-            if (e == paNoError || e == paInputOverflowed)
-                return gelesen::ja;
-            text = QStringLiteral("Das Lesen vom Eingabegerät schlug fehl (%1).").arg(paText(e));
-            return gelesen::fehler;
+        if (a->da >= std::size_t(pufferFrames)) {
+            const std::size_t n = a->ring.size();
+            for (int i = 0; i < pufferFrames; ++i)
+                puffer[i] = a->ring[(a->anfang + std::size_t(i)) % n];
+            a->anfang = (a->anfang + std::size_t(pufferFrames)) % n;
+            a->da -= std::size_t(pufferFrames);
+            return gelesen::ja;
         }
         const uhr::time_point jetzt = uhr::now();
         if (!weiter.load() && !losgelassen)
             losgelassen = jetzt;
-        if ((losgelassen && jetzt - *losgelassen > nachlauf) || jetzt - beginn > stockfrist) {
+        if ((losgelassen && jetzt - *losgelassen >= nachlauf) || jetzt - beginn >= stockfrist) {
             text = QStringLiteral("Das Audiosystem liefert nichts mehr; die Aufnahme behält, was bis dahin kam.");
             return gelesen::stockt;
         }
-        // A buffer takes 46 ms to fill: a few looks at it cost nothing and add no delay worth hearing.
-        const long fehlt = long(pufferFrames) - da;
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(fehlt * 1000 / long(abtastrate) / 2, 2L, 20L)));
+        a->cv.wait_until(l, std::min(losgelassen ? *losgelassen + nachlauf : jetzt + blick, beginn + stockfrist));
     }
 }
 

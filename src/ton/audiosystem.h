@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basis/auftragsfaden.h"
 #include "basis/ergebnis.h"
 #include "ton/klang.h"
 
@@ -33,12 +34,15 @@ public:
 
     // Shuts the library down and joins the thread, waiting at most `frist`. False when the
     // initialising is still held up by a sound server that does not answer: the thread cannot be
-    // interrupted then, and only the end of the process ends it.
+    // interrupted then, and only the end of the process ends it; it may be waited for again.
     bool beenden(std::chrono::milliseconds frist);
 
 private:
+    void schlussBestellen();
+
     struct daten;
     std::unique_ptr<daten> d;
+    basis::auftragsfaden faden; // last: initialises, then, asked to end, shuts the library down
 };
 
 // PortAudio's initialise, terminate, open and close change lists it shares between threads without
@@ -57,10 +61,10 @@ int portaudioStarten();
 // at start holds it for more than a moment, and then because the sound server does not answer.
 inline constexpr std::chrono::milliseconds audioFrist{3000};
 
-// One capture from the default input device: signed 16-bit mono at 22,050 Hz, read in blocking
-// buffers of 1,024 frames. The constructor initialises the library and opens and starts the
-// stream; the destructor stops and closes it and shuts the library down again. When the library
-// stays busy for `geduld`, the stream does not open.
+// One capture from the default input device: signed 16-bit mono at 22,050 Hz, in buffers of
+// 1,024 frames that PortAudio's callback hands over as they arrive. The constructor initialises
+// the library and opens and starts the stream; the destructor stops and closes it and shuts the
+// library down again. When the library stays busy for `geduld`, the stream does not open.
 class eingabestrom
 {
 public:
@@ -70,25 +74,25 @@ public:
     eingabestrom &operator=(const eingabestrom &) = delete;
 
     bool offen() const { return strom != nullptr; }
-    QString fehler() const { return text; } // why it did not open or the last read failed
+    QString fehler() const { return text; } // why it did not open, or why reading stopped
 
     enum class gelesen {
-        ja,          // a full buffer
-        fehler,      // the read failed: fehler() says why
+        ja, // a full buffer
         // Nothing came for `stockfrist`, or, once `weiter` went off, for a moment: the sound
         // server stopped answering (fehler() says so).
         stockt,
     };
-    // Waits for one buffer of `pufferFrames` samples, without handing the thread to the library
-    // (a stopped sound server would keep a blocking read for ever). An overflow (the samples came
-    // too late to be read in time) still delivers a full buffer and counts as success. A stream
-    // that stuck may hang when it is closed: its owner closes it where that can wait.
+    // Waits for one buffer of `pufferFrames` samples, woken when the callback brings it, without
+    // handing the thread to the library (a stopped sound server would keep a blocking read for
+    // ever). A stream that stuck may hang when it is closed: its owner closes it where that can wait.
     gelesen lesen(qint16 *puffer, const std::atomic<bool> &weiter, std::chrono::milliseconds stockfrist);
 
 private:
+    struct ankunft;
     bool initialisiert = false;
     void *strom = nullptr;
     QString text;
+    std::unique_ptr<ankunft> a; // what the callback brought and the reader has not taken
 };
 
 // The test recording: one buffer, discarded. The start runs it on a thread of the window's

@@ -126,13 +126,11 @@ void aufnahme::run()
         while (schalter.load() && i < d->e.grenze) {
             const size_t alt = samples.size();
             samples.resize(alt + pufferFrames);
-            const eingabestrom::gelesen g = strom->lesen(samples.data() + alt, schalter, d->e.stockFrist);
-            if (g != eingabestrom::gelesen::ja) {
+            if (strom->lesen(samples.data() + alt, schalter, d->e.stockFrist) != eingabestrom::gelesen::ja) {
                 // What was read so far is kept: the user spoke it.
                 samples.resize(alt);
                 d->scheitern(QStringLiteral("Die Aufnahme endet vorzeitig: ") + strom->fehler());
-                if (g == eingabestrom::gelesen::stockt)
-                    d->stockend = std::move(strom);
+                d->stockend = std::move(strom);
                 break;
             }
             if (i == 0)

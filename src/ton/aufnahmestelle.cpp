@@ -1,15 +1,17 @@
 #include "ton/aufnahmestelle.h"
 
+#include "basis/auftragsfaden.h"
 #include "basis/kindprozess.h"
 #include "basis/meldung.h"
 #include "ton/audiosystem.h"
 
 #include <QPromise>
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <mutex>
-#include <thread>
+#include <vector>
 
 namespace ton {
 
@@ -17,9 +19,8 @@ namespace {
 
 struct faden
 {
-    std::thread t;
+    std::unique_ptr<basis::auftragsfaden> f;
     std::weak_ptr<aufnahme> arbeiter; // empty for the test recording
-    std::shared_ptr<std::atomic<bool>> zuEnde;
 };
 
 } // namespace
@@ -31,6 +32,8 @@ struct aufnahmestelle::daten
     std::shared_ptr<basis::kindabbruch> abbruch = std::make_shared<basis::kindabbruch>();
     std::mutex m;
     bool geschlossen = false;
+    // One thread per run under way; one whose run has ended takes the next, so the list holds
+    // no more threads than ever ran at once.
     std::list<faden> faeden;
     aufnahmestelle *stelle = nullptr; // whose signal tells the workers' stages; none once it has ended
 
@@ -39,22 +42,12 @@ struct aufnahmestelle::daten
         std::lock_guard sperre(m);
         if (geschlossen)
             return false;
-        // Threads that have ended are joined here, so the list does not grow over a long session.
-        for (auto it = faeden.begin(); it != faeden.end();) {
-            if (*it->zuEnde) {
-                it->t.join();
-                it = faeden.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        auto zuEnde = std::make_shared<std::atomic<bool>>(false);
-        std::thread t([arbeit = std::move(arbeit), zuEnde]() mutable {
-            arbeit();
-            arbeit = nullptr; // drops the worker here, on its own thread, before the thread counts as ended
-            *zuEnde = true;
-        });
-        faeden.push_back({std::move(t), std::move(arbeiter), std::move(zuEnde)});
+        auto frei = std::find_if(faeden.begin(), faeden.end(), [](const faden &f) { return f.f->untaetig(); });
+        if (frei == faeden.end())
+            frei = faeden.insert(faeden.end(), {std::make_unique<basis::auftragsfaden>(), {}});
+        frei->arbeiter = std::move(arbeiter);
+        // The run drops the worker on its own thread, before its thread counts as idle.
+        frei->f->auftrag(std::move(arbeit));
         return true;
     }
 };
@@ -88,20 +81,11 @@ void aufnahmestelle::beenden()
     // running after that waits inside the sound library for a server that stopped answering,
     // and nothing interrupts it. Such a thread is left to end with the process; it holds its
     // worker, which no one reads any more.
-    const auto bis = std::chrono::steady_clock::now() + haengtNach;
-    int haengend = 0;
-    for (faden &f : warten) {
-        while (!*f.zuEnde && std::chrono::steady_clock::now() < bis)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (*f.zuEnde) {
-            f.t.join();
-        } else {
-            f.t.detach();
-            ++haengend;
-        }
-    }
-    if (haengend > 0)
-        basis::fehlerMelden(QStringLiteral("Das Audiosystem antwortet nicht; Klangmal wartet nicht länger auf seine Aufnahmen."));
+    std::vector<basis::auftragsfaden *> alle;
+    for (faden &f : warten)
+        alle.push_back(f.f.get());
+    basis::auftragsfaden::beendenOderLassen(alle, basis::auftragsfaden::uhr::now() + haengtNach,
+                                     QStringLiteral("Das Audiosystem antwortet nicht; Klangmal wartet nicht länger auf seine Aufnahmen."));
 }
 
 std::shared_ptr<aufnahme> aufnahmestelle::neu()

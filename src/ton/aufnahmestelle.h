@@ -45,7 +45,7 @@ public:
     // What the destructor does, for an owner that needs everything ended before it goes on:
     // captures stop, converters are killed, every thread is joined, and no worker starts after.
     // A thread still inside the sound library after `haengtNach` (a server that stopped
-    // answering) is detached instead, deliberately: nothing can interrupt it.
+    // answering) is let go instead, deliberately: nothing can interrupt it.
     void beenden();
     static constexpr std::chrono::milliseconds haengtNach{3000};
 

@@ -4,22 +4,19 @@
 // monitor is the default source. What pacat plays into the sink is what a worker captures.
 
 #include "dienste.h"
+#include "stderrmitschnitt.h"
 #include "ton/audiosystem.h"
 #include "ton/aufnahme.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <vector>
-
-#include <unistd.h>
 
 // A test that needs a sound device: the test recording must work.
 #define AUDIO_NOETIG()                                                                                  \
@@ -206,38 +203,6 @@ public:
 
 private:
     QProcess p;
-};
-
-// Collects what is written to file descriptor 2 (by us and by child processes) while it lives.
-class stderrMitschnitt
-{
-public:
-    stderrMitschnitt()
-    {
-        datei.open();
-        std::fflush(stderr);
-        alt = dup(STDERR_FILENO);
-        dup2(datei.handle(), STDERR_FILENO);
-    }
-    ~stderrMitschnitt() { ende(); }
-    QByteArray ende()
-    {
-        if (alt >= 0) {
-            std::fflush(stderr);
-            dup2(alt, STDERR_FILENO);
-            close(alt);
-            alt = -1;
-            QFile f(datei.fileName());
-            if (f.open(QIODevice::ReadOnly))
-                text = f.readAll();
-        }
-        return text;
-    }
-
-private:
-    QTemporaryFile datei;
-    int alt = -1;
-    QByteArray text;
 };
 
 inline bool warteFertig(const std::shared_ptr<ton::aufnahme> &a, int ms = 20000)

@@ -42,22 +42,35 @@ std::vector<qint16> gehoert(const std::shared_ptr<aufnahme> &a)
     return a->ton()->samples;
 }
 
-// What a player reported, from whichever thread it told it.
+// What a player reported, from whichever thread it told it: its failures, and which sounds
+// ended on their own after how long.
 struct meldungen
 {
     std::mutex m;
     QStringList texte;
-    std::function<void(const QString &)> hoeren()
+    std::vector<std::pair<quint64, qint64>> geendet; // number, ms since hoeren
+    QElapsedTimer uhr;
+    void hoeren(abspieler &spieler)
     {
-        return [this](const QString &t) {
+        uhr.start();
+        QObject::connect(&spieler, &abspieler::gescheitert, [this](const QString &t) {
             std::lock_guard l(m);
             texte << t;
-        };
+        });
+        QObject::connect(&spieler, &abspieler::geendet, [this](quint64 n) {
+            std::lock_guard l(m);
+            geendet.emplace_back(n, uhr.elapsed());
+        });
     }
     QStringList lesen()
     {
         std::lock_guard l(m);
         return texte;
+    }
+    std::vector<std::pair<quint64, qint64>> enden()
+    {
+        std::lock_guard l(m);
+        return geendet;
     }
 };
 
@@ -72,36 +85,50 @@ class test_abspieler : public QObject
 
 private Q_SLOTS:
 
-    // The call returns while the sound plays, and the sink receives the very samples.
+    // The call returns while the sound plays, the sink receives the very samples, and the end
+    // is told once, when the sound has gone out to its end.
     void abspielen()
     {
         AUDIO_NOETIG();
         meldungen gemeldet;
-        abspieler spieler(gemeldet.hoeren());
+        abspieler spieler;
         const auto ohr = mithoeren(stelle);
         const auto ton = tonVon(440, 1.0);
-        spieler.abspielen(ton);
+        gemeldet.hoeren(spieler);
+        const quint64 nummer = spieler.abspielen(ton);
         QVERIFY(spieler.spielt());
-        QVERIFY(QTest::qWaitFor([&] { return !spieler.spielt(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !gemeldet.enden().empty(); }, 5000));
+        QVERIFY(!spieler.spielt());
+        const auto [n, ms] = gemeldet.enden().front();
+        qInfo("Ende nach %lld ms gemeldet", ms);
+        QCOMPARE(n, nummer);
+        // The last buffer handed to the device, heard within its latency of a tenth of a second.
+        QVERIFY2(ms >= 850 && ms < 1600, qPrintable(QString::number(ms)));
         const std::vector<qint16> s = gehoert(ohr);
         QVERIFY(std::abs(frequenz(s) - 440.0) < 2.0);
         const double gleich = aehnlichkeit(s, ton->samples);
         QVERIFY2(gleich > 0.98, qPrintable(QString::number(gleich)));
         QCOMPARE(gemeldet.lesen(), QStringList());
+        QCOMPARE(gemeldet.enden().size(), std::size_t(1));
     }
 
     // Starting a sound stops the one still playing: a long 440 Hz tone gives way to a short
-    // 880 Hz one, after which the sink is silent.
+    // 880 Hz one, after which the sink is silent. Only the second is told to have ended.
     void neuerStopptAlten()
     {
         AUDIO_NOETIG();
+        meldungen gemeldet;
         abspieler spieler;
+        gemeldet.hoeren(spieler);
         const auto ohr = mithoeren(stelle);
         spieler.abspielen(tonVon(440, 4.0));
         std::this_thread::sleep_for(500ms);
-        spieler.abspielen(tonVon(880, 0.5));
-        QVERIFY(QTest::qWaitFor([&] { return !spieler.spielt(); }, 3000));
+        const quint64 zweiter = spieler.abspielen(tonVon(880, 0.5));
+        QVERIFY(QTest::qWaitFor([&] { return !gemeldet.enden().empty(); }, 3000));
+        QVERIFY(!spieler.spielt());
         std::this_thread::sleep_for(500ms);
+        QCOMPARE(gemeldet.enden().size(), std::size_t(1));
+        QCOMPARE(gemeldet.enden().front().first, zweiter);
         const std::vector<qint16> s = gehoert(ohr);
 
         const int laut = spitze(s) / 10;
@@ -115,18 +142,33 @@ private Q_SLOTS:
         QVERIFY2(std::abs(hz - 880.0) < 3.0, qPrintable(QString::number(hz)));
     }
 
+    // A sound stopped from outside is not told to have ended, the caller knows it stopped it;
+    // nothing to play has ended at once.
     void anhaltenUndNichts()
     {
         AUDIO_NOETIG();
+        meldungen gemeldet;
         abspieler spieler;
+        gemeldet.hoeren(spieler);
         spieler.abspielen(tonVon(440, 3.0));
         QVERIFY(spieler.spielt());
+        std::this_thread::sleep_for(300ms);
         spieler.anhalten();
         QVERIFY(!spieler.spielt());
-        spieler.abspielen(nullptr);
+        spieler.abspielen(tonVon(440, 0.5));
+        std::this_thread::sleep_for(100ms);
+        spieler.anhalten();
+        std::this_thread::sleep_for(3500ms);
+        QVERIFY(gemeldet.enden().empty());
+        const quint64 ohne = spieler.abspielen(nullptr);
         QVERIFY(!spieler.spielt());
-        spieler.abspielen(std::make_shared<const klang>());
+        QTRY_COMPARE(gemeldet.enden().size(), std::size_t(1));
+        const quint64 leer = spieler.abspielen(std::make_shared<const klang>());
         QVERIFY(!spieler.spielt());
+        QTRY_COMPARE(gemeldet.enden().size(), std::size_t(2));
+        QCOMPARE(gemeldet.enden()[0].first, ohne);
+        QCOMPARE(gemeldet.enden()[1].first, leer);
+        QCOMPARE(gemeldet.lesen(), QStringList());
     }
 
     // The sound server stops answering while a sound plays (SIGSTOP): the next sound's call, and
@@ -140,7 +182,8 @@ private Q_SLOTS:
         meldungen gemeldet;
         QElapsedTimer uhr;
         {
-            abspieler spieler(gemeldet.hoeren());
+            abspieler spieler;
+            gemeldet.hoeren(spieler);
             spieler.abspielen(tonVon(440, 4.0));
             std::this_thread::sleep_for(300ms);
             QVERIFY(server.anhalten());
@@ -162,9 +205,10 @@ private Q_SLOTS:
         server.weiter();
         std::this_thread::sleep_for(500ms);
         meldungen danach;
-        abspieler neuer(danach.hoeren());
+        abspieler neuer;
+        danach.hoeren(neuer);
         neuer.abspielen(tonVon(440, 0.3));
-        QVERIFY(QTest::qWaitFor([&] { return !neuer.spielt(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !danach.enden().empty(); }, 5000));
         QCOMPARE(danach.lesen(), QStringList());
     }
 };

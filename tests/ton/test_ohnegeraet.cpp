@@ -65,7 +65,8 @@ private Q_SLOTS:
     {
         std::atomic<bool> gemeldet{false};
         QString text; // written once, before gemeldet
-        abspieler spieler([&](const QString &t) {
+        abspieler spieler;
+        QObject::connect(&spieler, &abspieler::gescheitert, [&](const QString &t) {
             text = t;
             gemeldet = true;
         });

@@ -61,7 +61,8 @@ private Q_SLOTS:
                 aufnahmestelle stelle;
                 stelle.probeaufnahme();
                 std::atomic<bool> gemeldet{false};
-                abspieler spieler([&](const QString &t) {
+                abspieler spieler;
+                QObject::connect(&spieler, &abspieler::gescheitert, [&](const QString &t) {
                     wiedergabe = t;
                     gemeldet = true;
                 });
