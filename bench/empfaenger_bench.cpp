@@ -1,7 +1,9 @@
 // The receiver's page in Chromium with twenty 24-MP photos, one point on each: one layout pass
-// (anpassen), a click to the recording's "playing", the time until every photo is drawn, and the
-// browser's peak memory, for the page with this version's block against the same page with the
-// first version's block (which let the canvas draw the full photos), in the same run.
+// (anpassen), a click to the recording's "playing", the time until the photos in the window show
+// and until every photo is drawn sharp, and the browser's peak memory (up to load it is the
+// engine's reading of the page, before the block runs), for the page with this version's block
+// against the same page with the first version's block (which let the canvas draw the full
+// photos), in the same run.
 //   empfaenger_bench [ANZAHL]   (needs chromium and tests/browser's npm packages)
 #include "benchfotos.h"
 
@@ -97,11 +99,13 @@ int main(int argc, char **argv)
         std::printf("%-34s Fassung 1: %8.1f %s   diese Fassung: %8.1f %s   (%.2fx)\n", was, a, einheit, b, einheit, b / a);
     };
     zeile("load", "laden", "ms");
-    zeile("erstes Foto gezeichnet", "erstes", "ms");
-    zeile("alle Fotos gezeichnet", "gezeichnet", "ms");
+    zeile("Fotos im Fenster gezeigt", "imFenster", "ms");
+    zeile("erstes Foto scharf", "erstes", "ms");
+    zeile("alle Fotos scharf", "gezeichnet", "ms");
     zeile("anpassen() (Median von 10)", "anpassen", "ms");
     zeile("Klick bis playing (Median von 10)", "klick", "ms");
     zeile("Spitzenspeicher bis load", "spitzeGeladen", "MB");
+    zeile("Spitzenspeicher nach load", "spitzeNachLoad", "MB");
     zeile("Spitzenspeicher bis gezeichnet", "spitzeGezeichnet", "MB");
     zeile("Spitzenspeicher des Browsers", "spitzeMb", "MB");
     zeile("Speicher des Browsers am Ende", "endeMb", "MB");

@@ -7,7 +7,10 @@
 // The bitmaps are decoded from the photos' bytes, a few at a time, and never kept at full size;
 // a layout pass draws them as they are instead of scaling every photo again (with twenty 24-MP
 // photos 5 ms instead of 28). Until its bitmap is there, a photo shows the last one it had.
-/* global t, tc, foto, fh, anpassen */
+// Where the engine's own reduction does not filter, a JPEG is decoded at the eighth of its size
+// just above the one needed (ImageDecoder), so that no photo is ever held at its full 24 MP, and
+// the rest is Lanczos3 here, one photo after the other in short slices.
+/* global t, tc, foto, fh, anpassen, vordergrund */
 (function () {
   "use strict";
   // The largest canvas every engine allots: pixels on a side, and in all (less on a phone).
@@ -17,14 +20,19 @@
     soll = [], // the size it should have: "width x height" in device pixels
     direkt = [], // photos this engine cannot decode to a bitmap: drawn from the photo itself
     lage = [], // the middle of each photo on the canvas, in CSS pixels
+    reihen = [], // its first row on the canvas and how many, in device pixels
+    skala = [1, 1], // canvas pixels per CSS pixel, across and down, as last drawn
+    gezeichnet = [], // whether the last layout pass drew it at all
     inArbeit = [],
     unterwegs = 0;
   // Three decodings at once take about a third of the time, and never hold more than three photos
   // at their full size.
   var gleichzeitig = 3;
   var bitmaps = !!(window.createImageBitmap && window.Blob && window.atob);
-  // How many photos show their bitmap at the size they have now, for the tests.
+  // How many photos show their bitmap at the size they have now, and whether every photo in the
+  // window shows, for the tests.
   window.kmScharf = 0;
+  window.kmImFenster = false;
 
   // Device pixels per CSS pixel for a canvas of w × h CSS pixels; never fewer than one.
   function massstab(w, h) {
@@ -69,77 +77,128 @@
     return c;
   }
 
+  // The canvases here are let go at once (width 0): the engines free their pixels only when the
+  // garbage is collected, which with twenty photos held hundreds of MB meanwhile.
   function pixel(quelle, b, h) {
-    var cc = leinwand(b, h).getContext("2d");
+    var c = leinwand(b, h),
+      cc = c.getContext("2d");
     cc.drawImage(quelle, 0, 0, b, h);
-    return cc.getImageData(0, 0, b, h);
+    var daten = cc.getImageData(0, 0, b, h);
+    c.width = 0;
+    return daten;
   }
 
-  // Lanczos3 (a = 3): for each of m samples from n, the first source sample and the weights.
-  function gewichte(n, m) {
+  // Lanczos3 (a = 3) from n samples to m: for each output sample the same number of taps, their
+  // source samples (clamped to the edge) times `schritt` and their weights, in flat arrays.
+  function gewichte(n, m, schritt) {
     var f = m / n,
       s = Math.min(1, f),
       weite = 3 / s,
-      liste = [];
+      taps = Math.ceil(2 * weite) + 1,
+      wo = new Int32Array(m * taps),
+      g = new Float32Array(m * taps);
     for (var o = 0; o < m; o++) {
       var x = (o + 0.5) / f - 0.5,
         von = Math.ceil(x - weite),
-        bis = Math.floor(x + weite),
-        g = [],
         summe = 0;
-      for (var i = von; i <= bis; i++) {
-        var d = Math.abs(x - i) * s,
+      for (var k = 0; k < taps; k++) {
+        var d = Math.abs(x - von - k) * s,
           p = Math.PI * d,
           w = d < 1e-9 ? 1 : d >= 3 ? 0 : (3 * Math.sin(p) * Math.sin(p / 3)) / (p * p);
-        g.push(w);
+        wo[o * taps + k] = Math.min(n - 1, Math.max(0, von + k)) * schritt;
+        g[o * taps + k] = w;
         summe += w;
       }
-      liste.push({ von: von, g: g.map(teilen(summe)) });
+      for (k = 0; k < taps; k++) g[o * taps + k] /= summe;
     }
-    return liste;
-  }
-
-  function teilen(summe) {
-    return function (w) {
-      return w / summe;
-    };
+    return { taps: taps, wo: wo, g: g };
   }
 
   // Runs schritt(0) … schritt(anzahl - 1) in slices of a few milliseconds, so that the page keeps
-  // answering clicks, keys and its own timers meanwhile.
+  // answering clicks, keys and its own timers meanwhile. A message, unlike a timer, comes back
+  // without the engines' minimum delay of 4 ms.
+  var kanal = window.MessageChannel ? new MessageChannel() : null,
+    faellig = [];
+  if (kanal)
+    kanal.port1.onmessage = function () {
+      faellig.shift()();
+    };
+  function bald(f) {
+    if (!kanal) return setTimeout(f, 0);
+    faellig.push(f);
+    kanal.port2.postMessage(0);
+  }
+
   function stueckweise(anzahl, schritt) {
     return new Promise(function (fertig) {
       var i = 0;
       (function weiter() {
         var bis = Date.now() + 8;
         while (i < anzahl && Date.now() < bis) schritt(i++);
-        if (i < anzahl) setTimeout(weiter, 0);
+        if (i < anzahl) bald(weiter);
         else fertig();
       })();
     });
   }
 
+  // One photo at a time on the page's own thread: the nearest is done first instead of all of
+  // them a little.
+  var reihe = Promise.resolve();
+  function nacheinander(arbeit) {
+    var p = reihe.then(arbeit);
+    reihe = p.catch(function () {});
+    return p;
+  }
+
   // RGBA pixels of w × h resampled to b × h2 with Lanczos3, across and then down.
+  // The rows resampled across: one buffer for all photos, which take their turns.
+  var zwischenspeicher = new Float32Array(0);
+
   function lanczos3(quelle, w, h, b, h2) {
-    var quer = gewichte(w, b),
-      hoch = gewichte(h, h2),
-      zwischen = new Float32Array(b * h * 4),
+    if (zwischenspeicher.length < b * h * 4) zwischenspeicher = new Float32Array(b * h * 4);
+    var quer = gewichte(w, b, 4),
+      hoch = gewichte(h, h2, b * 4),
+      zwischen = zwischenspeicher,
+      zeile = new Float32Array(b * 4),
       aus = new ImageData(b, h2);
     return stueckweise(h, function (y) {
-      for (var x = 0; x < b; x++)
-        for (var k = 0; k < quer[x].g.length; k++) {
-          var j = (y * w + Math.min(w - 1, Math.max(0, quer[x].von + k))) * 4;
-          for (var c = 0; c < 4; c++) zwischen[(y * b + x) * 4 + c] += quer[x].g[k] * quelle[j + c];
+      var n = quer.taps,
+        wo = quer.wo,
+        g = quer.g,
+        von = y * w * 4,
+        z = y * b * 4;
+      for (var x = 0; x < b; x++) {
+        var r = 0,
+          gr = 0,
+          bl = 0,
+          a = 0;
+        for (var k = x * n, ende = k + n; k < ende; k++) {
+          var j = von + wo[k],
+            f = g[k];
+          r += f * quelle[j];
+          gr += f * quelle[j + 1];
+          bl += f * quelle[j + 2];
+          a += f * quelle[j + 3];
         }
+        zwischen[z++] = r;
+        zwischen[z++] = gr;
+        zwischen[z++] = bl;
+        zwischen[z++] = a;
+      }
     })
       .then(function () {
         return stueckweise(h2, function (y) {
-          for (var x = 0; x < b * 4; x++) {
-            var summe = 0;
-            for (var k = 0; k < hoch[y].g.length; k++)
-              summe += hoch[y].g[k] * zwischen[Math.min(h - 1, Math.max(0, hoch[y].von + k)) * b * 4 + x];
-            aus.data[y * b * 4 + x] = summe;
+          var n = hoch.taps,
+            breite = b * 4,
+            ziel = aus.data,
+            x;
+          zeile.fill(0);
+          for (var k = y * n, ende = k + n; k < ende; k++) {
+            var von = hoch.wo[k],
+              f = hoch.g[k];
+            for (x = 0; x < breite; x++) zeile[x] += f * zwischen[von + x];
           }
+          ziel.set(zeile, y * breite);
         });
       })
       .then(function () {
@@ -147,12 +206,45 @@
       });
   }
 
+  // A bitmap's or a video frame's size.
+  function masse(q) {
+    return [q.displayWidth || q.width, q.displayHeight || q.height];
+  }
+
   // The photo reduced by the page: halved by the engine while it stays at least twice the size
-  // (at one half its interpolation averages 2 × 2 pixels), then Lanczos3 to b × h.
+  // (at one half its interpolation averages 2 × 2 pixels), then Lanczos3 to b × h. A video frame
+  // (from ImageDecoder) gives its pixels itself: drawn on a canvas, Chromium would keep a copy of
+  // each in its image cache (6 MB for each photo of 24 MP).
   function selbstVerkleinern(voll, b, h) {
+    if (voll.copyTo) {
+      var m = masse(voll),
+        rgba = new Uint8ClampedArray(m[0] * m[1] * 4);
+      return voll
+        .copyTo(rgba, { format: "RGBA", colorSpace: "srgb" })
+        .then(function () {
+          voll.close();
+          return lanczos3(rgba, m[0], m[1], b, h).then(alsBitmap);
+        })
+        .catch(function () {
+          return selbstVerkleinernAufLeinwand(voll, b, h);
+        });
+    }
+    return selbstVerkleinernAufLeinwand(voll, b, h);
+  }
+
+  function alsBitmap(bildpunkte) {
+    var ziel = leinwand(bildpunkte.width, bildpunkte.height);
+    ziel.getContext("2d").putImageData(bildpunkte, 0, 0);
+    return createImageBitmap(ziel).then(function (fertig) {
+      ziel.width = 0;
+      return fertig;
+    });
+  }
+
+  function selbstVerkleinernAufLeinwand(voll, b, h) {
     var quelle = voll,
-      w = voll.width,
-      hh = voll.height;
+      w = masse(voll)[0],
+      hh = masse(voll)[1];
     while (w >= 2 * b && hh >= 2 * h) {
       var halb = leinwand(Math.round(w / 2), Math.round(hh / 2));
       halb.getContext("2d").drawImage(quelle, 0, 0, halb.width, halb.height);
@@ -162,37 +254,97 @@
       hh = halb.height;
     }
     var daten = pixel(quelle, w, hh).data;
+    if (quelle !== voll) quelle.width = 0;
     voll.close();
-    return lanczos3(daten, w, hh, b, h).then(function (klein) {
-      var ziel = leinwand(b, h);
-      ziel.getContext("2d").putImageData(klein, 0, 0);
-      return createImageBitmap(ziel);
-    });
+    return lanczos3(daten, w, hh, b, h).then(alsBitmap);
   }
 
-  // The photo's bytes from its data URL.
+  // The photo's bytes and media type from its data URL.
   function bytes(k) {
     var url = foto[k].src,
       text = atob(url.slice(url.indexOf(",") + 1)),
       b = new Uint8Array(text.length);
     for (var i = 0; i < text.length; i++) b[i] = text.charCodeAt(i);
-    return new Blob([b], { type: url.slice(5, url.indexOf(";")) });
+    return { bytes: b, typ: url.slice(5, url.indexOf(";")) };
+  }
+
+  // Whether a JPEG is shown as its pixels are stored (no EXIF orientation but 1): ImageDecoder
+  // gives the stored pixels, the page's layout the upright photo.
+  function aufrecht(d) {
+    for (
+      var i = 2;
+      i + 10 < d.length && d[i] === 0xff && d[i + 1] !== 0xda;
+      i += 2 + ((d[i + 2] << 8) | d[i + 3])
+    ) {
+      if (d[i + 1] !== 0xe1 || String.fromCharCode(d[i + 4], d[i + 5], d[i + 6], d[i + 7]) !== "Exif")
+        continue;
+      var tiff = i + 10,
+        intel = d[tiff] === 0x49;
+      var zahl = function (o, n) {
+        for (var z = 0, j = 0; j < n; j++) z = z * 256 + d[intel ? o + n - 1 - j : o + j];
+        return z;
+      };
+      var ifd = tiff + zahl(tiff + 4, 4);
+      for (var e = 0, anzahl = zahl(ifd, 2); e < anzahl; e++)
+        if (zahl(ifd + 2 + e * 12, 2) === 0x112) return zahl(ifd + 10 + e * 12, 2) === 1;
+    }
+    return true;
+  }
+
+  // A JPEG decoded at the eighth of its size just at or above b × h, which its DCT gives at little
+  // cost (ImageDecoder with a desired size); null where the engine cannot, or for a turned photo.
+  function imKleinen(k, d, b, h) {
+    var nb = foto[k].naturalWidth,
+      nh = foto[k].naturalHeight,
+      dekoder;
+    if (!window.ImageDecoder || d.typ !== "image/jpeg" || !nb || !nh || !aufrecht(d.bytes)) return null;
+    var achtel = Math.min(8, Math.max(Math.ceil((8 * b) / nb), Math.ceil((8 * h) / nh)));
+    return new Promise(function (fertig) {
+      dekoder = new ImageDecoder({
+        data: d.bytes,
+        type: d.typ,
+        desiredWidth: Math.ceil((achtel * nb) / 8),
+        desiredHeight: Math.ceil((achtel * nh) / 8),
+      });
+      fertig(dekoder.decode());
+    }).then(
+      function (e) {
+        dekoder.close();
+        var m = masse(e.image);
+        if (m[0] >= b && m[1] >= h && Math.abs(m[0] / m[1] - nb / nh) < 0.01) return e.image;
+        e.image.close();
+        return null;
+      },
+      function () {
+        if (dekoder) dekoder.close();
+        return null;
+      }
+    );
   }
 
   // A bitmap of the photo at b × h pixels, decoded from its bytes. An engine that does not resize
-  // while decoding gives one of the photo's own size, reduced here and let go.
+  // while decoding gives one of the photo's own size or a DCT eighth of it, reduced here and let go.
   function dekodieren(k, b, h) {
     return Promise.resolve(filtert).then(function (gut) {
-      var daten = bytes(k);
-      if (!gut)
-        return createImageBitmap(daten).then(function (voll) {
-          return selbstVerkleinern(voll, b, h);
+      var d = bytes(k),
+        blob = function () {
+          return new Blob([d.bytes], { type: d.typ });
+        };
+      if (gut)
+        return createImageBitmap(blob(), { resizeWidth: b, resizeHeight: h, resizeQuality: "high" }).then(
+          function (voll) {
+            return voll.width === b && voll.height === h
+              ? voll
+              : nacheinander(selbstVerkleinern.bind(null, voll, b, h));
+          }
+        );
+      return Promise.resolve(imKleinen(k, d, b, h))
+        .then(function (q) {
+          return q || createImageBitmap(blob());
+        })
+        .then(function (voll) {
+          return nacheinander(selbstVerkleinern.bind(null, voll, b, h));
         });
-      return createImageBitmap(daten, { resizeWidth: b, resizeHeight: h, resizeQuality: "high" }).then(
-        function (voll) {
-          return voll.width === b && voll.height === h ? voll : selbstVerkleinern(voll, b, h);
-        }
-      );
     });
   }
 
@@ -201,7 +353,7 @@
   }
 
   // Decodes the photos whose bitmap is missing or of another size, a few at a time, those nearest
-  // to the window first; each one done draws the page again.
+  // to the window first; each one done is drawn in its rows, or the page again.
   function naechstes() {
     var mitte = innerHeight / 2 - t.getBoundingClientRect().top,
       warten = [];
@@ -229,8 +381,30 @@
       .then(function () {
         inArbeit[k] = false;
         unterwegs--;
-        anpassen();
+        if (fehlt(k) || direkt[k]) anpassen();
+        else {
+          einsetzen(k);
+          naechstes();
+        }
       });
+  }
+
+  // A photo's new bitmap drawn in its rows alone, and the points over them: a layout pass would
+  // draw every photo again, and those still waiting for their bitmap at full size.
+  function einsetzen(k) {
+    var r = reihen[k];
+    tc.save();
+    tc.setTransform(1, 0, 0, 1, 0, 0);
+    tc.beginPath();
+    tc.rect(0, r[0], t.width, r[1]);
+    tc.clip();
+    tc.drawImage(bild[k], 0, r[0]);
+    tc.setTransform(skala[0], 0, 0, skala[1], 0, 0);
+    vordergrund();
+    tc.restore();
+    gezeichnet[k] = true;
+    window.kmScharf++;
+    window.kmImFenster = imFenster();
   }
 
   // At a ratio such as 1.25 or 1.5 the canvas's place and size in CSS pixels fall between device
@@ -253,6 +427,15 @@
     }
   }
 
+  // Whether every photo in the window is drawn.
+  function imFenster() {
+    var oben = -t.getBoundingClientRect().top;
+    for (var k = 0; k < foto.length; k++)
+      if (!gezeichnet[k] && lage[k] + fh[k] / 2 > oben && lage[k] - fh[k] / 2 < oben + innerHeight)
+        return false;
+    return true;
+  }
+
   window.hintergrund = function () {
     var w = t.width,
       h = t.height,
@@ -267,22 +450,27 @@
     }
     tc.imageSmoothingQuality = "high";
     var scharf = 0;
+    gezeichnet = [];
     for (var k = 0, y = 0; k < foto.length; y += fh[k] + 1, k++) {
       // The photo's rows on the screen, from its top row to the gap below it.
       var oben = Math.round((y * hoch) / h),
         zeilen = Math.round(((y + fh[k]) * hoch) / h) - oben;
       soll[k] = b + "x" + zeilen;
       lage[k] = y + fh[k] / 2;
-      if (!bitmaps || direkt[k]) tc.drawImage(foto[k], 0, oben, b, zeilen);
-      else if (!bild[k]) continue;
-      else if (fehlt(k)) tc.drawImage(bild[k], 0, oben, b, zeilen);
+      reihen[k] = [oben, zeilen];
+      var quelle = !bitmaps || direkt[k] ? foto[k] : bild[k];
+      if (!quelle || (quelle === foto[k] && !(foto[k].complete && foto[k].naturalWidth))) continue;
+      gezeichnet[k] = true;
+      if (quelle === foto[k] || fehlt(k)) tc.drawImage(quelle, 0, oben, b, zeilen);
       else {
-        tc.drawImage(bild[k], 0, oben);
+        tc.drawImage(quelle, 0, oben);
         scharf++;
       }
     }
     window.kmScharf = scharf;
-    tc.setTransform(b / w, 0, 0, hoch / h, 0, 0);
+    window.kmImFenster = imFenster();
+    skala = [b / w, hoch / h];
+    tc.setTransform(skala[0], 0, 0, skala[1], 0, 0);
     einrasten(w, h, b, hoch);
     if (bitmaps) naechstes();
   };
