@@ -1,6 +1,6 @@
 // The receiver's page in Chromium with twenty 24-MP photos, one point on each: one layout pass
-// (anpassen), a click to the recording's "playing", the time until the photos in the window show
-// and until every photo is drawn sharp, and the browser's peak memory (up to load it is the
+// (anpassen), a click to the recording's "playing", the time until the first and every photo is
+// drawn sharp, and the browser's peak memory (up to load it is the
 // engine's reading of the page, before the block runs), for the page with this version's block
 // against the same page with the first version's block (which let the canvas draw the full
 // photos), in the same run.
@@ -99,7 +99,6 @@ int main(int argc, char **argv)
         std::printf("%-34s Fassung 1: %8.1f %s   diese Fassung: %8.1f %s   (%.2fx)\n", was, a, einheit, b, einheit, b / a);
     };
     zeile("load", "laden", "ms");
-    zeile("Fotos im Fenster gezeigt", "imFenster", "ms");
     zeile("erstes Foto scharf", "erstes", "ms");
     zeile("alle Fotos scharf", "gezeichnet", "ms");
     zeile("anpassen() (Median von 10)", "anpassen", "ms");

@@ -1,6 +1,5 @@
 // One receiver's page in headless Chromium at devicePixelRatio 1, for empfaenger_bench: prints
-// as JSON the time to `load`, until the photos in the window show, until the first and every
-// photo is drawn sharp, one anpassen() and a click on the first point to its recording's
+// as JSON the time to `load`, until the first and every photo is drawn sharp, one anpassen() and a click on the first point to its recording's
 // `playing` (medians of 10), and the resident memory of all the browser's processes together:
 // its peak (up to load, after load, up to drawn, in all) and at the end.
 //   node empfaenger_messen.mjs SEITE.html
@@ -55,8 +54,6 @@ try {
   const spitzeGeladen = spitze;
   nachLoad = 0;
   // The page of the first version draws its photos in its onload.
-  while (!(await page.evaluate(() => window.kmImFenster !== false))) await warten(20);
-  const imFenster = Date.now() - anfang;
   while (!(await page.evaluate(() => window.kmScharf === undefined || window.kmScharf > 0))) await warten(20);
   const erstes = Date.now() - anfang;
   while (!(await page.evaluate(() => window.kmScharf === undefined || window.kmScharf === foto.length))) await warten(20);
@@ -88,7 +85,7 @@ try {
     await warten(300);
   }
   await warten(500);
-  console.log(JSON.stringify({ laden, gezeichnet, anpassen: median(anpassen), klick: median(klick), spitzeMb: spitze, spitzeGeladen, spitzeNachLoad: nachLoad, spitzeGezeichnet, imFenster, erstes, endeMb: baumMb(wurzel) }));
+  console.log(JSON.stringify({ laden, gezeichnet, anpassen: median(anpassen), klick: median(klick), spitzeMb: spitze, spitzeGeladen, spitzeNachLoad: nachLoad, spitzeGezeichnet, erstes, endeMb: baumMb(wurzel) }));
 } finally {
   clearInterval(messer);
   await browser.close();

@@ -10,29 +10,27 @@
 // Where the engine's own reduction does not filter, a JPEG is decoded at the eighth of its size
 // just above the one needed (ImageDecoder), so that no photo is ever held at its full 24 MP, and
 // the rest is Lanczos3 here, one photo after the other in short slices.
-/* global t, tc, foto, fh, anpassen, vordergrund */
+/* global t, tc, foto, fh, anpassen */
 (function () {
   "use strict";
   // The largest canvas every engine allots: pixels on a side, and in all (less on a phone).
   var seite = 32767;
   var flaeche = window.matchMedia && matchMedia("(pointer: coarse)").matches ? 4096 * 4096 : 8192 * 8192;
-  var bild = [], // each photo's bitmap
-    soll = [], // the size it should have: "width x height" in device pixels
-    direkt = [], // photos this engine cannot decode to a bitmap: drawn from the photo itself
-    lage = [], // the middle of each photo on the canvas, in CSS pixels
-    reihen = [], // its first row on the canvas and how many, in device pixels
-    skala = [1, 1], // canvas pixels per CSS pixel, across and down, as last drawn
-    gezeichnet = [], // whether the last layout pass drew it at all
+  // Each photo's bitmap; the size it should have ("width x height" in device pixels); whether the
+  // engine cannot decode it to a bitmap (then it is drawn from the photo itself); the middle of it
+  // on the canvas in CSS pixels; whether it is being decoded.
+  var bild = [],
+    soll = [],
+    direkt = [],
+    lage = [],
     inArbeit = [],
     unterwegs = 0;
   // Three decodings at once take about a third of the time, and never hold more than three photos
   // at their full size.
   var gleichzeitig = 3;
   var bitmaps = !!(window.createImageBitmap && window.Blob && window.atob);
-  // How many photos show their bitmap at the size they have now, and whether every photo in the
-  // window shows, for the tests.
+  // How many photos show their bitmap at the size they have now, for the tests.
   window.kmScharf = 0;
-  window.kmImFenster = false;
 
   // Device pixels per CSS pixel for a canvas of w × h CSS pixels; never fewer than one.
   function massstab(w, h) {
@@ -117,14 +115,12 @@
   // Runs schritt(0) … schritt(anzahl - 1) in slices of a few milliseconds, so that the page keeps
   // answering clicks, keys and its own timers meanwhile. A message, unlike a timer, comes back
   // without the engines' minimum delay of 4 ms.
-  var kanal = window.MessageChannel ? new MessageChannel() : null,
+  var kanal = new MessageChannel(),
     faellig = [];
-  if (kanal)
-    kanal.port1.onmessage = function () {
-      faellig.shift()();
-    };
+  kanal.port1.onmessage = function () {
+    faellig.shift()();
+  };
   function bald(f) {
-    if (!kanal) return setTimeout(f, 0);
     faellig.push(f);
     kanal.port2.postMessage(0);
   }
@@ -216,47 +212,39 @@
   // (from ImageDecoder) gives its pixels itself: drawn on a canvas, Chromium would keep a copy of
   // each in its image cache (6 MB for each photo of 24 MP).
   function selbstVerkleinern(voll, b, h) {
-    if (voll.copyTo) {
-      var m = masse(voll),
-        rgba = new Uint8ClampedArray(m[0] * m[1] * 4);
-      return voll
-        .copyTo(rgba, { format: "RGBA", colorSpace: "srgb" })
-        .then(function () {
-          voll.close();
-          return lanczos3(rgba, m[0], m[1], b, h).then(alsBitmap);
-        })
-        .catch(function () {
-          return selbstVerkleinernAufLeinwand(voll, b, h);
+    var m = masse(voll),
+      rgba = voll.copyTo && new Uint8ClampedArray(m[0] * m[1] * 4);
+    return (rgba ? voll.copyTo(rgba, { format: "RGBA", colorSpace: "srgb" }) : Promise.reject())
+      .then(
+        function () {
+          return [rgba].concat(m);
+        },
+        function () {
+          var quelle = voll;
+          while (m[0] >= 2 * b && m[1] >= 2 * h) {
+            var halb = leinwand(Math.round(m[0] / 2), Math.round(m[1] / 2));
+            halb.getContext("2d").drawImage(quelle, 0, 0, halb.width, halb.height);
+            if (quelle !== voll) quelle.width = 0;
+            quelle = halb;
+            m = [halb.width, halb.height];
+          }
+          var daten = pixel(quelle, m[0], m[1]).data;
+          if (quelle !== voll) quelle.width = 0;
+          return [daten].concat(m);
+        }
+      )
+      .then(function (q) {
+        voll.close();
+        return lanczos3(q[0], q[1], q[2], b, h);
+      })
+      .then(function (klein) {
+        var ziel = leinwand(b, h);
+        ziel.getContext("2d").putImageData(klein, 0, 0);
+        return createImageBitmap(ziel).then(function (fertig) {
+          ziel.width = 0;
+          return fertig;
         });
-    }
-    return selbstVerkleinernAufLeinwand(voll, b, h);
-  }
-
-  function alsBitmap(bildpunkte) {
-    var ziel = leinwand(bildpunkte.width, bildpunkte.height);
-    ziel.getContext("2d").putImageData(bildpunkte, 0, 0);
-    return createImageBitmap(ziel).then(function (fertig) {
-      ziel.width = 0;
-      return fertig;
-    });
-  }
-
-  function selbstVerkleinernAufLeinwand(voll, b, h) {
-    var quelle = voll,
-      w = masse(voll)[0],
-      hh = masse(voll)[1];
-    while (w >= 2 * b && hh >= 2 * h) {
-      var halb = leinwand(Math.round(w / 2), Math.round(hh / 2));
-      halb.getContext("2d").drawImage(quelle, 0, 0, halb.width, halb.height);
-      if (quelle !== voll) quelle.width = 0;
-      quelle = halb;
-      w = halb.width;
-      hh = halb.height;
-    }
-    var daten = pixel(quelle, w, hh).data;
-    if (quelle !== voll) quelle.width = 0;
-    voll.close();
-    return lanczos3(daten, w, hh, b, h).then(alsBitmap);
+      });
   }
 
   // The photo's bytes and media type from its data URL.
@@ -268,25 +256,13 @@
     return { bytes: b, typ: url.slice(5, url.indexOf(";")) };
   }
 
-  // Whether a JPEG is shown as its pixels are stored (no EXIF orientation but 1): ImageDecoder
-  // gives the stored pixels, the page's layout the upright photo.
+  // Whether a JPEG is shown as its pixels are stored: ImageDecoder gives the stored pixels, the
+  // page's layout the upright photo. The first EXIF orientation entry (tag 0x112, one short, in
+  // either byte order) must say 1; a match by chance in the image data only costs the quick way.
   function aufrecht(d) {
-    for (
-      var i = 2;
-      i + 10 < d.length && d[i] === 0xff && d[i + 1] !== 0xda;
-      i += 2 + ((d[i + 2] << 8) | d[i + 3])
-    ) {
-      if (d[i + 1] !== 0xe1 || String.fromCharCode(d[i + 4], d[i + 5], d[i + 6], d[i + 7]) !== "Exif")
-        continue;
-      var tiff = i + 10,
-        intel = d[tiff] === 0x49;
-      var zahl = function (o, n) {
-        for (var z = 0, j = 0; j < n; j++) z = z * 256 + d[intel ? o + n - 1 - j : o + j];
-        return z;
-      };
-      var ifd = tiff + zahl(tiff + 4, 4);
-      for (var e = 0, anzahl = zahl(ifd, 2); e < anzahl; e++)
-        if (zahl(ifd + 2 + e * 12, 2) === 0x112) return zahl(ifd + 10 + e * 12, 2) === 1;
+    for (var i = 0; i < Math.min(d.length, 65536) - 10; i++) {
+      if (d[i] === 0x12 && d[i + 1] === 1 && d[i + 2] === 3 && !d[i + 3]) return d[i + 8] === 1 && !d[i + 9];
+      if (d[i] === 1 && d[i + 1] === 0x12 && !d[i + 2] && d[i + 3] === 3) return d[i + 9] === 1 && !d[i + 8];
     }
     return true;
   }
@@ -353,7 +329,7 @@
   }
 
   // Decodes the photos whose bitmap is missing or of another size, a few at a time, those nearest
-  // to the window first; each one done is drawn in its rows, or the page again.
+  // to the window first; each one done draws the page again.
   function naechstes() {
     var mitte = innerHeight / 2 - t.getBoundingClientRect().top,
       warten = [];
@@ -381,30 +357,8 @@
       .then(function () {
         inArbeit[k] = false;
         unterwegs--;
-        if (fehlt(k) || direkt[k]) anpassen();
-        else {
-          einsetzen(k);
-          naechstes();
-        }
+        anpassen();
       });
-  }
-
-  // A photo's new bitmap drawn in its rows alone, and the points over them: a layout pass would
-  // draw every photo again, and those still waiting for their bitmap at full size.
-  function einsetzen(k) {
-    var r = reihen[k];
-    tc.save();
-    tc.setTransform(1, 0, 0, 1, 0, 0);
-    tc.beginPath();
-    tc.rect(0, r[0], t.width, r[1]);
-    tc.clip();
-    tc.drawImage(bild[k], 0, r[0]);
-    tc.setTransform(skala[0], 0, 0, skala[1], 0, 0);
-    vordergrund();
-    tc.restore();
-    gezeichnet[k] = true;
-    window.kmScharf++;
-    window.kmImFenster = imFenster();
   }
 
   // At a ratio such as 1.25 or 1.5 the canvas's place and size in CSS pixels fall between device
@@ -427,15 +381,6 @@
     }
   }
 
-  // Whether every photo in the window is drawn.
-  function imFenster() {
-    var oben = -t.getBoundingClientRect().top;
-    for (var k = 0; k < foto.length; k++)
-      if (!gezeichnet[k] && lage[k] + fh[k] / 2 > oben && lage[k] - fh[k] / 2 < oben + innerHeight)
-        return false;
-    return true;
-  }
-
   window.hintergrund = function () {
     var w = t.width,
       h = t.height,
@@ -450,27 +395,22 @@
     }
     tc.imageSmoothingQuality = "high";
     var scharf = 0;
-    gezeichnet = [];
     for (var k = 0, y = 0; k < foto.length; y += fh[k] + 1, k++) {
       // The photo's rows on the screen, from its top row to the gap below it.
       var oben = Math.round((y * hoch) / h),
         zeilen = Math.round(((y + fh[k]) * hoch) / h) - oben;
       soll[k] = b + "x" + zeilen;
       lage[k] = y + fh[k] / 2;
-      reihen[k] = [oben, zeilen];
-      var quelle = !bitmaps || direkt[k] ? foto[k] : bild[k];
-      if (!quelle || (quelle === foto[k] && !(foto[k].complete && foto[k].naturalWidth))) continue;
-      gezeichnet[k] = true;
-      if (quelle === foto[k] || fehlt(k)) tc.drawImage(quelle, 0, oben, b, zeilen);
+      if (!bitmaps || direkt[k]) tc.drawImage(foto[k], 0, oben, b, zeilen);
+      else if (!bild[k]) continue;
+      else if (fehlt(k)) tc.drawImage(bild[k], 0, oben, b, zeilen);
       else {
-        tc.drawImage(quelle, 0, oben);
+        tc.drawImage(bild[k], 0, oben);
         scharf++;
       }
     }
     window.kmScharf = scharf;
-    window.kmImFenster = imFenster();
-    skala = [b / w, hoch / h];
-    tc.setTransform(skala[0], 0, 0, skala[1], 0, 0);
+    tc.setTransform(b / w, 0, 0, hoch / h, 0, 0);
     einrasten(w, h, b, hoch);
     if (bitmaps) naechstes();
   };
