@@ -7,9 +7,10 @@
 // The bitmaps are decoded from the photos' bytes, a few at a time, and never kept at full size;
 // a layout pass draws them as they are instead of scaling every photo again (with twenty 24-MP
 // photos 5 ms instead of 28). Until its bitmap is there, a photo shows the last one it had.
-// Where the engine's own reduction does not filter, a JPEG is decoded at the eighth of its size
-// just above the one needed (ImageDecoder), so that no photo is ever held at its full 24 MP, and
-// the rest is Lanczos3 here, one photo after the other in short slices.
+// A JPEG goes through ImageDecoder where there is one: Firefox decodes it at its size, Chromium
+// at the eighth of its own just above, so that no photo is held at its full 24 MP. Where the
+// engine's reduction does not filter (Chromium, WebKitGTK), the rest is Lanczos3 here, one photo
+// after the other in short slices.
 /* global t, tc, foto, fh, anpassen */
 (function () {
   "use strict";
@@ -267,9 +268,11 @@
     return true;
   }
 
-  // A JPEG decoded at the eighth of its size just at or above b × h, which its DCT gives at little
-  // cost (ImageDecoder with a desired size); null where the engine cannot, or for a turned photo.
-  function imKleinen(k, d, b, h) {
+  // A JPEG decoded by ImageDecoder at a desired size: an engine that filters while it reduces
+  // (Firefox) gives b × h itself, several at once; Chromium gives the eighth of the photo's size
+  // at or below the one asked for, which its DCT gives at little cost, so it is asked for the one
+  // just at or above b × h. Null where the engine cannot, or for a turned photo.
+  function imKleinen(k, d, b, h, gut) {
     var nb = foto[k].naturalWidth,
       nh = foto[k].naturalHeight,
       dekoder;
@@ -279,8 +282,8 @@
       dekoder = new ImageDecoder({
         data: d.bytes,
         type: d.typ,
-        desiredWidth: Math.ceil((achtel * nb) / 8),
-        desiredHeight: Math.ceil((achtel * nh) / 8),
+        desiredWidth: gut ? b : Math.ceil((achtel * nb) / 8),
+        desiredHeight: gut ? h : Math.ceil((achtel * nh) / 8),
       });
       fertig(dekoder.decode());
     }).then(
@@ -298,28 +301,28 @@
     );
   }
 
-  // A bitmap of the photo at b × h pixels, decoded from its bytes. An engine that does not resize
-  // while decoding gives one of the photo's own size or a DCT eighth of it, reduced here and let go.
+  // A bitmap of the photo at b × h pixels, decoded from its bytes. What the engine gives larger
+  // (the photo's own size, a DCT eighth of it) is reduced here and let go.
   function dekodieren(k, b, h) {
     return Promise.resolve(filtert).then(function (gut) {
-      var d = bytes(k),
-        blob = function () {
-          return new Blob([d.bytes], { type: d.typ });
-        };
-      if (gut)
-        return createImageBitmap(blob(), { resizeWidth: b, resizeHeight: h, resizeQuality: "high" }).then(
-          function (voll) {
-            return voll.width === b && voll.height === h
-              ? voll
-              : nacheinander(selbstVerkleinern.bind(null, voll, b, h));
-          }
-        );
-      return Promise.resolve(imKleinen(k, d, b, h))
+      var d = bytes(k);
+      return Promise.resolve(imKleinen(k, d, b, h, gut))
         .then(function (q) {
-          return q || createImageBitmap(blob());
+          if (q) return q;
+          var blob = new Blob([d.bytes], { type: d.typ });
+          return gut
+            ? createImageBitmap(blob, { resizeWidth: b, resizeHeight: h, resizeQuality: "high" })
+            : createImageBitmap(blob);
         })
         .then(function (voll) {
-          return nacheinander(selbstVerkleinern.bind(null, voll, b, h));
+          var m = masse(voll);
+          if (m[0] !== b || m[1] !== h) return nacheinander(selbstVerkleinern.bind(null, voll, b, h));
+          return voll.copyTo
+            ? createImageBitmap(voll).then(function (fertig) {
+                voll.close();
+                return fertig;
+              })
+            : voll;
         });
     });
   }
