@@ -54,7 +54,7 @@ struct reihe
 };
 
 // One worker run: switch on for `dauer`, then off. Adds its delays to the rows.
-bool lauf(aufnahmestelle &stelle, uhr::duration dauer, reihe &bisStrom, reihe &bisErstesFrame, reihe &bisEnde,
+bool lauf(ton::aufnahmestelle &stelle, uhr::duration dauer, reihe &bisStrom, reihe &bisErstesFrame, reihe &bisEnde,
           reihe *bisKlang = nullptr)
 {
     auto a = stelle.neu();
@@ -66,9 +66,9 @@ bool lauf(aufnahmestelle &stelle, uhr::duration dauer, reihe &bisStrom, reihe &b
     a->abwarten(60s);
     if (a->aufnahmeFehlgeschlagen())
         return false;
-    const aufnahme::zeitpunkte m = a->messung();
+    const ton::aufnahme::zeitpunkte m = a->messung();
     // The first read returns when 1,024 frames have arrived: the first of them came one buffer earlier.
-    const auto puffer = std::chrono::duration_cast<uhr::duration>(std::chrono::duration<double>(double(pufferFrames) / abtastrate));
+    const auto puffer = std::chrono::duration_cast<uhr::duration>(std::chrono::duration<double>(double(ton::pufferFrames) / ton::abtastrate));
     bisStrom.werte.push_back(ms(m.stromLaeuft - m.gestartet));
     bisErstesFrame.werte.push_back(ms(m.ersterPuffer - puffer - m.gestartet));
     bisEnde.werte.push_back(ms(m.aufnahmeEnde - aus));
@@ -79,26 +79,26 @@ bool lauf(aufnahmestelle &stelle, uhr::duration dauer, reihe &bisStrom, reihe &b
 
 // 60 s that keep an encoder as busy as speech: a gliding voice with harmonics, syllable-like
 // loudness and some noise.
-klang sechzigSekunden()
+ton::klang sechzigSekunden()
 {
     std::mt19937 zufall(7);
     std::normal_distribution<double> rauschen(0.0, 0.02);
-    std::vector<qint16> s(size_t(60 * abtastrate));
+    std::vector<qint16> s(size_t(60 * ton::abtastrate));
     double phase = 0;
     for (size_t i = 0; i < s.size(); ++i) {
-        const double t = double(i) / abtastrate;
+        const double t = double(i) / ton::abtastrate;
         const double grund = 140.0 + 40.0 * std::sin(2 * std::numbers::pi * 0.7 * t);
-        phase += 2 * std::numbers::pi * grund / abtastrate;
+        phase += 2 * std::numbers::pi * grund / ton::abtastrate;
         const double silbe = std::max(0.0, std::sin(2 * std::numbers::pi * 4.0 * t));
         double x = 0;
         for (int h = 1; h <= 8; ++h)
             x += std::sin(h * phase) / h;
         s[i] = qint16(std::clamp(10000.0 * (silbe * x * 0.5 + rauschen(zufall)), -32768.0, 32767.0));
     }
-    return normalisiert(std::move(s));
+    return ton::normalisiert(std::move(s));
 }
 
-QByteArray wav(const klang &k)
+QByteArray wav(const ton::klang &k)
 {
     const auto n = quint32(k.samples.size() * 2);
     QByteArray b;
@@ -110,8 +110,8 @@ QByteArray wav(const klang &k)
     u32(16);
     u16(1);
     u16(1);
-    u32(quint32(abtastrate));
-    u32(quint32(abtastrate * 2));
+    u32(quint32(ton::abtastrate));
+    u32(quint32(ton::abtastrate * 2));
     u16(2);
     u16(16);
     b.append("data");
@@ -126,19 +126,19 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int laeufe = 15;
-    aufnahmestelle stelle;
+    ton::aufnahmestelle stelle;
 
     // Without the library held, each worker initialises PortAudio from scratch.
     reihe ohneStrom, ohneErstes, ohneEnde;
     for (int i = 0; i < 3; ++i)
         if (!lauf(stelle, 400ms, ohneStrom, ohneErstes, ohneEnde)) {
-            std::printf("Keine Aufnahme möglich: %s\n", qPrintable(probeaufnehmen().satz()));
+            std::printf("Keine Aufnahme möglich: %s\n", qPrintable(ton::probeaufnehmen().satz()));
             return 1;
         }
 
     QElapsedTimer init;
     init.start();
-    audiosystem audio;
+    ton::audiosystem audio;
     const double ctorMs = double(init.nsecsElapsed()) / 1e6;
     if (!audio.bereit())
         return 1;
@@ -160,16 +160,16 @@ int main(int argc, char **argv)
         b.fill(Qt::gray);
         if (!b.save(bild))
             return 1;
-        arbeitssitzung s(fotolisteLaden({bild}, nullptr), QString());
-        const spaltenansicht v = spaltenansicht::von(s.zustand().f, 1344);
-        const auto puffer = std::chrono::duration_cast<uhr::duration>(std::chrono::duration<double>(double(pufferFrames) / abtastrate));
+        ablauf::arbeitssitzung s(bild::fotolisteLaden({bild}, nullptr), QString());
+        const modell::spaltenansicht v = modell::spaltenansicht::von(s.zustand().f, 1344);
+        const auto puffer = std::chrono::duration_cast<uhr::duration>(std::chrono::duration<double>(double(ton::pufferFrames) / ton::abtastrate));
         for (int i = 0; i < laeufe; ++i) {
             const auto gedrueckt = uhr::now();
-            if (!s.druecken(linkeTaste::strg, v, 80 + 80 * i, 300))
+            if (!s.druecken(basis::linkeTaste::strg, v, 80 + 80 * i, 300))
                 return 1;
             std::this_thread::sleep_for(300ms);
-            s.loslassen(linkeTaste::strg);
-            const std::shared_ptr<aufnahme> a = arbeiterVon(s.zustand().p.aufnahme(i));
+            s.loslassen(basis::linkeTaste::strg);
+            const std::shared_ptr<ton::aufnahme> a = ablauf::arbeiterVon(s.zustand().p.aufnahme(i));
             if (!a || !a->abwarten(60s) || a->aufnahmeFehlgeschlagen())
                 return 1;
             taste.werte.push_back(ms(a->messung().ersterPuffer - puffer - gedrueckt));
@@ -187,7 +187,7 @@ int main(int argc, char **argv)
     taste.drucken("key pressed (session) -> first captured frame");
 
     // Encoding: our pipe to the converter against ffmpeg encoding the same WAV file.
-    const klang k = sechzigSekunden();
+    const ton::klang k = sechzigSekunden();
     QTemporaryDir ordner;
     QFile datei(ordner.filePath("sechzig.wav"));
     if (!datei.open(QIODevice::WriteOnly) || datei.write(wav(k)) < 0)
@@ -198,7 +198,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer u;
         u.start();
-        const ergebnis<QByteArray> r = alsMp3(k, QString(), 60s);
+        const basis::ergebnis<QByteArray> r = ton::alsMp3(k, QString(), 60s);
         unser.werte.push_back(double(u.nsecsElapsed()) / 1e6);
         if (!r) {
             std::printf("Kodieren fehlgeschlagen: %s\n", qPrintable(r.satz()));

@@ -22,7 +22,7 @@
 
 QStringList benchFotos(int anzahl, int breite, int hoehe)
 {
-    bildbibliothek::sicherstellen();
+    bild::bildbibliothek::sicherstellen();
     const QString ordner = QStringLiteral("/tmp/klangmal-bench-%1x%2").arg(breite).arg(hoehe);
     QDir().mkpath(ordner);
     QStringList pfade;
@@ -78,7 +78,7 @@ QString benchPdf(const QStringList &bilder, const QString &name)
 
 QString benchPng(int breite, int hoehe)
 {
-    bildbibliothek::sicherstellen();
+    bild::bildbibliothek::sicherstellen();
     const QString pfad = QStringLiteral("/tmp/klangmal-bench-png-%1x%2.png").arg(breite).arg(hoehe);
     if (!QFileInfo::exists(pfad)) {
         vips::VImage x = vips::VImage::xyz(breite, hoehe);
@@ -94,7 +94,7 @@ QString benchPng(int breite, int hoehe)
 
 QStringList winzigeBilder(int anzahl)
 {
-    bildbibliothek::sicherstellen();
+    bild::bildbibliothek::sicherstellen();
     const QString ordner = QStringLiteral("/tmp/klangmal-bench-winzig");
     QDir().mkpath(ordner);
     QStringList pfade;
@@ -159,11 +159,11 @@ QStringList benchFotosBis(qint64 bytes)
 
 QByteArray minuteMp3()
 {
-    klang minute;
-    minute.samples.resize(std::size_t(60 * abtastrate));
+    ton::klang minute;
+    minute.samples.resize(std::size_t(60 * ton::abtastrate));
     for (std::size_t i = 0; i < minute.samples.size(); ++i)
-        minute.samples[i] = qint16(8000 * std::sin(2 * M_PI * 220 * double(i) / abtastrate) * std::sin(M_PI * double(i) / abtastrate));
-    const ergebnis<QByteArray> mp3 = alsMp3(minute, QString(), std::chrono::seconds(60));
+        minute.samples[i] = qint16(8000 * std::sin(2 * M_PI * 220 * double(i) / ton::abtastrate) * std::sin(M_PI * double(i) / ton::abtastrate));
+    const basis::ergebnis<QByteArray> mp3 = ton::alsMp3(minute, QString(), std::chrono::seconds(60));
     if (!mp3)
         std::fprintf(stderr, "MP3: %s\n", qPrintable(mp3.satz()));
     return mp3 ? *mp3 : QByteArray();
@@ -177,7 +177,7 @@ std::vector<QByteArray> datenUrlsDekodieren(const QByteArray &text)
         const qsizetype bis = text.indexOf('"', von);
         QByteArray bytes;
         bytes.reserve((bis - von) / 4 * 3);
-        base64::leser l(bytes, qint64(1) << 40);
+        seite::base64::leser l(bytes, qint64(1) << 40);
         l.nehmen(text.constData() + von, bis - von);
         l.beenden();
         daten.push_back(std::move(bytes));

@@ -36,7 +36,7 @@ QByteArray lesen(const QString &pfad)
 QByteArray ersteFassung(const QByteArray &seite)
 {
     const QByteArray golden = lesen(QStringLiteral(KLANGMAL_QUELLEN "/tests/seite/golden/fassung1/ein_foto_ohne_punkte.html"));
-    const qsizetype a = empfaengerteilAnfang(golden), b = empfaengerteilAnfang(seite);
+    const qsizetype a = seite::empfaengerteilAnfang(golden), b = seite::empfaengerteilAnfang(seite);
     QByteArray alt = golden.sliced(a, golden.indexOf("</body>", a) - a);
     const QByteArray neu = seite.sliced(b, seite.indexOf("</body>", b) - b);
     for (const QByteArray anfang : {"var kmFoto = ", "var kmFarbe = ", "var kmDauer = "}) {
@@ -51,12 +51,12 @@ QByteArray ersteFassung(const QByteArray &seite)
 
 QJsonObject messen(const QString &seite)
 {
-    kindauftrag a;
+    basis::kindauftrag a;
     a.wer = QStringLiteral("Die Messung im Browser");
     a.programm = QStringLiteral("node");
     a.argumente = {QStringLiteral(KLANGMAL_QUELLEN "/bench/empfaenger_messen.mjs"), seite};
     a.frist = std::chrono::minutes(5);
-    ergebnis<QByteArray> aus = kindprozessAusfuehren(a).alsErgebnis();
+    basis::ergebnis<QByteArray> aus = basis::kindprozessAusfuehren(a).alsErgebnis();
     if (!aus) {
         std::fprintf(stderr, "%s\n", qPrintable(aus.satz()));
         return {};
@@ -72,17 +72,17 @@ int main(int argc, char **argv)
     const int anzahl = argc > 1 ? std::atoi(argv[1]) : 20;
     QTemporaryDir ordner;
     const QStringList pfade = benchFotos(anzahl);
-    std::vector<fotoliste::unbrauchbar> fehler;
-    const fotoliste f = fotolisteLaden(pfade, &fehler);
+    std::vector<modell::fotoliste::unbrauchbar> fehler;
+    const modell::fotoliste f = bild::fotolisteLaden(pfade, &fehler);
     const QByteArray mp3 = minuteMp3();
     if (!fehler.empty() || mp3.isEmpty())
         return 1;
-    std::vector<seitenpunkt> punkte;
+    std::vector<seite::seitenpunkt> punkte;
     for (int i = 0; i < anzahl; ++i)
         punkte.push_back({{i, 0.5, 0.5, QStringLiteral("#a00000")}, mp3});
     const QString nachher = ordner.filePath(QStringLiteral("nachher.html"));
     const QString vorher = ordner.filePath(QStringLiteral("vorher.html"));
-    if (!seiteSpeichern(nachher, seitenfotos(f), punkte, zeilenende::lf))
+    if (!ablauf::seiteSpeichern(nachher, seite::seitenfotos(f), punkte, seite::zeilenende::lf))
         return 1;
     QFile alt(vorher);
     if (!alt.open(QIODevice::WriteOnly) || alt.write(ersteFassung(lesen(nachher))) < 0)

@@ -23,16 +23,16 @@ int main(int argc, char **argv)
     const int n = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const QStringList zwei = benchFotos(2);
     const QStringList dazu = benchFotos(200);
-    (void)fotolisteLaden(dazu, nullptr); // the page cache holds them for every run alike
+    (void)bild::fotolisteLaden(dazu, nullptr); // the page cache holds them for every run alike
 
     std::vector<double> start, hinzu, luecken;
     for (int lauf = 0; lauf < n; ++lauf) {
         QElapsedTimer uhr;
         uhr.start();
-        (void)fotolisteLaden(dazu, nullptr);
+        (void)bild::fotolisteLaden(dazu, nullptr);
         start.push_back(uhr.nsecsElapsed() / 1e6);
 
-        arbeitsfenster w(fotolisteLaden(zwei, nullptr), QString(), QSize(1920, 1080));
+        fenster::arbeitsfenster w(bild::fotolisteLaden(zwei, nullptr), QString(), QSize(1920, 1080));
         if (!fensterZeigen(w))
             return 1;
         warteBisRuhig(30000);
@@ -44,7 +44,7 @@ int main(int argc, char **argv)
             luecke = std::max(luecke, takt.nsecsElapsed() / 1e6);
             takt.restart();
         });
-        QSignalSpy neu(&w.ablauf(), &arbeitssitzung::fotosHinzugefuegt);
+        QSignalSpy neu(&w.ablauf(), &ablauf::arbeitssitzung::fotosHinzugefuegt);
         waechter.start();
         QTest::qWait(50);
         luecke = 0;

@@ -27,12 +27,12 @@ int main(int argc, char **argv)
 
     std::vector<double> uebergabe, aufDerPlatte, grundlinie;
     for (int r = 0; r < runden; ++r) {
-        journalschreiber j(ordner.path(), {{QStringLiteral("/bilder/a.jpg"), 4200000, 0, 1, 0}});
-        j.punkt({{0, 0.5, 0.5, rotDunkel}, quint64(r), mp3, {}}); // the file exists from here
+        erhalt::journalschreiber j(ordner.path(), {{QStringLiteral("/bilder/a.jpg"), 4200000, 0, 1, 0}});
+        j.punkt({{0, 0.5, 0.5, modell::rotDunkel}, quint64(r), mp3, {}}); // the file exists from here
         j.abwarten();
         QElapsedTimer t;
         t.start();
-        j.punkt({{0, 0.25, 0.75, rotDunkel}, quint64(r + 1000), mp3, {}});
+        j.punkt({{0, 0.25, 0.75, modell::rotDunkel}, quint64(r + 1000), mp3, {}});
         uebergabe.push_back(double(t.nsecsElapsed()) / 1e6);
         j.abwarten();
         aufDerPlatte.push_back(double(t.nsecsElapsed()) / 1e6);

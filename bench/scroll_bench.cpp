@@ -30,19 +30,19 @@
 
 namespace {
 
-bool sichtbareScharf(arbeitsfenster &w)
+bool sichtbareScharf(fenster::arbeitsfenster &w)
 {
     const std::vector<int> sichtbar = w.flaeche().sichtbareFotos();
     return std::all_of(sichtbar.begin(), sichtbar.end(), [&](int k) { return w.bilder().scharf(k); });
 }
 
 // A photo in view for which nothing at all can be drawn (it would show as an empty band).
-int leerImBild(arbeitsfenster &w)
+int leerImBild(fenster::arbeitsfenster &w)
 {
     int leer = 0;
     for (int k : w.flaeche().sichtbareFotos()) {
 #ifdef MIT_VORSCHAU
-        const bildspeicher::darstellung &d = w.bilder().bild(k);
+        const bild::bildspeicher::darstellung &d = w.bilder().bild(k);
         leer += d.scharf.isNull() && d.vorschau.isNull();
 #else
         leer += w.bilder().bild(k).isNull();
@@ -55,7 +55,7 @@ int fuenfzig()
 {
     const QStringList pfade = benchFotos(50);
 
-    arbeitsfenster w(fotolisteLaden(pfade, nullptr), QString(), QSize(1920, 1080));
+    fenster::arbeitsfenster w(bild::fotolisteLaden(pfade, nullptr), QString(), QSize(1920, 1080));
     if (!fensterZeigen(w))
         return 1;
     QElapsedTimer uhr;
@@ -121,7 +121,7 @@ int fuenfzig()
 int zweihundert()
 {
     const QStringList pfade = benchFotos(200);
-    arbeitsfenster w(fotolisteLaden(pfade, nullptr), QString(), QSize(1920, 1080));
+    fenster::arbeitsfenster w(bild::fotolisteLaden(pfade, nullptr), QString(), QSize(1920, 1080));
     if (!fensterZeigen(w))
         return 1;
     // Held from the start, as a reviewer who goes straight through the shoot: the key repeats 25

@@ -70,12 +70,12 @@ messung lesen(const QString &pfad, int *fotos, int *punkte, QString *meldung)
     uhr.start();
     messung m;
     {
-        const ergebnis<geleseneseite> s = seiteLesen(pfad);
+        const basis::ergebnis<seite::geleseneseite> s = seite::seiteLesen(pfad);
         m.sekunden = uhr.nsecsElapsed() / 1e9;
-        const geleseneseite seite = s ? *s : geleseneseite{};
-        for (const gelesenesfoto &f : seite.fotos)
+        const seite::geleseneseite seite = s ? *s : seite::geleseneseite{};
+        for (const seite::gelesenesfoto &f : seite.fotos)
             m.bytes += f.bytes.groesse();
-        for (const gelesenerpunkt &p : seite.punkte)
+        for (const seite::gelesenerpunkt &p : seite.punkte)
             m.bytes += p.mp3.size();
         *fotos = int(seite.fotos.size());
         *punkte = int(seite.punkte.size());
@@ -94,22 +94,22 @@ int main(int argc, char **argv)
 
     // The page of the save benchmark: about 200 MB of photos, twenty one-minute recordings.
     QStringList pfade = benchFotosBis(ziel);
-    std::vector<seitenfoto> fotos;
+    std::vector<seite::seitenfoto> fotos;
     {
-        const fotoliste f = fotolisteLaden(pfade, nullptr);
-        fotos = seitenfotos(f);
+        const modell::fotoliste f = bild::fotolisteLaden(pfade, nullptr);
+        fotos = seite::seitenfotos(f);
     }
     const QByteArray mp3 = minuteMp3();
     if (mp3.isEmpty())
         return 1;
-    std::vector<seitenpunkt> punkte;
+    std::vector<seite::seitenpunkt> punkte;
     for (int i = 0; i < 20; ++i)
-        punkte.push_back({{i % int(fotos.size()), (i + 1) / 21.0, 0.5, i % 2 ? gruenDunkel : rotDunkel},
+        punkte.push_back({{i % int(fotos.size()), (i + 1) / 21.0, 0.5, i % 2 ? modell::gruenDunkel : modell::rotDunkel},
                           mp3 + QByteArray(1, char(i))});
 
     QTemporaryDir ordner(QDir::currentPath() + QStringLiteral("/seitenlesen-bench-XXXXXX"));
     const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
-    const auto gespeichert = seiteSpeichern(seite, fotos, punkte, zeilenende::lf);
+    const auto gespeichert = ablauf::seiteSpeichern(seite, fotos, punkte, seite::zeilenende::lf);
     if (!gespeichert) {
         std::fprintf(stderr, "%s\n", qPrintable(gespeichert.satz()));
         return 1;

@@ -59,7 +59,7 @@ int grundlinie(const QString &pfad)
 
 // Child: the working window from the words, as the start opens it; the time until its first frame
 // shows the photos in view sharp, the peak memory once the store has made every display copy it keeps.
-int fenster(int argc, char **argv, const QStringList &woerter)
+int fensterlauf(int argc, char **argv, const QStringList &woerter)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -67,12 +67,12 @@ int fenster(int argc, char **argv, const QStringList &woerter)
     qputenv("XDG_DATA_HOME", daten.path().toLocal8Bit());
     QElapsedTimer uhr;
     uhr.start();
-    startquellen q = quellenOeffnen(woerter).result();
+    ablauf::startquellen q = ablauf::quellenOeffnen(woerter).result();
     if (!q.fehler.empty() || q.fotos.foto.empty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(startmeldung(q, q.fotos.foto.empty())));
+        std::fprintf(stderr, "%s\n", qPrintable(ablauf::startmeldung(q, q.fotos.foto.empty())));
         return 1;
     }
-    arbeitsfenster w(std::move(q.fotos), QString(), QSize(1920, 1080), std::move(q.beginn));
+    fenster::arbeitsfenster w(std::move(q.fotos), QString(), QSize(1920, 1080), std::move(q.beginn));
     if (!fensterZeigen(w))
         return 1;
     w.flaeche().repaint();
@@ -137,7 +137,7 @@ int main(int argc, char **argv)
         QStringList woerter;
         for (int i = 2; i < argc; ++i)
             woerter << QString::fromLocal8Bit(argv[i]);
-        return fenster(1, argv, woerter);
+        return fensterlauf(1, argv, woerter);
     }
 
     QCoreApplication app(argc, argv);
@@ -152,15 +152,15 @@ int main(int argc, char **argv)
     const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
     qint64 aufnahmeBytes = 0;
     {
-        const fotoliste f = fotolisteLaden(pfade, nullptr);
-        std::vector<seitenpunkt> punkte;
+        const modell::fotoliste f = bild::fotolisteLaden(pfade, nullptr);
+        std::vector<seite::seitenpunkt> punkte;
         for (int i = 0; i < 20; ++i) {
             const QByteArray eigene = mp3 + QByteArray(1, char(i));
             aufnahmeBytes += eigene.size();
-            punkte.push_back({{i % int(f.foto.size()), (i + 1) / 21.0, 0.5, i % 2 ? gruenDunkel : rotDunkel},
+            punkte.push_back({{i % int(f.foto.size()), (i + 1) / 21.0, 0.5, i % 2 ? modell::gruenDunkel : modell::rotDunkel},
                               eigene});
         }
-        const auto e = seiteSpeichern(seite, seitenfotos(f), punkte, zeilenende::lf);
+        const auto e = ablauf::seiteSpeichern(seite, seite::seitenfotos(f), punkte, seite::zeilenende::lf);
         if (!e) {
             std::fprintf(stderr, "%s\n", qPrintable(e.satz()));
             return 1;

@@ -73,22 +73,22 @@ int main(int argc, char **argv)
 
     // Photos as the program opens them, about 200 MB of files; the page reads them while it is written.
     QStringList pfade = benchFotosBis(ziel);
-    fotoliste f = fotolisteLaden(pfade, nullptr);
+    modell::fotoliste f = bild::fotolisteLaden(pfade, nullptr);
     qint64 fotobytes = 0;
-    for (const foto &b : f.foto)
+    for (const modell::foto &b : f.foto)
         fotobytes += QFileInfo(b.datei).size();
 
     // Twenty one-minute recordings through the real converter, each its own copy as each worker holds one.
     const QByteArray mp3 = minuteMp3();
     if (mp3.isEmpty())
         return 1;
-    std::vector<aufnahmestand> toene(20);
+    std::vector<ton::aufnahmestand> toene(20);
     std::vector<QString> namen;
-    punkteliste p;
+    modell::punkteliste p;
     for (int i = 0; i < 20; ++i) {
         toene[std::size_t(i)].mp3 = mp3 + QByteArray(1, char(i));
         namen.push_back(QStringLiteral("Punkt %1").arg(i + 1));
-        p.anhaengen({i % int(f.foto.size()), (i + 1) / 21.0, 0.5, i % 2 ? gruenDunkel : rotDunkel}, nullptr);
+        p.anhaengen({i % int(f.foto.size()), (i + 1) / 21.0, 0.5, i % 2 ? modell::gruenDunkel : modell::rotDunkel}, nullptr);
     }
 
     QTemporaryDir ordner(QDir::currentPath() + QStringLiteral("/speichern-bench-XXXXXX"));
@@ -106,8 +106,8 @@ int main(int argc, char **argv)
         QElapsedTimer uhr;
         uhr.start();
         // Everything key s does once the workers have ended.
-        const ergebnis<seitentoene> t = toeneBeschaffen(toene, namen, QString(), 60s);
-        const ergebnis<journalquelle> e = t ? seiteSpeichern(seite, seitenfotos(f), seitenpunkte(p, t->mp3s), zeilenende::lf) : t.fehler();
+        const basis::ergebnis<ablauf::seitentoene> t = ablauf::toeneBeschaffen(toene, namen, QString(), 60s);
+        const basis::ergebnis<erhalt::journalquelle> e = t ? ablauf::seiteSpeichern(seite, seite::seitenfotos(f), ablauf::seitenpunkte(p, t->mp3s), seite::zeilenende::lf) : t.fehler();
         zeiten.push_back(uhr.nsecsElapsed() / 1e9);
         wachstum.push_back(messer.beenden() - rssVorher);
         if (!e) {
@@ -130,18 +130,18 @@ int main(int argc, char **argv)
         // Where the time goes: the formats, and the Base64 text alone (into memory).
         QElapsedTimer uhr;
         uhr.start();
-        const std::vector<seitenfoto> sf = seitenfotos(f);
+        const std::vector<seite::seitenfoto> sf = seite::seitenfotos(f);
         const double formate = uhr.nsecsElapsed() / 1e9;
-        std::vector<char> puffer(base64::laenge(3 * 65536));
+        std::vector<char> puffer(seite::base64::laenge(3 * 65536));
         std::vector<QByteArray> dateien;
-        for (const foto &b : f.foto) {
+        for (const modell::foto &b : f.foto) {
             QFile d(b.datei);
             dateien.push_back(d.open(QIODevice::ReadOnly) ? d.readAll() : QByteArray());
         }
         uhr.restart();
         for (const QByteArray &b : dateien)
             for (qsizetype von = 0; von < b.size(); von += 3 * 65536)
-                base64::kodieren(b.constData() + von, std::size_t(std::min<qsizetype>(3 * 65536, b.size() - von)), puffer.data());
+                seite::base64::kodieren(b.constData() + von, std::size_t(std::min<qsizetype>(3 * 65536, b.size() - von)), puffer.data());
         const double kodieren = uhr.nsecsElapsed() / 1e9;
         std::printf("davon Formate erkennen: %.3f s; Base64 allein: %.3f s (%.2f GB/s)\n", formate, kodieren, fotobytes / kodieren / 1e9);
     }

@@ -59,7 +59,7 @@ QStringList bilderFuer(const QString &name)
     return winzigeBilder(1000);
 }
 
-bool sichtbareScharf(arbeitsfenster &w)
+bool sichtbareScharf(fenster::arbeitsfenster &w)
 {
     const std::vector<int> sichtbar = w.flaeche().sichtbareFotos();
     return std::all_of(sichtbar.begin(), sichtbar.end(), [&](int k) { return w.bilder().scharf(k); });
@@ -74,9 +74,9 @@ int einFall(const QString &name)
 
     QElapsedTimer uhr;
     uhr.start();
-    fotoliste fotos = fotolisteLaden(pfade, nullptr);
+    modell::fotoliste fotos = bild::fotolisteLaden(pfade, nullptr);
     const double oeffnen = uhr.nsecsElapsed() / 1e6;
-    arbeitsfenster w(std::move(fotos), QString(), QSize(1920, 1080));
+    fenster::arbeitsfenster w(std::move(fotos), QString(), QSize(1920, 1080));
     if (!fensterZeigen(w))
         return 1;
     w.flaeche().repaint();

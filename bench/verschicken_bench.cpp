@@ -29,7 +29,7 @@ namespace {
 
 QStringList telefonfotos()
 {
-    bildbibliothek::sicherstellen();
+    bild::bildbibliothek::sicherstellen();
     const QString ordner = QStringLiteral("/tmp/klangmal-bench-telefon");
     QDir().mkpath(ordner);
     const char *tapeten[] = {"Autumn", "BytheWater", "ColdRipple", "EveningGlow", "FallenLeaf", "Path"};
@@ -63,31 +63,31 @@ int messen(int argc, char **argv)
 {
     const int laeufe = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const QStringList pfade = telefonfotos();
-    const fotoliste f = fotolisteLaden(pfade, nullptr);
+    const modell::fotoliste f = bild::fotolisteLaden(pfade, nullptr);
     qint64 fotobytes = 0;
     for (const QString &p : pfade)
         fotobytes += QFileInfo(p).size();
     const QByteArray mp3 = minuteMp3();
     if (mp3.isEmpty() || f.foto.size() != 12)
         return 1;
-    std::vector<seitenpunkt> punkte;
+    std::vector<seite::seitenpunkt> punkte;
     for (int i = 0; i < 10; ++i)
-        punkte.push_back({{i % 12, (i + 1) / 11.0, 0.5, i % 2 ? gruenDunkel : rotDunkel}, mp3 + QByteArray(1, char(i))});
+        punkte.push_back({{i % 12, (i + 1) / 11.0, 0.5, i % 2 ? modell::gruenDunkel : modell::rotDunkel}, mp3 + QByteArray(1, char(i))});
 
     QTemporaryDir ordner(QDir::currentPath() + QStringLiteral("/verschicken-bench-XXXXXX"));
     const QString voll = ordner.filePath(QStringLiteral("feedback.html"));
     const QString klein = ordner.filePath(QStringLiteral("feedback-klein.html"));
     std::vector<double> zeitVoll, zeitKlein;
     qint64 groesseVoll = 0, groesseKlein = 0;
-    std::vector<seitenfoto> versand;
+    std::vector<seite::seitenfoto> versand;
     for (int runde = 0; runde < laeufe; ++runde) {
         QElapsedTimer uhr;
         uhr.start();
-        const ergebnis<journalquelle> v = seiteSpeichern(voll, seitenfotos(f), punkte, zeilenende::lf);
+        const basis::ergebnis<erhalt::journalquelle> v = ablauf::seiteSpeichern(voll, seite::seitenfotos(f), punkte, seite::zeilenende::lf);
         zeitVoll.push_back(uhr.nsecsElapsed() / 1e9);
         uhr.restart();
-        ergebnis<std::vector<seitenfoto>> fotos = versandfotos(f);
-        const ergebnis<journalquelle> k = fotos ? seiteSpeichern(klein, *fotos, punkte, zeilenende::lf) : fotos.fehler();
+        basis::ergebnis<std::vector<seite::seitenfoto>> fotos = ablauf::versandfotos(f);
+        const basis::ergebnis<erhalt::journalquelle> k = fotos ? ablauf::seiteSpeichern(klein, *fotos, punkte, seite::zeilenende::lf) : fotos.fehler();
         zeitKlein.push_back(uhr.nsecsElapsed() / 1e9);
         if (!v || !k) {
             std::fprintf(stderr, "%s\n", qPrintable(v ? k.satz() : v.satz()));

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+namespace ablauf {
+
 namespace {
 
 QString liste(const QStringList &namen)
@@ -26,7 +28,7 @@ abgelegt ablageAuswerten(const QList<QUrl> &urls)
             continue;
         }
         const QString pfad = url.toLocalFile();
-        if (dateiartVon(pfad) == dateiart::ordner)
+        if (basis::dateiartVon(pfad) == basis::dateiart::ordner)
             ordner << QDir::toNativeSeparators(pfad);
         else
             a.pfade << pfad; // a file gone meanwhile is named when it is opened, as at the start
@@ -69,3 +71,5 @@ QString speichernFilter()
 {
     return QStringLiteral("Feedback-Seite (%1)").arg(muster({"html", "htm"}));
 }
+
+} // namespace ablauf

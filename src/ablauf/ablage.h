@@ -8,6 +8,8 @@
 // The ways files come in besides the command line: what a drop brings and what the file dialogs
 // offer. Decided here, without a widget; the windows only hand over what they got.
 
+namespace ablauf {
+
 // A drop: the local files it named, in its order, and one German message for what it named that
 // cannot be opened (a folder, an address that is no local file); empty when there is nothing.
 struct abgelegt
@@ -22,3 +24,5 @@ QStringList oeffnenFilter();
 // The save dialog's filter and the ending it adds to a name without one.
 QString speichernFilter();
 inline constexpr auto seitenendung = u"html";
+
+} // namespace ablauf

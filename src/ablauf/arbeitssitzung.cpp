@@ -16,11 +16,13 @@
 #include <QFileInfo>
 #include <QLocale>
 
+namespace ablauf {
+
 namespace {
 
-aufnahme::einstellungen mitKonverter(const QString &konverter)
+ton::aufnahme::einstellungen mitKonverter(const QString &konverter)
 {
-    aufnahme::einstellungen e;
+    ton::aufnahme::einstellungen e;
     e.konverter = konverter;
     return e;
 }
@@ -32,13 +34,13 @@ constexpr quint64 keinPunkt = ~quint64(0);
 
 } // namespace
 
-arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzungsbeginn beginn, QObject *eltern)
+arbeitssitzung::arbeitssitzung(modell::fotoliste fotos, const QString &konverter, erhalt::sitzungsbeginn beginn, QObject *eltern)
     : QObject(eltern), konverter(konverter),
       // Told on the player's thread, shown on this one: a sound server that does not answer
       // holds up the player's thread alone.
       spieler([this](const QString &text) {
           QMetaObject::invokeMethod(this, [this, text] {
-              fehlerMelden(text);
+              basis::fehlerMelden(text);
               stoerungZeigen(text);
           }, Qt::QueuedConnection);
       }),
@@ -48,11 +50,11 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzun
     s.f = std::move(fotos);
 
     s.neueAufnahme = [this] {
-        aufnahme::einstellungen e = mitKonverter(this->konverter);
+        ton::aufnahme::einstellungen e = mitKonverter(this->konverter);
         e.grenze = grenzePuffer;
         return laufendeAufnahme(aufnahmen.neu(e));
     };
-    s.abspielen = [this](const std::shared_ptr<aufnahmegriff> &g) { wiedergabe.abspielen(g); };
+    s.abspielen = [this](const std::shared_ptr<modell::aufnahmegriff> &g) { wiedergabe.abspielen(g); };
     // The player tells no end of its own: while it plays, it is asked ten times a second.
     anzeigeuhr.setInterval(100);
     connect(&anzeigeuhr, &QTimer::timeout, this, &arbeitssitzung::anzeigeErneuern);
@@ -69,16 +71,16 @@ arbeitssitzung::arbeitssitzung(fotoliste fotos, const QString &konverter, sitzun
 
     // What the workers report comes back to this thread: a silent recording is told, a finished
     // one goes into the recovery journal.
-    connect(&aufnahmen, &aufnahmestelle::gemeldet, this, &arbeitssitzung::aufnahmeGemeldet);
-    journal = std::make_unique<sitzungsjournal>(journalordner(), &aufnahmeLesen);
+    connect(&aufnahmen, &ton::aufnahmestelle::gemeldet, this, &arbeitssitzung::aufnahmeGemeldet);
+    journal = std::make_unique<erhalt::sitzungsjournal>(erhalt::journalordner(), &aufnahmeLesen);
     // Told on the journal's thread; shown on this one.
-    connect(&journal->schreiber(), &journalschreiber::gescheitert, this,
+    connect(&journal->schreiber(), &erhalt::journalschreiber::gescheitert, this,
             [this](const QString &text) { Q_EMIT meldung(meldungsart::warnung, text); }, Qt::QueuedConnection);
     const bool nieGespeichert = beginn.ungespeichert;
     // A page's recordings are decoded at their first w: a page of long comments is held as MP3 only.
-    for (aenderung &a : journal->beginnen(
-        s, std::move(beginn), [this](const journalpunkt &p) { return griff(aufnahmen.wiederhergestellt(p.mp3, p.pcm)); },
-        [this](const journalpunkt &p) { return quellgriff(p); }))
+    for (modell::aenderung &a : journal->beginnen(
+        s, std::move(beginn), [this](const erhalt::journalpunkt &p) { return griff(aufnahmen.wiederhergestellt(p.mp3, p.pcm)); },
+        [this](const erhalt::journalpunkt &p) { return quellgriff(p); }))
         geschichte.neu(std::move(a)); // an undo brings back what was removed before a crash
     gespeicherterStand = nieGespeichert ? ~quint64(0) : s.p.stand();
     angeforderterStand = gespeicherterStand;
@@ -101,7 +103,7 @@ arbeitssitzung::~arbeitssitzung()
 
 void arbeitssitzung::probeaufnahme()
 {
-    aufnahmen.probeaufnahme().then(this, [this](const ergebnis<void> &e) {
+    aufnahmen.probeaufnahme().then(this, [this](const basis::ergebnis<void> &e) {
         if (!e)
             Q_EMIT hinweis(keinMikrofonText, keinPunkt);
     });
@@ -119,7 +121,7 @@ void arbeitssitzung::stoerungZeigen(const QString &text)
     Q_EMIT hinweis(text, keinPunkt);
 }
 
-void arbeitssitzung::abspielen(std::shared_ptr<const klang> ton)
+void arbeitssitzung::abspielen(std::shared_ptr<const ton::klang> ton)
 {
     std::optional<quint64> punkt;
     for (int i = 0; i < s.p.anzahl() && !punkt; ++i)
@@ -135,7 +137,7 @@ void arbeitssitzung::abspielen(std::shared_ptr<const klang> ton)
 
 void arbeitssitzung::anzeigeErneuern()
 {
-    const std::optional<laufendeaufnahme> l = s.p.laufend();
+    const std::optional<modell::laufendeaufnahme> l = s.p.laufend();
     const int i = l ? s.p.nummerVon(l->kennung) : -1;
     if (i < 0) {
         anzeigeuhr.stop();
@@ -146,7 +148,7 @@ void arbeitssitzung::anzeigeErneuern()
         return;
     }
     const auto a = arbeiterVon(s.p.aufnahme(i));
-    s.anzeige = aufnahmeanzeige{l->kennung, seitDruck.elapsed(), a ? a->pegel() : 0.0};
+    s.anzeige = modell::aufnahmeanzeige{l->kennung, seitDruck.elapsed(), a ? a->pegel() : 0.0};
     Q_EMIT neuZeichnen();
 }
 
@@ -169,7 +171,7 @@ bool arbeitssitzung::ungespeichert() const
     return s.p.stand() != gespeicherterStand || s.f.foto.size() != gespeicherteFotos || seiteVerloren();
 }
 
-std::shared_ptr<aufnahmegriff> arbeitssitzung::quellgriff(const journalpunkt &p)
+std::shared_ptr<modell::aufnahmegriff> arbeitssitzung::quellgriff(const erhalt::journalpunkt &p)
 {
     // A page's recording: decoded at its first w; one only in the journal (PCM): encoded again.
     return griff(p.mp3.isEmpty() ? aufnahmen.wiederhergestellt(p.mp3, p.pcm) : aufnahmen.seitenaufnahme(p.mp3));
@@ -179,22 +181,22 @@ bool arbeitssitzung::seiteVerloren() const
 {
     // Size and time alone: a page touched since makes closing ask, which loses nothing, and the
     // window's thread reads no page.
-    journalquelle wie = eigeneSeite;
+    erhalt::journalquelle wie = eigeneSeite;
     wie.pruefsumme.reset();
-    return !wie.pfad.isEmpty() && !quelleVeraendert(wie).isEmpty();
+    return !wie.pfad.isEmpty() && !erhalt::quelleVeraendert(wie).isEmpty();
 }
 
-bool arbeitssitzung::druecken(linkeTaste taste, const spaltenansicht &v, long long x, long long y)
+bool arbeitssitzung::druecken(basis::linkeTaste taste, const modell::spaltenansicht &v, long long x, long long y)
 {
     // A key held for a shortcut stays one until it is released, whatever repeats it sends.
     if (alsKuerzel[std::size_t(taste)])
         return false;
-    const bool gesetzt = taste == linkeTaste::strg    ? druecken_strg(s, v, x, y)
-                         : taste == linkeTaste::shift ? druecken_shift(s, v, x, y)
+    const bool gesetzt = taste == basis::linkeTaste::strg    ? modell::druecken_strg(s, v, x, y)
+                         : taste == basis::linkeTaste::shift ? modell::druecken_shift(s, v, x, y)
                                                       : false;
     if (gesetzt) {
         const int i = s.p.nummerVon(s.p.laufend()->kennung);
-        geschichte.neu({aenderung::art::gesetzt, i, s.p.eintragVon(i)});
+        geschichte.neu({modell::aenderung::art::gesetzt, i, s.p.eintragVon(i)});
         Q_EMIT titelGeaendert();
         seitDruck.start();
         anzeigeuhr.start();
@@ -205,19 +207,19 @@ bool arbeitssitzung::druecken(linkeTaste taste, const spaltenansicht &v, long lo
     const bool neu = !gehalten[std::size_t(taste)];
     gehalten[std::size_t(taste)] = true;
     if (!gesetzt && neu && !s.p.laufend())
-        if (const QString grund = setzhindernis(s, v, x, y); !grund.isEmpty())
+        if (const QString grund = modell::setzhindernis(s, v, x, y); !grund.isEmpty())
             Q_EMIT hinweis(grund, keinPunkt);
     return gesetzt;
 }
 
-void arbeitssitzung::kuerzel(linkeTaste taste)
+void arbeitssitzung::kuerzel(basis::linkeTaste taste)
 {
     alsKuerzel[std::size_t(taste)] = true;
-    const std::optional<laufendeaufnahme> l = s.p.laufend();
+    const std::optional<modell::laufendeaufnahme> l = s.p.laufend();
     if (!l || l->taste != taste)
         return;
     // Its worker stops at its next buffer; its reports find no point and go nowhere.
-    aufnahmeBeenden(s);
+    modell::aufnahmeBeenden(s);
     geschichte.letzteVergessen(l->kennung);
     if (!s.p.zuruecknehmen(l->kennung))
         s.p.loeschen(s.p.nummerVon(l->kennung));
@@ -227,17 +229,17 @@ void arbeitssitzung::kuerzel(linkeTaste taste)
 
 void arbeitssitzung::rueckgaengig()
 {
-    aufnahmeBeenden(s);
+    modell::aufnahmeBeenden(s);
     schrittGetan(geschichte.rueckgaengig(s.p));
 }
 
 void arbeitssitzung::wiederholen()
 {
-    aufnahmeBeenden(s);
+    modell::aufnahmeBeenden(s);
     schrittGetan(geschichte.wiederholen(s.p));
 }
 
-void arbeitssitzung::schrittGetan(const std::optional<aenderung> &a)
+void arbeitssitzung::schrittGetan(const std::optional<modell::aenderung> &a)
 {
     if (!a)
         return;
@@ -254,43 +256,43 @@ void arbeitssitzung::schrittGetan(const std::optional<aenderung> &a)
     Q_EMIT titelGeaendert();
 }
 
-void arbeitssitzung::loslassen(linkeTaste taste)
+void arbeitssitzung::loslassen(basis::linkeTaste taste)
 {
     alsKuerzel[std::size_t(taste)] = false;
     gehalten[std::size_t(taste)] = false;
-    if (taste == linkeTaste::strg)
-        loslassen_strg(s);
-    else if (taste == linkeTaste::shift)
-        loslassen_shift(s);
+    if (taste == basis::linkeTaste::strg)
+        modell::loslassen_strg(s);
+    else if (taste == basis::linkeTaste::shift)
+        modell::loslassen_shift(s);
     anzeigeErneuern();
 }
 
-void arbeitssitzung::wiedergeben(const spaltenansicht &v, long long x, long long y)
+void arbeitssitzung::wiedergeben(const modell::spaltenansicht &v, long long x, long long y)
 {
-    const int i = wiedergabepunkt(s, v, x, y);
+    const int i = modell::wiedergabepunkt(s, v, x, y);
     if (i < 0)
         return;
     // w on the point that plays stops it; on another, the first stops before the other starts.
-    const bool derselbe = spieltGerade(s, i);
+    const bool derselbe = modell::spieltGerade(s, i);
     wiedergabeAnhalten();
     if (!derselbe)
-        ::wiedergabe(s, v, x, y);
+        modell::wiedergabe(s, v, x, y);
 }
 
-void arbeitssitzung::entfernen(const spaltenansicht &v, long long x, long long y)
+void arbeitssitzung::entfernen(const modell::spaltenansicht &v, long long x, long long y)
 {
-    if (std::optional<entfernterpunkt> e = ::entfernen(s, v, x, y)) {
+    if (std::optional<modell::entfernterpunkt> e = modell::entfernen(s, v, x, y)) {
         if (s.spielt == e->punkt.kennung)
             wiedergabeAnhalten(); // its sound goes with it
         journal->entfernt(e->punkt.kennung);
-        geschichte.neu({aenderung::art::entfernt, e->nummer, std::move(e->punkt)});
+        geschichte.neu({modell::aenderung::art::entfernt, e->nummer, std::move(e->punkt)});
         Q_EMIT titelGeaendert();
     }
 }
 
-bool arbeitssitzung::punktAn(const spaltenansicht &v, long long x, long long y) const
+bool arbeitssitzung::punktAn(const modell::spaltenansicht &v, long long x, long long y) const
 {
-    return s.p.anzahl() > 0 && abstand(v, s.p, x, y, punktradius(v)) == treffer::aufPunkt;
+    return s.p.anzahl() > 0 && modell::abstand(v, s.p, x, y, modell::punktradius(v)) == modell::treffer::aufPunkt;
 }
 
 void arbeitssitzung::tastaturVerloren()
@@ -299,11 +301,11 @@ void arbeitssitzung::tastaturVerloren()
     gehalten = {};
     if (!s.p.laufend())
         return;
-    aufnahmeBeenden(s);
+    modell::aufnahmeBeenden(s);
     Q_EMIT neuZeichnen();
 }
 
-int arbeitssitzung::nummerVon(const std::shared_ptr<aufnahme> &a) const
+int arbeitssitzung::nummerVon(const std::shared_ptr<ton::aufnahme> &a) const
 {
     for (int n = 0; n < s.p.anzahl(); ++n)
         if (arbeiterVon(s.p.aufnahme(n)) == a)
@@ -311,18 +313,18 @@ int arbeitssitzung::nummerVon(const std::shared_ptr<aufnahme> &a) const
     return -1;
 }
 
-void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnahme::stufe st)
+void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<ton::aufnahme> &a, ton::aufnahme::stufe st)
 {
     const int i = nummerVon(a);
     if (i < 0)
         return; // removed meanwhile
     const quint64 k = s.p.kennung(i);
-    if (st == aufnahme::stufe::normalisiert) {
+    if (st == ton::aufnahme::stufe::normalisiert) {
         // The limit ended the capture while the key is still held: the point is settled now, not
         // at the release.
         const bool grenze = a->anGrenze() && s.p.laufend() && s.p.laufend()->kennung == k;
         if (grenze) {
-            aufnahmeBeenden(s);
+            modell::aufnahmeBeenden(s);
             anzeigeErneuern();
             Q_EMIT neuZeichnen();
         }
@@ -337,7 +339,7 @@ void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnah
         journal->klangDa(s, s.p.aufnahme(i).get());
         return;
     }
-    if (a->aufnahmeFehlgeschlagen() && a->art() == aufnahme::herkunft::aufgenommen)
+    if (a->aufnahmeFehlgeschlagen() && a->art() == ton::aufnahme::herkunft::aufgenommen)
         Q_EMIT hinweis(keinMikrofonText, k);
     else if (const QString text = a->stoerung(); !text.isEmpty())
         Q_EMIT hinweis(text, k); // the encoding failed: the page encodes the sound when it is saved
@@ -417,7 +419,7 @@ QString arbeitssitzung::zielpfad()
     const QString jetzt = QDir::currentPath();
     if (!jetzt.isEmpty())
         arbeitsordner = jetzt;
-    const QString ordner = plattform::seitenordner(arbeitsordner, s.f.foto.empty() ? QString() : s.f.foto.front().datei);
+    const QString ordner = basis::plattform::seitenordner(arbeitsordner, s.f.foto.empty() ? QString() : s.f.foto.front().datei);
     return QDir(ordner).filePath(seitenname);
 }
 
@@ -470,9 +472,9 @@ void arbeitssitzung::zumVerschickenSpeichern(const QString &ziel)
 
 void arbeitssitzung::verschickt(const speicherende &ende)
 {
-    const ergebnis<seitegespeichert> &e = ende.seite;
+    const basis::ergebnis<seitegespeichert> &e = ende.seite;
     if (!e) {
-        fehlerMelden(e.satz());
+        basis::fehlerMelden(e.satz());
         Q_EMIT meldung(meldungsart::warnung, e.satz());
         return;
     }
@@ -501,7 +503,7 @@ QString arbeitssitzung::vorgeschlagenerPfad()
     const QString jetzt = zielpfad();
     if (!gewaehlterOrdner.isEmpty())
         return jetzt;
-    const foto *erstes = s.f.foto.empty() ? nullptr : &s.f.foto.front();
+    const modell::foto *erstes = s.f.foto.empty() ? nullptr : &s.f.foto.front();
     const QString name = vorgeschlagenerSeitenname(erstes ? erstes->datei : QString(), erstes && erstes->bytes);
     // Beside the pictures when s would write elsewhere (the working folder of a menu start).
     const QString ordner = erstes ? QFileInfo(erstes->datei).absolutePath() : QFileInfo(jetzt).absolutePath();
@@ -522,7 +524,7 @@ void arbeitssitzung::ablegen(const QList<QUrl> &urls)
 {
     const abgelegt a = ablageAuswerten(urls);
     if (!a.meldung.isEmpty()) {
-        fehlerMelden(a.meldung);
+        basis::fehlerMelden(a.meldung);
         Q_EMIT meldung(meldungsart::warnung, a.meldung);
     }
     hinzufuegen(a.pfade);
@@ -531,21 +533,21 @@ void arbeitssitzung::ablegen(const QList<QUrl> &urls)
 void arbeitssitzung::geoeffnet(startquellen q)
 {
     // Named as the system writes paths: a dialog or a drop gives them with forward slashes.
-    for (fotoliste::unbrauchbar &u : q.fehler)
+    for (modell::fotoliste::unbrauchbar &u : q.fehler)
         u.datei = QDir::toNativeSeparators(u.datei);
     if (const QString text = startmeldung(q, false); !text.isEmpty()) {
-        fehlerMelden(text);
+        basis::fehlerMelden(text);
         Q_EMIT meldung(meldungsart::warnung, text);
     }
     if (q.fotos.foto.empty())
         return;
     // Behind the last photo; the window lays them out in its view of the column.
     const int erstes = int(s.f.foto.size());
-    for (journalpunkt &p : q.beginn.quellpunkte)
+    for (erhalt::journalpunkt &p : q.beginn.quellpunkte)
         p.fotonummer += erstes;
     s.f.argumente += q.fotos.argumente;
     s.f.foto.insert(s.f.foto.end(), q.fotos.foto.begin(), q.fotos.foto.end());
-    journal->hinzufuegen(s, std::move(q.beginn), [this](const journalpunkt &p) { return quellgriff(p); });
+    journal->hinzufuegen(s, std::move(q.beginn), [this](const erhalt::journalpunkt &p) { return quellgriff(p); });
     Q_EMIT fotosHinzugefuegt(erstes);
     Q_EMIT titelGeaendert();
 }
@@ -560,24 +562,24 @@ void arbeitssitzung::speichernStarten(seitenschutz schutz)
     angeforderterStand = s.p.stand();
     angeforderteFotos = s.f.foto.size();
     // The pages this session opened or wrote may be replaced by what it holds now.
-    std::vector<journalquelle> bekannt = journal->quellen();
+    std::vector<erhalt::journalquelle> bekannt = journal->quellen();
     if (!eigeneSeite.pfad.isEmpty())
         bekannt.push_back(eigeneSeite);
     // Whether the page is another session's, the save's thread looks: it reads every journal of
     // the data folder. The page this session wrote last, still as written, is its own.
-    auto vonAnderer = [ordner = journalordner(), eigenes = journal->schreiber().pfad(), eigene = eigeneSeite](const QString &ziel) {
-        if (QFileInfo(eigene.pfad) == QFileInfo(ziel) && quelleVeraendert(eigene).isEmpty())
+    auto vonAnderer = [ordner = erhalt::journalordner(), eigenes = journal->schreiber().pfad(), eigene = eigeneSeite](const QString &ziel) {
+        if (QFileInfo(eigene.pfad) == QFileInfo(ziel) && erhalt::quelleVeraendert(eigene).isEmpty())
             return false;
-        return seiteEinerAnderenSitzung(ordner, eigenes, ziel);
+        return erhalt::seiteEinerAnderenSitzung(ordner, eigenes, ziel);
     };
     speicherer.anfordern(s, zielpfad(), schutz, std::move(bekannt), std::move(vonAnderer));
 }
 
 void arbeitssitzung::gespeichert(const speicherende &e)
 {
-    const bool frage = e.seite.art() == fehlschlag::art::belegt; // asked, not failed
+    const bool frage = e.seite.art() == basis::fehlschlag::art::belegt; // asked, not failed
     if (const QString &text = e.seite ? e.seite->hinweis : e.seite.satz(); !text.isEmpty() && !frage)
-        fehlerMelden(text);
+        basis::fehlerMelden(text);
     if (e.seite) {
         // A point left out (its recording unfinished) keeps the session unsaved: the journal
         // keeps it, and closing asks.
@@ -611,12 +613,12 @@ void arbeitssitzung::gespeichert(const speicherende &e)
 
 void arbeitssitzung::meldungNachSpeichern(const speicherende &ende)
 {
-    const ergebnis<seitegespeichert> &e = ende.seite;
+    const basis::ergebnis<seitegespeichert> &e = ende.seite;
     if (!e) {
-        if (e.art() == fehlschlag::art::belegt)
+        if (e.art() == basis::fehlschlag::art::belegt)
             // A page there holds what this session lacks: the user chooses (seiteVergebenBeantwortet).
             Q_EMIT seiteVergeben(e.satz(), freierName(ende.zielpfad));
-        else if (e.art() == fehlschlag::art::ort)
+        else if (e.art() == basis::fehlschlag::art::ort)
             // The folder refused the page: another may take it.
             Q_EMIT ordnerAnbieten(e.satz());
         else
@@ -632,3 +634,5 @@ void arbeitssitzung::meldungNachSpeichern(const speicherende &ende)
     if (!e->hinweis.isEmpty())
         Q_EMIT meldung(meldungsart::hinweis, e->hinweis);
 }
+
+} // namespace ablauf

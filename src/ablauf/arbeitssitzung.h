@@ -21,8 +21,13 @@
 #include <memory>
 #include <optional>
 
-struct spaltenansicht;
 #include <vector>
+
+namespace modell {
+struct spaltenansicht;
+}
+
+namespace ablauf {
 
 // One working session, without a widget: its photos and points, the recording station that owns
 // every recording thread, the sound output, the save run and the recovery journal. It decides what
@@ -37,28 +42,28 @@ public:
     // `beginn` names where the photos came from and the points they bring (a restored session);
     // by default each photo is its own picture file. The recovery journal lives in the user's data
     // folder.
-    arbeitssitzung(fotoliste fotos, const QString &konverter, sitzungsbeginn beginn = {}, QObject *eltern = nullptr);
+    arbeitssitzung(modell::fotoliste fotos, const QString &konverter, erhalt::sitzungsbeginn beginn = {}, QObject *eltern = nullptr);
     // Ended without a save or a discard (a signal, the desktop session's end): the journal keeps
     // the work. Every recording thread is joined.
     ~arbeitssitzung() override;
 
-    const sitzung &zustand() const { return s; }
+    const modell::sitzung &zustand() const { return s; }
     // How a new point gets its recording and how w plays one: the real ones unless a test wires
     // in its own.
-    void aufnahmeQuelleSetzen(std::function<std::shared_ptr<aufnahmegriff>()> neu) { s.neueAufnahme = std::move(neu); }
-    void wiedergabeSetzen(std::function<void(const std::shared_ptr<aufnahmegriff> &)> spielen) { s.abspielen = std::move(spielen); }
+    void aufnahmeQuelleSetzen(std::function<std::shared_ptr<modell::aufnahmegriff>()> neu) { s.neueAufnahme = std::move(neu); }
+    void wiedergabeSetzen(std::function<void(const std::shared_ptr<modell::aufnahmegriff> &)> spielen) { s.abspielen = std::move(spielen); }
     speicherlauf &speicherung() { return speicherer; }
 
     // The keys. A comment key's press returns true when it placed a point (and started its recording).
-    bool druecken(linkeTaste taste, const spaltenansicht &v, long long x, long long y);
-    void loslassen(linkeTaste taste);
-    void wiedergeben(const spaltenansicht &v, long long x, long long y); // w: plays, or stops its point playing
+    bool druecken(basis::linkeTaste taste, const modell::spaltenansicht &v, long long x, long long y);
+    void loslassen(basis::linkeTaste taste);
+    void wiedergeben(const modell::spaltenansicht &v, long long x, long long y); // w: plays, or stops its point playing
     void wiedergabeAnhalten();                                            // Escape
     // The length limit of the recordings placed from now on, in buffers of 1,024 frames (two
     // minutes unless a test shortens it).
     void aufnahmegrenzeSetzen(int puffer) { grenzePuffer = puffer; }
-    void entfernen(const spaltenansicht &v, long long x, long long y);   // e
-    bool punktAn(const spaltenansicht &v, long long x, long long y) const; // a point there that w and e would act on
+    void entfernen(const modell::spaltenansicht &v, long long x, long long y);   // e
+    bool punktAn(const modell::spaltenansicht &v, long long x, long long y) const; // a point there that w and e would act on
     // Undo and redo of a change of the work (a point placed or removed). A key held meanwhile
     // has its recording ended first.
     void rueckgaengig();
@@ -67,7 +72,7 @@ public:
     // shortcut, not a comment. The point it placed goes with its recording, as if never placed:
     // nothing of it reaches the journal, a page or the undo history; until the key's release its
     // repeated presses place nothing either.
-    void kuerzel(linkeTaste taste);
+    void kuerzel(basis::linkeTaste taste);
     // s: in the background, the points of this moment. A page another session wrote, or one that
     // holds photos or points this session lacks, is not replaced: with `fragen` the window asks
     // (seiteVergeben), else the session's page gets a name of its own.
@@ -139,31 +144,31 @@ Q_SIGNALS:
 
 private:
     // The recording of a point a page or a journal brought along.
-    std::shared_ptr<aufnahmegriff> quellgriff(const journalpunkt &p);
-    void aufnahmeGemeldet(const std::shared_ptr<aufnahme> &a, aufnahme::stufe st);
-    void schrittGetan(const std::optional<aenderung> &a); // an undo or redo: the journal follows
+    std::shared_ptr<modell::aufnahmegriff> quellgriff(const erhalt::journalpunkt &p);
+    void aufnahmeGemeldet(const std::shared_ptr<ton::aufnahme> &a, ton::aufnahme::stufe st);
+    void schrittGetan(const std::optional<modell::aenderung> &a); // an undo or redo: the journal follows
     void gespeichert(const speicherende &e);
     void verschickt(const speicherende &e);
     void meldungNachSpeichern(const speicherende &e);
     QString zielpfad();
     void speichernStarten(seitenschutz schutz);
-    int nummerVon(const std::shared_ptr<aufnahme> &a) const;
+    int nummerVon(const std::shared_ptr<ton::aufnahme> &a) const;
     bool seiteVerloren() const; // the page written last is not as written any more
-    void abspielen(std::shared_ptr<const klang> ton);
+    void abspielen(std::shared_ptr<const ton::klang> ton);
     void geoeffnet(startquellen q);
 
-    sitzung s;
+    modell::sitzung s;
     QString konverter;
-    abspieler spieler;
+    ton::abspieler spieler;
     speicherlauf speicherer;
     speicherlauf versender{konverter, fotoform::zumVerschicken}; // the pages to send, beside the session's
     QString arbeitsordner;     // the working folder as last seen: it may be deleted meanwhile
     QString gewaehlterOrdner;  // where the user chose to save instead; empty: the working folder
     QString seitenname = QStringLiteral("feedback.html"); // another when another session's page had the name
-    journalquelle eigeneSeite; // the page this session wrote last, as written
+    erhalt::journalquelle eigeneSeite; // the page this session wrote last, as written
     std::unique_ptr<QEventLoopLocker> programmHalten; // while a save runs, closing does not end the program
     bool schliessenNachSpeichern = false; // closed during a save: the program ends once it is written
-    std::unique_ptr<sitzungsjournal> journal;
+    std::unique_ptr<erhalt::sitzungsjournal> journal;
     quint64 gespeicherterStand = 0; // s.p.stand() of the last page written, or of the start
     quint64 angeforderterStand = 0; // of the last save asked for
     std::size_t gespeicherteFotos = 0;  // the photos in the last page written, or those of the start
@@ -173,15 +178,17 @@ private:
     // The desktop session ends and its manager allows no question: the window closes without one,
     // the journal keeping the work. A key afterwards means the session went on after all.
     bool sitzungsendeOhneFrage = false;
-    verlauf geschichte; // what undo and redo act on
+    modell::verlauf geschichte; // what undo and redo act on
     std::array<bool, 3> alsKuerzel{}; // by linkeTaste: held for a shortcut until its release
     std::array<bool, 3> gehalten{};   // by linkeTaste: pressed and not yet released
-    int grenzePuffer = aufnahme::einstellungen{}.grenze;
+    int grenzePuffer = ton::aufnahme::einstellungen{}.grenze;
     void anzeigeErneuern(); // while a key records: elapsed time and level, ten times a second
     QTimer anzeigeuhr;
     QElapsedTimer seitDruck;
     QTimer spielende; // while a recording plays: notices its end, to draw the point settled again
-    tonwiedergabe wiedergabe{[this](std::shared_ptr<const klang> ton) { abspielen(std::move(ton)); }};
+    tonwiedergabe wiedergabe{[this](std::shared_ptr<const ton::klang> ton) { abspielen(std::move(ton)); }};
     // Owns every recording thread of the session; destroyed first, it stops and joins them.
-    aufnahmestelle aufnahmen;
+    ton::aufnahmestelle aufnahmen;
 };
+
+} // namespace ablauf

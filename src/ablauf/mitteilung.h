@@ -2,6 +2,8 @@
 
 // What the session tells the user and what the user answers it; the window chooses the boxes.
 
+namespace ablauf {
+
 // How a message to the user weighs.
 enum class meldungsart { hinweis, warnung, fehler };
 
@@ -24,3 +26,5 @@ enum class sitzungsendeweg {
 // The question when the page to be written is one another running session wrote (a second window
 // in the same folder): save under a name of its own, replace it, or not save.
 enum class vergebenantwort { neuerName, ersetzen, abbrechen };
+
+} // namespace ablauf

@@ -1,5 +1,7 @@
 #include "ablauf/nachladen.h"
 
+namespace ablauf {
+
 nachladen::nachladen(oeffner o, QObject *eltern) : QObject(eltern), oeffnen(std::move(o))
 {
 }
@@ -27,3 +29,5 @@ void nachladen::naechste()
         naechste();
     });
 }
+
+} // namespace ablauf

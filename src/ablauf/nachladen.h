@@ -8,6 +8,8 @@
 #include <deque>
 #include <functional>
 
+namespace ablauf {
+
 // Pictures and pages added to an open session: each batch is opened on Qt's pool, as the start's
 // words are, and comes home in the order the batches were given, one after the other, so that a
 // small drop after a large one still lands behind it.
@@ -15,8 +17,8 @@ class nachladen : public QObject
 {
     Q_OBJECT
 public:
-    using oeffner = std::function<ergebnis<geoeffnetequelle>(const QString &)>;
-    explicit nachladen(oeffner oeffnen = quelleOeffnen, QObject *eltern = nullptr);
+    using oeffner = std::function<basis::ergebnis<erhalt::geoeffnetequelle>(const QString &)>;
+    explicit nachladen(oeffner oeffnen = erhalt::quelleOeffnen, QObject *eltern = nullptr);
 
     void anfordern(const QStringList &pfade);
     bool laeuft() const { return aktiv; } // a batch is being opened or waits
@@ -32,3 +34,5 @@ private:
     std::deque<QStringList> wartend;
     bool aktiv = false;
 };
+
+} // namespace ablauf

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace ablauf {
+
 namespace {
 
 // U+2060 WORD JOINER: no line break on either side, and nothing to see or to read aloud.
@@ -79,5 +81,7 @@ QString gespeichertText(const QString &pfad, qint64 groesse)
     const QFileInfo seite(pfad);
     return QStringLiteral("Gespeichert: %1 (%2) in %3")
         .arg(unzerbrechlich(seite.fileName()), unzerbrechlich(groesseText(groesse)),
-             unzerbrechlich(plattform::ordnerFuerMenschen(seite.absolutePath())));
+             unzerbrechlich(basis::plattform::ordnerFuerMenschen(seite.absolutePath())));
 }
+
+} // namespace ablauf

@@ -5,6 +5,8 @@
 // How the page is named to the user: the name „Speichern unter…“ proposes, the window's title,
 // and the notice after a save. No widget: the window shows these texts as they are.
 
+namespace ablauf {
+
 constexpr auto standardSeitenname = u"feedback.html";
 
 // The name proposed for the page of a session whose first photo comes from `ersteDatei`: after
@@ -28,3 +30,5 @@ QString gespeichertText(const QString &pfad, qint64 groesse);
 // A size as the notice names it, in decimal units with a German comma: „812 Bytes“, „38 kB“,
 // „12,4 MB“, „1,2 GB“.
 QString groesseText(qint64 bytes);
+
+} // namespace ablauf

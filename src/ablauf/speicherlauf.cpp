@@ -7,31 +7,33 @@
 
 #include <exception>
 
+namespace ablauf {
+
 struct speicherlauf::auftrag
 {
-    sitzung stand;
+    modell::sitzung stand;
     QString zielpfad;
     seitenschutz schutz = seitenschutz::keiner;
-    std::vector<journalquelle> bekannt;
+    std::vector<erhalt::journalquelle> bekannt;
     seiteEinerAnderen vonAnderer;
 };
 
 namespace {
 
-ergebnis<seitegespeichert> speichernOhneAusnahme(const sitzung &s, const QString &zielpfad, fotoform form, seitenschutz schutz,
-                                                 const std::vector<journalquelle> &bekannt,
+basis::ergebnis<seitegespeichert> speichernOhneAusnahme(const modell::sitzung &s, const QString &zielpfad, fotoform form, seitenschutz schutz,
+                                                 const std::vector<erhalt::journalquelle> &bekannt,
                                                  const seiteEinerAnderen &vonAnderer, const QString &konverter,
                                                  std::chrono::milliseconds konverterfrist,
-                                                 std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
+                                                 std::chrono::milliseconds wartefrist, basis::kindabbruch *abbruch)
 {
     // Nothing thrown may cross into the GUI thread: it would end the program with the points.
     try {
         if (form == fotoform::zumVerschicken)
-            return zumVerschickenSpeichern(s, zielpfad, konverter, konverterfrist, plattformZeilenende(), wartefrist, abbruch);
-        return speichernGeschuetzt(s, zielpfad, schutz, bekannt, vonAnderer, konverter, konverterfrist, plattformZeilenende(),
+            return zumVerschickenSpeichern(s, zielpfad, konverter, konverterfrist, seite::plattformZeilenende(), wartefrist, abbruch);
+        return speichernGeschuetzt(s, zielpfad, schutz, bekannt, vonAnderer, konverter, konverterfrist, seite::plattformZeilenende(),
                                    wartefrist, abbruch);
     } catch (const std::exception &fehler) {
-        return fehlschlagen(QStringLiteral("Die Seite wurde nicht gespeichert: Beim Speichern trat ein unerwarteter Fehler auf (%1). "
+        return basis::fehlschlagen(QStringLiteral("Die Seite wurde nicht gespeichert: Beim Speichern trat ein unerwarteter Fehler auf (%1). "
                                            "Die Punkte bleiben erhalten.")
                                 .arg(QString::fromLocal8Bit(fehler.what())));
     }
@@ -59,7 +61,7 @@ void speicherlauf::fristenSetzen(std::chrono::milliseconds warten, std::chrono::
     konverterfrist = konverter;
 }
 
-void speicherlauf::anfordern(const sitzung &s, const QString &zielpfad, seitenschutz schutz, std::vector<journalquelle> bekannt,
+void speicherlauf::anfordern(const modell::sitzung &s, const QString &zielpfad, seitenschutz schutz, std::vector<erhalt::journalquelle> bekannt,
                              seiteEinerAnderen vonAnderer)
 {
     auto a = std::make_unique<auftrag>();
@@ -81,7 +83,7 @@ void speicherlauf::starten(std::unique_ptr<auftrag> a)
     waechter.setFuture(faden.ausfuehren([a = std::shared_ptr<auftrag>(std::move(a)), k = konverter, f = form, kf = konverterfrist,
                                          wf = wartefrist, ab = abbruch, eigene = geschrieben]() -> speicherende {
         a->bekannt.insert(a->bekannt.end(), eigene->begin(), eigene->end());
-        ergebnis<seitegespeichert> e = speichernOhneAusnahme(a->stand, a->zielpfad, f, a->schutz, a->bekannt, a->vonAnderer, k, kf, wf, ab.get());
+        basis::ergebnis<seitegespeichert> e = speichernOhneAusnahme(a->stand, a->zielpfad, f, a->schutz, a->bekannt, a->vonAnderer, k, kf, wf, ab.get());
         if (e)
             eigene->push_back(e->seite);
         // Where a page in the way was kept, the session's went under a name of its own.
@@ -111,3 +113,5 @@ void speicherlauf::beendet()
         starten(std::move(wartend));
     Q_EMIT fertig(e);
 }
+
+} // namespace ablauf

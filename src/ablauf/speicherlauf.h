@@ -12,12 +12,16 @@
 #include <memory>
 #include <vector>
 
+namespace modell {
 struct sitzung;
+}
+
+namespace ablauf {
 
 // A save that has ended: what became of the page, and the points of the moment it was asked for.
 struct speicherende
 {
-    ergebnis<seitegespeichert> seite;
+    basis::ergebnis<seitegespeichert> seite;
     QString zielpfad;
     quint64 stand = 0;                // punkteliste::stand of the points written
     std::vector<quint64> kennungen{}; // the kennungen of the points the page holds, in page order
@@ -41,8 +45,8 @@ public:
     // `schutz` says what becomes of a page in the way: one another session wrote (`vonAnderer`,
     // asked on the save's thread), or one that holds more than the session, unless it is one of
     // `bekannt` (seiteHaeltMehr).
-    void anfordern(const sitzung &s, const QString &zielpfad, seitenschutz schutz = seitenschutz::keiner,
-                   std::vector<journalquelle> bekannt = {}, seiteEinerAnderen vonAnderer = {});
+    void anfordern(const modell::sitzung &s, const QString &zielpfad, seitenschutz schutz = seitenschutz::keiner,
+                   std::vector<erhalt::journalquelle> bekannt = {}, seiteEinerAnderen vonAnderer = {});
     bool laeuft() const { return aktiv; } // a save runs or waits
 
     // Blocks until every save asked for is done, each result told through fertig on the way. Only
@@ -65,12 +69,14 @@ private:
     fotoform form;
     std::chrono::milliseconds wartefrist{75000};
     std::chrono::milliseconds konverterfrist{60000};
-    std::shared_ptr<kindabbruch> abbruch = std::make_shared<kindabbruch>();
+    std::shared_ptr<basis::kindabbruch> abbruch = std::make_shared<basis::kindabbruch>();
     QFutureWatcher<speicherende> waechter;
     bool aktiv = false;
     std::unique_ptr<auftrag> wartend;
     // The pages this run has written, as written: the save after may replace them. Only the
     // saves' thread touches it, one save after the other.
-    std::shared_ptr<std::vector<journalquelle>> geschrieben = std::make_shared<std::vector<journalquelle>>();
-    auftragsfaden faden; // the saves' thread, one after the other
+    std::shared_ptr<std::vector<erhalt::journalquelle>> geschrieben = std::make_shared<std::vector<erhalt::journalquelle>>();
+    basis::auftragsfaden faden; // the saves' thread, one after the other
 };
+
+} // namespace ablauf

@@ -26,6 +26,7 @@
 #include <map>
 #include <optional>
 
+namespace ablauf {
 
 namespace {
 
@@ -66,13 +67,13 @@ QString grund(const QSaveFile &datei, const QString &zielpfad)
 }
 
 // `warum` is a whole sentence. A failure of the folder's may be mended by another folder.
-fehlschlag fehlgeschlagen(const QString &zielpfad, const QString &warum, bool ordnerSchuld)
+basis::fehlschlag fehlgeschlagen(const QString &zielpfad, const QString &warum, bool ordnerSchuld)
 {
-    return fehlschlagen(QStringLiteral("„%1“ wurde nicht gespeichert: %2 Die Punkte bleiben erhalten.").arg(dateiname(zielpfad), warum),
-                        ordnerSchuld ? fehlschlag::art::ort : fehlschlag::art::allgemein);
+    return basis::fehlschlagen(QStringLiteral("„%1“ wurde nicht gespeichert: %2 Die Punkte bleiben erhalten.").arg(dateiname(zielpfad), warum),
+                        ordnerSchuld ? basis::fehlschlag::art::ort : basis::fehlschlag::art::allgemein);
 }
 
-QString punktname(const sitzung &s, int i)
+QString punktname(const modell::sitzung &s, int i)
 {
     const int k = s.p.fotonummer(i);
     const QString foto = k >= 0 && std::size_t(k) < s.f.foto.size() ? QFileInfo(s.f.foto[std::size_t(k)].datei).fileName() : QString();
@@ -81,20 +82,20 @@ QString punktname(const sitzung &s, int i)
 
 } // namespace
 
-std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<QByteArray> &mp3s)
+std::vector<seite::seitenpunkt> seitenpunkte(const modell::punkteliste &p, const std::vector<QByteArray> &mp3s)
 {
-    std::vector<seitenpunkt> ergebnis;
+    std::vector<seite::seitenpunkt> ergebnis;
     ergebnis.reserve(std::size_t(p.anzahl()));
     for (std::size_t i = 0; i < std::size_t(p.anzahl()); ++i)
         ergebnis.push_back({p.wert(int(i)), i < mp3s.size() ? mp3s[i] : QByteArray()});
     return ergebnis;
 }
 
-ergebnis<journalquelle> seiteSpeichern(const QString &zielpfad, const std::vector<seitenfoto> &fotos,
-                                       const std::vector<seitenpunkt> &punkte, zeilenende ende)
+basis::ergebnis<erhalt::journalquelle> seiteSpeichern(const QString &zielpfad, const std::vector<seite::seitenfoto> &fotos,
+                                       const std::vector<seite::seitenpunkt> &punkte, seite::zeilenende ende)
 {
     // QSaveFile would replace the file another user's link points at; the user's own links are followed.
-    if (plattform::fremdeVerknuepfung(zielpfad))
+    if (basis::plattform::fremdeVerknuepfung(zielpfad))
         return fehlgeschlagen(zielpfad,
                               QStringLiteral("„%1“ ist eine Verknüpfung, die einem anderen Benutzer gehört; "
                                              "Klangmal schreibt nicht durch sie hindurch.")
@@ -103,8 +104,8 @@ ergebnis<journalquelle> seiteSpeichern(const QString &zielpfad, const std::vecto
     QSaveFile datei(zielpfad);
     if (!datei.open(QIODevice::WriteOnly))
         return fehlgeschlagen(zielpfad, grund(datei, zielpfad), true);
-    dateistrom strom(datei);
-    const ergebnis<void> e = seiteSchreiben(strom, fotos, punkte, ende);
+    seite::dateistrom strom(datei);
+    const basis::ergebnis<void> e = seite::seiteSchreiben(strom, fotos, punkte, ende);
     if (!e) {
         // A refused write is the file's fault and reads better in its words; any other is the page's.
         const bool dateifehler = datei.error() != QFileDevice::NoError;
@@ -112,25 +113,25 @@ ergebnis<journalquelle> seiteSpeichern(const QString &zielpfad, const std::vecto
         datei.cancelWriting();
         return fehlgeschlagen(zielpfad, warum, dateifehler);
     }
-    if (!festschreiben(datei))
+    if (!basis::festschreiben(datei))
         return fehlgeschlagen(zielpfad, grund(datei, zielpfad), true);
     const QFileInfo info(zielpfad);
-    return journalquelle{info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch(), int(fotos.size()),
+    return erhalt::journalquelle{info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch(), int(fotos.size()),
                          int(punkte.size()), strom.pruefsummeGeschrieben()};
 }
 
 namespace {
 
 // Waits for the recordings of `s` and gives an MP3 for each point: the slow part of a save.
-ergebnis<seitentoene> toeneFuerSeite(const sitzung &s, const QString &konverter, std::chrono::milliseconds frist,
-                                     std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
+basis::ergebnis<seitentoene> toeneFuerSeite(const modell::sitzung &s, const QString &konverter, std::chrono::milliseconds frist,
+                                     std::chrono::milliseconds wartefrist, basis::kindabbruch *abbruch)
 {
     const QDeadlineTimer ablauf(wartefrist);
-    std::vector<aufnahmestand> toene;
+    std::vector<ton::aufnahmestand> toene;
     std::vector<QString> namen;
     for (int i = 0; i < s.p.anzahl(); ++i) {
-        aufnahmestand t;
-        if (const std::shared_ptr<aufnahme> a = arbeiterVon(s.p.aufnahme(i))) {
+        ton::aufnahmestand t;
+        if (const std::shared_ptr<ton::aufnahme> a = arbeiterVon(s.p.aufnahme(i))) {
             a->abwarten(std::chrono::milliseconds(ablauf.remainingTime()));
             t = a->stand();
         }
@@ -147,7 +148,7 @@ ergebnis<seitentoene> toeneFuerSeite(const sitzung &s, const QString &konverter,
 class seitensperre
 {
 public:
-    seitensperre(const QString &ziel, kindabbruch *abbruch)
+    seitensperre(const QString &ziel, basis::kindabbruch *abbruch)
         : datei(QFileInfo(ziel).dir().filePath(QStringLiteral(".%1.sperre").arg(QFileInfo(ziel).fileName())))
     {
         // A save that writes for longer than this has died without the system noticing (another computer).
@@ -170,16 +171,16 @@ private:
     bool belegt = false;
 };
 
-ergebnis<seitegespeichert> seiteMitToenen(const sitzung &s, const QString &zielpfad, const seitentoene &t,
-                                          zeilenende ende, fotoform form)
+basis::ergebnis<seitegespeichert> seiteMitToenen(const modell::sitzung &s, const QString &zielpfad, const seitentoene &t,
+                                          seite::zeilenende ende, fotoform form)
 {
-    std::vector<seitenpunkt> punkte = seitenpunkte(s.p, t.mp3s);
+    std::vector<seite::seitenpunkt> punkte = seitenpunkte(s.p, t.mp3s);
     for (auto i = t.ausgelassen.rbegin(); i != t.ausgelassen.rend(); ++i)
         punkte.erase(punkte.begin() + std::ptrdiff_t(*i));
-    const ergebnis<std::vector<seitenfoto>> fotos = form == fotoform::zumVerschicken ? versandfotos(s.f) : seitenfotos(s.f);
+    const basis::ergebnis<std::vector<seite::seitenfoto>> fotos = form == fotoform::zumVerschicken ? versandfotos(s.f) : seite::seitenfotos(s.f);
     if (!fotos)
         return fehlgeschlagen(zielpfad, fotos.satz(), false);
-    ergebnis<journalquelle> seite = seiteSpeichern(zielpfad, *fotos, punkte, ende);
+    basis::ergebnis<erhalt::journalquelle> seite = seiteSpeichern(zielpfad, *fotos, punkte, ende);
     if (!seite)
         return seite.fehler();
     // The page as it is may be too large to send, or tell where a photo was taken and by whom.
@@ -187,18 +188,18 @@ ergebnis<seitegespeichert> seiteMitToenen(const sitzung &s, const QString &zielp
     return seitegespeichert{t.hinweis, std::move(*seite), std::move(versand), t.ausgelassen};
 }
 
-fehlschlag sperreVergeblich(const QString &zielpfad)
+basis::fehlschlag sperreVergeblich(const QString &zielpfad)
 {
     return fehlgeschlagen(zielpfad, QStringLiteral("Ein anderes Klangmal-Fenster speichert gerade dort."), false);
 }
 
 } // namespace
 
-ergebnis<seitegespeichert> speichern(const sitzung &s, const QString &zielpfad, const QString &konverter,
-                                     std::chrono::milliseconds frist, zeilenende ende,
-                                     std::chrono::milliseconds wartefrist, kindabbruch *abbruch, fotoform form)
+basis::ergebnis<seitegespeichert> speichern(const modell::sitzung &s, const QString &zielpfad, const QString &konverter,
+                                     std::chrono::milliseconds frist, seite::zeilenende ende,
+                                     std::chrono::milliseconds wartefrist, basis::kindabbruch *abbruch, fotoform form)
 {
-    const ergebnis<seitentoene> t = toeneFuerSeite(s, konverter, frist, wartefrist, abbruch);
+    const basis::ergebnis<seitentoene> t = toeneFuerSeite(s, konverter, frist, wartefrist, abbruch);
     if (!t)
         return t.fehler();
     const seitensperre sperre(zielpfad, abbruch);
@@ -209,10 +210,10 @@ ergebnis<seitegespeichert> speichern(const sitzung &s, const QString &zielpfad, 
 
 namespace {
 
-std::optional<quint64> bytesPruefsumme(const fotobytes &b)
+std::optional<quint64> bytesPruefsumme(const modell::fotobytes &b)
 {
-    const ergebnis<QByteArray> bytes = b.lesen();
-    return bytes ? std::optional<quint64>(pruefsumme::von(*bytes)) : std::nullopt;
+    const basis::ergebnis<QByteArray> bytes = b.lesen();
+    return bytes ? std::optional<quint64>(basis::pruefsumme::von(*bytes)) : std::nullopt;
 }
 
 QString anzahl(int n, const QString &eins, const QString &mehr)
@@ -222,39 +223,39 @@ QString anzahl(int n, const QString &eins, const QString &mehr)
 
 } // namespace
 
-seitenrest seiteHaeltMehr(const QString &zielpfad, const sitzung &s, const std::vector<journalquelle> &bekannt)
+seitenrest seiteHaeltMehr(const QString &zielpfad, const modell::sitzung &s, const std::vector<erhalt::journalquelle> &bekannt)
 {
     const QFileInfo ziel(zielpfad);
     if (!ziel.isFile())
         return {};
-    for (const journalquelle &q : bekannt)
-        if (QFileInfo(q.pfad) == ziel && quelleVeraendert(q).isEmpty())
+    for (const erhalt::journalquelle &q : bekannt)
+        if (QFileInfo(q.pfad) == ziel && erhalt::quelleVeraendert(q).isEmpty())
             return {};
-    if (!seiteErkennen(zielpfad))
+    if (!seite::seiteErkennen(zielpfad))
         return {}; // not a page of ours: what it holds is not comments
-    const ergebnis<geleseneseite> gelesen = seiteLesen(zielpfad);
+    const basis::ergebnis<seite::geleseneseite> gelesen = seite::seiteLesen(zielpfad);
     if (!gelesen)
         return {}; // unreadable: the save will tell
-    const geleseneseite &alt = *gelesen;
+    const seite::geleseneseite &alt = *gelesen;
 
     // The session's photos by their bytes: a file's as it was read, a page's from its storage.
     std::vector<std::optional<quint64>> eigene;
-    for (const foto &f : s.f.foto)
-        eigene.push_back(f.bytes ? bytesPruefsumme(f.bytes) : f.pruefsumme ? f.pruefsumme : dateiPruefsumme(f.datei));
+    for (const modell::foto &f : s.f.foto)
+        eigene.push_back(f.bytes ? bytesPruefsumme(f.bytes) : f.pruefsumme ? f.pruefsumme : basis::dateiPruefsumme(f.datei));
     std::vector<std::optional<quint64>> fremde;
     seitenrest r;
-    for (const gelesenesfoto &g : alt.fotos) {
+    for (const seite::gelesenesfoto &g : alt.fotos) {
         fremde.push_back(bytesPruefsumme(g.bytes));
         if (!fremde.back() || std::find(eigene.begin(), eigene.end(), fremde.back()) == eigene.end())
             ++r.fotos;
     }
-    for (const gelesenerpunkt &p : alt.punkte) {
+    for (const seite::gelesenerpunkt &p : alt.punkte) {
         std::optional<quint64> foto;
         if (std::size_t(p.fotonummer) < fremde.size())
             foto = fremde[std::size_t(p.fotonummer)];
         bool da = false;
         for (int i = 0; i < s.p.anzahl() && !da; ++i) {
-            const punkt q = s.p.wert(i);
+            const modell::punkt q = s.p.wert(i);
             da = foto && std::size_t(q.fotonummer) < eigene.size() && eigene[std::size_t(q.fotonummer)] == foto
                  && q.farbe == p.farbe && std::abs(q.horizontal - p.horizontal) < 1e-9 && std::abs(q.vertikal - p.vertikal) < 1e-9;
         }
@@ -282,7 +283,7 @@ struct seiteimweg
     QString was; // "2 Bilder und 1 Kommentar"; empty for another session's page
 };
 
-std::optional<seiteimweg> imWeg(const sitzung &s, const QString &ziel, const std::vector<journalquelle> &bekannt,
+std::optional<seiteimweg> imWeg(const modell::sitzung &s, const QString &ziel, const std::vector<erhalt::journalquelle> &bekannt,
                                 const seiteEinerAnderen &vonAnderer)
 {
     if (vonAnderer && vonAnderer(ziel))
@@ -297,28 +298,28 @@ std::optional<seiteimweg> imWeg(const sitzung &s, const QString &ziel, const std
 }
 
 // The question about the page in the way at `ziel`, as a failure of the kind `belegt`.
-fehlschlag frageNach(const seiteimweg &w, const QString &ziel)
+basis::fehlschlag frageNach(const seiteimweg &w, const QString &ziel)
 {
     const QString neu = dateiname(freierName(ziel));
     if (w.vonAnderer)
-        return fehlschlagen(QStringLiteral("„%1“ hat eine andere Klangmal-Sitzung gespeichert, die noch läuft oder "
+        return basis::fehlschlagen(QStringLiteral("„%1“ hat eine andere Klangmal-Sitzung gespeichert, die noch läuft oder "
                                            "abgebrochen wurde. Ihre Kommentare unter „%2“ speichern, damit jene Seite "
                                            "erhalten bleibt?")
                                 .arg(QDir::toNativeSeparators(ziel), neu),
-                            fehlschlag::art::belegt);
-    return fehlschlagen(QStringLiteral("„%1“ enthält %2, die in diesem Fenster fehlen, vielleicht aus einer früheren Sitzung. "
+                            basis::fehlschlag::art::belegt);
+    return basis::fehlschlagen(QStringLiteral("„%1“ enthält %2, die in diesem Fenster fehlen, vielleicht aus einer früheren Sitzung. "
                                        "Ersetzen würde sie löschen. Ihre Kommentare stattdessen unter „%3“ speichern?")
                             .arg(dateiname(ziel), w.was, neu),
-                        fehlschlag::art::belegt);
+                        basis::fehlschlag::art::belegt);
 }
 
 } // namespace
 
-ergebnis<seitegespeichert> speichernGeschuetzt(const sitzung &s, const QString &zielpfad, seitenschutz schutz,
-                                               const std::vector<journalquelle> &bekannt,
+basis::ergebnis<seitegespeichert> speichernGeschuetzt(const modell::sitzung &s, const QString &zielpfad, seitenschutz schutz,
+                                               const std::vector<erhalt::journalquelle> &bekannt,
                                                const seiteEinerAnderen &vonAnderer, const QString &konverter,
-                                               std::chrono::milliseconds frist, zeilenende ende,
-                                               std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
+                                               std::chrono::milliseconds frist, seite::zeilenende ende,
+                                               std::chrono::milliseconds wartefrist, basis::kindabbruch *abbruch)
 {
     // The page in the way is looked at twice: first, so that a question comes at once, and again
     // under the page's lock right before the page goes into place, since another window may have
@@ -338,7 +339,7 @@ ergebnis<seitegespeichert> speichernGeschuetzt(const sitzung &s, const QString &
             ausweichen(*w);
         }
     }
-    const ergebnis<seitentoene> t = toeneFuerSeite(s, konverter, frist, wartefrist, abbruch);
+    const basis::ergebnis<seitentoene> t = toeneFuerSeite(s, konverter, frist, wartefrist, abbruch);
     if (!t)
         return t.fehler();
     for (;;) {
@@ -353,10 +354,12 @@ ergebnis<seitegespeichert> speichernGeschuetzt(const sitzung &s, const QString &
                 continue;
             }
         }
-        ergebnis<seitegespeichert> e = seiteMitToenen(s, ziel, *t, ende, fotoform::original);
+        basis::ergebnis<seitegespeichert> e = seiteMitToenen(s, ziel, *t, ende, fotoform::original);
         if (e && !behalten.isEmpty())
             e->hinweis = QStringLiteral("Gespeichert als „%1“: ").arg(dateiname(ziel)) + behalten
                          + (e->hinweis.isEmpty() ? QString() : u' ' + e->hinweis);
         return e;
     }
 }
+
+} // namespace ablauf

@@ -11,16 +11,23 @@
 #include <memory>
 #include <vector>
 
+namespace basis {
 class kindabbruch;
+}
+
+namespace modell {
 struct sitzung;
 struct punkteliste;
+}
+
+namespace ablauf {
 
 // A page written: where and as what (`seite`), and what the user should hear of it: the points
 // that went with a silent recording, a page in the way kept; empty when there is nothing to tell.
 struct seitegespeichert
 {
     QString hinweis;
-    journalquelle seite{}; // the page as written: its path, size, time and checksum
+    erhalt::journalquelle seite{}; // the page as written: its path, size, time and checksum
     // For the window's notice: the page is too large to send, or its photos tell where they were
     // taken or by whom, and the way out (versandhinweis); empty when neither holds.
     QString versand{};
@@ -40,11 +47,11 @@ enum class fotoform { original, zumVerschicken };
 // file as it was; it is of the kind `ort` when another folder may take the page. The page goes
 // into place under a lock beside it (".feedback.html.sperre"), which every save of this program
 // takes from its last look at the page there. Runs on any thread; blocks.
-ergebnis<seitegespeichert> speichern(const sitzung &s, const QString &zielpfad, const QString &konverter,
+basis::ergebnis<seitegespeichert> speichern(const modell::sitzung &s, const QString &zielpfad, const QString &konverter,
                                      std::chrono::milliseconds frist = std::chrono::seconds(60),
-                                     zeilenende ende = plattformZeilenende(),
+                                     seite::zeilenende ende = seite::plattformZeilenende(),
                                      std::chrono::milliseconds wartefrist = std::chrono::seconds(75),
-                                     kindabbruch *abbruch = nullptr, fotoform form = fotoform::original);
+                                     basis::kindabbruch *abbruch = nullptr, fotoform form = fotoform::original);
 
 // How s treats a page in its place that holds photos or points the session does not have.
 enum class seitenschutz {
@@ -64,7 +71,7 @@ struct seitenrest
 // What the page at `zielpfad` holds that `s` lacks. Nothing when there is no such file, when it
 // is one of `bekannt` (a page the session opened or wrote) still as it was, or no page of this
 // program. Reads the page: runs on the save's thread.
-seitenrest seiteHaeltMehr(const QString &zielpfad, const sitzung &s, const std::vector<journalquelle> &bekannt);
+seitenrest seiteHaeltMehr(const QString &zielpfad, const modell::sitzung &s, const std::vector<erhalt::journalquelle> &bekannt);
 
 // The first of feedback-2.html, feedback-3.html, … beside `ziel` that is not there yet.
 QString freierName(const QString &ziel);
@@ -78,17 +85,19 @@ using seiteEinerAnderen = std::function<bool(const QString &zielpfad)>;
 // before the recordings are waited for and again under the lock, right before the page goes into
 // place: a page another window saved meanwhile is asked about too. With `ausweichen` the page
 // written may be freierName(zielpfad): seite.pfad says where it went.
-ergebnis<seitegespeichert> speichernGeschuetzt(const sitzung &s, const QString &zielpfad, seitenschutz schutz,
-                                               const std::vector<journalquelle> &bekannt,
+basis::ergebnis<seitegespeichert> speichernGeschuetzt(const modell::sitzung &s, const QString &zielpfad, seitenschutz schutz,
+                                               const std::vector<erhalt::journalquelle> &bekannt,
                                                const seiteEinerAnderen &vonAnderer, const QString &konverter,
-                                               std::chrono::milliseconds frist, zeilenende ende,
-                                               std::chrono::milliseconds wartefrist, kindabbruch *abbruch);
+                                               std::chrono::milliseconds frist, seite::zeilenende ende,
+                                               std::chrono::milliseconds wartefrist, basis::kindabbruch *abbruch);
 
 // The points as the page shows them, numbered from 0 in list order, with one MP3 each.
-std::vector<seitenpunkt> seitenpunkte(const punkteliste &p, const std::vector<QByteArray> &mp3s);
+std::vector<seite::seitenpunkt> seitenpunkte(const modell::punkteliste &p, const std::vector<QByteArray> &mp3s);
 
 // Streams the page into a QSaveFile at `zielpfad`: the file is replaced only by a complete page.
 // A `zielpfad` that is a symbolic link of another user's is refused: it may point at any file of ours.
 // Gives the page as written.
-ergebnis<journalquelle> seiteSpeichern(const QString &zielpfad, const std::vector<seitenfoto> &fotos,
-                                       const std::vector<seitenpunkt> &punkte, zeilenende ende);
+basis::ergebnis<erhalt::journalquelle> seiteSpeichern(const QString &zielpfad, const std::vector<seite::seitenfoto> &fotos,
+                                       const std::vector<seite::seitenpunkt> &punkte, seite::zeilenende ende);
+
+} // namespace ablauf

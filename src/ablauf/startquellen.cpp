@@ -16,6 +16,8 @@
 #include <map>
 #include <optional>
 
+namespace ablauf {
+
 namespace {
 
 // Why a file that is neither a picture nor a page opens not, when its first bytes tell more
@@ -24,10 +26,10 @@ QString genauerGrund(const QString &pfad)
 {
     QFile datei(pfad);
     QString fehler;
-    if (plattform::lesenOeffnen(datei, fehler) != dateiart::gewoehnlich)
+    if (basis::plattform::lesenOeffnen(datei, fehler) != basis::dateiart::gewoehnlich)
         return {};
     const QByteArray anfang = datei.read(4096);
-    if (datei.atEnd() && istAbgeschnittenerSeitenanfang(anfang))
+    if (datei.atEnd() && seite::istAbgeschnittenerSeitenanfang(anfang))
         return QStringLiteral("Die Seite bricht schon in ihren ersten Zeilen ab; nichts davon lässt sich öffnen.");
     // An editor that saved a page as UTF-16: every other byte is zero, and no reader finds a
     // picture or a page in it.
@@ -48,7 +50,7 @@ QString genauerGrund(const QString &pfad)
     return {};
 }
 
-startquellen zusammenstellen(const QStringList &pfade, const QList<ergebnis<geoeffnetequelle>> &geoeffnet)
+startquellen zusammenstellen(const QStringList &pfade, const QList<basis::ergebnis<erhalt::geoeffnetequelle>> &geoeffnet)
 {
     startquellen q;
     quint64 punktnummer = 0;
@@ -60,7 +62,7 @@ startquellen zusammenstellen(const QStringList &pfade, const QList<ergebnis<geoe
             q.fehler.push_back({pfad, grund.isEmpty() ? geoeffnet[n].satz() : grund});
             continue;
         }
-        const geoeffnetequelle &o = *geoeffnet[n];
+        const erhalt::geoeffnetequelle &o = *geoeffnet[n];
         if (!o.schaden.isEmpty()) {
             q.seitenfehler = true;
             q.fehler.push_back({pfad, o.schadenOhneNamen});
@@ -68,67 +70,67 @@ startquellen zusammenstellen(const QStringList &pfade, const QList<ergebnis<geoe
         if (o.fotos.empty())
             continue;
         const int basis = int(q.fotos.foto.size());
-        for (const foto &f : o.fotos) {
+        for (const modell::foto &f : o.fotos) {
             q.fotos.argumente.push_back(pfad);
             q.fotos.foto.push_back(f);
         }
-        for (journalpunkt p : o.punkte) {
+        for (erhalt::journalpunkt p : o.punkte) {
             p.kennung = punktnummer++;
             p.fotonummer += basis;
             q.beginn.quellpunkte.push_back(std::move(p));
         }
-        q.beginn.quellen.push_back(quelleVon(pfad, int(o.fotos.size()), int(o.punkte.size()), o.pruefsumme));
+        q.beginn.quellen.push_back(erhalt::quelleVon(pfad, int(o.fotos.size()), int(o.punkte.size()), o.pruefsumme));
     }
     return q;
 }
 
 } // namespace
 
-QFuture<startquellen> quellenOeffnen(const QStringList &pfade, std::function<ergebnis<geoeffnetequelle>(const QString &)> oeffnen)
+QFuture<startquellen> quellenOeffnen(const QStringList &pfade, std::function<basis::ergebnis<erhalt::geoeffnetequelle>(const QString &)> oeffnen)
 {
-    return QtConcurrent::mapped(pfade, std::move(oeffnen)).then([pfade](QFuture<ergebnis<geoeffnetequelle>> f) {
+    return QtConcurrent::mapped(pfade, std::move(oeffnen)).then([pfade](QFuture<basis::ergebnis<erhalt::geoeffnetequelle>> f) {
         return zusammenstellen(pfade, f.results());
     });
 }
 
-QStringList ohneWiederhergestellte(const QStringList &woerter, const std::vector<journalquelle> &quellen, const fotoliste &fotos,
-                                   const sitzungsbeginn &b)
+QStringList ohneWiederhergestellte(const QStringList &woerter, const std::vector<erhalt::journalquelle> &quellen, const modell::fotoliste &fotos,
+                                   const erhalt::sitzungsbeginn &b)
 {
     QSet<QString> da;
-    for (const journalquelle &q : quellen)
-        if (quelleVeraendert(q).isEmpty())
+    for (const erhalt::journalquelle &q : quellen)
+        if (erhalt::quelleVeraendert(q).isEmpty())
             da.insert(QFileInfo(q.pfad).canonicalFilePath());
     // The photos a page brought have no file: a picture whose bytes are theirs is one of them.
     // Sizes first, so that only a picture of a size found is read.
-    std::multimap<qint64, const foto *> seitenfotos;
-    for (const foto &f : fotos.foto)
+    std::multimap<qint64, const modell::foto *> seitenfotos;
+    for (const modell::foto &f : fotos.foto)
         if (f.bytes)
             seitenfotos.emplace(f.bytes.groesse(), &f);
-    std::map<const foto *, std::optional<quint64>> summen;
-    const auto summeVon = [&](const foto *f) {
+    std::map<const modell::foto *, std::optional<quint64>> summen;
+    const auto summeVon = [&](const modell::foto *f) {
         auto it = summen.find(f);
         if (it == summen.end()) {
-            const ergebnis<QByteArray> b = f->bytes.lesen();
-            it = summen.emplace(f, b ? std::optional<quint64>(pruefsumme::von(*b)) : std::nullopt).first;
+            const basis::ergebnis<QByteArray> b = f->bytes.lesen();
+            it = summen.emplace(f, b ? std::optional<quint64>(basis::pruefsumme::von(*b)) : std::nullopt).first;
         }
         return it->second;
     };
     // The restored session as a page would hold it, made when a page is among the words.
-    std::optional<sitzung> wieder;
+    std::optional<modell::sitzung> wieder;
     QStringList uebrig;
     for (const QString &w : woerter) {
         const QFileInfo info(w);
         const QString ziel = info.canonicalFilePath();
         if (!ziel.isEmpty() && da.contains(ziel))
             continue;
-        if (info.isFile() && seiteErkennen(w)) {
+        if (info.isFile() && seite::seiteErkennen(w)) {
             // A page the session holds all of: one written just before the crash, say, before
             // the journal could note it.
             if (!wieder) {
                 wieder.emplace();
                 wieder->f = fotos;
-                for (const std::vector<journalpunkt> *punkte : {&b.quellpunkte, &b.aufnahmen})
-                    for (const journalpunkt &p : *punkte)
+                for (const std::vector<erhalt::journalpunkt> *punkte : {&b.quellpunkte, &b.aufnahmen})
+                    for (const erhalt::journalpunkt &p : *punkte)
                         wieder->p.anhaengen(p, nullptr);
             }
             if (!fotos.foto.empty() && seiteHaeltMehr(w, *wieder, {}).leer())
@@ -138,7 +140,7 @@ QStringList ohneWiederhergestellte(const QStringList &woerter, const std::vector
         }
         const auto [von, bis] = seitenfotos.equal_range(info.size());
         if (von != bis && info.isFile()) {
-            const std::optional<quint64> summe = dateiPruefsumme(w);
+            const std::optional<quint64> summe = basis::dateiPruefsumme(w);
             if (summe && std::any_of(von, bis, [&](const auto &e) { return summeVon(e.second) == summe; }))
                 continue;
         }
@@ -147,13 +149,13 @@ QStringList ohneWiederhergestellte(const QStringList &woerter, const std::vector
     return uebrig;
 }
 
-void anfuegen(fotoliste &fotos, sitzungsbeginn &b, startquellen &&neu)
+void anfuegen(modell::fotoliste &fotos, erhalt::sitzungsbeginn &b, startquellen &&neu)
 {
     const int basis = int(fotos.foto.size());
     quint64 punktbasis = 0;
-    for (const journalquelle &q : b.quellen)
+    for (const erhalt::journalquelle &q : b.quellen)
         punktbasis += quint64(std::max(0, q.punkte));
-    for (journalpunkt &p : neu.beginn.quellpunkte) {
+    for (erhalt::journalpunkt &p : neu.beginn.quellpunkte) {
         p.kennung += punktbasis;
         p.fotonummer += basis;
         b.quellpunkte.push_back(std::move(p));
@@ -166,12 +168,14 @@ void anfuegen(fotoliste &fotos, sitzungsbeginn &b, startquellen &&neu)
 QString startmeldung(const startquellen &q, bool keinesUebrig)
 {
     if (!q.seitenfehler)
-        return fotoliste::meldung(q.fehler, keinesUebrig);
+        return modell::fotoliste::meldung(q.fehler, keinesUebrig);
     QString text = q.fehler.size() == 1 ? QStringLiteral("Diese Datei lässt sich nicht oder nicht ganz öffnen:\n")
                                         : QStringLiteral("Diese Dateien lassen sich nicht oder nicht ganz öffnen:\n");
-    text += fotoliste::liste(q.fehler);
+    text += modell::fotoliste::liste(q.fehler);
     text += keinesUebrig ? QStringLiteral("\n\nEs bleibt kein Bild übrig. Bitte starten Sie Klangmal mit Bilddateien (zum Beispiel "
                                           "JPEG oder PNG) oder mit einer Feedback-Seite, die Klangmal gespeichert hat.")
                          : QStringLiteral("\n\nAlles Übrige wird geöffnet.");
     return text;
 }
+
+} // namespace ablauf

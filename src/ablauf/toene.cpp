@@ -5,15 +5,17 @@
 
 #include <QStringList>
 
-klang stille()
+namespace ablauf {
+
+ton::klang stille()
 {
-    klang k;
-    k.samples.assign(std::size_t(abtastrate / 4), 0);
+    ton::klang k;
+    k.samples.assign(std::size_t(ton::abtastrate / 4), 0);
     return k;
 }
 
-ergebnis<seitentoene> toeneBeschaffen(const std::vector<aufnahmestand> &toene, const std::vector<QString> &namen,
-                                      const QString &konverter, std::chrono::milliseconds frist, kindabbruch *abbruch)
+basis::ergebnis<seitentoene> toeneBeschaffen(const std::vector<ton::aufnahmestand> &toene, const std::vector<QString> &namen,
+                                      const QString &konverter, std::chrono::milliseconds frist, basis::kindabbruch *abbruch)
 {
     seitentoene e;
     e.mp3s.reserve(toene.size());
@@ -22,7 +24,7 @@ ergebnis<seitentoene> toeneBeschaffen(const std::vector<aufnahmestand> &toene, c
     QStringList unfertig;
 
     for (std::size_t i = 0; i < toene.size(); ++i) {
-        const aufnahmestand &t = toene[i];
+        const ton::aufnahmestand &t = toene[i];
         const QString name = i < namen.size() ? namen[i] : QStringLiteral("Punkt %1").arg(i + 1);
         if (!t.fertig) {
             e.mp3s.emplace_back();
@@ -35,18 +37,18 @@ ergebnis<seitentoene> toeneBeschaffen(const std::vector<aufnahmestand> &toene, c
             continue;
         }
         if (t.ton && !t.ton->samples.empty()) {
-            const ergebnis<QByteArray> k = alsMp3(*t.ton, konverter, frist, abbruch);
+            const basis::ergebnis<QByteArray> k = ton::alsMp3(*t.ton, konverter, frist, abbruch);
             if (!k)
-                return fehlschlagen(QStringLiteral("Die Aufnahme von %1 ließ sich nicht in MP3 umwandeln: %2 Die Seite wurde nicht gespeichert.")
+                return basis::fehlschlagen(QStringLiteral("Die Aufnahme von %1 ließ sich nicht in MP3 umwandeln: %2 Die Seite wurde nicht gespeichert.")
                                         .arg(name, k.satz()),
                                     k.art());
             e.mp3s.push_back(*k);
             continue;
         }
         if (still.isEmpty()) {
-            const ergebnis<QByteArray> k = alsMp3(stille(), konverter, frist, abbruch);
+            const basis::ergebnis<QByteArray> k = ton::alsMp3(stille(), konverter, frist, abbruch);
             if (!k)
-                return fehlschlagen(QStringLiteral("Für %1 gibt es keine Aufnahme, und eine stille Ersatzaufnahme ließ sich nicht erzeugen: %2 Die Seite wurde nicht gespeichert.")
+                return basis::fehlschlagen(QStringLiteral("Für %1 gibt es keine Aufnahme, und eine stille Ersatzaufnahme ließ sich nicht erzeugen: %2 Die Seite wurde nicht gespeichert.")
                                         .arg(name, k.satz()),
                                     k.art());
             still = *k;
@@ -73,3 +75,5 @@ ergebnis<seitentoene> toeneBeschaffen(const std::vector<aufnahmestand> &toene, c
         e.hinweis = e.hinweis.isEmpty() ? fehlt : fehlt + u' ' + e.hinweis;
     return e;
 }
+
+} // namespace ablauf

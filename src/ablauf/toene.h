@@ -10,7 +10,11 @@
 #include <memory>
 #include <vector>
 
+namespace basis {
 class kindabbruch;
+}
+
+namespace ablauf {
 
 // The recordings of a page's points, and what the user should hear of them.
 struct seitentoene
@@ -27,9 +31,11 @@ struct seitentoene
 // says that the page was not written. A recording that has not finished (its capture held up by a
 // sound server that does not answer) leaves its point out: the others are saved all the same, and
 // the notice names the one missing.
-ergebnis<seitentoene> toeneBeschaffen(const std::vector<aufnahmestand> &toene, const std::vector<QString> &namen,
+basis::ergebnis<seitentoene> toeneBeschaffen(const std::vector<ton::aufnahmestand> &toene, const std::vector<QString> &namen,
                                       const QString &konverter, std::chrono::milliseconds frist,
-                                      kindabbruch *abbruch = nullptr);
+                                      basis::kindabbruch *abbruch = nullptr);
 
 // A quarter of a second of silence at the capture rate.
-klang stille();
+ton::klang stille();
+
+} // namespace ablauf

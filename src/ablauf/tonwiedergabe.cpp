@@ -3,10 +3,11 @@
 #include "ablauf/tonaufnahme.h"
 #include "modell/sitzung.h"
 
+namespace ablauf {
 
-void tonwiedergabe::abspielen(const std::shared_ptr<aufnahmegriff> &g)
+void tonwiedergabe::abspielen(const std::shared_ptr<modell::aufnahmegriff> &g)
 {
-    const std::shared_ptr<aufnahme> a = arbeiterVon(g);
+    const std::shared_ptr<ton::aufnahme> a = arbeiterVon(g);
     if (!a)
         return;
     wartet.reset();
@@ -17,7 +18,7 @@ void tonwiedergabe::abspielen(const std::shared_ptr<aufnahmegriff> &g)
         wartet = a;
 }
 
-void tonwiedergabe::klangDa(const sitzung &s, const std::shared_ptr<aufnahme> &a)
+void tonwiedergabe::klangDa(const modell::sitzung &s, const std::shared_ptr<ton::aufnahme> &a)
 {
     if (!a || wartet.lock() != a)
         return;
@@ -30,3 +31,5 @@ void tonwiedergabe::klangDa(const sitzung &s, const std::shared_ptr<aufnahme> &a
     if (auto ton = a->ton())
         spielen(std::move(ton));
 }
+
+} // namespace ablauf

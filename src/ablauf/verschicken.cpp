@@ -13,33 +13,35 @@
 #include <QLocale>
 #include <QtConcurrent/QtConcurrentMap>
 
+namespace ablauf {
+
 namespace {
 
-QString fotoname(const foto &f, std::size_t k)
+QString fotoname(const modell::foto &f, std::size_t k)
 {
     return QStringLiteral("Foto %1 (%2)").arg(k + 1).arg(QFileInfo(f.datei).fileName());
 }
 
-ergebnis<seitenfoto> versandfoto(const foto &f, std::size_t k)
+basis::ergebnis<seite::seitenfoto> versandfoto(const modell::foto &f, std::size_t k)
 {
-    ergebnis<bildbibliothek::bildschirmfassung> e = fehlschlagen(QString());
+    basis::ergebnis<bild::bildbibliothek::bildschirmfassung> e = basis::fehlschlagen(QString());
     if (f.bytes) {
-        const ergebnis<QByteArray> bytes = f.bytes.lesen();
+        const basis::ergebnis<QByteArray> bytes = f.bytes.lesen();
         if (!bytes)
-            return fehlschlagen(QStringLiteral("%1: %2 Bitte öffnen Sie die Seite, aus der es stammt, erneut und speichern Sie dann.")
+            return basis::fehlschlagen(QStringLiteral("%1: %2 Bitte öffnen Sie die Seite, aus der es stammt, erneut und speichern Sie dann.")
                                     .arg(fotoname(f, k), bytes.satz()));
-        e = bildbibliothek::fuerBildschirme(*bytes);
+        e = bild::bildbibliothek::fuerBildschirme(*bytes);
     } else {
         // The file as it was opened, or nothing: a photo replaced since would go out unseen.
-        const QString was = fotodatei::veraenderung(f.stand, fotodatei::standLesen(f.datei), fotoname(f, k));
+        const QString was = bild::fotodatei::veraenderung(f.stand, bild::fotodatei::standLesen(f.datei), fotoname(f, k));
         if (!was.isEmpty())
-            return fehlschlagen(was + QStringLiteral(" Bitte legen Sie die Datei wieder so ab, wie sie beim Öffnen war, und speichern Sie erneut."),
-                                fehlschlag::art::veraendert);
-        e = bildbibliothek::fuerBildschirme(f.datei, f.blatt, f.pixel);
+            return basis::fehlschlagen(was + QStringLiteral(" Bitte legen Sie die Datei wieder so ab, wie sie beim Öffnen war, und speichern Sie erneut."),
+                                basis::fehlschlag::art::veraendert);
+        e = bild::bildbibliothek::fuerBildschirme(f.datei, f.blatt, f.pixel);
     }
     if (!e)
-        return fehlschlagen(QStringLiteral("%1 ließ sich nicht verkleinern: %2").arg(fotoname(f, k), e.satz()));
-    seitenfoto s;
+        return basis::fehlschlagen(QStringLiteral("%1 ließ sich nicht verkleinern: %2").arg(fotoname(f, k), e.satz()));
+    seite::seitenfoto s;
     s.name = QFileInfo(f.datei).fileName();
     s.medientyp = e->medientyp.toLatin1();
     s.pixel = e->pixel;
@@ -81,16 +83,16 @@ QString versandname(const QString &seite)
     return info.path() == QLatin1String(".") ? name : info.dir().filePath(name);
 }
 
-ergebnis<std::vector<seitenfoto>> versandfotos(const fotoliste &f)
+basis::ergebnis<std::vector<seite::seitenfoto>> versandfotos(const modell::fotoliste &f)
 {
     QList<std::size_t> nummern;
     for (std::size_t k = 0; k < f.foto.size(); ++k)
         nummern << k;
-    const QList<ergebnis<seitenfoto>> fertig =
+    const QList<basis::ergebnis<seite::seitenfoto>> fertig =
         QtConcurrent::blockingMapped(nummern, [&f](std::size_t k) { return versandfoto(f.foto[k], k); });
-    std::vector<seitenfoto> fotos;
+    std::vector<seite::seitenfoto> fotos;
     fotos.reserve(f.foto.size());
-    for (const ergebnis<seitenfoto> &e : fertig) {
+    for (const basis::ergebnis<seite::seitenfoto> &e : fertig) {
         if (!e)
             return e.fehler();
         fotos.push_back(*e);
@@ -98,11 +100,11 @@ ergebnis<std::vector<seitenfoto>> versandfotos(const fotoliste &f)
     return fotos;
 }
 
-ergebnis<seitegespeichert> zumVerschickenSpeichern(const sitzung &s, const QString &zielpfad, const QString &konverter,
-                                                   std::chrono::milliseconds frist, zeilenende ende,
-                                                   std::chrono::milliseconds wartefrist, kindabbruch *abbruch)
+basis::ergebnis<seitegespeichert> zumVerschickenSpeichern(const modell::sitzung &s, const QString &zielpfad, const QString &konverter,
+                                                   std::chrono::milliseconds frist, seite::zeilenende ende,
+                                                   std::chrono::milliseconds wartefrist, basis::kindabbruch *abbruch)
 {
-    ergebnis<seitegespeichert> e = speichern(s, zielpfad, konverter, frist, ende, wartefrist, abbruch, fotoform::zumVerschicken);
+    basis::ergebnis<seitegespeichert> e = speichern(s, zielpfad, konverter, frist, ende, wartefrist, abbruch, fotoform::zumVerschicken);
     if (e && e->seite.groesse > versandgrenze) {
         const QString zuGross = QStringLiteral("„%1“ ist auch so %2 groß – zu groß für die meisten E-Mails. Verteilen Sie die Fotos "
                                                "auf mehrere Seiten.")
@@ -112,47 +114,47 @@ ergebnis<seitegespeichert> zumVerschickenSpeichern(const sitzung &s, const QStri
     return e;
 }
 
-ergebnis<seitegespeichert> seiteVerschicken(const QString &seite, const QString &ziel)
+basis::ergebnis<seitegespeichert> seiteVerschicken(const QString &seite, const QString &ziel)
 {
     const QString name = QFileInfo(seite).fileName();
     if (gleicheDatei(seite, ziel))
-        return fehlschlagen(QStringLiteral("„%1“ würde sich selbst überschreiben; nennen Sie ein anderes Ziel.").arg(name));
+        return basis::fehlschlagen(QStringLiteral("„%1“ würde sich selbst überschreiben; nennen Sie ein anderes Ziel.").arg(name));
     if (!QFileInfo(seite).isFile())
-        return fehlschlagen(QStringLiteral("„%1“ gibt es nicht.").arg(seite));
-    if (!seiteErkennen(seite))
-        return fehlschlagen(QStringLiteral("„%1“ ist keine Feedback-Seite von Klangmal; verschicken lassen sich nur Seiten, die Klangmal "
+        return basis::fehlschlagen(QStringLiteral("„%1“ gibt es nicht.").arg(seite));
+    if (!seite::seiteErkennen(seite))
+        return basis::fehlschlagen(QStringLiteral("„%1“ ist keine Feedback-Seite von Klangmal; verschicken lassen sich nur Seiten, die Klangmal "
                                            "gespeichert hat. Öffnen Sie Bilder in Klangmal und speichern Sie sie zuerst.").arg(name));
-    const ergebnis<geoeffnetequelle> q = quelleOeffnen(seite);
+    const basis::ergebnis<erhalt::geoeffnetequelle> q = erhalt::quelleOeffnen(seite);
     if (!q)
-        return fehlschlagen(QStringLiteral("„%1“: %2").arg(name, q.satz()));
+        return basis::fehlschlagen(QStringLiteral("„%1“: %2").arg(name, q.satz()));
     if (!q->schaden.isEmpty())
-        return fehlschlagen(q->schaden + QStringLiteral(" Öffnen Sie die Seite in Klangmal, speichern Sie, was erhalten ist, und "
+        return basis::fehlschlagen(q->schaden + QStringLiteral(" Öffnen Sie die Seite in Klangmal, speichern Sie, was erhalten ist, und "
                                                       "verschicken Sie dann diese Seite."));
-    aufnahmestelle stelle;
-    sitzung s;
+    ton::aufnahmestelle stelle;
+    modell::sitzung s;
     s.f.foto = q->fotos;
     for (std::size_t k = 0; k < q->fotos.size(); ++k)
         s.f.argumente << seite;
-    for (const journalpunkt &p : q->punkte)
+    for (const erhalt::journalpunkt &p : q->punkte)
         s.p.anhaengen(p, griff(stelle.seitenaufnahme(p.mp3)));
     return zumVerschickenSpeichern(s, ziel, QString());
 }
 
-QString versandhinweis(const QString &seite, qint64 bytes, const fotoliste &f)
+QString versandhinweis(const QString &seite, qint64 bytes, const modell::fotoliste &f)
 {
     std::vector<int> orte, personen;
     for (std::size_t k = 0; k < f.foto.size(); ++k) {
-        const foto &bild = f.foto[k];
+        const modell::foto &bild = f.foto[k];
         if (bild.blatt >= 0)
             continue; // drawn from a document: nothing of its metadata goes along
-        bildbibliothek::privates p;
+        bild::bildbibliothek::privates p;
         if (bild.bytes) {
             // The metadata of JPEG and PNG come before the pixels.
-            const ergebnis<QByteArray> anfang = bild.bytes.anfang(qint64(1) << 18);
+            const basis::ergebnis<QByteArray> anfang = bild.bytes.anfang(qint64(1) << 18);
             if (anfang)
-                p = bildbibliothek::privatesLesen(*anfang);
+                p = bild::bildbibliothek::privatesLesen(*anfang);
         } else {
-            p = bildbibliothek::privatesLesen(bild.datei);
+            p = bild::bildbibliothek::privatesLesen(bild.datei);
         }
         if (p.ort)
             orte.push_back(int(k));
@@ -180,3 +182,5 @@ QString versandhinweis(const QString &seite, qint64 bytes, const fotoliste &f)
         ohne << (orte.empty() ? QStringLiteral("ohne Namen") : personen.empty() ? QStringLiteral("ohne Ortsangaben") : QStringLiteral("ohne Ortsangaben und Namen"));
     return text + QStringLiteral(". „Zum Verschicken speichern“ (Taste v) macht daraus eine Seite %1.").arg(ohne.join(QStringLiteral(", ")));
 }
+
+} // namespace ablauf

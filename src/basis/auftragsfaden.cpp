@@ -1,5 +1,7 @@
 #include "basis/auftragsfaden.h"
 
+namespace basis {
+
 auftragsfaden::auftragsfaden() : faden([this] { arbeiten(); })
 {
 }
@@ -86,3 +88,5 @@ void auftragsfaden::arbeiten()
         cv.notify_all();
     }
 }
+
+} // namespace basis

@@ -13,6 +13,8 @@
 #include <thread>
 #include <type_traits>
 
+namespace basis {
+
 // A long-lived worker: one thread of its owner's that takes jobs in the order they were handed
 // over. A job with a result gives a QFuture, which comes home through a QFutureWatcher or
 // QFuture::then with a context object. The owner ends it (beenden, or its destructor): what is
@@ -67,3 +69,5 @@ private:
     std::function<void()> taktarbeit;
     std::thread faden; // last: starts once everything above exists
 };
+
+} // namespace basis

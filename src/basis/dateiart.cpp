@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+namespace basis {
+
 dateiart dateiartVon(const QString &pfad)
 {
     const QFileInfo info(pfad);
@@ -13,3 +15,5 @@ dateiart dateiartVon(const QString &pfad)
         return dateiart::besondere;
     return dateiart::gewoehnlich;
 }
+
+} // namespace basis

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace basis {
+
 // What a path names, for one who wants to read it as a file. A device, a pipe or a socket would be
 // read without end, so only a regular file is read.
 enum class dateiart {
@@ -12,3 +14,5 @@ enum class dateiart {
 };
 
 dateiart dateiartVon(const QString &pfad);
+
+} // namespace basis

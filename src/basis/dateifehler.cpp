@@ -2,6 +2,8 @@
 
 #include <QFileDevice>
 
+namespace basis {
+
 QString dateifehlerText(const QFileDevice &d)
 {
     QString text;
@@ -30,3 +32,5 @@ QString dateifehlerText(const QFileDevice &d)
         text += QStringLiteral(" (%1)").arg(d.errorString());
     return text;
 }
+
+} // namespace basis

@@ -7,6 +7,8 @@
 #include <utility>
 #include <variant>
 
+namespace basis {
+
 // Why fallible work gave no value: a kind that a caller may act on, and one whole German sentence
 // for the user, ending with its full stop. Callers add nothing to the sentence; whoever shows it
 // shows it as it is.
@@ -84,3 +86,5 @@ public:
 private:
     std::optional<fehlschlag> f;
 };
+
+} // namespace basis

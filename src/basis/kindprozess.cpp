@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace basis {
+
 namespace {
 
 constexpr qsizetype fehlerausgabeGrenze = 64 * 1024;
@@ -33,7 +35,7 @@ QString letzteZeile(const QByteArray &fehlerausgabe)
     return QString::fromLocal8Bit(zeilen.back().trimmed());
 }
 
-QString satz(const kindauftrag &a, const kindergebnis &e, const QString &startfehler)
+QString fehlersatzBilden(const kindauftrag &a, const kindergebnis &e, const QString &startfehler)
 {
     const QString name = QStringLiteral("%1 „%2“").arg(a.wer, a.programm);
     switch (e.art) {
@@ -96,7 +98,7 @@ kindergebnis kindprozessAusfuehren(const kindauftrag &a, kindabbruch *abbruch)
     kindergebnis e;
     if (abbruch && abbruch->abgebrochen()) {
         e.art = kindergebnis::ende::abgebrochen;
-        e.fehlersatz = satz(a, e, {});
+        e.fehlersatz = fehlersatzBilden(a, e, {});
         return e;
     }
     const QDeadlineTimer ablauf(a.frist);
@@ -134,7 +136,7 @@ kindergebnis kindprozessAusfuehren(const kindauftrag &a, kindabbruch *abbruch)
             p.kill();
             p.waitForFinished(nachDemToeten);
         }
-        e.fehlersatz = satz(a, e, grund);
+        e.fehlersatz = fehlersatzBilden(a, e, grund);
         return e;
     }
     gruppe.gestartet(p.processId());
@@ -165,7 +167,7 @@ kindergebnis kindprozessAusfuehren(const kindauftrag &a, kindabbruch *abbruch)
         e.art = kindergebnis::ende::fertig;
         e.status = p.exitCode();
     }
-    e.fehlersatz = satz(a, e, {});
+    e.fehlersatz = fehlersatzBilden(a, e, {});
     return e;
 }
 
@@ -187,3 +189,5 @@ ergebnis<int> kindergebnis::alsStatus() const
         return status;
     return warum();
 }
+
+} // namespace basis

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+namespace basis {
+
 // One run of a child process: explicit arguments, no shell, one deadline for the whole run, the
 // process in a group of its own that is killed whole when the deadline passes, when it writes more
 // than it may, or when its owner cancels.
@@ -76,3 +78,5 @@ private:
 // Runs the process to its end and returns what became of it. Blocks the calling thread, at most
 // about `frist`; `abbruch` may end it sooner.
 kindergebnis kindprozessAusfuehren(const kindauftrag &auftrag, kindabbruch *abbruch = nullptr);
+
+} // namespace basis

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+namespace basis {
+
 namespace {
 
 std::uint8_t byteAn(QByteArrayView b, qsizetype i)
@@ -179,3 +181,5 @@ std::optional<double> mp3Sekunden(QByteArrayView mp3)
         return std::nullopt;
     return std::max(0.0, sekunden - double(ausgelassen) / rate);
 }
+
+} // namespace basis

@@ -8,6 +8,8 @@
 // recording must begin as, and how long a recording plays. The sound room and the page room both
 // ask; neither needs the other for it.
 
+namespace basis {
+
 // Whether `mp3` is a whole MP3 file: ID3v2 tags if any, then MPEG audio layer III frames of one
 // version and sample rate, each followed by the next, up to the last byte (or an ID3v1 tag).
 bool istMp3(QByteArrayView mp3);
@@ -22,3 +24,5 @@ bool beginntWieMp3(QByteArrayView mp3);
 // tells them. Empty when the bytes hold no MPEG audio frame. Trailing bytes that are no frame
 // (an ID3v1 tag, junk) end the count.
 std::optional<double> mp3Sekunden(QByteArrayView mp3);
+
+} // namespace basis

@@ -14,6 +14,8 @@ class QFile;
 class QObject;
 class QProcess;
 
+namespace basis {
+
 // Everything that differs between the operating systems, one implementation file per system
 // (plattform_unix.cpp, plattform_windows.cpp; CMake picks one).
 namespace plattform {
@@ -123,3 +125,5 @@ private:
 std::unique_ptr<QObject> endeanfragenAbfangen(std::function<void(int signal)> beenden);
 
 } // namespace plattform
+
+} // namespace basis

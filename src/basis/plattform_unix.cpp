@@ -18,6 +18,8 @@
 #include <sys/syscall.h>
 #endif
 
+namespace basis {
+
 std::vector<QByteArray> plattform::befehlszeilenwoerter(int argc, const char *const *argv)
 {
     std::vector<QByteArray> woerter;
@@ -251,3 +253,5 @@ std::unique_ptr<QObject> plattform::endeanfragenAbfangen(std::function<void(int)
 {
     return std::make_unique<endeanfragen>(std::move(beenden));
 }
+
+} // namespace basis

@@ -19,6 +19,8 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+namespace basis {
+
 std::vector<QByteArray> plattform::befehlszeilenwoerter(int, const char *const *)
 {
     std::vector<QByteArray> woerter;
@@ -288,3 +290,5 @@ std::unique_ptr<QObject> plattform::endeanfragenAbfangen(std::function<void(int)
 {
     return std::make_unique<endeanfragen>(std::move(beenden));
 }
+
+} // namespace basis

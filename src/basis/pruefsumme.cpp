@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace basis {
+
 namespace {
 
 constexpr quint64 p1 = 0x9E3779B185EBCA87ull;
@@ -124,3 +126,5 @@ std::optional<quint64> dateiPruefsumme(const QString &pfad)
         p.hinzu(QByteArrayView(puffer.constData(), n));
     }
 }
+
+} // namespace basis

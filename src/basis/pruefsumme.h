@@ -8,6 +8,8 @@
 
 class QString;
 
+namespace basis {
+
 // The one checksum of the program for bytes that may change behind its back: photo files, pages,
 // the journal's sources. XXH64 with seed 0, so that a value written down in one run (the recovery
 // journal) means the same in another, on any machine and with any Qt; it runs at many GB/s and
@@ -35,3 +37,5 @@ private:
 
 // The checksum of a file's bytes, read in pieces; none when it cannot be read whole.
 std::optional<quint64> dateiPruefsumme(const QString &pfad);
+
+} // namespace basis

@@ -6,6 +6,8 @@
 #include <QLockFile>
 #include <QSysInfo>
 
+namespace basis {
+
 namespace sperre {
 
 stand uebernehmen(const QString &pfad, std::shared_ptr<QLockFile> &ergebnis, bool andereRechner)
@@ -50,3 +52,5 @@ void auffrischen(const QString &pfad)
 }
 
 } // namespace sperre
+
+} // namespace basis

@@ -7,6 +7,8 @@
 
 class QLockFile;
 
+namespace basis {
+
 // The lock of a running session on something of its own (its recovery journal, the store of its
 // photos), and how a later start tells that the session is gone. QLockFile alone keeps a lock for
 // ever when its file is empty or unreadable (what a power cut leaves) or names another computer
@@ -34,3 +36,5 @@ inline constexpr std::chrono::minutes verlassenNach{10};
 inline constexpr std::chrono::seconds unlesbarNach{10};
 
 } // namespace sperre
+
+} // namespace basis

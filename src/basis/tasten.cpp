@@ -1,5 +1,7 @@
 #include "basis/tasten.h"
 
+namespace basis {
+
 namespace {
 
 // X11 and Wayland report X key symbols.
@@ -42,3 +44,5 @@ linkeTaste linkeTasteErkennen(const QString &plattform, quint32 nativeScanCode, 
         return macVirtualKey(nativeVirtualKey);
     return xSymbol(nativeVirtualKey); // xcb, wayland, and offscreen in tests
 }
+
+} // namespace basis

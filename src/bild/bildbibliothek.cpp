@@ -16,6 +16,8 @@
 #include <mutex>
 #include <optional>
 
+namespace bild {
+
 namespace bildbibliothek {
 
 void sicherstellen()
@@ -23,7 +25,7 @@ void sicherstellen()
     static std::once_flag einmal;
     std::call_once(einmal, [] {
         if (VIPS_INIT("klangmal") != 0)
-            fehlerMelden(QStringLiteral("Die Bildbibliothek lässt sich nicht starten: %1").arg(QString::fromUtf8(vips_error_buffer())));
+            basis::fehlerMelden(QStringLiteral("Die Bildbibliothek lässt sich nicht starten: %1").arg(QString::fromUtf8(vips_error_buffer())));
         // No operation is ever repeated with the same arguments: a cache would only hold pixels
         // and open files beyond the display budget.
         vips_cache_set_max(0);
@@ -94,7 +96,7 @@ QString vipsFehler(const vips::VError &e)
 QString grundVon(const QString &bibliothek)
 {
     if (!bibliothek.isEmpty())
-        fehlerMelden(QStringLiteral("Bildbibliothek: %1").arg(QString(bibliothek).replace(u'\n', u' ').simplified()));
+        basis::fehlerMelden(QStringLiteral("Bildbibliothek: %1").arg(QString(bibliothek).replace(u'\n', u' ').simplified()));
     const auto enthaelt = [&](const char *was) { return bibliothek.contains(QLatin1String(was), Qt::CaseInsensitive); };
     if (enthaelt("out of memory") || enthaelt("memory allocation"))
         return QStringLiteral("Für das Bild reicht der Arbeitsspeicher nicht.");
@@ -201,11 +203,11 @@ QString laderFinden(const QByteArray &anfang)
     return name;
 }
 
-ergebnis<kopf> mitGroesse(kopf k, const vips::VImage &bild)
+basis::ergebnis<kopf> mitGroesse(kopf k, const vips::VImage &bild)
 {
     k.groesse = liegtQuer(bild) ? QSize(bild.height(), bild.width()) : QSize(bild.width(), bild.height());
     if (k.groesse.isEmpty())
-        return fehlschlagen(QStringLiteral("Das Bild hat keine Pixel."));
+        return basis::fehlschlagen(QStringLiteral("Das Bild hat keine Pixel."));
     return k;
 }
 
@@ -258,15 +260,15 @@ QString medientyp(const QByteArray &anfang, const QString &lader)
     return mime.mimeTypeForData(anfang).name();
 }
 
-ergebnis<kopf> kopfLesen(const QByteArray &bytes)
+basis::ergebnis<kopf> kopfLesen(const QByteArray &bytes)
 {
     sicherstellen();
     if (bytes.isEmpty())
-        return fehlschlagen(QStringLiteral("Die Datei ist leer."));
+        return basis::fehlschlagen(QStringLiteral("Die Datei ist leer."));
     kopf k;
     k.lader = laderFinden(bytes.left(anfangsbytes));
     if (k.lader.isEmpty())
-        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
+        return basis::fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     k.medientyp = medientyp(bytes.left(anfangsbytes), k.lader);
     if (k.lader == QLatin1String("bmpload")) {
         QBuffer puffer;
@@ -274,7 +276,7 @@ ergebnis<kopf> kopfLesen(const QByteArray &bytes)
         puffer.open(QIODevice::ReadOnly);
         k.groesse = bmpGroesse(puffer);
         if (k.groesse.isEmpty())
-            return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
+            return basis::fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
         return k;
     }
     try {
@@ -282,24 +284,24 @@ ergebnis<kopf> kopfLesen(const QByteArray &bytes)
                                                                       vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)));
     } catch (const vips::VError &e) {
         grundVon(e);
-        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
+        return basis::fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     }
 }
 
-ergebnis<kopf> kopfLesen(const QString &pfad, const QByteArray &anfang)
+basis::ergebnis<kopf> kopfLesen(const QString &pfad, const QByteArray &anfang)
 {
     sicherstellen();
     kopf k;
     k.lader = laderFinden(anfang);
     if (k.lader.isEmpty())
-        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
+        return basis::fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     k.medientyp = medientyp(anfang, k.lader);
     if (k.lader == QLatin1String("bmpload")) {
         QFile datei(pfad);
         if (datei.open(QIODevice::ReadOnly))
             k.groesse = bmpGroesse(datei);
         if (k.groesse.isEmpty())
-            return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
+            return basis::fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
         return k;
     }
     // The loader the first bytes named, called directly: asking every loader again would cost a
@@ -318,7 +320,7 @@ ergebnis<kopf> kopfLesen(const QString &pfad, const QByteArray &anfang)
         return mitGroesse(std::move(k), bild);
     } catch (const vips::VError &e) {
         grundVon(e);
-        return fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
+        return basis::fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     }
 }
 
@@ -346,18 +348,18 @@ eigenmass massLesen(const vips::VImage &kopf)
 // decoded, as browsers do. libvips enlarges with a bicubic interpolator whatever the kernel: an
 // axis that grows is loaded at the picture's own size and enlarged with Lanczos3 here.
 template <class Oeffnen, class Laden>
-ergebnis<skaliert> skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int hoehe, int von, int bis,
+basis::ergebnis<skaliert> skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int hoehe, int von, int bis,
                                 const std::atomic<bool> *abbruch)
 {
     sicherstellen();
     if (breite <= 0 || hoehe <= 0)
-        return fehlschlagen(QStringLiteral("Die Zielgröße ist leer."));
+        return basis::fehlschlagen(QStringLiteral("Die Zielgröße ist leer."));
     if (bis < 0 || bis > hoehe)
         bis = hoehe;
     von = std::clamp(von, 0, bis);
     if (von == bis)
-        return fehlschlagen(QStringLiteral("Der Ausschnitt ist leer."));
-    const auto abgebrochen = [] { return fehlschlagen(QStringLiteral("Das Dekodieren wurde abgebrochen."), fehlschlag::art::abgebrochen); };
+        return basis::fehlschlagen(QStringLiteral("Der Ausschnitt ist leer."));
+    const auto abgebrochen = [] { return basis::fehlschlagen(QStringLiteral("Das Dekodieren wurde abgebrochen."), basis::fehlschlag::art::abgebrochen); };
     auto machen = [&](bool genau) {
         const eigenmass eigen = massLesen(oeffnen());
         const int b = eigen.gezeichnet ? breite : std::min(breite, eigen.groesse.width());
@@ -384,14 +386,14 @@ ergebnis<skaliert> skalierenMit(Oeffnen oeffnen, Laden laden, int breite, int ho
             e.bild = machen(false);
             e.unvollstaendig = true;
         } catch (const vips::VError &f) {
-            return fehlschlagen(grundVon(f));
+            return basis::fehlschlagen(grundVon(f));
         }
     }
     // Enlarging gives no picture when stopped, or when its memory cannot be had.
     if (e.bild.isNull()) {
         if (abbruch && abbruch->load())
             return abgebrochen();
-        return fehlschlagen(QStringLiteral("Für das vergrößerte Bild reicht der Arbeitsspeicher nicht."));
+        return basis::fehlschlagen(QStringLiteral("Für das vergrößerte Bild reicht der Arbeitsspeicher nicht."));
     }
     return e;
 }
@@ -406,7 +408,7 @@ vips::VOption *thumbnailOptionen(int h, bool genau)
 // A picture Qt decodes (BMP), decoded once and resampled like the others (Lanczos3; enlarged by
 // skalierenMit).
 template <class Dekodieren>
-ergebnis<skaliert> bmpSkalieren(Dekodieren dekodieren, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+basis::ergebnis<skaliert> bmpSkalieren(Dekodieren dekodieren, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     std::optional<vips::VImage> bmp;
     const auto ganz = [&]() -> const vips::VImage & {
@@ -427,17 +429,17 @@ bool istDokument(const QByteArray &anfang)
     return anfang.startsWith("%PDF-");
 }
 
-ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch, int blatt)
+basis::ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch, int blatt)
 {
     const QByteArray name = vipsName(pfad);
     if (blatt >= 0) {
         // Drawn at the size shown: as sharp as the window's device pixels, whatever their number.
         if (breite <= 0 || hoehe <= 0)
-            return fehlschlagen(QStringLiteral("Die Zielgröße ist leer."));
+            return basis::fehlschlagen(QStringLiteral("Die Zielgröße ist leer."));
         if (bis < 0 || bis > hoehe)
             bis = hoehe;
         von = std::clamp(von, 0, bis);
-        ergebnis<QImage> seite = dokument::zeichnen(pfad, blatt, QSize(breite, hoehe), von, bis);
+        basis::ergebnis<QImage> seite = dokument::zeichnen(pfad, blatt, QSize(breite, hoehe), von, bis);
         if (!seite)
             return seite.fehler();
         return skaliert{*std::move(seite), false};
@@ -456,14 +458,14 @@ ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von
         breite, hoehe, von, bis, abbruch);
 }
 
-ergebnis<skaliert> skalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+basis::ergebnis<skaliert> skalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     sicherstellen();
     if (istBmp(bytes))
         return bmpSkalieren([&] { return bmpAusBytes(bytes); }, breite, hoehe, von, bis, abbruch);
     // The blob refers to the bytes without copying them; the QByteArray outlives the call.
     VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
-    ergebnis<skaliert> e = skalierenMit(
+    basis::ergebnis<skaliert> e = skalierenMit(
         [&] { return vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), ""); },
         [&](int b, int h, bool genau) { return vips::VImage::thumbnail_buffer(blob, b, thumbnailOptionen(h, genau)); },
         breite, hoehe, von, bis, abbruch);
@@ -483,11 +485,11 @@ double dekodierMegapixel(const QString &lader, QSize pixel, QSize ziel)
     return double(pixel.width()) * pixel.height() / (teiler * teiler) / 1e6;
 }
 
-ergebnis<QByteArray> alsPng(const QByteArray &bytes, QSize hoechstens)
+basis::ergebnis<QByteArray> alsPng(const QByteArray &bytes, QSize hoechstens)
 {
     sicherstellen();
     VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
-    ergebnis<QByteArray> png = QByteArray();
+    basis::ergebnis<QByteArray> png = QByteArray();
     try {
         vips::VImage bild = vips::VImage::thumbnail_buffer(blob, hoechstens.width(), vips::VImage::option()
             ->set("height", hoechstens.height())->set("size", VIPS_SIZE_DOWN));
@@ -499,15 +501,15 @@ ergebnis<QByteArray> alsPng(const QByteArray &bytes, QSize hoechstens)
         png = QByteArray(static_cast<const char *>(speicher), qsizetype(laenge));
         g_free(speicher);
     } catch (const vips::VError &f) {
-        png = fehlschlagen(grundVon(f));
+        png = basis::fehlschlagen(grundVon(f));
     }
     vips_area_unref(VIPS_AREA(blob));
     return png;
 }
 
-ergebnis<std::vector<QSize>> blaetterLesen(const QString &pfad)
+basis::ergebnis<std::vector<QSize>> blaetterLesen(const QString &pfad)
 {
-    const ergebnis<std::vector<QSizeF>> seiten = dokument::seiten(pfad);
+    const basis::ergebnis<std::vector<QSizeF>> seiten = dokument::seiten(pfad);
     if (!seiten)
         return seiten.fehler();
     std::vector<QSize> groessen;
@@ -519,16 +521,16 @@ ergebnis<std::vector<QSize>> blaetterLesen(const QString &pfad)
     return groessen;
 }
 
-ergebnis<QByteArray> blattAlsPng(const QString &pfad, int blatt, QSize groesse)
+basis::ergebnis<QByteArray> blattAlsPng(const QString &pfad, int blatt, QSize groesse)
 {
-    const ergebnis<QImage> bild = dokument::zeichnen(pfad, blatt, groesse, 0, groesse.height());
+    const basis::ergebnis<QImage> bild = dokument::zeichnen(pfad, blatt, groesse, 0, groesse.height());
     if (!bild)
         return bild.fehler();
     QByteArray png;
     QBuffer puffer(&png);
     puffer.open(QIODevice::WriteOnly);
     if (!bild->save(&puffer, "PNG"))
-        return fehlschlagen(QStringLiteral("Die Seite ließ sich nicht als PNG schreiben."));
+        return basis::fehlschlagen(QStringLiteral("Die Seite ließ sich nicht als PNG schreiben."));
     return png;
 }
 
@@ -627,19 +629,19 @@ bildschirmfassung kodieren(vips::VImage bild)
 }
 
 template <class Machen>
-ergebnis<bildschirmfassung> fassungMit(Machen machen)
+basis::ergebnis<bildschirmfassung> fassungMit(Machen machen)
 {
     sicherstellen();
     try {
         return kodieren(machen());
     } catch (const vips::VError &e) {
-        return fehlschlagen(grundVon(e));
+        return basis::fehlschlagen(grundVon(e));
     }
 }
 
 } // namespace
 
-ergebnis<bildschirmfassung> fuerBildschirme(const QByteArray &bytes)
+basis::ergebnis<bildschirmfassung> fuerBildschirme(const QByteArray &bytes)
 {
     if (istBmp(bytes))
         return fassungMit([&] { return bmpAusBytes(bytes).thumbnail_image(bildschirmPixel, bildschirmOptionen()); });
@@ -651,10 +653,10 @@ ergebnis<bildschirmfassung> fuerBildschirme(const QByteArray &bytes)
     });
 }
 
-ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, int blatt, QSize blattgroesse)
+basis::ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, int blatt, QSize blattgroesse)
 {
     if (blatt >= 0) {
-        const ergebnis<QImage> seite = dokument::zeichnen(pfad, blatt, blattgroesse, 0, blattgroesse.height());
+        const basis::ergebnis<QImage> seite = dokument::zeichnen(pfad, blatt, blattgroesse, 0, blattgroesse.height());
         if (!seite)
             return seite.fehler();
         return fassungMit([&] { return ausQImage(*seite); });
@@ -725,3 +727,5 @@ privates privatesLesen(const QString &pfad)
 }
 
 } // namespace bildbibliothek
+
+} // namespace bild

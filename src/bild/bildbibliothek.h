@@ -10,6 +10,8 @@
 #include <atomic>
 #include <vector>
 
+namespace bild {
+
 // The picture decoder. Pictures are decoded upright (EXIF orientation applied), from the file or
 // from bytes in memory, straight to the size they are shown at: the full picture is never held.
 namespace bildbibliothek {
@@ -26,10 +28,10 @@ struct kopf
     QString medientyp;   // told by the content, e.g. "image/png"
 };
 // Bytes that are no picture we can read fail. From bytes in memory:
-ergebnis<kopf> kopfLesen(const QByteArray &bytes);
+basis::ergebnis<kopf> kopfLesen(const QByteArray &bytes);
 // From a file whose first bytes (up to anfangsbytes) are `anfang`: only a file that they show
 // to be a picture is opened by the decoder, which then reads no more than its header.
-ergebnis<kopf> kopfLesen(const QString &pfad, const QByteArray &anfang);
+basis::ergebnis<kopf> kopfLesen(const QString &pfad, const QByteArray &anfang);
 
 // A document (PDF) rather than a picture: each of its pages becomes a photo of its own.
 bool istDokument(const QByteArray &anfang);
@@ -42,7 +44,7 @@ inline constexpr int blattPixel = 2560;
 
 // Each page's upright size at that scale, in order. A document with a password, without pages or
 // that cannot be read fails with a German sentence saying so.
-ergebnis<std::vector<QSize>> blaetterLesen(const QString &pfad);
+basis::ergebnis<std::vector<QSize>> blaetterLesen(const QString &pfad);
 
 // The loader that reads a picture starting with `anfang` ("pngload_buffer"); empty when none does.
 // BMP is read by Qt's image reader ("bmpload"): libvips has no loader of its own for it.
@@ -62,9 +64,9 @@ struct skaliert
 // is then of the kind abgebrochen. A picture that does not decode fails with a German sentence
 // naming the cause (the decoder's own text goes to stderr), which the caller shows after the
 // file's name. `blatt` ≥ 0: that page of a document, drawn at the target size.
-ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von = 0, int bis = -1,
+basis::ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von = 0, int bis = -1,
                              const std::atomic<bool> *abbruch = nullptr, int blatt = -1);
-ergebnis<skaliert> skalieren(const QByteArray &bytes, int breite, int hoehe, int von = 0, int bis = -1,
+basis::ergebnis<skaliert> skalieren(const QByteArray &bytes, int breite, int hoehe, int von = 0, int bis = -1,
                              const std::atomic<bool> *abbruch = nullptr);
 
 // How many megapixels the decoder works through to show the picture `pixel` at `ziel`:
@@ -73,9 +75,9 @@ double dekodierMegapixel(const QString &lader, QSize pixel, QSize ziel);
 
 // The upright picture as PNG, no larger than `hoechstens` (keeping its proportions, never enlarged):
 // for the page when a browser cannot draw the original format.
-ergebnis<QByteArray> alsPng(const QByteArray &bytes, QSize hoechstens);
+basis::ergebnis<QByteArray> alsPng(const QByteArray &bytes, QSize hoechstens);
 // Page `blatt` of the document at `pfad`, drawn at exactly `groesse`, as PNG on white.
-ergebnis<QByteArray> blattAlsPng(const QString &pfad, int blatt, QSize groesse);
+basis::ergebnis<QByteArray> blattAlsPng(const QString &pfad, int blatt, QSize groesse);
 
 // A photo as the page to send carries it: upright, in sRGB, at most bildschirmPixel on its longer
 // side (never enlarged), without metadata (EXIF, XMP, IPTC, colour profiles); JPEG at the lowest
@@ -91,9 +93,9 @@ struct bildschirmfassung
     int qualitaet = 0; // of the JPEG; 0 for a PNG
     double db = 0;     // against the resample
 };
-ergebnis<bildschirmfassung> fuerBildschirme(const QByteArray &bytes);
+basis::ergebnis<bildschirmfassung> fuerBildschirme(const QByteArray &bytes);
 // From a picture file, or (blatt ≥ 0) a document's page drawn at `blattgroesse`.
-ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, int blatt = -1, QSize blattgroesse = {});
+basis::ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, int blatt = -1, QSize blattgroesse = {});
 
 // What a picture's metadata says about people: where it was taken (GPS), whose it is (the
 // artist, author or owner fields of EXIF, XMP and IPTC). Read from its header only.
@@ -106,3 +108,5 @@ privates privatesLesen(const QByteArray &anfang);
 privates privatesLesen(const QString &pfad);
 
 } // namespace bildbibliothek
+
+} // namespace bild

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <numeric>
 
+namespace bild {
+
 namespace {
 
 // A photo up to this many device rows is resampled whole; a taller one in bands of whole rasters
@@ -152,3 +154,5 @@ bildplan planen(const bildlage &lage, const std::vector<planfoto> &fotos, qint64
     }
     return plan;
 }
+
+} // namespace bild

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace bild {
+
 // The column as the canvas shows it, in logical pixels, and the device pixels per logical pixel.
 struct bildansicht
 {
@@ -83,3 +85,5 @@ struct bildplan
 // first, then the previews near the view, the margin, the rest; the sharp copies kept within
 // `budget`. `eilig`: the view moves at the keyboard's pace, previews go first.
 bildplan planen(const bildlage &lage, const std::vector<planfoto> &fotos, qint64 budget, bool eilig);
+
+} // namespace bild

@@ -14,12 +14,14 @@
 #include <exception>
 #include <numeric>
 
+namespace bild {
+
 namespace {
 
 void niedrigerePrioritaet()
 {
     // Resampling must never take the processor from the window: the workers run at a lower priority.
-    static thread_local const bool gesenkt = plattform::fadenprioritaetSenken();
+    static thread_local const bool gesenkt = basis::plattform::fadenprioritaetSenken();
     Q_UNUSED(gesenkt);
 }
 
@@ -60,12 +62,12 @@ bildspeicher::~bildspeicher()
 
 QSize bildspeicher::geraetegroesse(int breite, int hoehe, qreal dpr)
 {
-    return ::geraetegroesse(breite, hoehe, dpr);
+    return bild::geraetegroesse(breite, hoehe, dpr);
 }
 
 QSize bildspeicher::vorschaugroesse(QSize pixel)
 {
-    return ::vorschaugroesse(pixel);
+    return bild::vorschaugroesse(pixel);
 }
 
 bool bildspeicher::brauchtPruefsumme(int k) const
@@ -179,7 +181,7 @@ void bildspeicher::planen()
     fotos.reserve(z.size());
     for (int k = 0; k < anzahl(); ++k)
         fotos.push_back(planstand(k));
-    const bildplan plan = ::planen(lage(), fotos, budget, stillstand.isActive());
+    const bildplan plan = bild::planen(lage(), fotos, budget, stillstand.isActive());
     warteschlange.clear();
     for (const planauftrag &p : plan.auftraege) {
         auftrag j;
@@ -315,7 +317,7 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
     // A page's photo is decoded from its stored bytes, read for this job alone; a file's photo from its file.
     QByteArray gespeichert;
     if (imSpeicher) {
-        ergebnis<QByteArray> bytes = a.quelle.bytes.lesen();
+        basis::ergebnis<QByteArray> bytes = a.quelle.bytes.lesen();
         if (!bytes) {
             r.fehler = bytes.satz();
             return r;
@@ -331,10 +333,10 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
         // do its bytes decide whether it is still the photo that was opened. Bytes in memory
         // cannot change.
         if (!imSpeicher && (a.pruefen || fotodatei::standLesen(datei) != a.quelle.stand)) {
-            const ergebnis<quint64> l = fotodatei::lesen(datei, a.quelle.stand, a.summe, {}, a.abbruch.get());
+            const basis::ergebnis<quint64> l = fotodatei::lesen(datei, a.quelle.stand, a.summe, {}, a.abbruch.get());
             if (!l) {
                 r.fehler = l.satz();
-                r.veraendert = l.art() == fehlschlag::art::veraendert;
+                r.veraendert = l.art() == basis::fehlschlag::art::veraendert;
                 r.abgebrochen = a.abbruch->load();
                 return r;
             }
@@ -342,7 +344,7 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
                 r.pruefsumme = *l;
         }
         if (!a.groesse.isEmpty()) {
-            ergebnis<bildbibliothek::skaliert> e = skalieren(a.groesse, a.von, a.bis);
+            basis::ergebnis<bildbibliothek::skaliert> e = skalieren(a.groesse, a.von, a.bis);
             if (!e) {
                 r.abgebrochen = a.abbruch->load();
                 r.fehler = e.satz();
@@ -354,7 +356,7 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
                 r.vorschau = r.scharf.scaled(a.vorschau, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
         if (r.vorschau.isNull() && !a.vorschau.isEmpty()) {
-            ergebnis<bildbibliothek::skaliert> e = skalieren(a.vorschau, 0, -1);
+            basis::ergebnis<bildbibliothek::skaliert> e = skalieren(a.vorschau, 0, -1);
             if (!e) {
                 r.abgebrochen = a.abbruch->load();
                 r.fehler = e.satz();
@@ -364,7 +366,7 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
             r.unvollstaendig = r.unvollstaendig || e->unvollstaendig;
         }
     } catch (const std::exception &x) {
-        fehlerMelden(QStringLiteral("%1: %2").arg(datei, QString::fromLocal8Bit(x.what())));
+        basis::fehlerMelden(QStringLiteral("%1: %2").arg(datei, QString::fromLocal8Bit(x.what())));
         r.fehler = QStringLiteral("Das Bild lässt sich nicht dekodieren.");
     } catch (...) {
         r.fehler = QStringLiteral("unbekannter Fehler beim Dekodieren");
@@ -393,7 +395,7 @@ bool bildspeicher::uebernehmen(fertig r)
         Q_EMIT gelesen(r.k, *r.pruefsumme);
     }
     const auto melden = [&](const QString &text) {
-        fehlerMelden(text);
+        basis::fehlerMelden(text);
         Q_EMIT gescheitert(r.k, text);
     };
     if (r.veraendert) {
@@ -422,3 +424,5 @@ bool bildspeicher::uebernehmen(fertig r)
     }
     return neu;
 }
+
+} // namespace bild

@@ -14,18 +14,20 @@
 #include <optional>
 #include <vector>
 
+namespace bild {
+
 // What the store needs of one photo, handed over by value: where its bytes are and how they were.
 // A page's photo is decoded from its stored bytes; its file is neither read nor checked.
 struct bildquelle
 {
     QString datei;
-    dateistand stand;
+    modell::dateistand stand;
     QString lader;
     QSize pixel;
-    fotobytes bytes; // empty: the bytes are in the file
+    modell::fotobytes bytes; // empty: the bytes are in the file
     int blatt = -1;  // a document's page: drawn from the document, whose checksum nobody needs
 
-    static bildquelle von(const foto &f)
+    static bildquelle von(const modell::foto &f)
     {
         return {.datei = f.datei, .stand = f.stand, .lader = f.lader, .pixel = f.pixel, .bytes = f.bytes, .blatt = f.blatt};
     }
@@ -156,3 +158,5 @@ private:
     bool angezeigt = false; // anzeigen has been called: the first frame is out
     QThreadPool pool;
 };
+
+} // namespace bild

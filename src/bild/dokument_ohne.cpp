@@ -1,26 +1,30 @@
 #include "bild/dokument.h"
 
+namespace bild {
+
 // This build has no PDF renderer (the Windows libvips comes without poppler).
 namespace dokument {
 
 namespace {
 
-fehlschlag ohne()
+basis::fehlschlag ohne()
 {
-    return fehlschlagen(QStringLiteral("Diese Fassung von Klangmal öffnet keine PDF-Dokumente. Speichern Sie die Seiten als "
+    return basis::fehlschlagen(QStringLiteral("Diese Fassung von Klangmal öffnet keine PDF-Dokumente. Speichern Sie die Seiten als "
                                        "Bilder (etwa als PNG oder JPEG) und öffnen Sie diese."));
 }
 
 } // namespace
 
-ergebnis<std::vector<QSizeF>> seiten(const QString &)
+basis::ergebnis<std::vector<QSizeF>> seiten(const QString &)
 {
     return ohne();
 }
 
-ergebnis<QImage> zeichnen(const QString &, int, QSize, int, int)
+basis::ergebnis<QImage> zeichnen(const QString &, int, QSize, int, int)
 {
     return ohne();
 }
 
 } // namespace dokument
+
+} // namespace bild

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <semaphore>
 
+namespace bild {
+
 namespace dokument {
 
 namespace {
@@ -25,16 +27,16 @@ using dokumentzeiger = std::unique_ptr<PopplerDocument, gobjekt<PopplerDocument>
 using seitenzeiger = std::unique_ptr<PopplerPage, gobjekt<PopplerPage>>;
 
 // The cause in German; poppler's own words go to stderr.
-fehlschlag grund(const QString &pfad, const GError *fehler)
+basis::fehlschlag grund(const QString &pfad, const GError *fehler)
 {
-    fehlerMelden(QStringLiteral("%1: poppler: %2").arg(pfad, fehler ? QString::fromUtf8(fehler->message) : QStringLiteral("?")));
+    basis::fehlerMelden(QStringLiteral("%1: poppler: %2").arg(pfad, fehler ? QString::fromUtf8(fehler->message) : QStringLiteral("?")));
     if (fehler && fehler->domain == POPPLER_ERROR && fehler->code == POPPLER_ERROR_ENCRYPTED)
-        return fehlschlagen(QStringLiteral("Das PDF-Dokument ist mit einem Kennwort geschützt; Klangmal öffnet nur Dokumente ohne "
+        return basis::fehlschlagen(QStringLiteral("Das PDF-Dokument ist mit einem Kennwort geschützt; Klangmal öffnet nur Dokumente ohne "
                                            "Kennwort. Speichern Sie es ohne Kennwort (etwa mit „Drucken“ als PDF) und öffnen Sie es erneut."));
-    return fehlschlagen(QStringLiteral("Das PDF-Dokument ist beschädigt und lässt sich nicht lesen."));
+    return basis::fehlschlagen(QStringLiteral("Das PDF-Dokument ist beschädigt und lässt sich nicht lesen."));
 }
 
-ergebnis<dokumentzeiger> oeffnen(const QString &pfad)
+basis::ergebnis<dokumentzeiger> oeffnen(const QString &pfad)
 {
     // poppler sets up its global state on the first document it opens, unguarded.
     static std::mutex erstesMal;
@@ -42,7 +44,7 @@ ergebnis<dokumentzeiger> oeffnen(const QString &pfad)
     // poppler takes a file URI, made from the absolute name in the system's encoding.
     gchar *uri = g_filename_to_uri(QFile::encodeName(QFileInfo(pfad).absoluteFilePath()).constData(), nullptr, &fehler);
     if (!uri) {
-        const fehlschlag f = grund(pfad, fehler);
+        const basis::fehlschlag f = grund(pfad, fehler);
         g_clear_error(&fehler);
         return f;
     }
@@ -53,7 +55,7 @@ ergebnis<dokumentzeiger> oeffnen(const QString &pfad)
     }
     g_free(uri);
     if (!d) {
-        const fehlschlag f = grund(pfad, fehler);
+        const basis::fehlschlag f = grund(pfad, fehler);
         g_clear_error(&fehler);
         return f;
     }
@@ -62,9 +64,9 @@ ergebnis<dokumentzeiger> oeffnen(const QString &pfad)
 
 } // namespace
 
-ergebnis<std::vector<QSizeF>> seiten(const QString &pfad)
+basis::ergebnis<std::vector<QSizeF>> seiten(const QString &pfad)
 {
-    const ergebnis<dokumentzeiger> d = oeffnen(pfad);
+    const basis::ergebnis<dokumentzeiger> d = oeffnen(pfad);
     if (!d)
         return d.fehler();
     const int anzahl = poppler_document_get_n_pages(d->get());
@@ -75,24 +77,24 @@ ergebnis<std::vector<QSizeF>> seiten(const QString &pfad)
         if (seite)
             poppler_page_get_size(seite.get(), &breite, &hoehe);
         if (!seite || breite < 1 || hoehe < 1)
-            return fehlschlagen(QStringLiteral("Seite %1 des PDF-Dokuments ist beschädigt; das Dokument lässt sich nicht lesen.").arg(n + 1));
+            return basis::fehlschlagen(QStringLiteral("Seite %1 des PDF-Dokuments ist beschädigt; das Dokument lässt sich nicht lesen.").arg(n + 1));
         groessen.emplace_back(breite, hoehe);
     }
     if (groessen.empty())
-        return fehlschlagen(QStringLiteral("Das PDF-Dokument enthält keine lesbare Seite."));
+        return basis::fehlschlagen(QStringLiteral("Das PDF-Dokument enthält keine lesbare Seite."));
     return groessen;
 }
 
-ergebnis<QImage> zeichnen(const QString &pfad, int blatt, QSize groesse, int von, int bis)
+basis::ergebnis<QImage> zeichnen(const QString &pfad, int blatt, QSize groesse, int von, int bis)
 {
     if (groesse.isEmpty() || von < 0 || bis > groesse.height() || von >= bis)
-        return fehlschlagen(QStringLiteral("Der Ausschnitt ist leer."));
-    const ergebnis<dokumentzeiger> d = oeffnen(pfad);
+        return basis::fehlschlagen(QStringLiteral("Der Ausschnitt ist leer."));
+    const basis::ergebnis<dokumentzeiger> d = oeffnen(pfad);
     if (!d)
         return d.fehler();
     const seitenzeiger seite(poppler_document_get_page(d->get(), blatt));
     if (!seite)
-        return fehlschlagen(QStringLiteral("Seite %1 gibt es in dem PDF-Dokument nicht mehr.").arg(blatt + 1));
+        return basis::fehlschlagen(QStringLiteral("Seite %1 gibt es in dem PDF-Dokument nicht mehr.").arg(blatt + 1));
     double breite = 0, hoehe = 0;
     poppler_page_get_size(seite.get(), &breite, &hoehe);
     // poppler decodes a page's pictures whole, whatever the size drawn: a scanned page of 24 MP
@@ -107,7 +109,7 @@ ergebnis<QImage> zeichnen(const QString &pfad, int blatt, QSize groesse, int von
     // cairo's ARGB32 is Qt's premultiplied ARGB32 in memory; on white, every pixel is opaque.
     QImage bild(groesse.width(), bis - von, QImage::Format_ARGB32_Premultiplied);
     if (bild.isNull())
-        return fehlschlagen(QStringLiteral("Für die Seite reicht der Arbeitsspeicher nicht."));
+        return basis::fehlschlagen(QStringLiteral("Für die Seite reicht der Arbeitsspeicher nicht."));
     bild.fill(Qt::white);
     cairo_surface_t *flaeche = cairo_image_surface_create_for_data(bild.bits(), CAIRO_FORMAT_ARGB32, bild.width(), bild.height(),
                                                                    int(bild.bytesPerLine()));
@@ -121,3 +123,5 @@ ergebnis<QImage> zeichnen(const QString &pfad, int blatt, QSize groesse, int von
 }
 
 } // namespace dokument
+
+} // namespace bild

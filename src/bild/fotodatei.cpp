@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QLocale>
 
+namespace bild {
+
 namespace fotodatei {
 
 namespace {
@@ -18,26 +20,26 @@ QString groesseText(qint64 bytes)
 
 } // namespace
 
-dateistand standLesen(const QFile &offen)
+modell::dateistand standLesen(const QFile &offen)
 {
-    return plattform::dateiLesen(offen);
+    return basis::plattform::dateiLesen(offen);
 }
 
-dateistand standLesen(const QString &pfad)
+modell::dateistand standLesen(const QString &pfad)
 {
-    return plattform::dateiLesen(pfad);
+    return basis::plattform::dateiLesen(pfad);
 }
 
-QString veraenderung(const dateistand &alt, const dateistand &neu, const QString &wer)
+QString veraenderung(const modell::dateistand &alt, const modell::dateistand &neu, const QString &wer)
 {
     if (neu == alt)
         return {};
     if (neu.groesse < 0)
         return QStringLiteral("%1 wurde seit dem Öffnen gelöscht oder umbenannt.").arg(wer);
     // Its size would say nothing of what stands there now.
-    if (neu.art == dateiart::ordner && alt.art != dateiart::ordner)
+    if (neu.art == basis::dateiart::ordner && alt.art != basis::dateiart::ordner)
         return QStringLiteral("%1 ist seit dem Öffnen ein Ordner.").arg(wer);
-    if (neu.art == dateiart::besondere && alt.art != dateiart::besondere)
+    if (neu.art == basis::dateiart::besondere && alt.art != basis::dateiart::besondere)
         return QStringLiteral("%1 ist seit dem Öffnen keine gewöhnliche Datei mehr, sondern ein Gerät, eine Pipe oder ein Socket.").arg(wer);
     if (neu.knoten != alt.knoten || neu.geraet != alt.geraet)
         return QStringLiteral("%1 wurde seit dem Öffnen durch eine andere Datei ersetzt.").arg(wer);
@@ -49,39 +51,39 @@ QString veraenderung(const dateistand &alt, const dateistand &neu, const QString
         .arg(wer, wann.toString(QStringLiteral("dd.MM.yyyy")), wann.toString(QStringLiteral("HH:mm:ss")));
 }
 
-ergebnis<quint64> lesen(const QString &pfad, const dateistand &erwartet, std::optional<quint64> erwartetSumme,
+basis::ergebnis<quint64> lesen(const QString &pfad, const modell::dateistand &erwartet, std::optional<quint64> erwartetSumme,
                         const std::function<bool(QByteArrayView)> &stueck, const std::atomic<bool> *abbruch,
                         const QString &wer)
 {
-    const auto veraendert = [](const QString &was) { return fehlschlagen(was, fehlschlag::art::veraendert); };
+    const auto veraendert = [](const QString &was) { return basis::fehlschlagen(was, basis::fehlschlag::art::veraendert); };
     QFile datei(pfad);
     QString fehler;
-    if (const dateiart art = plattform::lesenOeffnen(datei, fehler); art != dateiart::gewoehnlich) {
+    if (const basis::dateiart art = basis::plattform::lesenOeffnen(datei, fehler); art != basis::dateiart::gewoehnlich) {
         const QString was = veraenderung(erwartet, standLesen(pfad), wer);
         if (!was.isEmpty())
             return veraendert(was);
-        if (art != dateiart::fehlt)
+        if (art != basis::dateiart::fehlt)
             return veraendert(QStringLiteral("%1 ist keine gewöhnliche Datei mehr.").arg(wer));
-        return fehlschlagen(QStringLiteral("%1 lässt sich nicht mehr lesen (%2).").arg(wer, fehler));
+        return basis::fehlschlagen(QStringLiteral("%1 lässt sich nicht mehr lesen (%2).").arg(wer, fehler));
     }
     // A file touched, copied back or replaced by the same bytes is still the photo that was
     // opened: with its checksum known, the bytes decide. Without it, its state does.
-    const dateistand vorher = standLesen(datei);
+    const modell::dateistand vorher = standLesen(datei);
     const QString was = veraenderung(erwartet, vorher, wer);
     if (!was.isEmpty() && (!erwartetSumme || vorher.groesse != erwartet.groesse))
         return veraendert(was);
     QByteArray puffer(stueckgroesse, Qt::Uninitialized);
-    pruefsumme summe;
+    basis::pruefsumme summe;
     qint64 gelesen = 0;
     for (;;) {
         if (abbruch && abbruch->load())
-            return fehlschlagen(QStringLiteral("%1 wurde nicht fertig gelesen.").arg(wer), fehlschlag::art::abgebrochen);
+            return basis::fehlschlagen(QStringLiteral("%1 wurde nicht fertig gelesen.").arg(wer), basis::fehlschlag::art::abgebrochen);
         // A piece is filled completely unless the file ends: only the last may hold fewer than 3n bytes.
         qint64 n = 0;
         while (n < stueckgroesse) {
             const qint64 r = datei.read(puffer.data() + n, stueckgroesse - n);
             if (r < 0)
-                return fehlschlagen(QStringLiteral("%1 lässt sich nicht mehr lesen (%2).").arg(wer, datei.errorString()));
+                return basis::fehlschlagen(QStringLiteral("%1 lässt sich nicht mehr lesen (%2).").arg(wer, datei.errorString()));
             if (r == 0)
                 break;
             n += r;
@@ -91,7 +93,7 @@ ergebnis<quint64> lesen(const QString &pfad, const dateistand &erwartet, std::op
         gelesen += n;
         summe.hinzu(QByteArrayView(puffer.constData(), n));
         if (stueck && !stueck(QByteArrayView(puffer.constData(), n)))
-            return fehlschlagen(QStringLiteral("%1 ließ sich nicht weitergeben.").arg(wer));
+            return basis::fehlschlagen(QStringLiteral("%1 ließ sich nicht weitergeben.").arg(wer));
         if (n < stueckgroesse)
             break;
     }
@@ -106,3 +108,5 @@ ergebnis<quint64> lesen(const QString &pfad, const dateistand &erwartet, std::op
 }
 
 } // namespace fotodatei
+
+} // namespace bild

@@ -8,19 +8,23 @@
 
 #include <vector>
 
+namespace bild {
+
 // Opens a file as the photos it gives: a picture one, a document (PDF) one per page, in order.
 // A document with a password or without pages fails with a German sentence saying so.
-ergebnis<std::vector<foto>> fotosLaden(const QString &datei);
+basis::ergebnis<std::vector<modell::foto>> fotosLaden(const QString &datei);
 
 // Opens a picture file as a photo record (of a document, its first page): its upright size, its format and the state of the file.
 // Reads the first bytes and what the decoder needs of the header, never the whole file: a video
 // of gigabytes among the photos is told apart by its first bytes.
-ergebnis<foto> fotoLaden(const QString &datei);
+basis::ergebnis<modell::foto> fotoLaden(const QString &datei);
 
 // A photo whose bytes lie in a storage already, such as one a feedback page held: `datei` names
 // where it came from, the media type and the upright size are those the page gave for it. Only
 // the first bytes are read, to know the format; the bytes stay where they are, unchanged.
-foto fotoAusSpeicher(const QString &datei, const fotobytes &bytes, const QString &medientyp, QSize pixel);
+modell::foto fotoAusSpeicher(const QString &datei, const modell::fotobytes &bytes, const QString &medientyp, QSize pixel);
 
 // Opens every argument, many at a time; those that are no usable picture are left out and reported.
-fotoliste fotolisteLaden(const QStringList &argumente, std::vector<fotoliste::unbrauchbar> *fehler);
+modell::fotoliste fotolisteLaden(const QStringList &argumente, std::vector<modell::fotoliste::unbrauchbar> *fehler);
+
+} // namespace bild

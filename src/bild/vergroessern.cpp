@@ -6,6 +6,8 @@
 #include <numbers>
 #include <vector>
 
+namespace bild {
+
 namespace bildbibliothek {
 
 namespace {
@@ -123,3 +125,5 @@ QImage lanczos3Vergroessern(const QImage &bild, int erste, int quellhoehe, int b
 }
 
 } // namespace bildbibliothek
+
+} // namespace bild

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <utility>
 
+namespace bild {
+
 // Enlarging with Lanczos3 (a = 3). libvips enlarges with a bicubic interpolator whatever kernel it
 // is asked for, which leaves a photo narrower than the window visibly softer than one it reduces.
 namespace bildbibliothek {
@@ -21,3 +23,5 @@ QImage lanczos3Vergroessern(const QImage &bild, int erste, int quellhoehe, int b
 std::pair<int, int> lanczos3Quellzeilen(int quellhoehe, int hoehe, int von, int bis);
 
 } // namespace bildbibliothek
+
+} // namespace bild

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <map>
 
+namespace erhalt {
+
 namespace {
 
 // A record: its length and a checksum of its content, then the content, whose first byte names
@@ -42,7 +44,7 @@ QByteArray pruefsumme(QByteArrayView inhalt)
     return QCryptographicHash::hash(inhalt, QCryptographicHash::Md5);
 }
 
-QByteArray satz(const QByteArray &inhalt)
+QByteArray gerahmt(const QByteArray &inhalt)
 {
     QByteArray s;
     QDataStream d(&s, QIODevice::WriteOnly);
@@ -147,7 +149,7 @@ QByteArray anfang()
 
 QByteArray kopf(const std::vector<journalquelle> &quellen)
 {
-    return satz(inhalt(art_kopf, [&](QDataStream &d) {
+    return gerahmt(inhalt(art_kopf, [&](QDataStream &d) {
         d << quint32(quellen.size());
         for (const journalquelle &q : quellen)
             quelleSchreiben(d, q);
@@ -156,29 +158,29 @@ QByteArray kopf(const std::vector<journalquelle> &quellen)
 
 QByteArray punkt(const journalpunkt &p)
 {
-    return satz(inhalt(art_punkt, [&](QDataStream &d) {
+    return gerahmt(inhalt(art_punkt, [&](QDataStream &d) {
         d << p.kennung << qint32(p.fotonummer) << p.horizontal << p.vertikal << p.farbe << p.mp3 << p.pcm;
     }));
 }
 
 QByteArray entfernt(quint64 kennung)
 {
-    return satz(inhalt(art_entfernt, [&](QDataStream &d) { d << kennung; }));
+    return gerahmt(inhalt(art_entfernt, [&](QDataStream &d) { d << kennung; }));
 }
 
 QByteArray zurueck(quint64 kennung)
 {
-    return satz(inhalt(art_zurueck, [&](QDataStream &d) { d << kennung; }));
+    return gerahmt(inhalt(art_zurueck, [&](QDataStream &d) { d << kennung; }));
 }
 
 QByteArray quellsumme(int quelle, quint64 summe)
 {
-    return satz(inhalt(art_quellsumme, [&](QDataStream &d) { d << qint32(quelle) << summe; }));
+    return gerahmt(inhalt(art_quellsumme, [&](QDataStream &d) { d << qint32(quelle) << summe; }));
 }
 
 QByteArray seite(const journalseite &s)
 {
-    return satz(inhalt(art_seite, [&](QDataStream &d) {
+    return gerahmt(inhalt(art_seite, [&](QDataStream &d) {
         quelleSchreiben(d, s.datei);
         d << quint32(s.kennungen.size());
         for (quint64 k : s.kennungen)
@@ -326,7 +328,7 @@ struct journalleser
 
     // One whole record, `inhalt` its content after the record's head. A kind this version does
     // not know is passed over.
-    void satz(const QByteArray &inhalt)
+    void satzLesen(const QByteArray &inhalt)
     {
         QDataStream d(inhalt);
         d.setVersion(QDataStream::Qt_6_4);
@@ -375,11 +377,11 @@ struct journalleser
 
 } // namespace
 
-ergebnis<journalinhalt> journalLesen(const QString &pfad)
+basis::ergebnis<journalinhalt> journalLesen(const QString &pfad)
 {
     QFile f(pfad);
     if (!f.open(QIODevice::ReadOnly))
-        return fehlschlagen(QStringLiteral("Die Wiederherstellungsdatei lässt sich nicht lesen (%1).").arg(f.errorString()));
+        return basis::fehlschlagen(QStringLiteral("Die Wiederherstellungsdatei lässt sich nicht lesen (%1).").arg(f.errorString()));
     // Mapped rather than read: a journal of long recordings may hold hundreds of megabytes.
     const qint64 groesse = f.size();
     const uchar *abbild = groesse > 0 ? f.map(0, groesse) : nullptr;
@@ -392,7 +394,7 @@ ergebnis<journalinhalt> journalLesen(const QString &pfad)
     qsizetype pos = 0;
     l.v = versionLesen(b, pos);
     if (l.v < 0)
-        return fehlschlagen(QStringLiteral("Die Wiederherstellungsdatei stammt von einer neueren Version von Klangmal, die diese nicht lesen kann."));
+        return basis::fehlschlagen(QStringLiteral("Die Wiederherstellungsdatei stammt von einer neueren Version von Klangmal, die diese nicht lesen kann."));
     if (l.v == 0)
         ++l.j.beschaedigt;
 
@@ -409,7 +411,7 @@ ergebnis<journalinhalt> journalLesen(const QString &pfad)
             pos = weiter;
             continue;
         }
-        l.satz(b.sliced(pos + satzkopf, laenge).toByteArray());
+        l.satzLesen(b.sliced(pos + satzkopf, laenge).toByteArray());
         pos += satzkopf + laenge;
     }
     if (!l.kopfGelesen) {
@@ -420,8 +422,8 @@ ergebnis<journalinhalt> journalLesen(const QString &pfad)
             return std::move(l.j);
         }
         if (!l.satzGelesen)
-            return fehlschlagen(QStringLiteral("Die Datei ist keine Wiederherstellungsdatei von Klangmal."));
-        return fehlschlagen(QStringLiteral("Der Anfang der Wiederherstellungsdatei ist beschädigt: Ihre Kommentare lassen sich keinem Bild mehr zuordnen."));
+            return basis::fehlschlagen(QStringLiteral("Die Datei ist keine Wiederherstellungsdatei von Klangmal."));
+        return basis::fehlschlagen(QStringLiteral("Der Anfang der Wiederherstellungsdatei ist beschädigt: Ihre Kommentare lassen sich keinem Bild mehr zuordnen."));
     }
     return std::move(l).ende();
 }
@@ -468,7 +470,7 @@ QString quelleVeraendert(const journalquelle &q)
     if (info.size() == q.groesse && info.lastModified().toMSecsSinceEpoch() == q.geaendert)
         return {};
     // Touched, or copied back: its bytes decide.
-    if (q.pruefsumme && info.size() == q.groesse && dateiPruefsumme(q.pfad) == q.pruefsumme)
+    if (q.pruefsumme && info.size() == q.groesse && basis::dateiPruefsumme(q.pfad) == q.pruefsumme)
         return {};
     return QStringLiteral("wurde seither verändert");
 }
@@ -483,7 +485,7 @@ bool seiteEinerAnderenSitzung(const QString &ordner, const QString &eigenes, con
         const QString pfad = d.filePath(name);
         if (QFileInfo(pfad) == QFileInfo(eigenes))
             continue;
-        const ergebnis<journalinhalt> j = journalLesen(pfad);
+        const basis::ergebnis<journalinhalt> j = journalLesen(pfad);
         if (!j)
             continue;
         for (const journalseite &s : j->seiten)
@@ -498,12 +500,12 @@ bool altesJournalErsetzen(verwaistesjournal &alt)
     if (!alt.rest.isEmpty()) {
         // What could not come back stays, as a journal of its own under the old name.
         QSaveFile rest(alt.pfad);
-        if (!rest.open(QIODevice::WriteOnly) || rest.write(alt.rest) != alt.rest.size() || !festschreiben(rest))
+        if (!rest.open(QIODevice::WriteOnly) || rest.write(alt.rest) != alt.rest.size() || !basis::festschreiben(rest))
             return false;
     } else {
         QFile::remove(alt.pfad);
     }
-    plattform::ordnerAufDiePlatte(QFileInfo(alt.pfad).absolutePath());
+    basis::plattform::ordnerAufDiePlatte(QFileInfo(alt.pfad).absolutePath());
     alt.sperre.reset();
     return true;
 }
@@ -534,14 +536,14 @@ std::vector<verwaistesjournal> verwaisteJournale(const QString &ordner, QStringL
     for (const QString &name : namen) {
         const QString pfad = d.filePath(name);
         std::shared_ptr<QLockFile> sperre;
-        switch (sperre::uebernehmen(d.filePath(name.chopped(8) + QStringLiteral(".lock")), sperre)) {
-        case sperre::stand::gehalten:
+        switch (basis::sperre::uebernehmen(d.filePath(name.chopped(8) + QStringLiteral(".lock")), sperre)) {
+        case basis::sperre::stand::gehalten:
             continue; // its session is running
-        case sperre::stand::genommen:
-        case sperre::stand::unmoeglich: // a full disk: offered all the same
+        case basis::sperre::stand::genommen:
+        case basis::sperre::stand::unmoeglich: // a full disk: offered all the same
             break;
         }
-        const ergebnis<journalinhalt> gelesen = journalLesen(pfad);
+        const basis::ergebnis<journalinhalt> gelesen = journalLesen(pfad);
         const int beschaedigt = gelesen ? gelesen->beschaedigt : 0;
         if (!gelesen || beschaedigt > 0) {
             // Not removed, whatever the answer: a copy stays where no start offers it.
@@ -570,8 +572,10 @@ std::vector<verwaistesjournal> verwaisteJournale(const QString &ordner, QStringL
         if (QFile::exists(d.filePath(name.chopped(5) + QStringLiteral(".journal"))))
             continue;
         std::shared_ptr<QLockFile> sperre;
-        if (sperre::uebernehmen(d.filePath(name), sperre) == sperre::stand::genommen)
+        if (basis::sperre::uebernehmen(d.filePath(name), sperre) == basis::sperre::stand::genommen)
             sperre.reset(); // unlocking removes the file
     }
     return verwaist;
 }
+
+} // namespace erhalt

@@ -19,6 +19,8 @@ class QLockFile;
 // start to offer. Numbers keep their meaning for the journal's whole life: the sources' points are
 // 0 … m−1 in source order (m = all their points), recordings go on from m.
 
+namespace erhalt {
+
 // One word of the start, a picture file or a page, as it was when the session read it.
 struct journalquelle
 {
@@ -34,7 +36,7 @@ struct journalquelle
 
 // A point with its number and its recording: one recorded in the session, or one a source
 // brought. The number texts of a page's point are never written to the journal.
-struct journalpunkt : punkt
+struct journalpunkt : modell::punkt
 {
     quint64 kennung = 0;
     QByteArray mp3{}; // the recording as MP3; empty when the converter failed
@@ -68,7 +70,7 @@ struct journalinhalt
 
 // A file that gives nothing at all (unreadable, of a newer version, no journal, its sources lost)
 // is a failure; a damaged one gives what is whole and counts the rest (beschaedigt).
-ergebnis<journalinhalt> journalLesen(const QString &pfad);
+basis::ergebnis<journalinhalt> journalLesen(const QString &pfad);
 
 // The records as bytes, so that the writer appends exactly these and the tests can cut them.
 namespace journalsatz {
@@ -123,3 +125,5 @@ bool altesJournalErsetzen(verwaistesjournal &alt);
 // A journal of the sources `quellen` with the points and removals given: bytes to write as a file.
 QByteArray journalBytes(const std::vector<journalquelle> &quellen, const std::vector<journalpunkt> &punkte,
                         const std::set<quint64> &entfernt);
+
+} // namespace erhalt

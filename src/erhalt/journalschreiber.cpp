@@ -14,12 +14,14 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+namespace erhalt {
+
 namespace {
 
 // What is written must survive a power cut: the data, and the folder entry of a new file.
 bool aufDiePlatte(QFile &f)
 {
-    return f.flush() && plattform::datenAufDiePlatte(f.handle());
+    return f.flush() && basis::plattform::datenAufDiePlatte(f.handle());
 }
 
 // Why nothing can be written in `ordner`, in words the user can act on.
@@ -34,7 +36,7 @@ QString ordnerUrsache(const QString &ordner)
     QFile probe(QDir(ordner).filePath(QStringLiteral(".klangmal-probe")));
     QString warum;
     if (!probe.open(QIODevice::WriteOnly) || probe.write("x", 1) != 1 || !probe.flush())
-        warum = dateifehlerText(probe);
+        warum = basis::dateifehlerText(probe);
     probe.close();
     probe.remove();
     return warum.isEmpty() ? QStringLiteral("Klangmal darf dort nicht schreiben") : warum;
@@ -72,7 +74,7 @@ journalschreiber::journalschreiber(const QString &ordner, std::vector<journalque
         return;
     }
     // A lock that another computer sees refreshed is a session that lives.
-    faden.imTakt(sperre::auffrischIntervall, [this] { sperre::auffrischen(sperrdatei); });
+    faden.imTakt(basis::sperre::auffrischIntervall, [this] { basis::sperre::auffrischen(sperrdatei); });
 }
 
 journalschreiber::~journalschreiber()
@@ -86,7 +88,7 @@ void journalschreiber::punkt(journalpunkt p)
     faden.auftrag([this, p = std::move(p)] { anhaengen(journalsatz::punkt(p)); });
 }
 
-void journalschreiber::aufnahme(journalpunkt ort, QByteArray mp3, std::shared_ptr<const klang> ton)
+void journalschreiber::aufnahme(journalpunkt ort, QByteArray mp3, std::shared_ptr<const ton::klang> ton)
 {
     faden.auftrag([this, a = journalaufnahme{std::move(ort), std::move(mp3), std::move(ton)}]() mutable {
         anhaengen(aufnahmesatz(std::move(a)));
@@ -166,13 +168,13 @@ void journalschreiber::neuSchreiben(std::vector<journalquelle> quellen, std::vec
         QSaveFile neu(datei);
         const bool geschrieben = neu.open(QIODevice::WriteOnly) && neu.write(alles) == alles.size();
         schliessen();
-        if (!geschrieben || !festschreiben(neu))
-            scheitern(dateifehlerText(neu)); // the old file stays, and takes what follows
+        if (!geschrieben || !basis::festschreiben(neu))
+            scheitern(basis::dateifehlerText(neu)); // the old file stays, and takes what follows
         else
-            plattform::ordnerAufDiePlatte(QFileInfo(datei).absolutePath());
+            basis::plattform::ordnerAufDiePlatte(QFileInfo(datei).absolutePath());
         auto f = std::make_unique<QFile>(datei);
         if (!f->open(QIODevice::WriteOnly | QIODevice::Append)) {
-            scheitern(dateifehlerText(*f));
+            scheitern(basis::dateifehlerText(*f));
             return;
         }
         offen = std::move(f);
@@ -212,20 +214,20 @@ void journalschreiber::anhaengen(const QByteArray &satz)
         // twice, so that one damaged byte there does not take every point with it.
         auto f = std::make_unique<QFile>(datei);
         if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            scheitern(dateifehlerText(*f));
+            scheitern(basis::dateifehlerText(*f));
             return;
         }
         const QByteArray kopf = journalsatz::kopf(kopfquellen);
         const QByteArray anfang = journalsatz::anfang() + kopf + kopf;
         if (f->write(anfang) != anfang.size() || !aufDiePlatte(*f)) {
-            scheitern(dateifehlerText(*f));
+            scheitern(basis::dateifehlerText(*f));
             return;
         }
-        plattform::ordnerAufDiePlatte(QFileInfo(datei).absolutePath());
+        basis::plattform::ordnerAufDiePlatte(QFileInfo(datei).absolutePath());
         offen = std::move(f);
     }
     if (offen->write(satz) != satz.size() || !aufDiePlatte(*offen))
-        scheitern(dateifehlerText(*offen));
+        scheitern(basis::dateifehlerText(*offen));
 }
 
 void journalschreiber::schliessen()
@@ -249,6 +251,8 @@ void journalschreiber::scheitern(const QString &warum)
                                  .arg(QDir::toNativeSeparators(datei), warum);
         satz = ersterFehler;
     }
-    fehlerMelden(satz);
+    basis::fehlerMelden(satz);
     Q_EMIT gescheitert(satz);
 }
+
+} // namespace erhalt

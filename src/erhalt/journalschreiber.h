@@ -13,7 +13,12 @@
 
 class QFile;
 class QLockFile;
+
+namespace ton {
 struct klang;
+}
+
+namespace erhalt {
 
 // Writes a session's recovery journal on a thread of its own: the window hands over a record and
 // goes on; the thread appends it and flushes it to the disk before it takes the next. Nothing is
@@ -23,7 +28,7 @@ struct journalaufnahme
 {
     journalpunkt ort;
     QByteArray mp3; // empty when the encoding failed
-    std::shared_ptr<const klang> ton;
+    std::shared_ptr<const ton::klang> ton;
 };
 
 class journalschreiber : public QObject
@@ -40,7 +45,7 @@ public:
     // A recording as its worker left it: its MP3 file, or, when the encoding failed (`mp3` empty),
     // the normalised sound. The record is made on the journal's thread; `ort` gives the rest of
     // the point.
-    void aufnahme(journalpunkt ort, QByteArray mp3, std::shared_ptr<const klang> ton);
+    void aufnahme(journalpunkt ort, QByteArray mp3, std::shared_ptr<const ton::klang> ton);
     void entfernt(quint64 kennung);
     void zurueck(quint64 kennung); // a removal undone
     void quellsumme(int quelle, quint64 summe); // the checksum of source `quelle`, once known
@@ -86,5 +91,7 @@ private:
 
     mutable std::mutex m; // the first failure
     QString ersterFehler;
-    auftragsfaden faden; // last: starts once everything above exists
+    basis::auftragsfaden faden; // last: starts once everything above exists
 };
+
+} // namespace erhalt

@@ -10,7 +10,9 @@
 
 #include <numeric>
 
-std::vector<journalquelle> bildquellen(const fotoliste &f)
+namespace erhalt {
+
+std::vector<journalquelle> bildquellen(const modell::fotoliste &f)
 {
     std::vector<journalquelle> q;
     q.reserve(std::size_t(f.argumente.size()));
@@ -38,7 +40,7 @@ sitzungsjournal::sitzungsjournal(const QString &ordner, leser l) : journal(ordne
 {
 }
 
-std::vector<aenderung> sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, const holen &zurueckholen, const holen &quellpunkt)
+std::vector<modell::aenderung> sitzungsjournal::beginnen(modell::sitzung &s, sitzungsbeginn b, const holen &zurueckholen, const holen &quellpunkt)
 {
     if (b.quellen.empty())
         b.quellen = bildquellen(s.f);
@@ -70,7 +72,7 @@ std::vector<aenderung> sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, c
         journal.punkt(std::move(p));
     }
     // The recordings removed before the crash: kept, as removed, so that an undo brings them back.
-    std::vector<aenderung> entfernte;
+    std::vector<modell::aenderung> entfernte;
     for (entfernteaufnahme &e : b.entfernteAufnahmen) {
         const quint64 k = s.p.kennungVergeben();
         imJournal.insert(k);
@@ -78,23 +80,23 @@ std::vector<aenderung> sitzungsjournal::beginnen(sitzung &s, sitzungsbeginn b, c
             // Its removal is written above; the source keeps its bytes.
             const holen &wie = quellpunkt ? quellpunkt : zurueckholen;
             nummer[k] = e.punkt.kennung;
-            entfernte.push_back({aenderung::art::entfernt, e.nummer, {e.punkt, wie ? wie(e.punkt) : nullptr, k}});
+            entfernte.push_back({modell::aenderung::art::entfernt, e.nummer, {e.punkt, wie ? wie(e.punkt) : nullptr, k}});
             continue;
         }
-        std::shared_ptr<aufnahmegriff> a = zurueckholen ? zurueckholen(e.punkt) : nullptr;
+        std::shared_ptr<modell::aufnahmegriff> a = zurueckholen ? zurueckholen(e.punkt) : nullptr;
         journalpunkt p = e.punkt;
         p.kennung = basis + k;
         nummer[k] = p.kennung;
         journal.punkt(std::move(p));
         journal.entfernt(basis + k);
-        entfernte.push_back({aenderung::art::entfernt, e.nummer, {e.punkt, std::move(a), k}});
+        entfernte.push_back({modell::aenderung::art::entfernt, e.nummer, {e.punkt, std::move(a), k}});
     }
     for (verwaistesjournal &alt : b.alte)
         journal.altesErsetzen(std::move(alt));
     return entfernte;
 }
 
-void sitzungsjournal::hinzufuegen(sitzung &s, sitzungsbeginn b, const holen &quellpunkt)
+void sitzungsjournal::hinzufuegen(modell::sitzung &s, sitzungsbeginn b, const holen &quellpunkt)
 {
     const quint64 alteBasis = basis;
     const quint64 neueBasis = std::accumulate(b.quellen.begin(), b.quellen.end(), alteBasis,
@@ -119,8 +121,8 @@ void sitzungsjournal::hinzufuegen(sitzung &s, sitzungsbeginn b, const holen &que
         const quint64 k = s.p.kennung(i);
         if (!imJournal.count(k) || nummerVon(k) < basis)
             continue;
-        const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme(i);
-        const aufnahmestand t = a ? lesen(*a) : aufnahmestand{};
+        const std::shared_ptr<modell::aufnahmegriff> &a = s.p.aufnahme(i);
+        const ton::aufnahmestand t = a ? lesen(*a) : ton::aufnahmestand{};
         if (!t.mp3.isEmpty())
             nurKlang.erase(k);
         aufnahmen.push_back({{s.p.wert(i), nummerVon(k)}, t.mp3, t.mp3.isEmpty() ? t.ton : nullptr});
@@ -139,24 +141,24 @@ quint64 sitzungsjournal::nummerVon(quint64 kennung)
     return it->second;
 }
 
-void sitzungsjournal::schreiben(const sitzung &s, int i)
+void sitzungsjournal::schreiben(const modell::sitzung &s, int i)
 {
     const quint64 k = s.p.kennung(i);
     if (imJournal.count(k))
         return;
     journalpunkt ort{s.p.wert(i), nummerVon(k)};
-    const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme(i);
-    const aufnahmestand t = a ? lesen(*a) : aufnahmestand{};
+    const std::shared_ptr<modell::aufnahmegriff> &a = s.p.aufnahme(i);
+    const ton::aufnahmestand t = a ? lesen(*a) : ton::aufnahmestand{};
     journal.aufnahme(std::move(ort), t.mp3, t.ton);
     imJournal.insert(k);
 }
 
-int sitzungsjournal::stelle(const sitzung &s, const aufnahmegriff *a) const
+int sitzungsjournal::stelle(const modell::sitzung &s, const modell::aufnahmegriff *a) const
 {
     return s.p.nummerVon(a);
 }
 
-void sitzungsjournal::klangDa(const sitzung &s, const aufnahmegriff *a)
+void sitzungsjournal::klangDa(const modell::sitzung &s, const modell::aufnahmegriff *a)
 {
     const int i = stelle(s, a);
     if (i < 0 || !a)
@@ -164,7 +166,7 @@ void sitzungsjournal::klangDa(const sitzung &s, const aufnahmegriff *a)
     const quint64 k = s.p.kennung(i);
     if (imJournal.count(k))
         return; // a source's point or a recording restored: its bytes are in the journal already
-    const aufnahmestand t = lesen(*a);
+    const ton::aufnahmestand t = lesen(*a);
     if (!t.ton)
         return;
     journal.aufnahme({s.p.wert(i), nummerVon(k)}, {}, t.ton);
@@ -172,7 +174,7 @@ void sitzungsjournal::klangDa(const sitzung &s, const aufnahmegriff *a)
     nurKlang.insert(k);
 }
 
-void sitzungsjournal::aufnahmeFertig(const sitzung &s, const aufnahmegriff *a)
+void sitzungsjournal::aufnahmeFertig(const modell::sitzung &s, const modell::aufnahmegriff *a)
 {
     const int i = stelle(s, a);
     if (i < 0)
@@ -183,7 +185,7 @@ void sitzungsjournal::aufnahmeFertig(const sitzung &s, const aufnahmegriff *a)
         return;
     }
     // The record of the same number replaces the samples; without an MP3 they stay.
-    if (const aufnahmestand t = lesen(*a); !t.mp3.isEmpty())
+    if (const ton::aufnahmestand t = lesen(*a); !t.mp3.isEmpty())
         journal.aufnahme({s.p.wert(i), nummerVon(k)}, t.mp3, nullptr);
 }
 
@@ -197,7 +199,7 @@ void sitzungsjournal::entfernt(quint64 kennung)
         entfernteQuellpunkte.insert(n);
 }
 
-void sitzungsjournal::zurueck(const sitzung &s, quint64 kennung)
+void sitzungsjournal::zurueck(const modell::sitzung &s, quint64 kennung)
 {
     const int i = s.p.nummerVon(kennung);
     if (i < 0)
@@ -205,7 +207,7 @@ void sitzungsjournal::zurueck(const sitzung &s, quint64 kennung)
     journal.zurueck(nummerVon(kennung));
     entfernteQuellpunkte.erase(nummerVon(kennung));
     // What its recording reached while it was out of the list, the journal did not hear of.
-    const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme(i);
+    const std::shared_ptr<modell::aufnahmegriff> &a = s.p.aufnahme(i);
     if (!a)
         schreiben(s, i);
     else if (lesen(*a).fertig)
@@ -241,10 +243,10 @@ void sitzungsjournal::gespeichert(const journalquelle &seite, const std::vector<
     journal.seite(std::move(g));
 }
 
-void sitzungsjournal::nachtragen(const sitzung &s)
+void sitzungsjournal::nachtragen(const modell::sitzung &s)
 {
     for (int i = 0; i < s.p.anzahl(); ++i) {
-        const std::shared_ptr<aufnahmegriff> &a = s.p.aufnahme(i);
+        const std::shared_ptr<modell::aufnahmegriff> &a = s.p.aufnahme(i);
         if (!a || lesen(*a).fertig)
             schreiben(s, i);
     }
@@ -254,3 +256,5 @@ void sitzungsjournal::verwerfen()
 {
     journal.verwerfen();
 }
+
+} // namespace erhalt

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <map>
 
+namespace erhalt {
+
 namespace {
 
 // The page the journal can come back from, if any: the last one written that is still as written.
@@ -111,27 +113,27 @@ QString wiederherstellungsfrage(journalumfang u)
     return QStringLiteral("Klangmal wurde nicht ordnungsgemäß beendet. %1 zu %2 wiederherstellen?").arg(kommentare, bilder);
 }
 
-ergebnis<geoeffnetequelle> quelleOeffnen(const QString &pfad)
+basis::ergebnis<geoeffnetequelle> quelleOeffnen(const QString &pfad)
 {
     geoeffnetequelle q;
-    if (!seiteErkennen(pfad)) {
-        ergebnis<std::vector<foto>> e = fotosLaden(pfad);
+    if (!seite::seiteErkennen(pfad)) {
+        basis::ergebnis<std::vector<modell::foto>> e = bild::fotosLaden(pfad);
         if (!e)
             return e.fehler();
         q.fotos = *std::move(e);
         return q;
     }
     // A damaged page gives what is still whole, besides its message.
-    const ergebnis<geleseneseite> s = seiteLesen(pfad);
+    const basis::ergebnis<seite::geleseneseite> s = seite::seiteLesen(pfad);
     if (!s)
         return s.fehler();
     q.schaden = s->schaden;
     q.schadenOhneNamen = s->schadenOhneNamen;
     q.seite = true;
     q.pruefsumme = s->pruefsumme;
-    for (const gelesenesfoto &g : s->fotos)
-        q.fotos.push_back(fotoAusSpeicher(pfad, g.bytes, QString::fromLatin1(g.medientyp), g.pixel));
-    for (const gelesenerpunkt &g : s->punkte)
+    for (const seite::gelesenesfoto &g : s->fotos)
+        q.fotos.push_back(bild::fotoAusSpeicher(pfad, g.bytes, QString::fromLatin1(g.medientyp), g.pixel));
+    for (const seite::gelesenerpunkt &g : s->punkte)
         q.punkte.push_back({g, 0, g.mp3});
     return q;
 }
@@ -139,7 +141,7 @@ ergebnis<geoeffnetequelle> quelleOeffnen(const QString &pfad)
 namespace {
 
 // Why an opened source cannot come back as the journal knew it; empty when it can.
-QString warumNicht(const journalquelle &q, const ergebnis<geoeffnetequelle> &o)
+QString warumNicht(const journalquelle &q, const basis::ergebnis<geoeffnetequelle> &o)
 {
     const QString &fehler = !o ? o.satz() : o->schaden;
     if (!fehler.isEmpty())
@@ -162,12 +164,12 @@ struct rueckweg
 struct rueckstand
 {
     std::vector<journalinhalt> journale;
-    std::function<ergebnis<geoeffnetequelle>(const QString &)> oeffnen;
+    std::function<basis::ergebnis<geoeffnetequelle>(const QString &)> oeffnen;
     std::vector<const journalquelle *> pruefen; // every source and page the journals name
     std::map<const journalquelle *, QString> stand; // why a file is no longer as the journal knew it
     std::vector<rueckweg> wege;
     std::vector<const journalquelle *> lesen; // the files the current step opens
-    std::map<const journalquelle *, ergebnis<geoeffnetequelle>> offen;
+    std::map<const journalquelle *, basis::ergebnis<geoeffnetequelle>> offen;
 };
 
 // Where each journal comes back from: its sources when they are all there and give everything the
@@ -216,12 +218,12 @@ void nachtragWaehlen(rueckstand &z)
 }
 
 // Opens the files of the current step in parallel on Qt's pool.
-QFuture<ergebnis<geoeffnetequelle>> lesen(const std::shared_ptr<rueckstand> &z)
+QFuture<basis::ergebnis<geoeffnetequelle>> lesen(const std::shared_ptr<rueckstand> &z)
 {
     return QtConcurrent::mapped(z->lesen, [z](const journalquelle *q) { return z->oeffnen(q->pfad); });
 }
 
-void merken(rueckstand &z, const QList<ergebnis<geoeffnetequelle>> &geoeffnet)
+void merken(rueckstand &z, const QList<basis::ergebnis<geoeffnetequelle>> &geoeffnet)
 {
     for (std::size_t i = 0; i < z.lesen.size(); ++i)
         z.offen.insert_or_assign(z.lesen[i], geoeffnet[qsizetype(i)]);
@@ -252,7 +254,7 @@ wiederherstellung platzieren(rueckstand &z)
             // From the page: its photos are the session's, its points those of the page's numbers.
             const geoeffnetequelle &o = *z.offen.at(&r.seite->datei);
             const int fotoBasis = int(w.fotos.foto.size());
-            for (const foto &f : o.fotos) {
+            for (const modell::foto &f : o.fotos) {
                 w.fotos.argumente.push_back(r.seite->datei.pfad);
                 w.fotos.foto.push_back(f);
             }
@@ -379,7 +381,7 @@ wiederherstellung platzieren(rueckstand &z)
 } // namespace
 
 QFuture<wiederherstellung> wiederherstellen(std::vector<journalinhalt> journale,
-                                            std::function<ergebnis<geoeffnetequelle>(const QString &)> oeffnen)
+                                            std::function<basis::ergebnis<geoeffnetequelle>(const QString &)> oeffnen)
 {
     auto z = std::make_shared<rueckstand>();
     z->journale = std::move(journale);
@@ -402,14 +404,16 @@ QFuture<wiederherstellung> wiederherstellen(std::vector<journalinhalt> journale,
             return lesen(z);
         })
         .unwrap()
-        .then([z](QFuture<ergebnis<geoeffnetequelle>> f) {
+        .then([z](QFuture<basis::ergebnis<geoeffnetequelle>> f) {
             merken(*z, f.results());
             nachtragWaehlen(*z);
             return lesen(z);
         })
         .unwrap()
-        .then([z](QFuture<ergebnis<geoeffnetequelle>> f) {
+        .then([z](QFuture<basis::ergebnis<geoeffnetequelle>> f) {
             merken(*z, f.results());
             return platzieren(*z);
         });
 }
+
+} // namespace erhalt

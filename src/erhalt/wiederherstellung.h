@@ -14,6 +14,8 @@
 // points of the sources and the recordings of the journals placed on them. Nothing a journal
 // holds is given up: what cannot come back now stays for a later start.
 
+namespace erhalt {
+
 // What the orphaned journals hold, as the start's question names it.
 struct journalumfang
 {
@@ -28,7 +30,7 @@ QString wiederherstellungsfrage(journalumfang u);
 // One source of a session opened again.
 struct geoeffnetequelle
 {
-    std::vector<foto> fotos;          // the photos it gives, in order
+    std::vector<modell::foto> fotos;          // the photos it gives, in order
     std::vector<journalpunkt> punkte; // the points it brings, in order; fotonummer within `fotos`
     bool seite = false;               // a page of this program; a damaged one still gives what is whole
     std::optional<quint64> pruefsumme{}; // of a page's bytes, read on the way
@@ -42,11 +44,11 @@ struct geoeffnetequelle
 // and points; which of the two a
 // file is, its content tells. A file that gives nothing is a failure. The one place where a kind of
 // source is opened: a start with pages may use it as it is.
-ergebnis<geoeffnetequelle> quelleOeffnen(const QString &pfad);
+basis::ergebnis<geoeffnetequelle> quelleOeffnen(const QString &pfad);
 
 struct wiederherstellung
 {
-    fotoliste fotos;       // the photos of every source that is still as it was, in order
+    modell::fotoliste fotos;       // the photos of every source that is still as it was, in order
     sitzungsbeginn beginn; // the sources, their points and the journals' recordings on those photos
     QString meldung;       // German: the sources gone or changed since, and where their comments are kept
     // For each journal, in order: what of it could not come back, as the bytes of a journal of its
@@ -64,4 +66,6 @@ struct wiederherstellung
 // message names it, and those points stay in the journal's rest. The future comes home through
 // QFuture::then with a context object.
 QFuture<wiederherstellung> wiederherstellen(std::vector<journalinhalt> journale,
-                                            std::function<ergebnis<geoeffnetequelle>(const QString &)> oeffnen = quelleOeffnen);
+                                            std::function<basis::ergebnis<geoeffnetequelle>(const QString &)> oeffnen = quelleOeffnen);
+
+} // namespace erhalt

@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+namespace fenster {
+
 namespace {
 const QSize bildGroesse(640, 480);
 constexpr int zeilenhoehe = 56; // the row of the button below the picture
@@ -122,11 +124,11 @@ anleitungsende anleitungsfensterAusfuehren(QApplication &app)
     };
     QObject::connect(&fenster, &anleitungsfenster::gewaehlt, &fenster, oeffnen);
     QObject::connect(&fenster, &anleitungsfenster::abgelegt, &fenster, [&](const QList<QUrl> &urls) {
-        const abgelegt a = ablageAuswerten(urls);
+        const ablauf::abgelegt a = ablauf::ablageAuswerten(urls);
         if (!a.meldung.isEmpty()) {
-            fehlerMelden(a.meldung);
+            basis::fehlerMelden(a.meldung);
             // Over the window while it stays; on its own when the working window follows.
-            meldungOeffnen(meldungsart::warnung, a.meldung, a.pfade.isEmpty() ? &fenster : nullptr);
+            meldungOeffnen(ablauf::meldungsart::warnung, a.meldung, a.pfade.isEmpty() ? &fenster : nullptr);
         }
         if (!a.pfade.isEmpty())
             oeffnen(a.pfade);
@@ -135,3 +137,5 @@ anleitungsende anleitungsfensterAusfuehren(QApplication &app)
     ende.status = app.exec();
     return ende;
 }
+
+} // namespace fenster

@@ -9,6 +9,8 @@ class QApplication;
 class QLabel;
 class QPushButton;
 
+namespace fenster {
+
 // The instruction window shown when the program starts without pictures: the built-in
 // instruction picture and, in a row below it, the button „Bilder öffnen…“, in a window of fixed
 // size. The button and Strg+O open the file dialog; files dropped onto the window are handed on.
@@ -53,3 +55,5 @@ struct anleitungsende
 // Shows the instruction window and runs the event loop until it is closed or files are chosen
 // or dropped. A drop's folder or address that is no local file gets a message.
 anleitungsende anleitungsfensterAusfuehren(QApplication &app);
+
+} // namespace fenster

@@ -28,30 +28,32 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize bildschirm, sitzungsbeginn beginn)
-    : arbeit(std::make_unique<arbeitssitzung>(std::move(fotos), konverter, std::move(beginn)))
+namespace fenster {
+
+arbeitsfenster::arbeitsfenster(modell::fotoliste fotos, const QString &konverter, QSize bildschirm, erhalt::sitzungsbeginn beginn)
+    : arbeit(std::make_unique<ablauf::arbeitssitzung>(std::move(fotos), konverter, std::move(beginn)))
 {
-    const sitzung &s = arbeit->zustand();
+    const modell::sitzung &s = arbeit->zustand();
     // The photos are laid out at the width of the window as it starts.
-    const startgeometrie g = startgeometrie::ausBildschirm(bildschirm.width(), bildschirm.height());
+    const modell::startgeometrie g = modell::startgeometrie::ausBildschirm(bildschirm.width(), bildschirm.height());
     sicht.anlegen(s.f, g.breit);
     resize(g.breit, g.hoch);
     move(g.links, g.oben);
     setWindowIcon(QIcon(QPixmap::fromImage(bilder::mikro())));
 
-    std::vector<bildquelle> quellen;
-    for (const foto &f : s.f.foto)
-        quellen.push_back(bildquelle::von(f));
-    speicher = std::make_unique<bildspeicher>(std::move(quellen));
-    connect(speicher.get(), &bildspeicher::gelesen, arbeit.get(), &arbeitssitzung::pruefsummeGelesen);
-    connect(speicher.get(), &bildspeicher::gescheitert, arbeit.get(), [this](int, const QString &text) { arbeit->stoerungZeigen(text); });
+    std::vector<bild::bildquelle> quellen;
+    for (const modell::foto &f : s.f.foto)
+        quellen.push_back(bild::bildquelle::von(f));
+    speicher = std::make_unique<bild::bildspeicher>(std::move(quellen));
+    connect(speicher.get(), &bild::bildspeicher::gelesen, arbeit.get(), &ablauf::arbeitssitzung::pruefsummeGelesen);
+    connect(speicher.get(), &bild::bildspeicher::gescheitert, arbeit.get(), [this](int, const QString &text) { arbeit->stoerungZeigen(text); });
 
     cv = new leinwand(s, sicht, *speicher, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(cv);
     setFocusPolicy(Qt::StrongFocus);
-    connect(speicher.get(), &bildspeicher::angekommen, cv, qOverload<>(&QWidget::update));
+    connect(speicher.get(), &bild::bildspeicher::angekommen, cv, qOverload<>(&QWidget::update));
     connect(cv, &leinwand::verhaeltnisGeaendert, this, [this] {
         speicher->anzeigen(cv->ansicht());
         cv->update();
@@ -64,22 +66,22 @@ arbeitsfenster::arbeitsfenster(fotoliste fotos, const QString &konverter, QSize 
     connect(cv, &leinwand::erstesBild, speicher.get(), [this] { speicher->anzeigen(cv->ansicht()); });
 
     notiz = new hinweis(this);
-    connect(arbeit.get(), &arbeitssitzung::hinweis, this, &arbeitsfenster::hinweisZeigen);
-    connect(arbeit.get(), &arbeitssitzung::meldung, this,
-            [this](meldungsart art, const QString &text) { meldungOeffnen(art, text, this); });
-    connect(arbeit.get(), &arbeitssitzung::ordnerAnbieten, this, [this](const QString &text) {
-        ::ordnerAnbieten(text, this, [this](const QString &ordner) { arbeit->ordnerGewaehlt(ordner); });
+    connect(arbeit.get(), &ablauf::arbeitssitzung::hinweis, this, &arbeitsfenster::hinweisZeigen);
+    connect(arbeit.get(), &ablauf::arbeitssitzung::meldung, this,
+            [this](ablauf::meldungsart art, const QString &text) { meldungOeffnen(art, text, this); });
+    connect(arbeit.get(), &ablauf::arbeitssitzung::ordnerAnbieten, this, [this](const QString &text) {
+        fenster::ordnerAnbieten(text, this, [this](const QString &ordner) { arbeit->ordnerGewaehlt(ordner); });
     });
-    connect(arbeit.get(), &arbeitssitzung::seiteVergeben, this, [this](const QString &text, const QString &neu) {
-        seiteVergebenFragen(text, this, [this, neu](vergebenantwort a) { arbeit->seiteVergebenBeantwortet(a, neu); });
+    connect(arbeit.get(), &ablauf::arbeitssitzung::seiteVergeben, this, [this](const QString &text, const QString &neu) {
+        seiteVergebenFragen(text, this, [this, neu](ablauf::vergebenantwort a) { arbeit->seiteVergebenBeantwortet(a, neu); });
     });
-    connect(arbeit.get(), &arbeitssitzung::neuZeichnen, cv, qOverload<>(&QWidget::update));
-    connect(arbeit.get(), &arbeitssitzung::titelGeaendert, this, &arbeitsfenster::titelSetzen);
-    connect(arbeit.get(), &arbeitssitzung::fotosHinzugefuegt, this, &arbeitsfenster::fotosHinzugefuegt);
+    connect(arbeit.get(), &ablauf::arbeitssitzung::neuZeichnen, cv, qOverload<>(&QWidget::update));
+    connect(arbeit.get(), &ablauf::arbeitssitzung::titelGeaendert, this, &arbeitsfenster::titelSetzen);
+    connect(arbeit.get(), &ablauf::arbeitssitzung::fotosHinzugefuegt, this, &arbeitsfenster::fotosHinzugefuegt);
     titelSetzen();
     setAcceptDrops(true);
-    connect(arbeit.get(), &arbeitssitzung::beschaeftigt, this, &arbeitsfenster::beschaeftigt);
-    connect(arbeit.get(), &arbeitssitzung::wiederZeigen, this, &QWidget::show);
+    connect(arbeit.get(), &ablauf::arbeitssitzung::beschaeftigt, this, &arbeitsfenster::beschaeftigt);
+    connect(arbeit.get(), &ablauf::arbeitssitzung::wiederZeigen, this, &QWidget::show);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &arbeitsfenster::sitzungEndet, Qt::DirectConnection);
 
     // Keys act whatever has the focus inside the window.
@@ -97,13 +99,13 @@ void arbeitsfenster::zeigenWennBereit()
     if (speicher->istBereit())
         show();
     else
-        connect(speicher.get(), &bildspeicher::bereit, this, &QWidget::show, Qt::SingleShotConnection);
+        connect(speicher.get(), &bild::bildspeicher::bereit, this, &QWidget::show, Qt::SingleShotConnection);
 }
 
 void arbeitsfenster::waechterStarten()
 {
     if (!breiten)
-        breiten = std::make_unique<breitenwaechter>(bildschirmBreite, [this] { return width(); }, [this] { erneuernAnzeigen(); });
+        breiten = std::make_unique<modell::breitenwaechter>(bildschirmBreite, [this] { return width(); }, [this] { erneuernAnzeigen(); });
 }
 
 void arbeitsfenster::beschaeftigt(bool ja)
@@ -122,10 +124,10 @@ void arbeitsfenster::titelSetzen()
 
 void arbeitsfenster::fotosHinzugefuegt(int erstes)
 {
-    const sitzung &s = arbeit->zustand();
-    std::vector<bildquelle> neu;
+    const modell::sitzung &s = arbeit->zustand();
+    std::vector<bild::bildquelle> neu;
     for (std::size_t k = std::size_t(erstes); k < s.f.foto.size(); ++k)
-        neu.push_back(bildquelle::von(s.f.foto[k]));
+        neu.push_back(bild::bildquelle::von(s.f.foto[k]));
     speicher->hinzufuegen(std::move(neu));
     // At the column's width; the rest of the view stays as it is.
     sicht.anlegen(s.f, sicht.breite);
@@ -136,7 +138,7 @@ void arbeitsfenster::fotosHinzugefuegt(int erstes)
 
 void arbeitsfenster::bilderHinzufuegenWaehlen()
 {
-    const sitzung &s = arbeit->zustand();
+    const modell::sitzung &s = arbeit->zustand();
     const QString ordner = s.f.foto.empty() ? QString() : QFileInfo(s.f.foto.back().datei).absolutePath();
     bilderWaehlen(this, ordner, [this](const QStringList &dateien) { arbeit->hinzufuegen(dateien); });
 }
@@ -215,17 +217,17 @@ void arbeitsfenster::hinweisLegen()
     if (!notiz->isVisible())
         return;
     // The point the notice is about, and the one being recorded (else the last in the list).
-    const sitzung &s = arbeit->zustand();
+    const modell::sitzung &s = arbeit->zustand();
     std::vector<int> frei;
     for (quint64 k : hinweisPunkte)
         frei.push_back(s.p.nummerVon(k));
     frei.push_back(s.p.laufend() ? s.p.nummerVon(s.p.laufend()->kennung) : s.p.anzahl() - 1);
-    notiz->legen(hinweislage(sicht, s.p, frei, cv->height(), notiz->height(), hinweis::rand) == hinweisrand::oben);
+    notiz->legen(modell::hinweislage(sicht, s.p, frei, cv->height(), notiz->height(), hinweis::rand) == modell::hinweisrand::oben);
 }
 
 void arbeitsfenster::erneuernAnzeigen()
 {
-    erneuern(sicht, arbeit->zustand().f, cv->width());
+    modell::erneuern(sicht, arbeit->zustand().f, cv->width());
     speicher->anzeigen(cv->ansicht());
     cv->update();
     hinweisLegen();
@@ -254,7 +256,7 @@ void arbeitsfenster::versandAnbieten()
 {
     speicherortWaehlen(
         this, arbeit->versandvorschlag(),
-        [this](const QString &ziel) { arbeit->zumVerschickenSpeichern(mitSeitenendung(ziel)); },
+        [this](const QString &ziel) { arbeit->zumVerschickenSpeichern(ablauf::mitSeitenendung(ziel)); },
         QStringLiteral("Zum Verschicken speichern"));
 }
 
@@ -262,9 +264,9 @@ bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
 {
     const QPoint p = zeiger();
     const int H = height();
-    const fotoliste &f = arbeit->zustand().f;
-    const linkeTaste links = linkeTasteErkennen(QGuiApplication::platformName(), e->nativeScanCode(), e->nativeVirtualKey());
-    if (links != linkeTaste::keine) {
+    const modell::fotoliste &f = arbeit->zustand().f;
+    const basis::linkeTaste links = basis::linkeTasteErkennen(QGuiApplication::platformName(), e->nativeScanCode(), e->nativeVirtualKey());
+    if (links != basis::linkeTaste::keine) {
         if (arbeit->druecken(links, sicht, p.x(), p.y()))
             sicht.hell = arbeit->zustand().p.laufend()->kennung;
         cv->update();
@@ -300,13 +302,13 @@ bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
         anleitungZeigen();
         return true;
     case Qt::Key_Down:
-        hinunter(sicht, f, H, cv->width());
+        modell::hinunter(sicht, f, H, cv->width());
         break;
     case Qt::Key_Up:
-        hinauf(sicht, f, H, cv->width());
+        modell::hinauf(sicht, f, H, cv->width());
         break;
     case Qt::Key_Space:
-        sprung(sicht, f, H, cv->width());
+        modell::sprung(sicht, f, H, cv->width());
         break;
     default:
         return false;
@@ -326,9 +328,9 @@ bool arbeitsfenster::kuerzel(QKeyEvent *e)
     const bool buchstabe = e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z;
     if (m & Qt::ControlModifier) {
         // Strg held for a shortcut: its press placed no comment.
-        arbeit->kuerzel(linkeTaste::strg);
+        arbeit->kuerzel(basis::linkeTaste::strg);
         if (m & Qt::ShiftModifier)
-            arbeit->kuerzel(linkeTaste::shift);
+            arbeit->kuerzel(basis::linkeTaste::shift);
         const bool umschalt = m & Qt::ShiftModifier;
         switch (e->key()) {
         case Qt::Key_Z:
@@ -356,7 +358,7 @@ bool arbeitsfenster::kuerzel(QKeyEvent *e)
     }
     if ((m & Qt::ShiftModifier) && buchstabe) {
         // Umschalt held for a capital: no comment, and the letter does nothing.
-        arbeit->kuerzel(linkeTaste::shift);
+        arbeit->kuerzel(basis::linkeTaste::shift);
         cv->update();
         return true;
     }
@@ -368,8 +370,8 @@ bool arbeitsfenster::tasteLosgelassen(QKeyEvent *e)
     // Some platforms send releases while a key is held; they must not end a recording.
     if (e->isAutoRepeat())
         return true;
-    const linkeTaste links = linkeTasteErkennen(QGuiApplication::platformName(), e->nativeScanCode(), e->nativeVirtualKey());
-    if (links == linkeTaste::keine)
+    const basis::linkeTaste links = basis::linkeTasteErkennen(QGuiApplication::platformName(), e->nativeScanCode(), e->nativeVirtualKey());
+    if (links == basis::linkeTaste::keine)
         return false;
     arbeit->loslassen(links);
     cv->update();
@@ -380,12 +382,12 @@ void arbeitsfenster::wheelEvent(QWheelEvent *e)
 {
     if (e->modifiers() & Qt::ControlModifier) {
         // Strg and the wheel: a shortcut's press, not a comment; it has no job here.
-        arbeit->kuerzel(linkeTaste::strg);
+        arbeit->kuerzel(basis::linkeTaste::strg);
         cv->update();
         e->accept();
         return;
     }
-    if (mausrad(sicht, arbeit->zustand().f, e->angleDelta().y(), radknopf::keiner, height(), cv->width())) {
+    if (modell::mausrad(sicht, arbeit->zustand().f, e->angleDelta().y(), modell::radknopf::keiner, height(), cv->width())) {
         speicher->anzeigen(cv->ansicht());
         cv->update();
         hinweisLegen();
@@ -409,9 +411,9 @@ void arbeitsfenster::closeEvent(QCloseEvent *e)
         frage->activateWindow();
         return;
     }
-    if (arbeit->schliessen() == schliessweg::fragen) {
+    if (arbeit->schliessen() == ablauf::schliessweg::fragen) {
         e->ignore();
-        frage = schliessenFragen(this, [this](schliessantwort a) {
+        frage = schliessenFragen(this, [this](ablauf::schliessantwort a) {
             frage.clear();
             if (arbeit->schliessfrageBeantwortet(a))
                 close();
@@ -423,7 +425,7 @@ void arbeitsfenster::closeEvent(QCloseEvent *e)
 
 void arbeitsfenster::sitzungEndet(QSessionManager &m)
 {
-    if (arbeit->sitzungEndet(m.allowsInteraction()) == sitzungsendeweg::weiter)
+    if (arbeit->sitzungEndet(m.allowsInteraction()) == ablauf::sitzungsendeweg::weiter)
         return;
     // The manager waits for the answer before the session goes on ending: here alone the window
     // asks and waits.
@@ -432,3 +434,5 @@ void arbeitsfenster::sitzungEndet(QSessionManager &m)
     else
         m.cancel();
 }
+
+} // namespace fenster

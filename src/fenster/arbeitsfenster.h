@@ -10,11 +10,20 @@
 #include <memory>
 #include <vector>
 
+class QSessionManager;
+
+namespace modell {
+class breitenwaechter;
+}
+
+namespace bild {
 class bildspeicher;
+}
+
+namespace fenster {
+
 class hinweis;
 class leinwand;
-class QSessionManager;
-class breitenwaechter;
 
 // The working window: turns keys, wheel and width changes into calls of its session and of the
 // model's scrolling, paints, and shows what the session asks it to show. The rules of saving,
@@ -26,16 +35,16 @@ class arbeitsfenster : public QWidget
 public:
     // `beginn` names where the photos came from and the points they bring (a restored session);
     // by default each photo is its own picture file.
-    arbeitsfenster(fotoliste fotos, const QString &konverter, QSize bildschirm, sitzungsbeginn beginn = {});
+    arbeitsfenster(modell::fotoliste fotos, const QString &konverter, QSize bildschirm, erhalt::sitzungsbeginn beginn = {});
     ~arbeitsfenster() override;
 
-    arbeitssitzung &ablauf() { return *arbeit; }
-    const sitzung &zustand() const { return arbeit->zustand(); }
+    ablauf::arbeitssitzung &ablauf() { return *arbeit; }
+    const modell::sitzung &zustand() const { return arbeit->zustand(); }
     // How the column is shown: the window's own, which tests may scroll directly.
-    spaltenansicht &ansicht() { return sicht; }
-    const spaltenansicht &ansicht() const { return sicht; }
+    modell::spaltenansicht &ansicht() { return sicht; }
+    const modell::spaltenansicht &ansicht() const { return sicht; }
     leinwand &flaeche() { return *cv; }
-    bildspeicher &bilder() { return *speicher; }
+    bild::bildspeicher &bilder() { return *speicher; }
     // Shows the window once the photos in view have come home sharp, so that its first frame
     // shows them; at once when they have.
     void zeigenWennBereit();
@@ -79,14 +88,16 @@ private:
     void titelSetzen();
     void fotosHinzugefuegt(int erstes);
 
-    std::unique_ptr<arbeitssitzung> arbeit;
-    spaltenansicht sicht;
-    std::unique_ptr<bildspeicher> speicher;
+    std::unique_ptr<ablauf::arbeitssitzung> arbeit;
+    modell::spaltenansicht sicht;
+    std::unique_ptr<bild::bildspeicher> speicher;
     leinwand *cv = nullptr;
-    std::unique_ptr<breitenwaechter> breiten;
+    std::unique_ptr<modell::breitenwaechter> breiten;
     int bildschirmBreite = 0;
     QPointer<QMessageBox> frage;
     QPointer<QWidget> anleitung; // the instruction of F1, while it is open
     hinweis *notiz = nullptr;
     std::vector<quint64> hinweisPunkte; // the points the notice is about: it leaves them uncovered
 };
+
+} // namespace fenster

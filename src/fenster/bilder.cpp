@@ -14,6 +14,8 @@ static void einbinden()
     Q_UNUSED(eingebunden);
 }
 
+namespace fenster {
+
 namespace bilder {
 
 QString pfad(const QString &name)
@@ -49,3 +51,5 @@ QImage anleitung(qreal dpr)
 }
 
 } // namespace bilder
+
+} // namespace fenster

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QString>
 
+namespace fenster {
+
 // The two pictures built into the program (assets/, compiled in as Qt resources).
 namespace bilder {
 
@@ -19,3 +21,5 @@ QImage anleitung(qreal dpr);
 QString pfad(const QString &name);
 
 } // namespace bilder
+
+} // namespace fenster

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace fenster {
+
 QFileDialog *bilderWaehlen(QWidget *eltern, const QString &startordner, std::function<void(const QStringList &)> gewaehlt)
 {
     const QString ordner = startordner.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) : startordner;
@@ -13,7 +15,7 @@ QFileDialog *bilderWaehlen(QWidget *eltern, const QString &startordner, std::fun
     d->setAttribute(Qt::WA_DeleteOnClose);
     d->setFileMode(QFileDialog::ExistingFiles);
     d->setAcceptMode(QFileDialog::AcceptOpen);
-    d->setNameFilters(oeffnenFilter());
+    d->setNameFilters(ablauf::oeffnenFilter());
     QObject::connect(d, &QFileDialog::filesSelected, d, [gewaehlt = std::move(gewaehlt)](const QStringList &dateien) {
         if (!dateien.isEmpty())
             gewaehlt(dateien);
@@ -29,8 +31,8 @@ QFileDialog *speicherortWaehlen(QWidget *eltern, const QString &vorschlag, std::
     d->setAttribute(Qt::WA_DeleteOnClose);
     d->setAcceptMode(QFileDialog::AcceptSave);
     d->setFileMode(QFileDialog::AnyFile);
-    d->setNameFilter(speichernFilter());
-    d->setDefaultSuffix(QString::fromUtf16(seitenendung));
+    d->setNameFilter(ablauf::speichernFilter());
+    d->setDefaultSuffix(QString::fromUtf16(ablauf::seitenendung));
     // Folder and name apart: the Windows dialog takes the folder from the directory alone.
     const QFileInfo ziel(vorschlag);
     d->setDirectory(ziel.absolutePath());
@@ -42,3 +44,5 @@ QFileDialog *speicherortWaehlen(QWidget *eltern, const QString &vorschlag, std::
     d->open();
     return d;
 }
+
+} // namespace fenster

@@ -11,6 +11,8 @@ class QWidget;
 // The platform's file dialogs, opened over `eltern` and returning at once (no event loop of their
 // own); the dialog deletes itself when closed and calls back only when the user chose something.
 
+namespace fenster {
+
 // „Bilder öffnen…“: several pictures and pages at once, with the filters of ablauf/ablage.h.
 QFileDialog *bilderWaehlen(QWidget *eltern, const QString &startordner, std::function<void(const QStringList &)> gewaehlt);
 
@@ -19,3 +21,5 @@ QFileDialog *bilderWaehlen(QWidget *eltern, const QString &startordner, std::fun
 // existing file is replaced.
 QFileDialog *speicherortWaehlen(QWidget *eltern, const QString &vorschlag, std::function<void(const QString &)> gewaehlt,
                                 const QString &titel = QStringLiteral("Speichern unter"));
+
+} // namespace fenster

@@ -8,18 +8,20 @@
 
 #include <memory>
 
+namespace fenster {
+
 namespace {
 
-QMessageBox *meldungsfenster(meldungsart art, const QString &text, QWidget *eltern)
+QMessageBox *meldungsfenster(ablauf::meldungsart art, const QString &text, QWidget *eltern)
 {
     QMessageBox::Icon symbol = QMessageBox::Information;
     switch (art) {
-    case meldungsart::hinweis:
+    case ablauf::meldungsart::hinweis:
         break;
-    case meldungsart::warnung:
+    case ablauf::meldungsart::warnung:
         symbol = QMessageBox::Warning;
         break;
-    case meldungsart::fehler:
+    case ablauf::meldungsart::fehler:
         symbol = QMessageBox::Critical;
         break;
     }
@@ -64,19 +66,19 @@ struct schliessfrage
         box->setEscapeButton(abbrechen);
     }
 
-    schliessantwort antwort() const
+    ablauf::schliessantwort antwort() const
     {
         if (box->clickedButton() == speichern)
-            return schliessantwort::speichern;
+            return ablauf::schliessantwort::speichern;
         if (box->clickedButton() == verwerfen)
-            return schliessantwort::verwerfen;
-        return schliessantwort::abbrechen;
+            return ablauf::schliessantwort::verwerfen;
+        return ablauf::schliessantwort::abbrechen;
     }
 };
 
 } // namespace
 
-QMessageBox *schliessenFragen(QWidget *eltern, std::function<void(schliessantwort)> antwort)
+QMessageBox *schliessenFragen(QWidget *eltern, std::function<void(ablauf::schliessantwort)> antwort)
 {
     const schliessfrage f(eltern);
     f.box->setAttribute(Qt::WA_DeleteOnClose);
@@ -85,7 +87,7 @@ QMessageBox *schliessenFragen(QWidget *eltern, std::function<void(schliessantwor
     return f.box;
 }
 
-schliessantwort schliessenFragenUndWarten(QWidget *eltern)
+ablauf::schliessantwort schliessenFragenUndWarten(QWidget *eltern)
 {
     const schliessfrage f(eltern);
     const std::unique_ptr<QMessageBox> halter(f.box);
@@ -119,13 +121,13 @@ QString ersteinrichtungFragen(const QString &startordner)
         QStringLiteral("ffmpeg.exe (ffmpeg.exe);;Alle Dateien (*.*)"));
 }
 
-void meldungZeigen(meldungsart art, const QString &text, QWidget *eltern)
+void meldungZeigen(ablauf::meldungsart art, const QString &text, QWidget *eltern)
 {
     const std::unique_ptr<QMessageBox> m(meldungsfenster(art, text, eltern));
     m->exec();
 }
 
-QMessageBox *meldungOeffnen(meldungsart art, const QString &text, QWidget *eltern)
+QMessageBox *meldungOeffnen(ablauf::meldungsart art, const QString &text, QWidget *eltern)
 {
     QMessageBox *m = meldungsfenster(art, text, eltern);
     m->setAttribute(Qt::WA_DeleteOnClose);
@@ -133,7 +135,7 @@ QMessageBox *meldungOeffnen(meldungsart art, const QString &text, QWidget *elter
     return m;
 }
 
-QMessageBox *seiteVergebenFragen(const QString &text, QWidget *eltern, std::function<void(vergebenantwort)> antwort)
+QMessageBox *seiteVergebenFragen(const QString &text, QWidget *eltern, std::function<void(ablauf::vergebenantwort)> antwort)
 {
     auto *m = new QMessageBox(QMessageBox::Question, QStringLiteral("Klangmal"), text, QMessageBox::NoButton, eltern);
     m->setTextFormat(Qt::PlainText);
@@ -144,9 +146,9 @@ QMessageBox *seiteVergebenFragen(const QString &text, QWidget *eltern, std::func
     m->setEscapeButton(abbrechen);
     m->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(m, &QDialog::finished, m, [m, neu, ersetzen, antwort = std::move(antwort)] {
-        antwort(m->clickedButton() == neu        ? vergebenantwort::neuerName
-                : m->clickedButton() == ersetzen ? vergebenantwort::ersetzen
-                                                 : vergebenantwort::abbrechen);
+        antwort(m->clickedButton() == neu        ? ablauf::vergebenantwort::neuerName
+                : m->clickedButton() == ersetzen ? ablauf::vergebenantwort::ersetzen
+                                                 : ablauf::vergebenantwort::abbrechen);
     });
     m->open();
     return m;
@@ -155,7 +157,7 @@ QMessageBox *seiteVergebenFragen(const QString &text, QWidget *eltern, std::func
 QMessageBox *ordnerAnbieten(const QString &text, QWidget *eltern, std::function<void(const QString &)> gewaehlt)
 {
     QMessageBox *m = meldungsfenster(
-        meldungsart::warnung, text + QStringLiteral("\n\nSie können die Seite in einem anderen Ordner speichern."), eltern);
+        ablauf::meldungsart::warnung, text + QStringLiteral("\n\nSie können die Seite in einem anderen Ordner speichern."), eltern);
     m->setStandardButtons(QMessageBox::NoButton);
     QPushButton *waehlen = m->addButton(QStringLiteral("Anderen Ordner wählen …"), QMessageBox::AcceptRole);
     m->addButton(QStringLiteral("Nicht speichern"), QMessageBox::RejectRole);
@@ -168,3 +170,5 @@ QMessageBox *ordnerAnbieten(const QString &text, QWidget *eltern, std::function<
     m->open();
     return m;
 }
+
+} // namespace fenster

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+namespace fenster {
+
 hinweis::hinweis(QWidget *eltern) : QLabel(eltern)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -47,3 +49,5 @@ bool hinweis::eventFilter(QObject *ziel, QEvent *e)
         legen(obenLiegend);
     return false;
 }
+
+} // namespace fenster

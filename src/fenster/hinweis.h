@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QTimer>
 
+namespace fenster {
+
 // A short notice inside the working window, over the canvas at its top or bottom edge, for a few
 // seconds. It takes no focus and no mouse: every key and click reaches the window as before.
 class hinweis : public QLabel
@@ -25,3 +27,5 @@ private:
     QTimer uhr;
     bool obenLiegend = false;
 };
+
+} // namespace fenster

@@ -2,6 +2,8 @@
 
 #include <QMenu>
 
+namespace fenster {
+
 namespace {
 
 void eintrag(QMenu *m, const QString &text, const QKeySequence &taste, const std::function<void()> &tun, bool moeglich = true)
@@ -37,3 +39,5 @@ QMenu *kontextmenueOeffnen(QWidget *eltern, QPoint global, kontextaktionen k)
     m->popup(global);
     return m;
 }
+
+} // namespace fenster

@@ -7,6 +7,8 @@
 class QMenu;
 class QWidget;
 
+namespace fenster {
+
 // What the right mouse button offers: every action of the working window with its key. The menu
 // calls back; what an entry does is the window's forward to its session.
 struct kontextaktionen
@@ -18,3 +20,5 @@ struct kontextaktionen
 
 // Opens the menu at `global` and returns at once; it deletes itself when closed.
 QMenu *kontextmenueOeffnen(QWidget *eltern, QPoint global, kontextaktionen aktionen);
+
+} // namespace fenster

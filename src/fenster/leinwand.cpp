@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace fenster {
+
 namespace {
 
 // A photo still being decoded: a calm grey, not the window's background.
@@ -22,7 +24,7 @@ const QColor platzhalter(0x9a, 0x9a, 0x9a);
 
 } // namespace
 
-leinwand::leinwand(const sitzung &s, const spaltenansicht &v, bildspeicher &bilder, QWidget *parent)
+leinwand::leinwand(const modell::sitzung &s, const modell::spaltenansicht &v, bild::bildspeicher &bilder, QWidget *parent)
     : QWidget(parent), s(s), v(v), bilder(bilder)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -36,7 +38,7 @@ void leinwand::aufnahmeZeichnen(QPainter &maler, int r)
     const int i = s.p.nummerVon(s.anzeige->punkt);
     if (i < 0)
         return;
-    const QPointF mitte(double(l2ax(v, s.p, i)), double(l2ay(v, s.p, i)));
+    const QPointF mitte(double(modell::l2ax(v, s.p, i)), double(modell::l2ay(v, s.p, i)));
     const QString text = s.anzeige->zeit();
     const QFontMetrics fm(font());
     const int breit = std::max(fm.horizontalAdvance(text), 60) + 12;
@@ -73,9 +75,9 @@ std::vector<int> leinwand::sichtbareFotos() const
     return sichtbar;
 }
 
-bildansicht leinwand::ansicht() const
+bild::bildansicht leinwand::ansicht() const
 {
-    bildansicht a;
+    bild::bildansicht a;
     a.breite = v.hoehen.empty() ? 0 : v.breite;
     a.hoehen = v.hoehen;
     a.shift = v.shift;
@@ -98,8 +100,8 @@ void leinwand::paintEvent(QPaintEvent *event)
         const int hoch = v.hoehen[k];
         if (oben + hoch > band.top() && oben <= band.bottom()) {
             const QRectF ziel(0, double(oben), v.breite, hoch);
-            const bildspeicher::darstellung &d = bilder.bild(int(k));
-            const QSize geraet = bildspeicher::geraetegroesse(v.breite, hoch, dpr);
+            const bild::bildspeicher::darstellung &d = bilder.bild(int(k));
+            const QSize geraet = bild::bildspeicher::geraetegroesse(v.breite, hoch, dpr);
             const bool passend = !d.scharf.isNull() && d.scharfGroesse == geraet;
             const bool ganz = !d.scharf.isNull() && d.scharfVon == 0 && d.scharf.height() == d.scharfGroesse.height();
             if (!passend && ganz) {
@@ -120,18 +122,18 @@ void leinwand::paintEvent(QPaintEvent *event)
         oben += hoch + 1;
     }
 
-    const int r = punktradius(v);
+    const int r = modell::punktradius(v);
     maler.setRenderHint(QPainter::Antialiasing);
     // The outline is 3 device pixels at every ratio: the radius follows the window's logical width,
     // which a scale factor shrinks, so an outline of 3 logical pixels would grow against the point.
     maler.setPen(QPen(Qt::black, 3.0 / dpr));
     for (int i = 0; i < s.p.anzahl(); ++i) {
-        const long long x = l2ax(v, s.p, i);
-        const long long y = l2ay(v, s.p, i);
+        const long long x = modell::l2ax(v, s.p, i);
+        const long long y = modell::l2ay(v, s.p, i);
         if (x + r + 2 < band.left() || x - r - 2 > band.right() || y + r + 2 < band.top() || y - r - 2 > band.bottom())
             continue;
-        maler.setBrush(QColor(fuellung(s.p, v, i)));
-        maler.setOpacity(spieltGerade(s, i) ? spielDeckkraft : 1.0);
+        maler.setBrush(QColor(modell::fuellung(s.p, v, i)));
+        maler.setOpacity(modell::spieltGerade(s, i) ? modell::spielDeckkraft : 1.0);
         maler.drawEllipse(QRectF(double(x - r), double(y - r), 2.0 * r, 2.0 * r));
     }
     if (s.anzeige)
@@ -141,3 +143,5 @@ void leinwand::paintEvent(QPaintEvent *event)
         QTimer::singleShot(0, this, &leinwand::erstesBild);
     }
 }
+
+} // namespace fenster

@@ -5,11 +5,19 @@
 
 #include <vector>
 
+class QPainter;
+
+namespace modell {
 struct sitzung;
 struct spaltenansicht;
+}
+
+namespace bild {
 struct bildansicht;
 class bildspeicher;
-class QPainter;
+}
+
+namespace fenster {
 
 // The canvas: draws the photos in view and then every point, from the session's data as the
 // window's view lays it out. Holds no rules.
@@ -18,13 +26,13 @@ class leinwand : public QWidget
 {
     Q_OBJECT
 public:
-    leinwand(const sitzung &s, const spaltenansicht &v, bildspeicher &bilder, QWidget *parent = nullptr);
+    leinwand(const modell::sitzung &s, const modell::spaltenansicht &v, bild::bildspeicher &bilder, QWidget *parent = nullptr);
 
     // Photo numbers whose rows lie in the visible band, top to bottom.
     std::vector<int> sichtbareFotos() const;
 
     // The column as shown now, for the picture store.
-    bildansicht ansicht() const;
+    bild::bildansicht ansicht() const;
 
 Q_SIGNALS:
     void erstesBild(); // once, after the first frame has been painted
@@ -37,9 +45,11 @@ protected:
 private:
     void aufnahmeZeichnen(QPainter &maler, int r);
 
-    const sitzung &s;
-    const spaltenansicht &v;
-    bildspeicher &bilder;
+    const modell::sitzung &s;
+    const modell::spaltenansicht &v;
+    bild::bildspeicher &bilder;
     mutable qreal gemeldet = 0; // the ratio the store was last told
     bool gemalt = false;
 };
+
+} // namespace fenster

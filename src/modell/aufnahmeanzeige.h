@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace modell {
+
 // What the window shows beside the point being recorded: how long the key has been held and the
 // level of the samples being captured. The session renews it while the key is held.
 struct aufnahmeanzeige
@@ -15,3 +17,5 @@ struct aufnahmeanzeige
 
     static constexpr qint64 warnungAbMs = 110000; // 1:50, ten seconds before the limit
 };
+
+} // namespace modell

@@ -1,5 +1,7 @@
 #include "modell/breitenwaechter.h"
 
+namespace modell {
+
 breitenwaechter::breitenwaechter(int bildschirmBreite, std::function<int()> fensterBreite, std::function<void()> erneuern, QObject *parent)
     : QObject(parent), altebreite(bildschirmBreite), fensterBreite(std::move(fensterBreite)),
       erneuernAufruf(std::move(erneuern))
@@ -19,3 +21,5 @@ void breitenwaechter::pruefen()
     }
     takt.start();
 }
+
+} // namespace modell

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace modell {
+
 // Watches the window's width once a second. It starts from the screen width, so its first look
 // lays the view out at the window's real width.
 class breitenwaechter : public QObject
@@ -23,3 +25,5 @@ private:
     std::function<void()> erneuernAufruf;
     QTimer takt;
 };
+
+} // namespace modell

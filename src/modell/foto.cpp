@@ -1,5 +1,7 @@
 #include "modell/foto.h"
 
+namespace modell {
+
 int foto::anzeigehoehe(QSize pixel, int breite)
 {
     if (pixel.width() <= 0 || breite <= 0)
@@ -26,9 +28,11 @@ std::optional<QString> foto::groessenmangel(QSize pixel)
     return std::nullopt;
 }
 
-ergebnis<void> foto::groessePruefen(QSize pixel)
+basis::ergebnis<void> foto::groessePruefen(QSize pixel)
 {
     if (const std::optional<QString> mangel = groessenmangel(pixel))
-        return fehlschlagen(*mangel + u'.');
+        return basis::fehlschlagen(*mangel + u'.');
     return {};
 }
+
+} // namespace modell

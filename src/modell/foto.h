@@ -11,8 +11,10 @@
 #include <memory>
 #include <optional>
 
+namespace modell {
+
 // Which state of a file a photo was opened from: any write, replacement or removal since changes it.
-using dateistand = plattform::dateikennung;
+using dateistand = basis::plattform::dateikennung;
 
 // One picture of the column. Holds what the layout needs and where its bytes are, never the
 // decoded picture: the display copies live in the picture room. A photo of a file holds no bytes
@@ -36,10 +38,12 @@ struct foto
 
     // The sizes the window and the page can lay out; a picture that does not fit fails with the
     // German reason why it cannot be used.
-    static ergebnis<void> groessePruefen(QSize pixel);
+    static basis::ergebnis<void> groessePruefen(QSize pixel);
     // That reason as a German clause without its full stop, for a sentence that holds it (a
     // damaged page's list); none for a size that fits.
     static std::optional<QString> groessenmangel(QSize pixel);
     static constexpr int hoechstesSeitenverhaeltnis = 100;   // height at most 100 × width
     static constexpr qint64 hoechstePixelzahl = 1000000000; // a thousand megapixels
 };
+
+} // namespace modell

@@ -9,6 +9,8 @@
 
 #include <map>
 
+namespace modell {
+
 namespace {
 
 const QString muster = QStringLiteral("klangmal-fotos-");
@@ -39,18 +41,18 @@ fotoablage::~fotoablage()
     sperre.reset();
 }
 
-ergebnis<std::shared_ptr<fotoablage>> fotoablage::anlegen(const QString &ort)
+basis::ergebnis<std::shared_ptr<fotoablage>> fotoablage::anlegen(const QString &ort)
 {
     const QString wo = ortOder(ort);
     std::shared_ptr<fotoablage> a(new fotoablage(wo));
     const auto gescheitert = [&](const QString &warum) {
-        return fehlschlagen(QStringLiteral("Der Ordner für die Bilddaten lässt sich in „%1“ nicht anlegen (%2).")
+        return basis::fehlschlagen(QStringLiteral("Der Ordner für die Bilddaten lässt sich in „%1“ nicht anlegen (%2).")
                                 .arg(QDir::toNativeSeparators(wo), warum),
-                            fehlschlag::art::ort);
+                            basis::fehlschlag::art::ort);
     };
     if (!a->ordner.isValid())
         return gescheitert(a->ordner.errorString());
-    if (sperre::uebernehmen(a->ordner.filePath(QStringLiteral("sperre")), a->sperre, false) != sperre::stand::genommen)
+    if (basis::sperre::uebernehmen(a->ordner.filePath(QStringLiteral("sperre")), a->sperre, false) != basis::sperre::stand::genommen)
         return gescheitert(QStringLiteral("keine Sperrdatei"));
     a->datei.setFileName(a->ordner.filePath(QStringLiteral("fotos")));
     if (!a->datei.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
@@ -58,7 +60,7 @@ ergebnis<std::shared_ptr<fotoablage>> fotoablage::anlegen(const QString &ort)
     return a;
 }
 
-ergebnis<std::shared_ptr<fotoablage>> fotoablage::gemeinsame(const QString &ort)
+basis::ergebnis<std::shared_ptr<fotoablage>> fotoablage::gemeinsame(const QString &ort)
 {
     // Kept until the program ends, when every storage still held here goes with its folder.
     static std::mutex schloss;
@@ -66,7 +68,7 @@ ergebnis<std::shared_ptr<fotoablage>> fotoablage::gemeinsame(const QString &ort)
     const std::lock_guard<std::mutex> l(schloss);
     std::shared_ptr<fotoablage> &a = je[ortOder(ort)];
     if (!a) {
-        ergebnis<std::shared_ptr<fotoablage>> neu = anlegen(ort);
+        basis::ergebnis<std::shared_ptr<fotoablage>> neu = anlegen(ort);
         if (!neu)
             return neu;
         a = std::move(*neu);
@@ -96,7 +98,7 @@ int fotoablage::resteEntfernen(const QString &ort)
         const QString sperrpfad = rest.filePath(QStringLiteral("sperre"));
         // A folder without a lock is not known to be left behind: it stays.
         std::shared_ptr<QLockFile> s;
-        if (!QFileInfo::exists(sperrpfad) || sperre::uebernehmen(sperrpfad, s, false) != sperre::stand::genommen)
+        if (!QFileInfo::exists(sperrpfad) || basis::sperre::uebernehmen(sperrpfad, s, false) != basis::sperre::stand::genommen)
             continue;
         s->unlock();
         entfernt += rest.removeRecursively() ? 1 : 0;
@@ -113,11 +115,11 @@ fotoablageschreiber::fotoablageschreiber(QStringList o, qint64 speichergrenze) :
     }
 }
 
-ergebnis<fotobytes> fotoablageschreiber::aufPlatte(QByteArrayView bytes)
+basis::ergebnis<fotobytes> fotoablageschreiber::aufPlatte(QByteArrayView bytes)
 {
     while (ort < orte.size()) {
         if (!ablage) {
-            ergebnis<std::shared_ptr<fotoablage>> neu = fotoablage::gemeinsame(orte[ort]);
+            basis::ergebnis<std::shared_ptr<fotoablage>> neu = fotoablage::gemeinsame(orte[ort]);
             if (!neu) {
                 if (ersterGrund.isEmpty())
                     ersterGrund = neu.satz();
@@ -141,35 +143,35 @@ ergebnis<fotobytes> fotoablageschreiber::aufPlatte(QByteArrayView bytes)
         ablage.reset();
         ++ort;
     }
-    return fehlschlagen(ersterGrund, fehlschlag::art::ort);
+    return basis::fehlschlagen(ersterGrund, basis::fehlschlag::art::ort);
 }
 
-ergebnis<fotobytes> fotoablageschreiber::ablegen(QByteArrayView bytes)
+basis::ergebnis<fotobytes> fotoablageschreiber::ablegen(QByteArrayView bytes)
 {
-    ergebnis<fotobytes> platte = aufPlatte(bytes);
+    basis::ergebnis<fotobytes> platte = aufPlatte(bytes);
     if (platte)
         return platte;
     if (imSpeicher + bytes.size() <= grenze) {
         imSpeicher += bytes.size();
         return fotobytes(std::make_shared<const QByteArray>(bytes.toByteArray()));
     }
-    return fehlschlagen(QStringLiteral("Für die Bilder der Seite ist kein Platz: %1 Geben Sie im temporären Ordner „%2“ "
+    return basis::fehlschlagen(QStringLiteral("Für die Bilder der Seite ist kein Platz: %1 Geben Sie im temporären Ordner „%2“ "
                                        "Platz frei und öffnen Sie die Seite erneut.")
                             .arg(platte.satz(), QDir::toNativeSeparators(orte.value(0))),
-                        fehlschlag::art::ort);
+                        basis::fehlschlag::art::ort);
 }
 
-ergebnis<QByteArray> fotobytes::lesen() const
+basis::ergebnis<QByteArray> fotobytes::lesen() const
 {
     return lesenAb(laenge);
 }
 
-ergebnis<QByteArray> fotobytes::anfang(qint64 n) const
+basis::ergebnis<QByteArray> fotobytes::anfang(qint64 n) const
 {
     return lesenAb(std::min(n, laenge));
 }
 
-ergebnis<QByteArray> fotobytes::lesenAb(qint64 n) const
+basis::ergebnis<QByteArray> fotobytes::lesenAb(qint64 n) const
 {
     if (speicher)
         return speicher->left(qsizetype(std::max<qint64>(n, 0)));
@@ -191,7 +193,9 @@ ergebnis<QByteArray> fotobytes::lesenAb(qint64 n) const
         if (gelesen == n)
             return bytes;
         if (datei.error() != QFileDevice::NoError)
-            return fehlschlagen(QStringLiteral("Die Bilddaten lassen sich nicht aus dem Zwischenspeicher lesen (%1).").arg(datei.errorString()));
+            return basis::fehlschlagen(QStringLiteral("Die Bilddaten lassen sich nicht aus dem Zwischenspeicher lesen (%1).").arg(datei.errorString()));
     }
-    return fehlschlagen(QStringLiteral("Die Bilddaten sind im Zwischenspeicher unvollständig."));
+    return basis::fehlschlagen(QStringLiteral("Die Bilddaten sind im Zwischenspeicher unvollständig."));
 }
+
+} // namespace modell

@@ -14,6 +14,8 @@
 
 class QLockFile;
 
+namespace modell {
+
 // Where the bytes of photos without a file of their own (those a feedback page held) lie while
 // the program runs: one file in a private folder of the system's temporary location, the photos
 // one after the other. Keeping hundreds of megabytes of photos out of memory costs one write
@@ -32,10 +34,10 @@ class fotoablage
 {
 public:
     // A storage of its own in `ordner` (by default the temporary location).
-    static ergebnis<std::shared_ptr<fotoablage>> anlegen(const QString &ordner = {});
+    static basis::ergebnis<std::shared_ptr<fotoablage>> anlegen(const QString &ordner = {});
     // The program's shared storage in `ordner`, made now if there is none; emptied when no photo
     // refers to it.
-    static ergebnis<std::shared_ptr<fotoablage>> gemeinsame(const QString &ordner);
+    static basis::ergebnis<std::shared_ptr<fotoablage>> gemeinsame(const QString &ordner);
 
     QString pfad() const { return datei.fileName(); }
 
@@ -69,15 +71,15 @@ public:
     qint64 groesse() const { return laenge; }
 
     // The bytes, read from the storage now. A photo without storage has none.
-    ergebnis<QByteArray> lesen() const;
+    basis::ergebnis<QByteArray> lesen() const;
     // The first up to n bytes.
-    ergebnis<QByteArray> anfang(qint64 n) const;
+    basis::ergebnis<QByteArray> anfang(qint64 n) const;
 
 private:
     friend class fotoablageschreiber;
     fotobytes(std::shared_ptr<const fotoablage> a, qint64 v, qint64 l) : ablage(std::move(a)), von(v), laenge(l) {}
     explicit fotobytes(std::shared_ptr<const QByteArray> b) : speicher(std::move(b)), laenge(speicher->size()) {}
-    ergebnis<QByteArray> lesenAb(qint64 n) const;
+    basis::ergebnis<QByteArray> lesenAb(qint64 n) const;
 
     std::shared_ptr<const fotoablage> ablage;
     std::shared_ptr<const QByteArray> speicher; // held in memory: no place on disk took them
@@ -97,10 +99,10 @@ public:
 
     // Appends the bytes and says where they lie; fails (art ort) only when no folder takes them
     // and memory is at its bound, with a sentence naming the temporary location.
-    ergebnis<fotobytes> ablegen(QByteArrayView bytes);
+    basis::ergebnis<fotobytes> ablegen(QByteArrayView bytes);
 
 private:
-    ergebnis<fotobytes> aufPlatte(QByteArrayView bytes);
+    basis::ergebnis<fotobytes> aufPlatte(QByteArrayView bytes);
 
     QStringList orte;
     qsizetype ort = 0; // the first of `orte` still worth trying
@@ -109,3 +111,5 @@ private:
     QString ersterGrund; // why the temporary location refused, for the message
     std::shared_ptr<fotoablage> ablage;
 };
+
+} // namespace modell

@@ -1,5 +1,7 @@
 #include "modell/fotoliste.h"
 
+namespace modell {
+
 QString fotoliste::liste(const std::vector<unbrauchbar> &fehler)
 {
     QString text;
@@ -19,3 +21,5 @@ QString fotoliste::meldung(const std::vector<unbrauchbar> &fehler, bool keinesUe
                          : QStringLiteral("\n\nDie übrigen Bilder werden geöffnet.");
     return text;
 }
+
+} // namespace modell

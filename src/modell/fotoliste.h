@@ -5,11 +5,13 @@
 #include <QStringList>
 #include <vector>
 
+namespace modell {
+
 // All photos of the column, in command-line order; the index is the photo number.
 struct fotoliste
 {
     QStringList argumente; // the words whose picture could be opened: argumente[k] is the file of photo k
-    std::vector<::foto> foto;
+    std::vector<modell::foto> foto;
 
     struct unbrauchbar
     {
@@ -22,3 +24,5 @@ struct fotoliste
     // The lines of such a message that name the files: "\n• datei: grund" each.
     static QString liste(const std::vector<unbrauchbar> &fehler);
 };
+
+} // namespace modell

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace modell {
+
 namespace {
 
 long long quadrat(long long a)
@@ -103,3 +105,5 @@ int naechsterPunkt(const spaltenansicht &v, const punkteliste &p, long long x, l
         }
     return naechster;
 }
+
+} // namespace modell

@@ -4,6 +4,8 @@
 // Canvas coordinates are 64-bit: the column can be far taller than the window and scrolls without
 // bound. The column's layout is the window's view of it (spaltenansicht).
 
+namespace modell {
+
 struct spaltenansicht;
 class punkteliste;
 
@@ -26,3 +28,5 @@ int punktUnter(const spaltenansicht &v, const punkteliste &p, long long x, long 
 
 // The point nearest to (x, y), or -1 without points.
 int naechsterPunkt(const spaltenansicht &v, const punkteliste &p, long long x, long long y);
+
+} // namespace modell

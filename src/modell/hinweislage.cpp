@@ -4,6 +4,8 @@
 #include "modell/punkteliste.h"
 #include "modell/spaltenansicht.h"
 
+namespace modell {
+
 hinweisrand hinweislage(const spaltenansicht &v, const punkteliste &p, const std::vector<int> &freihalten, int hoehe,
                         int band, int rand)
 {
@@ -29,3 +31,5 @@ hinweisrand hinweislage(const spaltenansicht &v, const punkteliste &p, const std
             return l2ay(v, p, *it) > hoehe / 2 ? hinweisrand::oben : hinweisrand::unten;
     return hinweisrand::unten;
 }
+
+} // namespace modell

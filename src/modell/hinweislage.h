@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace modell {
+
 struct spaltenansicht;
 class punkteliste;
 
@@ -14,3 +16,5 @@ enum class hinweisrand { unten, oben };
 // band; then the top unless one reaches into that too; then the edge farther from the last of them.
 hinweisrand hinweislage(const spaltenansicht &v, const punkteliste &p, const std::vector<int> &freihalten, int hoehe,
                         int band, int rand);
+
+} // namespace modell

@@ -5,9 +5,11 @@
 #include "modell/sitzung.h"
 #include "modell/spaltenansicht.h"
 
+namespace modell {
+
 namespace {
 
-bool druecken(sitzung &s, const spaltenansicht &v, long long x, long long y, linkeTaste taste, const QString &dunkel)
+bool druecken(sitzung &s, const spaltenansicht &v, long long x, long long y, basis::linkeTaste taste, const QString &dunkel)
 {
     if (s.f.foto.empty())
         return false;
@@ -35,7 +37,7 @@ void beenden(sitzung &s)
 
 // Only the key that started a recording ends it: the other key tapped meanwhile would cut the
 // comment short.
-void loslassen(sitzung &s, linkeTaste taste)
+void loslassen(sitzung &s, basis::linkeTaste taste)
 {
     if (s.p.laufend() && s.p.laufend()->taste == taste)
         beenden(s);
@@ -55,22 +57,22 @@ int gewaehlterPunkt(const sitzung &s, const spaltenansicht &v, long long x, long
 
 bool druecken_strg(sitzung &s, const spaltenansicht &v, long long x, long long y)
 {
-    return druecken(s, v, x, y, linkeTaste::strg, rotDunkel);
+    return druecken(s, v, x, y, basis::linkeTaste::strg, rotDunkel);
 }
 
 void loslassen_strg(sitzung &s)
 {
-    loslassen(s, linkeTaste::strg);
+    loslassen(s, basis::linkeTaste::strg);
 }
 
 bool druecken_shift(sitzung &s, const spaltenansicht &v, long long x, long long y)
 {
-    return druecken(s, v, x, y, linkeTaste::shift, gruenDunkel);
+    return druecken(s, v, x, y, basis::linkeTaste::shift, gruenDunkel);
 }
 
 void loslassen_shift(sitzung &s)
 {
-    loslassen(s, linkeTaste::shift);
+    loslassen(s, basis::linkeTaste::shift);
 }
 
 void wiedergabe(sitzung &s, const spaltenansicht &v, long long x, long long y)
@@ -104,3 +106,5 @@ void aufnahmeBeenden(sitzung &s)
     if (s.p.laufend())
         beenden(s);
 }
+
+} // namespace modell

@@ -10,6 +10,8 @@
 // The handlers of the comment keys. Each changes the session's data; positions are canvas
 // coordinates at the moment of the event, read through the window's view of the column.
 
+namespace modell {
+
 struct sitzung;
 struct spaltenansicht;
 
@@ -36,3 +38,5 @@ QString fuellung(const punkteliste &p, const spaltenansicht &v, int i);
 // The window lost the keyboard: a held key's release will never arrive, so the recording ends
 // here.
 void aufnahmeBeenden(sitzung &s);
+
+} // namespace modell

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace modell {
+
 // The settled and the bright colour of each comment key.
 inline const QString rotDunkel = QStringLiteral("#a00000");
 inline const QString rotHell = QStringLiteral("#ff0000");
@@ -30,3 +32,5 @@ struct punkt
     QByteArray horizontaltext{};
     QByteArray vertikaltext{};
 };
+
+} // namespace modell

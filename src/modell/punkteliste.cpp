@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace modell {
+
 punkt punkteliste::wert(int i) const
 {
     const std::size_t n = std::size_t(i);
@@ -80,3 +82,5 @@ std::optional<punkteliste::eintrag> punkteliste::loeschen(int i)
     ++zaehler;
     return e;
 }
+
+} // namespace modell

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+namespace modell {
+
 class aufnahmegriff;
 
 // The recording in progress: the point it belongs to and the key that holds it. Only that key's
@@ -18,7 +20,7 @@ class aufnahmegriff;
 struct laufendeaufnahme
 {
     quint64 kennung = 0;
-    linkeTaste taste = linkeTaste::keine;
+    basis::linkeTaste taste = basis::linkeTaste::keine;
 };
 
 // Every comment point. The storage is parallel columns indexed by the point number; a point comes
@@ -90,3 +92,5 @@ private:
     quint64 naechsteKennung = 0;
     quint64 zaehler = 0;
 };
+
+} // namespace modell

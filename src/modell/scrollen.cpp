@@ -3,6 +3,8 @@
 #include "modell/fotoliste.h"
 #include "modell/spaltenansicht.h"
 
+namespace modell {
+
 namespace {
 
 // The new offset in floating point, the whole result truncated toward zero; then the redraw.
@@ -57,3 +59,5 @@ void erneuern(spaltenansicht &v, const fotoliste &f, int W)
     v.anlegen(f, W);
     v.hell.reset();
 }
+
+} // namespace modell

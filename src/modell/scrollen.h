@@ -4,6 +4,8 @@
 // so that a circle still bright from a recording shows its settled colour again. Each returns true
 // when the view must be repainted. H and W are the window's current height and width.
 
+namespace modell {
+
 struct fotoliste;
 struct spaltenansicht;
 
@@ -20,3 +22,5 @@ bool sprung(spaltenansicht &v, const fotoliste &f, int H, int W = bisherigeBreit
 // Rescales the offset to the new width first (with the old display width), then lays out every
 // photo of `f` at W; every circle shows its settled colour again.
 void erneuern(spaltenansicht &v, const fotoliste &f, int W);
+
+} // namespace modell

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+namespace modell {
+
 class aufnahmegriff;
 
 // The data of one working session: its photos and points. The session (ablauf/arbeitssitzung.h)
@@ -26,3 +28,5 @@ struct sitzung
     std::function<std::shared_ptr<aufnahmegriff>()> neueAufnahme;
     std::function<void(const std::shared_ptr<aufnahmegriff> &)> abspielen;
 };
+
+} // namespace modell

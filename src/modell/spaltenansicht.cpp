@@ -2,6 +2,8 @@
 
 #include "modell/fotoliste.h"
 
+namespace modell {
+
 void spaltenansicht::anlegen(const fotoliste &f, int b)
 {
     breite = b;
@@ -16,3 +18,5 @@ spaltenansicht spaltenansicht::von(const fotoliste &f, int b)
     v.anlegen(f, b);
     return v;
 }
+
+} // namespace modell

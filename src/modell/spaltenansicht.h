@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+namespace modell {
+
 struct fotoliste;
 
 // How the window shows the column: the scroll offset, the display width, each photo's display
@@ -24,3 +26,5 @@ struct spaltenansicht
     static spaltenansicht von(const fotoliste &f, int breite);
     int fotos() const { return int(hoehen.size()); }
 };
+
+} // namespace modell

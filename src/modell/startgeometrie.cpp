@@ -1,5 +1,7 @@
 #include "modell/startgeometrie.h"
 
+namespace modell {
+
 startgeometrie startgeometrie::ausBildschirm(int bildschirmBreite, int bildschirmHoehe)
 {
     startgeometrie g;
@@ -9,3 +11,5 @@ startgeometrie startgeometrie::ausBildschirm(int bildschirmBreite, int bildschir
     g.oben = static_cast<int>(0.12 * bildschirmHoehe);
     return g;
 }
+
+} // namespace modell

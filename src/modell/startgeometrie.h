@@ -1,5 +1,7 @@
 #pragma once
 
+namespace modell {
+
 // Start geometry of the working window.
 struct startgeometrie
 {
@@ -11,3 +13,5 @@ struct startgeometrie
     // Every value is the double product truncated toward zero: 0.7 × 1440 lies just below 1008.
     static startgeometrie ausBildschirm(int bildschirmBreite, int bildschirmHoehe);
 };
+
+} // namespace modell

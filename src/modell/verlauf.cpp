@@ -1,5 +1,7 @@
 #include "modell/verlauf.h"
 
+namespace modell {
+
 namespace {
 
 // Puts the point in or takes it out, whichever `hinein` says; false when the list does not
@@ -58,3 +60,5 @@ void verlauf::letzteVergessen(quint64 kennung)
     vor = std::move(vorDavor); // Strg+Y after Strg's press still redoes
     vorDavor.clear();
 }
+
+} // namespace modell

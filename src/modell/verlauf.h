@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+namespace modell {
+
 // One change of the work, as undo takes it back and redo makes it again: a point placed or
 // removed, with all of it and its place in the list.
 struct aenderung
@@ -36,3 +38,5 @@ private:
     std::vector<aenderung> vor;
     std::vector<aenderung> vorDavor; // what the last change made forgotten, until it is confirmed
 };
+
+} // namespace modell

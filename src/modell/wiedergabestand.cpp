@@ -4,6 +4,8 @@
 #include "modell/sitzung.h"
 #include "modell/spaltenansicht.h"
 
+namespace modell {
+
 int wiedergabepunkt(const sitzung &s, const spaltenansicht &v, long long x, long long y)
 {
     return punktUnter(v, s.p, x, y, punktradius(v));
@@ -13,3 +15,5 @@ bool spieltGerade(const sitzung &s, int i)
 {
     return s.spielt && *s.spielt == s.p.kennung(i);
 }
+
+} // namespace modell

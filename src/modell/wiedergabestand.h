@@ -1,5 +1,7 @@
 #pragma once
 
+namespace modell {
+
 struct sitzung;
 struct spaltenansicht;
 
@@ -11,3 +13,5 @@ bool spieltGerade(const sitzung &s, int i);
 
 // The opacity of a playing point, the page's.
 inline constexpr double spielDeckkraft = 0.2;
+
+} // namespace modell

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+namespace seite {
+
 namespace base64 {
 
 namespace {
@@ -76,3 +78,5 @@ bool schreiben(QIODevice &ziel, QByteArrayView daten, std::size_t stueck)
 }
 
 } // namespace base64
+
+} // namespace seite

@@ -8,6 +8,8 @@
 
 class QIODevice;
 
+namespace seite {
+
 // Base64 (RFC 4648 standard alphabet, "=" padding, no line breaks), fast enough that a page with
 // hundreds of megabytes of photos is bound by the disk, not by the encoding.
 namespace base64 {
@@ -24,3 +26,5 @@ bool schreiben(QByteArrayView daten, const std::function<bool(QByteArrayView)> &
 bool schreiben(QIODevice &ziel, QByteArrayView daten, std::size_t stueck = 3 * 65536);
 
 } // namespace base64
+
+} // namespace seite

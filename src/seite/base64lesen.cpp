@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+namespace seite {
+
 namespace base64 {
 
 namespace {
@@ -143,3 +145,5 @@ leser::ergebnis leser::beenden()
 }
 
 } // namespace base64
+
+} // namespace seite

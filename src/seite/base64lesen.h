@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace seite {
+
 // Reads Base64 text back (RFC 4648 standard alphabet, "=" padding), in pieces of any size,
 // straight into the end of one buffer: the text is never held, the bytes are never copied.
 // Only the canonical form counts as correct (padding bits zero, padding only at the end),
@@ -45,3 +47,5 @@ private:
 };
 
 } // namespace base64
+
+} // namespace seite

@@ -4,6 +4,8 @@
 
 #include <QFileDevice>
 
+namespace seite {
+
 dateistrom::dateistrom(QFileDevice &datei, qint64 a) : d(datei), abschnitt(a)
 {
     open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -20,8 +22,10 @@ qint64 dateistrom::writeData(const char *daten, qint64 n)
     geschrieben += genommen;
     if (geschrieben - angestossen >= abschnitt && d.flush()) {
         // Only starts the writeback; a failure here shows again at the final sync.
-        plattform::rueckschreibenAnstossen(d.handle(), angestossen, geschrieben - angestossen);
+        basis::plattform::rueckschreibenAnstossen(d.handle(), angestossen, geschrieben - angestossen);
         angestossen = geschrieben;
     }
     return genommen;
 }
+
+} // namespace seite

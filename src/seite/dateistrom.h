@@ -6,6 +6,8 @@
 
 class QFileDevice;
 
+namespace seite {
+
 // Passes writes on to a file and has the system start writing what is finished to the disk
 // every few megabytes, so that the sync at the end (QSaveFile's commit) waits for the last few
 // only, not for the whole page.
@@ -25,5 +27,7 @@ private:
     qint64 abschnitt;
     qint64 geschrieben = 0;
     qint64 angestossen = 0;
-    pruefsumme summe;
+    basis::pruefsumme summe;
 };
+
+} // namespace seite

@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 
+namespace seite {
+
 namespace {
 
 // Appends lines with the page's line ends; a text of several lines is split at '\n'.
@@ -154,7 +156,7 @@ qsizetype empfaengerteilAbweichung(QByteArrayView block, const std::vector<seite
     QByteArrayList daten = z.ergebnis().split('\n'); // "<script>", the data lines, ""
     daten = daten.mid(1, qsizetype(datenanfaenge.size()));
 
-    pruefsumme summe;
+    basis::pruefsumme summe;
     int fassungDesBlocks = 0;
     qsizetype gesehen = 0;
     for (qsizetype i = 0; i < block.size();) {
@@ -196,7 +198,7 @@ qsizetype empfaengerteilAbweichung(QByteArrayView block, const std::vector<seite
 
 int empfaengerSekunden(QByteArrayView mp3)
 {
-    const std::optional<double> s = mp3Sekunden(mp3);
+    const std::optional<double> s = basis::mp3Sekunden(mp3);
     if (!s)
         return -1;
     return *s > 0 ? std::max(1, int(std::lround(*s))) : 0;
@@ -213,3 +215,5 @@ QByteArray empfaengerteil(const std::vector<seitenpunkt> &punkte, zeilenende end
     z("");
     return z.ergebnis();
 }
+
+} // namespace seite

@@ -15,6 +15,8 @@
 // page without the block is the page as it was written before there was one. Its parts are the
 // files of empfaenger/, embedded when building.
 
+namespace seite {
+
 // The block for these points, with the page's line ends, starting and ending with a whole line;
 // its first line names its version. Each point's length comes from `dauer` or, unset, from its MP3.
 QByteArray empfaengerteil(const std::vector<seitenpunkt> &punkte, zeilenende ende);
@@ -32,3 +34,5 @@ qsizetype empfaengerteilAnfang(QByteArrayView text);
 // one of an earlier version what that version wrote, one of a later version at least carry these
 // points' data. Gives the start of the first line that is not, or -1 for a block that is whole.
 qsizetype empfaengerteilAbweichung(QByteArrayView block, const std::vector<seitenpunkt> &punkte, zeilenende ende);
+
+} // namespace seite

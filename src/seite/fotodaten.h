@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <functional>
 
+namespace seite {
+
 // The largest picture the page ever shows: its canvas is 0.7 × the browser window wide (5376 on
 // an 8K screen) and never taller than 16000 rows. A format the browser cannot draw is re-encoded
 // no larger than this.
@@ -27,6 +29,8 @@ struct fotodatenziel
 // file, read again and checked to be the file as it was opened. Fails with a sentence naming the
 // photo when its data cannot be written; a refused write ends it as a success: the writer's
 // device tells of it.
-ergebnis<void> fotodatenSchreiben(const seitenfoto &f, std::size_t nummer, const fotodatenziel &ziel);
+basis::ergebnis<void> fotodatenSchreiben(const seitenfoto &f, std::size_t nummer, const fotodatenziel &ziel);
 // The same as text through `schreiben`, the Base64 made here.
-ergebnis<void> fotodatenSchreiben(const seitenfoto &f, std::size_t nummer, const std::function<bool(QByteArrayView)> &schreiben);
+basis::ergebnis<void> fotodatenSchreiben(const seitenfoto &f, std::size_t nummer, const std::function<bool(QByteArrayView)> &schreiben);
+
+} // namespace seite

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+namespace seite {
+
 bool browserZeichnetTyp(const QString &medientyp)
 {
     static const QStringList zeichnet{QStringLiteral("image/jpeg"), QStringLiteral("image/png"), QStringLiteral("image/gif"),
@@ -14,14 +16,14 @@ bool browserZeichnetTyp(const QString &medientyp)
 
 bool browserZeichnet(const QByteArray &bytes, const QString &lader)
 {
-    return browserZeichnetTyp(bildbibliothek::medientyp(bytes.left(bildbibliothek::anfangsbytes), lader));
+    return browserZeichnetTyp(bild::bildbibliothek::medientyp(bytes.left(bild::bildbibliothek::anfangsbytes), lader));
 }
 
-std::vector<seitenfoto> seitenfotos(const fotoliste &f)
+std::vector<seitenfoto> seitenfotos(const modell::fotoliste &f)
 {
     std::vector<seitenfoto> fotos;
     fotos.reserve(f.foto.size());
-    for (const ::foto &bild : f.foto) {
+    for (const modell::foto &bild : f.foto) {
         seitenfoto s;
         s.name = QFileInfo(bild.datei).fileName();
         s.medientyp = bild.medientyp.toLatin1();
@@ -29,7 +31,7 @@ std::vector<seitenfoto> seitenfotos(const fotoliste &f)
         if (bild.bytes) {
             // A page's photo: its bytes go back as they came, no file is read.
             s.ausgelagert = bild.bytes;
-            const ergebnis<QByteArray> anfang = bild.bytes.anfang(bildbibliothek::anfangsbytes);
+            const basis::ergebnis<QByteArray> anfang = bild.bytes.anfang(bild::bildbibliothek::anfangsbytes);
             s.alsPng = !browserZeichnet(anfang ? *anfang : QByteArray(), bild.lader);
         } else {
             s.datei = bild.datei;
@@ -42,3 +44,5 @@ std::vector<seitenfoto> seitenfotos(const fotoliste &f)
     }
     return fotos;
 }
+
+} // namespace seite

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <exception>
 
+namespace seite {
+
 namespace {
 
 // Pieces of about this size go to the writer: large enough that handing one over costs nothing
@@ -120,13 +122,13 @@ void fotovorlauf::vorbereiten(std::size_t nummer)
         }
         return true;
     };
-    ergebnis<void> e;
+    basis::ergebnis<void> e;
     // Nothing thrown may end the program on a thread of the pool: it fails the save instead.
     try {
         e = fotodatenSchreiben(fotos[nummer], nummer, fotodatenziel{text, bytes});
     } catch (const std::exception &fehler) {
         stueck = QByteArray();
-        e = fehlschlagen(QStringLiteral("Beim Lesen von Foto %1 (%2) trat ein unerwarteter Fehler auf (%3).")
+        e = basis::fehlschlagen(QStringLiteral("Beim Lesen von Foto %1 (%2) trat ein unerwarteter Fehler auf (%3).")
                              .arg(nummer + 1).arg(fotos[nummer].name, QString::fromLocal8Bit(fehler.what())));
     }
     {
@@ -140,7 +142,7 @@ void fotovorlauf::vorbereiten(std::size_t nummer)
     abgeben(nummer, stueck, true);
 }
 
-ergebnis<void> fotovorlauf::schreiben(std::size_t nummer, const std::function<bool(QByteArrayView)> &schreiben)
+basis::ergebnis<void> fotovorlauf::schreiben(std::size_t nummer, const std::function<bool(QByteArrayView)> &schreiben)
 {
     {
         std::lock_guard sperre(m);
@@ -171,3 +173,5 @@ ergebnis<void> fotovorlauf::schreiben(std::size_t nummer, const std::function<bo
             return {};
     }
 }
+
+} // namespace seite

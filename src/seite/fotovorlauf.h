@@ -13,6 +13,8 @@
 #include <mutex>
 #include <vector>
 
+namespace seite {
+
 // The photos' data URLs made ahead of the page writer: threads of its own pool read each photo
 // back, check it and encode it in page order, while the writer writes what is already there, so
 // that reading, checksum, Base64 and writing overlap. What is made ahead is held in at most
@@ -29,7 +31,7 @@ public:
 
     // Hands photo `nummer`'s data URL to `schreiben` as its pieces come, as fotodatenSchreiben
     // does; the writer takes the photos in page order, each once.
-    ergebnis<void> schreiben(std::size_t nummer, const std::function<bool(QByteArrayView)> &schreiben);
+    basis::ergebnis<void> schreiben(std::size_t nummer, const std::function<bool(QByteArrayView)> &schreiben);
 
     // Threads for a save on this machine: one core stays the writer's.
     static int faedenFuerSpeichern();
@@ -41,7 +43,7 @@ private:
         std::deque<QByteArray> stuecke;
         qsizetype gehalten = 0;  // bytes in stuecke
         bool fertig = false;     // its thread has handed over everything
-        ergebnis<void> befund{}; // once fertig
+        basis::ergebnis<void> befund{}; // once fertig
     };
     void vorbereiten(std::size_t nummer);
     bool abgeben(std::size_t nummer, QByteArray &stueck, bool zuletzt);
@@ -64,3 +66,5 @@ private:
 
     QThreadPool pool; // last: its destructor waits for the work above
 };
+
+} // namespace seite

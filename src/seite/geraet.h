@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+namespace seite {
+
 // A device may take less than it is given (a file on a disk that is filling up does); only a
 // refusal, which leaves its reason on the device, ends the write.
 inline bool ganzSchreiben(QIODevice &ziel, const char *daten, qint64 n)
@@ -15,3 +17,5 @@ inline bool ganzSchreiben(QIODevice &ziel, const char *daten, qint64 n)
     }
     return true;
 }
+
+} // namespace seite

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <optional>
 
+namespace seite {
+
 zeilenende plattformZeilenende()
 {
 #ifdef Q_OS_WIN
@@ -69,32 +71,32 @@ bool nurAscii(QByteArrayView text)
     return true;
 }
 
-ergebnis<void> pruefen(const std::vector<seitenfoto> &fotos, const std::vector<seitenpunkt> &punkte)
+basis::ergebnis<void> pruefen(const std::vector<seitenfoto> &fotos, const std::vector<seitenpunkt> &punkte)
 {
     for (std::size_t k = 0; k < fotos.size(); ++k) {
         const seitenfoto &f = fotos[k];
         if (f.pixel.isEmpty())
-            return fehlschlagen(QStringLiteral("Foto %1 (%2) hat keine Bildgröße.").arg(k + 1).arg(f.name));
+            return basis::fehlschlagen(QStringLiteral("Foto %1 (%2) hat keine Bildgröße.").arg(k + 1).arg(f.name));
         if (!f.alsPng && !nurAscii(f.medientyp))
-            return fehlschlagen(QStringLiteral("Foto %1 (%2) hat keinen gültigen Medientyp.").arg(k + 1).arg(f.name));
+            return basis::fehlschlagen(QStringLiteral("Foto %1 (%2) hat keinen gültigen Medientyp.").arg(k + 1).arg(f.name));
     }
     for (std::size_t i = 0; i < punkte.size(); ++i) {
         const seitenpunkt &p = punkte[i];
         if (p.fotonummer < 0 || std::size_t(p.fotonummer) >= fotos.size())
-            return fehlschlagen(QStringLiteral("Punkt %1 gehört zu keinem Foto.").arg(i + 1));
+            return basis::fehlschlagen(QStringLiteral("Punkt %1 gehört zu keinem Foto.").arg(i + 1));
         if (!zahltextPasst(p.horizontaltext, p.horizontal) || !zahltextPasst(p.vertikaltext, p.vertikal))
-            return fehlschlagen(QStringLiteral("Punkt %1 hat keine gültige Lage.").arg(i + 1));
+            return basis::fehlschlagen(QStringLiteral("Punkt %1 hat keine gültige Lage.").arg(i + 1));
         if (!nurAscii(p.farbe))
-            return fehlschlagen(QStringLiteral("Punkt %1 hat keine gültige Farbe.").arg(i + 1));
+            return basis::fehlschlagen(QStringLiteral("Punkt %1 hat keine gültige Farbe.").arg(i + 1));
         if (p.mp3.isEmpty() && !p.dauer)
-            return fehlschlagen(QStringLiteral("Punkt %1 hat keine gültige Aufnahme.").arg(i + 1));
+            return basis::fehlschlagen(QStringLiteral("Punkt %1 hat keine gültige Aufnahme.").arg(i + 1));
     }
     return {};
 }
 
 // A photo's data URL, its Base64 text produced piece by piece: made ahead on the threads of
 // `vorlauf`, or here without one.
-ergebnis<void> fotoSchreiben(schreiber &w, const seitenfoto &f, std::size_t nummer, fotovorlauf *vorlauf)
+basis::ergebnis<void> fotoSchreiben(schreiber &w, const seitenfoto &f, std::size_t nummer, fotovorlauf *vorlauf)
 {
     const auto weiter = [&](QByteArrayView text) {
         w(text);
@@ -189,7 +191,7 @@ void audioelemente(schreiber &w, const std::vector<seitenpunkt> &punkte)
 }
 
 // Run 3: script state. Fails with a reason when a photo cannot be read back or made a PNG.
-ergebnis<void> skriptzustand(schreiber &w, const std::vector<seitenfoto> &fotos, qint64 punktzahl, fotovorlauf *vorlauf)
+basis::ergebnis<void> skriptzustand(schreiber &w, const std::vector<seitenfoto> &fotos, qint64 punktzahl, fotovorlauf *vorlauf)
 {
     w("<script>", 2);
     for (qint64 i = 0; i < punktzahl; ++i) {
@@ -214,7 +216,7 @@ ergebnis<void> skriptzustand(schreiber &w, const std::vector<seitenfoto> &fotos,
         w("].src = \"");
         if (!w.ok())
             break;
-        if (ergebnis<void> e = fotoSchreiben(w, fotos[std::size_t(i)], std::size_t(i), vorlauf); !e)
+        if (basis::ergebnis<void> e = fotoSchreiben(w, fotos[std::size_t(i)], std::size_t(i), vorlauf); !e)
             return e;
         w("\"", 1);
     }
@@ -354,10 +356,10 @@ void dokumentende(schreiber &w, QByteArrayView empfaenger)
 
 } // namespace
 
-ergebnis<void> seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fotos,
+basis::ergebnis<void> seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fotos,
                               const std::vector<seitenpunkt> &punkte, zeilenende ende, seitenform form)
 {
-    if (ergebnis<void> e = pruefen(fotos, punkte); !e)
+    if (basis::ergebnis<void> e = pruefen(fotos, punkte); !e)
         return e;
 
     // The photos are read back and encoded from now on, while the lines before them are written.
@@ -367,7 +369,7 @@ ergebnis<void> seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fo
     schreiber w(ziel, ende);
     dokumentanfang(w);
     audioelemente(w, punkte);
-    if (ergebnis<void> e = skriptzustand(w, fotos, anzahl(punkte), vorlauf ? &*vorlauf : nullptr); !e)
+    if (basis::ergebnis<void> e = skriptzustand(w, fotos, anzahl(punkte), vorlauf ? &*vorlauf : nullptr); !e)
         return e;
     anpassen(w, fotos, punkte);
     hintergrund(w, fotos);
@@ -378,8 +380,10 @@ ergebnis<void> seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fo
     if (!w.ok()) {
         const QString warum = ziel.errorString();
         if (warum.isEmpty())
-            return fehlschlagen(QStringLiteral("Schreibfehler."));
-        return fehlschlagen(QStringLiteral("Schreibfehler: %1%2").arg(warum, warum.endsWith(u'.') ? QString() : QStringLiteral(".")));
+            return basis::fehlschlagen(QStringLiteral("Schreibfehler."));
+        return basis::fehlschlagen(QStringLiteral("Schreibfehler: %1%2").arg(warum, warum.endsWith(u'.') ? QString() : QStringLiteral(".")));
     }
     return {};
 }
+
+} // namespace seite

@@ -14,6 +14,8 @@
 
 class QIODevice;
 
+namespace seite {
+
 enum class zeilenende { lf, crlf };
 zeilenende plattformZeilenende(); // CR LF on Windows, LF elsewhere
 
@@ -26,9 +28,9 @@ struct seitenfoto
     QByteArray medientyp;  // of the embedded bytes, told by their content
     QSize pixel;           // upright pixel size of the source picture
     QString datei;         // the photo's file; empty: the bytes below
-    dateistand stand;      // the file when it was opened
+    modell::dateistand stand;      // the file when it was opened
     std::optional<quint64> pruefsumme; // of its bytes, when they have been read since
-    fotobytes ausgelagert; // without a file: where a page's photo lies
+    modell::fotobytes ausgelagert; // without a file: where a page's photo lies
     QByteArray bytes;      // without a file or storage: the bytes themselves (shared, not copied)
     bool alsPng = false;   // a browser cannot draw the format: embed a PNG made while writing
     int blatt = -1;        // a document's page (PDF), drawn at `pixel` from `datei` as a PNG
@@ -36,7 +38,7 @@ struct seitenfoto
 
 // One point as the page plays it; the number texts of a page read back are written instead of the
 // shortest form when set.
-struct seitenpunkt : punkt
+struct seitenpunkt : modell::punkt
 {
     QByteArray mp3; // the recording's MP3 file; the page writes it as a data URL
     // The recording's length in whole seconds as the receiver's controls name it (see
@@ -52,6 +54,8 @@ enum class seitenform { mitEmpfaengerteil, ohneEmpfaengerteil };
 // Writes the feedback page to `ziel` in one pass: the photos' Base64 text is produced piece by
 // piece, and a PNG for a format the browser cannot draw exists only while it is being written.
 // Stops at the first failure; the caller discards what was written then.
-ergebnis<void> seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fotos,
+basis::ergebnis<void> seiteSchreiben(QIODevice &ziel, const std::vector<seitenfoto> &fotos,
                               const std::vector<seitenpunkt> &punkte, zeilenende ende,
                               seitenform form = seitenform::mitEmpfaengerteil);
+
+} // namespace seite

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace seite {
+
 namespace {
 
 // The document start as the writer writes it: the text a page is recognised by.
@@ -67,17 +69,17 @@ bool seiteErkennen(const QString &pfad)
 {
     QFile datei(pfad);
     QString fehler;
-    if (plattform::lesenOeffnen(datei, fehler) != dateiart::gewoehnlich)
+    if (basis::plattform::lesenOeffnen(datei, fehler) != basis::dateiart::gewoehnlich)
         return false;
     return istSeitenanfang(datei.read(anfangCrlf().size()));
 }
 
-ergebnis<geleseneseite> seiteLesen(QIODevice &quelle, const QString &name)
+basis::ergebnis<geleseneseite> seiteLesen(QIODevice &quelle, const QString &name)
 {
     zeilenquelle q(quelle);
     const std::optional<zeilenende> e = erkennen(q.roh(anfangCrlf().size()));
     if (!e)
-        return fehlschlagen(q.lesefehler().isEmpty()
+        return basis::fehlschlagen(q.lesefehler().isEmpty()
                                 ? QStringLiteral("„%1“ ist keine Feedback-Seite von Klangmal. Öffnen lassen sich nur Seiten, die Klangmal gespeichert hat.").arg(name)
                                 : QStringLiteral("„%1“ lässt sich nicht lesen (%2).").arg(name, q.lesefehler()));
     geleseneseite s = zusammensetzen(seitenteileLesen(q, *e), name);
@@ -85,22 +87,22 @@ ergebnis<geleseneseite> seiteLesen(QIODevice &quelle, const QString &name)
     return s;
 }
 
-ergebnis<geleseneseite> seiteLesen(const QString &pfad)
+basis::ergebnis<geleseneseite> seiteLesen(const QString &pfad)
 {
     const QString name = QFileInfo(pfad).fileName();
-    switch (dateiartVon(pfad)) {
-    case dateiart::fehlt:
-        return fehlschlagen(QStringLiteral("„%1“ gibt es nicht.").arg(name));
-    case dateiart::ordner:
-        return fehlschlagen(QStringLiteral("„%1“ ist ein Ordner, keine Feedback-Seite.").arg(name));
-    case dateiart::besondere:
-        return fehlschlagen(QStringLiteral("„%1“ ist keine gewöhnliche Datei.").arg(name));
-    case dateiart::gewoehnlich:
+    switch (basis::dateiartVon(pfad)) {
+    case basis::dateiart::fehlt:
+        return basis::fehlschlagen(QStringLiteral("„%1“ gibt es nicht.").arg(name));
+    case basis::dateiart::ordner:
+        return basis::fehlschlagen(QStringLiteral("„%1“ ist ein Ordner, keine Feedback-Seite.").arg(name));
+    case basis::dateiart::besondere:
+        return basis::fehlschlagen(QStringLiteral("„%1“ ist keine gewöhnliche Datei.").arg(name));
+    case basis::dateiart::gewoehnlich:
         break;
     }
     QFile datei(pfad);
     if (!datei.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return fehlschlagen(QStringLiteral("„%1“ lässt sich nicht lesen (%2).").arg(name, datei.errorString()));
+        return basis::fehlschlagen(QStringLiteral("„%1“ lässt sich nicht lesen (%2).").arg(name, datei.errorString()));
     return seiteLesen(datei, name);
 }
 
@@ -129,3 +131,5 @@ std::vector<seitenpunkt> seitenpunkte(const geleseneseite &s)
         punkte.push_back({g, g.mp3});
     return punkte;
 }
+
+} // namespace seite

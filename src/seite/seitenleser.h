@@ -20,15 +20,17 @@ class QIODevice;
 // storage on disk (see fotobytes), so that only the recordings stay in memory. A damaged page gives what is still whole
 // and says what is not.
 
+namespace seite {
+
 struct gelesenesfoto
 {
     QByteArray medientyp; // as written in its data URL
     QSize pixel;          // width and height as written (the decoder's own when they disagree)
-    fotobytes bytes;      // the embedded file, in the page's storage on disk
+    modell::fotobytes bytes;      // the embedded file, in the page's storage on disk
 };
 
 // fotonummer is an index into geleseneseite::fotos; the number texts are exactly as written.
-struct gelesenerpunkt : punkt
+struct gelesenerpunkt : modell::punkt
 {
     QByteArray mp3; // the recording
 };
@@ -58,11 +60,13 @@ bool istAbgeschnittenerSeitenanfang(QByteArrayView datei);
 // A file that cannot be read, or is no page, is a failure whose sentence names the file. Nothing in
 // a page makes the reader hold a line of more than 1 MB, a photo of more than 1 GB or a recording
 // of more than 256 MB, or read on past 64 MB of lines that are no page's.
-ergebnis<geleseneseite> seiteLesen(const QString &pfad);
+basis::ergebnis<geleseneseite> seiteLesen(const QString &pfad);
 // `quelle` is a file or a buffer open for reading; `name` stands for it in the messages.
-ergebnis<geleseneseite> seiteLesen(QIODevice &quelle, const QString &name);
+basis::ergebnis<geleseneseite> seiteLesen(QIODevice &quelle, const QString &name);
 
 // What the page writer needs to write the page again: the same bytes when nothing was damaged.
 // `name` describes the page in the writer's messages.
 std::vector<seitenfoto> seitenfotos(const geleseneseite &s, const QString &name);
 std::vector<seitenpunkt> seitenpunkte(const geleseneseite &s);
+
+} // namespace seite

@@ -6,6 +6,8 @@
 
 #include <QIODevice>
 
+namespace seite {
+
 namespace {
 
 constexpr int gezeigteProbleme = 10;
@@ -68,7 +70,7 @@ void teileBeurteilen(seitenteile &t, geleseneseite &s)
             const QSize groesse = f.kopfgroesse;
             // The rules of a picture file hold for a page's photo too: its content says what it
             // is, and a size no file may have opens from no page either.
-            const std::optional<QString> mangel = groesse.isValid() ? foto::groessenmangel(groesse) : std::nullopt;
+            const std::optional<QString> mangel = groesse.isValid() ? modell::foto::groessenmangel(groesse) : std::nullopt;
             if (!groesse.isValid()) {
                 f.fehler << QStringLiteral("seine Bilddaten sind kein lesbares Bild");
             } else if (!f.kopftyp.isEmpty() && f.kopftyp.compare(QString::fromLatin1(f.medientyp), Qt::CaseInsensitive) != 0) {
@@ -121,7 +123,7 @@ void vergleichen(const QByteArray &geruest, geleseneseite &s, const QString &nam
 {
     std::vector<seitenfoto> f = seitenfotos(s, name);
     for (seitenfoto &b : f)
-        b.ausgelagert = fotobytes();
+        b.ausgelagert = modell::fotobytes();
     std::vector<seitenpunkt> p;
     for (const gelesenerpunkt &g : s.punkte)
         p.push_back({g, QByteArray(), empfaengerSekunden(g.mp3)});
@@ -142,7 +144,7 @@ void vergleichen(const QByteArray &geruest, geleseneseite &s, const QString &nam
     if (ab < 0) {
         const QByteArray rest = anfang >= 0 ? QByteArray(geruest).remove(anfang, laenge) : geruest;
         vergleich v(rest);
-        const ergebnis<void> e = seiteSchreiben(v, f, p, s.ende, seitenform::ohneEmpfaengerteil);
+        const basis::ergebnis<void> e = seiteSchreiben(v, f, p, s.ende, seitenform::ohneEmpfaengerteil);
         ab = e ? v.ende() : 0;
         if (ab >= 0 && anfang >= 0 && ab >= anfang)
             ab += laenge;
@@ -195,3 +197,5 @@ geleseneseite zusammensetzen(seitenteile &&t, const QString &name)
     }
     return s;
 }
+
+} // namespace seite

@@ -9,6 +9,8 @@
 
 #include <map>
 
+namespace seite {
+
 class zeilenquelle;
 
 // What the lines of a page say about each photo and point, by its number in the page, before
@@ -19,7 +21,7 @@ struct fototeile
     bool daten = false;
     bool groesse = false;
     QByteArray medientyp;
-    fotobytes bytes;      // where the decoded bytes were put
+    modell::fotobytes bytes;      // where the decoded bytes were put
     QSize kopfgroesse;    // as the decoder reads it from them; invalid when they are no picture
     QString kopftyp;      // the media type their content tells
     QSize pixel;
@@ -33,7 +35,7 @@ struct punktteile
     bool h = false;
     bool v = false;
     bool farbe = false;
-    punkt wert; // as far as read; fotonummer: the photo's number in the page
+    modell::punkt wert; // as far as read; fotonummer: the photo's number in the page
     QByteArray mp3;
     QStringList fehler;
 };
@@ -62,3 +64,5 @@ inline void melden(QStringList &liste, const QString &text, qsizetype hoechstens
     if (liste.size() < hoechstens && !liste.contains(text))
         liste << text;
 }
+
+} // namespace seite

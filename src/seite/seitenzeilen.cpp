@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace seite {
+
 namespace {
 
 // A photo of more than 1 GB or a recording of more than 256 MB is no part of a page we wrote:
@@ -143,7 +145,7 @@ private:
 
     zeilenquelle &q;
     seitenteile t;
-    fotoablageschreiber ablage;
+    modell::fotoablageschreiber ablage;
     fototeile verworfenesFoto;
     punktteile verworfenerPunkt;
     qint64 fremd = 0;
@@ -244,7 +246,7 @@ bool zeilenleser::tonzeile(QByteArrayView kopf)
     const QString fehler = datenfehler(e, abgeschlossen, true);
     if (!fehler.isEmpty())
         melden(p.fehler, fehler);
-    else if (!beginntWieMp3(mp3))
+    else if (!basis::beginntWieMp3(mp3))
         melden(p.fehler, QStringLiteral("seine Aufnahme ist kein MP3"));
     else {
         p.ton = true;
@@ -307,11 +309,11 @@ bool zeilenleser::fotozeile(QByteArrayView kopf)
     }
     // The header is read while the bytes are at hand; then they go to the storage, so that the
     // page's photos together never take more memory than the largest of them.
-    if (const ergebnis<bildbibliothek::kopf> gelesen = bildbibliothek::kopfLesen(bytes)) {
+    if (const basis::ergebnis<bild::bildbibliothek::kopf> gelesen = bild::bildbibliothek::kopfLesen(bytes)) {
         f.kopfgroesse = gelesen->groesse;
         f.kopftyp = gelesen->medientyp;
     }
-    ergebnis<fotobytes> abgelegt = ablage.ablegen(bytes);
+    basis::ergebnis<modell::fotobytes> abgelegt = ablage.ablegen(bytes);
     if (!abgelegt) {
         // Why the storage refused them is a sentence of its own, told once for the page.
         melden(f.fehler, QStringLiteral("seine Bilddaten lassen sich nicht zwischenspeichern"));
@@ -425,3 +427,5 @@ seitenteile seitenteileLesen(zeilenquelle &quelle, zeilenende ende)
 {
     return zeilenleser(quelle, ende).lesen();
 }
+
+} // namespace seite

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+namespace seite {
+
 QByteArray zahltext(double wert)
 {
     // Not finite never happens for a stored position; keep the page valid script all the same.
@@ -96,3 +98,5 @@ bool zahltextPasst(QByteArrayView text, double wert)
     const std::optional<double> gelesen = zahlLesen(text);
     return gelesen && *gelesen == wert;
 }
+
+} // namespace seite

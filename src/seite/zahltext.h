@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace seite {
+
 // The page's text for a point's `horizontal` or `vertikal`: the shortest decimal that reads back
 // as the same double; whole numbers keep one decimal place ("0.0", "1.0"); magnitudes below
 // 0.0001 (and from 1e16 on) in exponent form with a signed exponent of at least two digits ("5e-05").
@@ -18,3 +20,5 @@ std::optional<double> zahlLesen(QByteArrayView text);
 // Whether `text` may stand in the page for `wert`: empty (the shortest form is written then), or
 // a number text as above that reads back as `wert`.
 bool zahltextPasst(QByteArrayView text, double wert);
+
+} // namespace seite

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace seite {
+
 zeilenquelle::zeilenquelle(QIODevice &quelle, qsizetype g) : q(quelle), puffer(new char[std::size_t(g)]), groesse(g) {}
 
 bool zeilenquelle::nachfuellen()
@@ -101,3 +103,5 @@ zeilenquelle::ende zeilenquelle::zeileBeenden(qint64 *uebrig, qint64 hoechstens)
         pos = fuellung;
     }
 }
+
+} // namespace seite

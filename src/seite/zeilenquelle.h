@@ -10,6 +10,8 @@
 
 class QIODevice;
 
+namespace seite {
+
 // Reads a text file line by line through one buffer of fixed size, so that a line of any length
 // (a photo's data URL, or gigabytes of garbage) costs no more memory than a short one.
 class zeilenquelle
@@ -65,5 +67,7 @@ private:
     qint64 basis = 0; // file position of the buffer's first byte
     bool dateiende = false;
     QString fehler;
-    pruefsumme summe; // of every byte read so far
+    basis::pruefsumme summe; // of every byte read so far
 };
+
+} // namespace seite

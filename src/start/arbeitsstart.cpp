@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <optional>
 
+namespace start {
+
 namespace {
 
 // The start of the working window, step by step inside the event loop: the files are opened on
@@ -43,7 +45,7 @@ public:
             woerterOeffnen();
             return;
         }
-        wiederherstellen(std::move(wieder.inhalte)).then(this, [this](wiederherstellung w) {
+        erhalt::wiederherstellen(std::move(wieder.inhalte)).then(this, [this](erhalt::wiederherstellung w) {
             for (std::size_t i = 0; i < wieder.journale.size() && i < w.reste.size(); ++i)
                 wieder.journale[i].rest = std::move(w.reste[i]);
             fotos = std::move(w.fotos);
@@ -62,7 +64,7 @@ public:
             // A sound server that never answers holds PortAudio's initialising for minutes, and
             // nothing can interrupt it; all else has ended. Static destructors would pull the
             // library from under that thread, so the process ends without them.
-            fehlerMelden(QStringLiteral("Das Audiosystem antwortet nicht; Klangmal endet, ohne darauf zu warten."));
+            basis::fehlerMelden(QStringLiteral("Das Audiosystem antwortet nicht; Klangmal endet, ohne darauf zu warten."));
             std::fflush(nullptr);
             std::_Exit(status);
         }
@@ -81,23 +83,23 @@ private:
             return;
         }
         enthalten.insert(enthalten.end(), beginn.quellen.begin(), beginn.quellen.end());
-        sitzungsbeginn punkte; // the points alone: the journals and their locks stay here
+        erhalt::sitzungsbeginn punkte; // the points alone: the journals and their locks stay here
         punkte.quellpunkte = beginn.quellpunkte;
         punkte.aufnahmen = beginn.aufnahmen;
         QtConcurrent::run([woerter = bilder, quellen = std::move(enthalten), da = fotos, b = std::move(punkte)] {
-            return ohneWiederhergestellte(woerter, quellen, da, b);
+            return ablauf::ohneWiederhergestellte(woerter, quellen, da, b);
         }).then(this, [this](const QStringList &uebrig) { uebrigeOeffnen(uebrig); });
     }
 
     void uebrigeOeffnen(const QStringList &woerter)
     {
-        quellenOeffnen(woerter).then(this, [this](startquellen woerter) {
+        ablauf::quellenOeffnen(woerter).then(this, [this](ablauf::startquellen woerter) {
             if (anzeigename) {
-                for (fotoliste::unbrauchbar &u : woerter.fehler)
+                for (modell::fotoliste::unbrauchbar &u : woerter.fehler)
                     u.datei = anzeigename(u.datei);
             }
-            const QString text = startmeldung(woerter, fotos.foto.empty() && woerter.fotos.foto.empty());
-            anfuegen(fotos, beginn, std::move(woerter));
+            const QString text = ablauf::startmeldung(woerter, fotos.foto.empty() && woerter.fotos.foto.empty());
+            ablauf::anfuegen(fotos, beginn, std::move(woerter));
             melden(text, &arbeitsstart::fensterOeffnen);
         });
     }
@@ -107,9 +109,9 @@ private:
         if (fotos.foto.empty()) {
             // Nothing of the journals could be opened: the message named why, and they stay for a
             // start that finds their photos again.
-            for (verwaistesjournal &j : beginn.alte) {
+            for (erhalt::verwaistesjournal &j : beginn.alte) {
                 if (!j.rest.isEmpty())
-                    altesJournalErsetzen(j);
+                    erhalt::altesJournalErsetzen(j);
                 j.sperre.reset();
             }
             beginn.alte.clear();
@@ -118,11 +120,11 @@ private:
             return;
         }
         audio.emplace(); // for the program's life, from this thread
-        fenster = std::make_unique<arbeitsfenster>(std::move(fotos), konverter, QGuiApplication::primaryScreen()->geometry().size(),
+        fenster = std::make_unique<fenster::arbeitsfenster>(std::move(fotos), konverter, QGuiApplication::primaryScreen()->geometry().size(),
                                                    std::move(beginn));
         // The test recording and the width watcher wait for the first frame: the window never
         // waits for them. From then on closing the window ends the program.
-        connect(&fenster->flaeche(), &leinwand::erstesBild, fenster.get(), [this] {
+        connect(&fenster->flaeche(), &fenster::leinwand::erstesBild, fenster.get(), [this] {
             fenster->ablauf().probeaufnahme();
             fenster->waechterStarten();
             halten.reset();
@@ -137,8 +139,8 @@ private:
             (this->*weiter)();
             return;
         }
-        fehlerMelden(text);
-        QMessageBox *box = meldungOeffnen(meldungsart::warnung, text, nullptr);
+        basis::fehlerMelden(text);
+        QMessageBox *box = fenster::meldungOeffnen(ablauf::meldungsart::warnung, text, nullptr);
         connect(box, &QDialog::finished, this, weiter, Qt::QueuedConnection);
     }
 
@@ -147,13 +149,13 @@ private:
     const std::function<QString(const QString &)> anzeigename;
     wiederherstellungsangebot wieder;
     const bool ausAnleitung;
-    fotoliste fotos;
-    sitzungsbeginn beginn;
-    std::vector<journalquelle> enthalten; // what the restored session holds besides its sources
+    modell::fotoliste fotos;
+    erhalt::sitzungsbeginn beginn;
+    std::vector<erhalt::journalquelle> enthalten; // what the restored session holds besides its sources
     // Until the window has shown its first frame, closing a message box does not end the program.
     std::optional<QEventLoopLocker> halten{std::in_place};
-    std::optional<audiosystem> audio;
-    std::unique_ptr<arbeitsfenster> fenster;
+    std::optional<ton::audiosystem> audio;
+    std::unique_ptr<fenster::arbeitsfenster> fenster;
 };
 
 } // namespace
@@ -175,10 +177,12 @@ int arbeitsfensterAusfuehren(QApplication &app, const endeanfrage &ende, const Q
 
 int anleitungAusfuehren(QApplication &app, const endeanfrage &ende, const QString &konverter)
 {
-    const anleitungsende a = anleitungsfensterAusfuehren(app);
+    const fenster::anleitungsende a = fenster::anleitungsfensterAusfuehren(app);
     if (a.dateien.isEmpty() || ende.gestellt())
         return a.status;
     // Named as the system writes paths: a dialog or a drop gives them with forward slashes.
     return arbeitsfensterAusfuehren(app, ende, a.dateien, konverter, [](const QString &pfad) { return QDir::toNativeSeparators(pfad); },
                                     {}, true);
 }
+
+} // namespace start

@@ -8,6 +8,9 @@
 #include <functional>
 
 class QApplication;
+
+namespace start {
+
 class endeanfrage;
 
 // Builds the working window for the pictures and pages, runs it until it is closed and every
@@ -27,3 +30,5 @@ int arbeitsfensterAusfuehren(QApplication &app, const endeanfrage &ende, const Q
 // Strg+O, or dropped onto it, open the working window exactly as the same words on the command
 // line would; a drop's folder or address that is no local file gets a message.
 int anleitungAusfuehren(QApplication &app, const endeanfrage &ende, const QString &konverter);
+
+} // namespace start

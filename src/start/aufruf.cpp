@@ -2,6 +2,8 @@
 
 #include "basis/plattform.h"
 
+namespace start {
+
 aufrufart aufrufartWaehlen(const std::vector<QByteArray> &woerter)
 {
     if (woerter.size() >= 2 && woerter.front() == "--verschicken")
@@ -22,7 +24,7 @@ QString versionText()
 
 QString hilfeText()
 {
-    const plattform::hilfeworte w = plattform::hilfeFuerDasSystem();
+    const basis::plattform::hilfeworte w = basis::plattform::hilfeFuerDasSystem();
     return QStringLiteral(
                "Aufruf: %1 [BILD | PDF | SEITE …]\n"
                "        %1 --verschicken SEITE [ZIEL]\n"
@@ -58,3 +60,5 @@ QString hilfeText()
                "Mehr: %4\n")
         .arg(w.programm, w.seitenort, w.hier, w.mehr);
 }
+
+} // namespace start

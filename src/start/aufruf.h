@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace start {
+
 // What a command line asks for. "--version" and "--help" are options only as the one and only word:
 // among other words, or beside pictures, they name pictures like every other word. "--verschicken"
 // is one only as the first of several words.
@@ -19,3 +21,5 @@ aufrufart aufrufartWaehlen(const std::vector<QByteArray> &woerter);
 
 QString versionText(); // "Klangmal <version>"
 QString hilfeText();
+
+} // namespace start

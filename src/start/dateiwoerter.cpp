@@ -9,6 +9,8 @@
 #include <unistd.h>
 #endif
 
+namespace start {
+
 namespace {
 
 bool gueltigesUtf8(const QByteArray &wort)
@@ -102,3 +104,5 @@ QString dateiwoerter::verweisAnlegen(qsizetype nummer, const QByteArray &wort)
     return verweis;
 #endif
 }
+
+} // namespace start

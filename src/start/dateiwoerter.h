@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace start {
+
 // The user's words as paths that Qt opens. Qt 6 takes every file name as UTF-8 and replaces what
 // is not, so a name in another encoding (say Latin-1 from an old archive) would reach no file or
 // another one. Such a word is reached through a symbolic link in a private folder of this run: the
@@ -34,3 +36,5 @@ private:
     QStringList pfadliste;
     QHash<QString, QString> lesbar;
 };
+
+} // namespace start

@@ -7,13 +7,15 @@
 #include <QLibraryInfo>
 #include <QLocale>
 
+namespace start {
+
 std::unique_ptr<QTranslator> deutschLaden(QCoreApplication &app)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     auto t = std::make_unique<QTranslator>();
     const QString ordner = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (!t->load(QStringLiteral("qtbase_de"), ordner)) {
-        fehlerMelden(QStringLiteral("Qts deutsche Übersetzung „%1“ fehlt; manche Knöpfe und Dialoge zeigen englische Texte. "
+        basis::fehlerMelden(QStringLiteral("Qts deutsche Übersetzung „%1“ fehlt; manche Knöpfe und Dialoge zeigen englische Texte. "
                                     "Sie kommt mit dem Paket qt6-translations-l10n.")
                          .arg(QDir::toNativeSeparators(QDir(ordner).filePath(QStringLiteral("qtbase_de.qm")))));
         return nullptr;
@@ -21,3 +23,5 @@ std::unique_ptr<QTranslator> deutschLaden(QCoreApplication &app)
     app.installTranslator(t.get());
     return t;
 }
+
+} // namespace start

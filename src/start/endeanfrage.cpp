@@ -4,9 +4,11 @@
 
 #include <QCoreApplication>
 
+namespace start {
+
 endeanfrage::endeanfrage()
     // Closing's way out: the window's owners stop every recording and kill every converter.
-    : abfangen(plattform::endeanfragenAbfangen([this](int s) {
+    : abfangen(basis::plattform::endeanfragenAbfangen([this](int s) {
           signal = s;
           QCoreApplication::exit(status());
       }))
@@ -14,3 +16,5 @@ endeanfrage::endeanfrage()
 }
 
 endeanfrage::~endeanfrage() = default;
+
+} // namespace start

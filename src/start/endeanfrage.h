@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace start {
+
 // What SIGTERM, SIGINT or SIGHUP asked for. The request ends the event loop that runs, during the start
 // also a message box's own, after which the start must not go on to open the next window.
 class endeanfrage
@@ -19,3 +21,5 @@ private:
     int signal = 0;
     std::unique_ptr<QObject> abfangen;
 };
+
+} // namespace start

@@ -6,17 +6,21 @@
 
 #include <QDir>
 
+namespace start {
+
 int ersteinrichtungAusfuehren(const QString &ordner)
 {
-    const QString antwort = ersteinrichtungFragen(QDir::homePath());
+    const QString antwort = fenster::ersteinrichtungFragen(QDir::homePath());
     if (antwort.isEmpty())
         return 0;
     QDir().mkpath(ordner); // a failure shows as the file's
-    const ergebnis<void> geschrieben = pfadangabeSchreiben(QDir(ordner).absoluteFilePath(pfadangabeName), antwort);
+    const basis::ergebnis<void> geschrieben = pfadangabeSchreiben(QDir(ordner).absoluteFilePath(pfadangabeName), antwort);
     if (geschrieben)
         return 0;
     // Otherwise the next start would ask again with no word why.
-    fehlerMelden(geschrieben.satz());
-    meldungZeigen(meldungsart::fehler, geschrieben.satz());
+    basis::fehlerMelden(geschrieben.satz());
+    fenster::meldungZeigen(ablauf::meldungsart::fehler, geschrieben.satz());
     return 1;
 }
+
+} // namespace start

@@ -4,10 +4,14 @@
 #include "fenster/dialoge.h"
 #include "start/startmodus.h"
 
+namespace start {
+
 int konverterFehltMelden()
 {
     const QString text = konverterFehltText();
-    fehlerMelden(text);
-    meldungZeigen(meldungsart::fehler, text);
+    basis::fehlerMelden(text);
+    fenster::meldungZeigen(ablauf::meldungsart::fehler, text);
     return 1;
 }
+
+} // namespace start

@@ -9,21 +9,23 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-ergebnis<int> befehlAusfuehren(const QString &programm, const QStringList &argumente,
+namespace start {
+
+basis::ergebnis<int> befehlAusfuehren(const QString &programm, const QStringList &argumente,
                                std::chrono::milliseconds frist)
 {
-    kindauftrag a;
+    basis::kindauftrag a;
     a.wer = QStringLiteral("Der Befehl");
     a.programm = programm;
     a.argumente = argumente;
     a.frist = frist;
-    return kindprozessAusfuehren(a).alsStatus();
+    return basis::kindprozessAusfuehren(a).alsStatus();
 }
 
 suchumgebung echteSuchumgebung()
 {
     return {
-        plattform::betriebssystem(),
+        basis::plattform::betriebssystem(),
         [](const QString &programm, const QStringList &argumente) {
             return befehlAusfuehren(programm, argumente, std::chrono::seconds(10));
         },
@@ -37,7 +39,7 @@ suchumgebung echteSuchumgebung()
 // path ourselves, so that a missing `which` does not hide an installed converter.
 static int suchbefehl(const suchumgebung &u, const QString &befehl, const QString &programm, QString &hinweis)
 {
-    const ergebnis<int> e = u.befehl(befehl, {programm});
+    const basis::ergebnis<int> e = u.befehl(befehl, {programm});
     if (e)
         return *e;
     const bool gefunden = !u.suchpfad.isEmpty() && !QStandardPaths::findExecutable(programm, u.suchpfad).isEmpty();
@@ -72,7 +74,7 @@ konverterfund ffmpegsuchen(const suchumgebung &u)
     }
     const QString angabe = QDir(u.pfadangabeOrdner).absoluteFilePath(pfadangabeName);
     if (!u.pfadangabeOrdner.isEmpty() && QFileInfo::exists(angabe)) {
-        const ergebnis<QString> inhalt = pfadangabeLesen(angabe);
+        const basis::ergebnis<QString> inhalt = pfadangabeLesen(angabe);
         if (inhalt) {
             fund.konverter = *inhalt;
             fund.suchergebnis = 0;
@@ -89,3 +91,5 @@ konverterfund ffmpegsuchen()
 {
     return ffmpegsuchen(echteSuchumgebung());
 }
+
+} // namespace start

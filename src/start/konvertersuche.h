@@ -8,13 +8,15 @@
 #include <chrono>
 #include <functional>
 
+namespace start {
+
 // A command run without a shell gives its exit status, or fails when it could not be started,
 // did not finish in time or crashed.
-using befehlslaeufer = std::function<ergebnis<int>(const QString &programm, const QStringList &argumente)>;
+using befehlslaeufer = std::function<basis::ergebnis<int>(const QString &programm, const QStringList &argumente)>;
 
 // Runs `programm` with explicit arguments and no input, its output and error output ignored, and
 // kills it with every process it started when `frist` is over.
-ergebnis<int> befehlAusfuehren(const QString &programm, const QStringList &argumente,
+basis::ergebnis<int> befehlAusfuehren(const QString &programm, const QStringList &argumente,
                                std::chrono::milliseconds frist);
 
 // Everything the converter search asks the system, so that both branches can run anywhere.
@@ -38,3 +40,5 @@ struct konverterfund
 
 konverterfund ffmpegsuchen(const suchumgebung &u);
 konverterfund ffmpegsuchen();
+
+} // namespace start

@@ -32,24 +32,24 @@ int main(int argc, char **argv)
 {
     // The user's words, taken as the system gave them; Qt's own decoding would change names that
     // are no UTF-8.
-    const std::vector<QByteArray> woerter = plattform::befehlszeilenwoerter(argc, argv);
-    switch (aufrufartWaehlen(woerter)) {
-    case aufrufart::version:
-        plattform::ausgabeAnKonsole();
-        return ausgeben(versionText() + u'\n');
-    case aufrufart::hilfe:
-        plattform::ausgabeAnKonsole();
-        return ausgeben(hilfeText());
-    case aufrufart::verschicken: {
-        plattform::ausgabeAnKonsole();
+    const std::vector<QByteArray> woerter = basis::plattform::befehlszeilenwoerter(argc, argv);
+    switch (start::aufrufartWaehlen(woerter)) {
+    case start::aufrufart::version:
+        basis::plattform::ausgabeAnKonsole();
+        return ausgeben(start::versionText() + u'\n');
+    case start::aufrufart::hilfe:
+        basis::plattform::ausgabeAnKonsole();
+        return ausgeben(start::hilfeText());
+    case start::aufrufart::verschicken: {
+        basis::plattform::ausgabeAnKonsole();
         // As below: none of the user's words reaches Qt.
         int qtArgc = 1;
         char programmname[] = "klangmal";
         char *qtArgv[] = {programmname, nullptr};
         QCoreApplication app(qtArgc, qtArgv);
-        return versandAusfuehren(woerter);
+        return start::versandAusfuehren(woerter);
     }
-    case aufrufart::bilder:
+    case start::aufrufart::bilder:
         break;
     }
 
@@ -59,35 +59,35 @@ int main(int argc, char **argv)
     char programmname[] = "klangmal";
     char *qtArgv[] = {programmname, nullptr};
     QApplication app(qtArgc, qtArgv);
-    const endeanfrage ende; // SIGTERM, SIGINT and SIGHUP end the program as closing does
-    const auto deutsch = deutschLaden(app);
+    const start::endeanfrage ende; // SIGTERM, SIGINT and SIGHUP end the program as closing does
+    const auto deutsch = start::deutschLaden(app);
 
-    const konverterfund fund = ffmpegsuchen();
+    const start::konverterfund fund = start::ffmpegsuchen();
     const int suchergebnis = fund.suchergebnis;
-    const dateiwoerter bilder(woerter); // for the whole run: its links lead to the pictures
+    const start::dateiwoerter bilder(woerter); // for the whole run: its links lead to the pictures
     const int argumentzahl = 1 + int(woerter.size());
 
-    const startmodus modus = startmodusWaehlen(suchergebnis, argumentzahl, plattform::betriebssystem());
+    const start::startmodus modus = start::startmodusWaehlen(suchergebnis, argumentzahl, basis::plattform::betriebssystem());
     switch (modus) {
-    case startmodus::ersteinrichtung:
-        return ersteinrichtungAusfuehren(pfadangabeOrdner());
-    case startmodus::anleitungsfenster:
-    case startmodus::arbeitsfenster: {
+    case start::startmodus::ersteinrichtung:
+        return start::ersteinrichtungAusfuehren(start::pfadangabeOrdner());
+    case start::startmodus::anleitungsfenster:
+    case start::startmodus::arbeitsfenster: {
         // The photo stores of sessions that were killed would stay in the temporary folder for ever.
-        fotoablage::resteEntfernen();
+        modell::fotoablage::resteEntfernen();
         // Work a session left behind comes first, whatever the start was asked for.
-        wiederherstellungsangebot wieder = wiederherstellungAnbieten(journalordner());
+        start::wiederherstellungsangebot wieder = start::wiederherstellungAnbieten(erhalt::journalordner());
         if (wieder.unterbrochen)
             return ende.status();
-        if (modus == startmodus::anleitungsfenster && wieder.journale.empty())
+        if (modus == start::startmodus::anleitungsfenster && wieder.journale.empty())
             return anleitungAusfuehren(app, ende, fund.konverter);
         return arbeitsfensterAusfuehren(app, ende, bilder.pfade(), fund.konverter,
                                         [&bilder](const QString &pfad) { return bilder.anzeigename(pfad); },
                                         std::move(wieder));
     }
-    case startmodus::konverterFehlt:
-        return konverterFehltMelden();
-    case startmodus::keiner:
+    case start::startmodus::konverterFehlt:
+        return start::konverterFehltMelden();
+    case start::startmodus::keiner:
         break;
     }
     return 0;

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace start {
+
 // The file that remembers where the converter lives, on Windows, where the first-run set-up asks for
 // it: its whole content is the path, in the platform's 8-bit text encoding, with no line end.
 inline const QString pfadangabeName = QStringLiteral("pfadangabe.txt");
@@ -14,7 +16,9 @@ inline const QString pfadangabeName = QStringLiteral("pfadangabe.txt");
 QString pfadangabeOrdner();
 
 // The whole content, untrimmed.
-ergebnis<QString> pfadangabeLesen(const QString &datei);
+basis::ergebnis<QString> pfadangabeLesen(const QString &datei);
 
 // Writes `pfad` whole or not at all.
-ergebnis<void> pfadangabeSchreiben(const QString &datei, const QString &pfad);
+basis::ergebnis<void> pfadangabeSchreiben(const QString &datei, const QString &pfad);
+
+} // namespace start

@@ -1,5 +1,7 @@
 #include "start/startmodus.h"
 
+namespace start {
+
 startmodus startmodusWaehlen(int suchergebnis, int argumentzahl, const QString &betriebssystem)
 {
     if (suchergebnis == 1 && betriebssystem == QLatin1String("Windows"))
@@ -22,3 +24,5 @@ QString konverterFehltText()
         "    sudo apt install ffmpeg\n\n"
         "und starten Sie Klangmal danach erneut.");
 }
+
+} // namespace start

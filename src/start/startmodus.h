@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace start {
+
 // The one thing a run does, chosen once at start.
 enum class startmodus {
     ersteinrichtung,   // Windows without converter: ask where ffmpeg.exe is, then end
@@ -15,3 +17,5 @@ startmodus startmodusWaehlen(int suchergebnis, int argumentzahl, const QString &
 
 // The message for startmodus::konverterFehlt.
 QString konverterFehltText();
+
+} // namespace start

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+namespace start {
+
 int versandAusfuehren(const std::vector<QByteArray> &woerter)
 {
     QStringList seiten;
@@ -18,19 +20,19 @@ int versandAusfuehren(const std::vector<QByteArray> &woerter)
         seiten << QFile::decodeName(woerter[i]);
     QStringList ziele;
     const bool mitZiel = seiten.size() == 2
-                         && (!QFileInfo(seiten[1]).isFile() || !seiteErkennen(seiten[1])
-                             || gleicheDatei(seiten[1], versandname(seiten[0])));
+                         && (!QFileInfo(seiten[1]).isFile() || !seite::seiteErkennen(seiten[1])
+                             || ablauf::gleicheDatei(seiten[1], ablauf::versandname(seiten[0])));
     if (mitZiel) {
         ziele << seiten.takeLast();
     } else {
         for (const QString &s : seiten)
-            ziele << versandname(s);
+            ziele << ablauf::versandname(s);
     }
     int status = 0;
     for (qsizetype i = 0; i < seiten.size(); ++i) {
-        const ergebnis<seitegespeichert> e = seiteVerschicken(seiten[i], ziele[i]);
+        const basis::ergebnis<ablauf::seitegespeichert> e = ablauf::seiteVerschicken(seiten[i], ziele[i]);
         if (!e) {
-            fehlerMelden(e.satz());
+            basis::fehlerMelden(e.satz());
             status = 1;
             continue;
         }
@@ -44,3 +46,5 @@ int versandAusfuehren(const std::vector<QByteArray> &woerter)
     std::fflush(stdout);
     return status;
 }
+
+} // namespace start

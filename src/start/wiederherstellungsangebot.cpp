@@ -6,41 +6,45 @@
 
 #include <QFile>
 
+namespace start {
+
 wiederherstellungsangebot wiederherstellungAnbieten(const QString &ordner)
 {
     wiederherstellungsangebot a;
     // Damaged journals are named, and where a copy of each is kept.
     QStringList hinweise;
-    std::vector<verwaistesjournal> journale = verwaisteJournale(ordner, &hinweise);
+    std::vector<erhalt::verwaistesjournal> journale = erhalt::verwaisteJournale(ordner, &hinweise);
     for (const QString &h : hinweise)
-        fehlerMelden(h);
+        basis::fehlerMelden(h);
     if (journale.empty()) {
         if (!hinweise.isEmpty())
-            meldungZeigen(meldungsart::warnung, hinweise.join(QStringLiteral("\n\n")));
+            fenster::meldungZeigen(ablauf::meldungsart::warnung, hinweise.join(QStringLiteral("\n\n")));
         return a;
     }
-    std::vector<journalinhalt> inhalte;
-    for (const verwaistesjournal &j : journale) {
+    std::vector<erhalt::journalinhalt> inhalte;
+    for (const erhalt::verwaistesjournal &j : journale) {
         // One that no longer reads since it was found offers nothing.
-        ergebnis<journalinhalt> gelesen = journalLesen(j.pfad);
-        inhalte.push_back(gelesen ? *std::move(gelesen) : journalinhalt{});
+        basis::ergebnis<erhalt::journalinhalt> gelesen = erhalt::journalLesen(j.pfad);
+        inhalte.push_back(gelesen ? *std::move(gelesen) : erhalt::journalinhalt{});
     }
 
-    QString frage = wiederherstellungsfrage(umfang(inhalte));
+    QString frage = erhalt::wiederherstellungsfrage(erhalt::umfang(inhalte));
     if (!hinweise.isEmpty())
         frage += QStringLiteral("\n\n") + hinweise.join(QStringLiteral("\n\n"));
-    switch (wiederherstellenFragen(frage)) {
-    case wiederherstellantwort::wiederherstellen:
+    switch (fenster::wiederherstellenFragen(frage)) {
+    case fenster::wiederherstellantwort::wiederherstellen:
         a.journale = std::move(journale);
         a.inhalte = std::move(inhalte);
         break;
-    case wiederherstellantwort::verwerfen:
-        for (const verwaistesjournal &j : journale)
+    case fenster::wiederherstellantwort::verwerfen:
+        for (const erhalt::verwaistesjournal &j : journale)
             QFile::remove(j.pfad);
         break;
-    case wiederherstellantwort::keine:
+    case fenster::wiederherstellantwort::keine:
         a.unterbrochen = true; // the journals stay for the next start
         break;
     }
     return a;
 }
+
+} // namespace start

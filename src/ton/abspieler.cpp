@@ -13,6 +13,8 @@
 #include <optional>
 #include <thread>
 
+namespace ton {
+
 namespace {
 
 // How long the player's thread waits for the library's mutex, which a recording's stream that
@@ -215,3 +217,5 @@ bool abspieler::spielt() const
 {
     return d->spielt;
 }
+
+} // namespace ton

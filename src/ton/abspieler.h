@@ -7,6 +7,8 @@
 #include <memory>
 #include <thread>
 
+namespace ton {
+
 struct klang;
 
 // Plays sounds on the default output device. Every call into the sound library happens on the
@@ -38,3 +40,5 @@ private:
     std::shared_ptr<daten> d; // shared with the thread, which may outlive the player
     std::thread faden;        // joined by the destructor, or left to the library that holds it
 };
+
+} // namespace ton

@@ -14,6 +14,8 @@
 #include <dlfcn.h>
 #endif
 
+namespace ton {
+
 namespace {
 
 QString paText(PaError e)
@@ -258,14 +260,16 @@ eingabestrom::gelesen eingabestrom::lesen(qint16 *puffer, const std::atomic<bool
     }
 }
 
-ergebnis<void> probeaufnehmen(std::chrono::milliseconds geduld)
+basis::ergebnis<void> probeaufnehmen(std::chrono::milliseconds geduld)
 {
     eingabestrom s(geduld);
     if (!s.offen())
-        return fehlschlagen(s.fehler());
+        return basis::fehlschlagen(s.fehler());
     std::vector<qint16> puffer(pufferFrames);
     const std::atomic<bool> weiter{true};
     if (s.lesen(puffer.data(), weiter, geduld) != eingabestrom::gelesen::ja)
-        return fehlschlagen(s.fehler());
+        return basis::fehlschlagen(s.fehler());
     return {};
 }
+
+} // namespace ton

@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 
+namespace ton {
+
 // PortAudio stays initialised for the program's whole life: initialising is not thread-safe and
 // can take long, and speech right after a key press must not be lost. Workers then initialise
 // cheaply on top of this (PortAudio counts) and open their own streams.
@@ -91,4 +93,6 @@ private:
 
 // The test recording: one buffer, discarded. The start runs it on a thread of the window's
 // aufnahmestelle.
-ergebnis<void> probeaufnehmen(std::chrono::milliseconds geduld = audioFrist);
+basis::ergebnis<void> probeaufnehmen(std::chrono::milliseconds geduld = audioFrist);
+
+} // namespace ton

@@ -12,12 +12,14 @@
 #include <mutex>
 #include <optional>
 
+namespace ton {
+
 struct aufnahme::daten
 {
     einstellungen e;
     starter starten;
     melder melden;
-    std::shared_ptr<kindabbruch> abbruch;
+    std::shared_ptr<basis::kindabbruch> abbruch;
     herkunft woher = herkunft::aufgenommen;
     std::optional<vorrat> gespeichert; // a journal's recording, taken by its run
     std::atomic<bool> gestartet{false};
@@ -42,7 +44,7 @@ struct aufnahme::daten
     // A failure goes to stderr for the log and stays for the session, which shows it.
     void scheitern(const QString &text)
     {
-        fehlerMelden(text);
+        basis::fehlerMelden(text);
         std::lock_guard sperre(m);
         stoerung = text;
     }
@@ -55,7 +57,7 @@ struct aufnahme::daten
     }
 };
 
-aufnahme::aufnahme(einstellungen e, starter s, melder m, std::shared_ptr<kindabbruch> abbruch)
+aufnahme::aufnahme(einstellungen e, starter s, melder m, std::shared_ptr<basis::kindabbruch> abbruch)
     : d(std::make_unique<daten>())
 {
     d->e = std::move(e);
@@ -163,7 +165,7 @@ void aufnahme::run()
     if (d->melden)
         d->melden(shared_from_this(), stufe::normalisiert);
 
-    const ergebnis<QByteArray> mp3 = alsMp3(*ton, d->e.konverter, d->e.konverterFrist, d->abbruch.get());
+    const basis::ergebnis<QByteArray> mp3 = alsMp3(*ton, d->e.konverter, d->e.konverterFrist, d->abbruch.get());
     if (!mp3) {
         d->scheitern(QStringLiteral("Die Aufnahme bleibt ohne MP3: ") + mp3.satz());
         return;
@@ -190,7 +192,7 @@ void aufnahme::zurueckholen()
             std::lock_guard sperre(d->m);
             d->mp3 = v.mp3;
         }
-        ergebnis<klang> k = ausMp3(v.mp3, d->e.konverter, d->e.konverterFrist, d->abbruch.get());
+        basis::ergebnis<klang> k = ausMp3(v.mp3, d->e.konverter, d->e.konverterFrist, d->abbruch.get());
         if (!k) {
             d->scheitern(QStringLiteral("Eine wiederhergestellte Aufnahme lässt sich nicht abspielen: ") + k.satz());
             return;
@@ -239,7 +241,7 @@ bool aufnahme::klangAnfordern()
 
 void aufnahme::klangDekodieren()
 {
-    ergebnis<klang> k = ausMp3(mp3(), d->e.konverter, d->e.konverterFrist, d->abbruch.get());
+    basis::ergebnis<klang> k = ausMp3(mp3(), d->e.konverter, d->e.konverterFrist, d->abbruch.get());
     if (!k) {
         d->scheitern(QStringLiteral("Eine Aufnahme der Seite lässt sich nicht abspielen: ") + k.satz());
         d->unabspielbar = true;
@@ -321,3 +323,5 @@ aufnahme::zeitpunkte aufnahme::messung() const
     std::lock_guard sperre(d->m);
     return d->zeit;
 }
+
+} // namespace ton

@@ -12,7 +12,11 @@
 #include <memory>
 #include <vector>
 
+namespace basis {
 class kindabbruch;
+}
+
+namespace ton {
 
 // What a recording worker has left, read at one moment.
 struct aufnahmestand
@@ -113,7 +117,7 @@ private:
         QByteArray pcm; // signed 16-bit mono at abtastrate, native byte order
     };
 
-    aufnahme(einstellungen e, starter s, melder m, std::shared_ptr<kindabbruch> abbruch);
+    aufnahme(einstellungen e, starter s, melder m, std::shared_ptr<basis::kindabbruch> abbruch);
     static void lauf(std::shared_ptr<aufnahme> selbst);
     void run();
     void vorratSetzen(vorrat v); // before start: a journal's, its run brings the recording back instead of capturing
@@ -125,3 +129,5 @@ private:
     struct daten;
     std::unique_ptr<daten> d;
 };
+
+} // namespace ton

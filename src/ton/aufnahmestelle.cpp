@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+namespace ton {
+
 namespace {
 
 struct faden
@@ -26,7 +28,7 @@ struct faden
 struct aufnahmestelle::daten
 {
     aufnahme::einstellungen vorgabe;
-    std::shared_ptr<kindabbruch> abbruch = std::make_shared<kindabbruch>();
+    std::shared_ptr<basis::kindabbruch> abbruch = std::make_shared<basis::kindabbruch>();
     std::mutex m;
     bool geschlossen = false;
     std::list<faden> faeden;
@@ -99,7 +101,7 @@ void aufnahmestelle::beenden()
         }
     }
     if (haengend > 0)
-        fehlerMelden(QStringLiteral("Das Audiosystem antwortet nicht; Klangmal wartet nicht länger auf seine Aufnahmen."));
+        basis::fehlerMelden(QStringLiteral("Das Audiosystem antwortet nicht; Klangmal wartet nicht länger auf seine Aufnahmen."));
 }
 
 std::shared_ptr<aufnahme> aufnahmestelle::neu()
@@ -146,17 +148,17 @@ std::shared_ptr<aufnahme> aufnahmestelle::seitenaufnahme(const QByteArray &mp3)
     return a;
 }
 
-QFuture<ergebnis<void>> aufnahmestelle::probeaufnahme()
+QFuture<basis::ergebnis<void>> aufnahmestelle::probeaufnahme()
 {
     // Dropped unfinished when the station is closed: the future is then cancelled.
-    auto versprechen = std::make_shared<QPromise<ergebnis<void>>>();
-    QFuture<ergebnis<void>> zukunft = versprechen->future();
+    auto versprechen = std::make_shared<QPromise<basis::ergebnis<void>>>();
+    QFuture<basis::ergebnis<void>> zukunft = versprechen->future();
     versprechen->start();
     const std::chrono::milliseconds warten = d->vorgabe.audioGeduld;
     d->starten({}, [versprechen, warten] {
-        ergebnis<void> e = probeaufnehmen(warten);
+        basis::ergebnis<void> e = probeaufnehmen(warten);
         if (!e)
-            fehlerMelden(QStringLiteral("Die Probeaufnahme schlug fehl: ") + e.satz());
+            basis::fehlerMelden(QStringLiteral("Die Probeaufnahme schlug fehl: ") + e.satz());
         versprechen->addResult(std::move(e));
         versprechen->finish();
     });
@@ -170,3 +172,5 @@ void aufnahmestelle::alleStoppen()
         if (auto a = f.arbeiter.lock())
             a->schalter = false;
 }
+
+} // namespace ton

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <memory>
 
+namespace ton {
+
 // Hands out the recording workers of one working window and owns every thread they run on, and
 // the test recording's. Its destructor ends them all: captures stop at their next buffer,
 // converters still running are killed, and every thread is joined (but one the sound library
@@ -35,7 +37,7 @@ public:
     // nobody waits for it, so an audio system that hangs cannot freeze the window. A failure is
     // told on stderr in one line, whenever it comes. The future holds its result; it is
     // cancelled when the station was closed before it could start.
-    QFuture<ergebnis<void>> probeaufnahme();
+    QFuture<basis::ergebnis<void>> probeaufnahme();
 
     // The window closes: every capture ends at its next buffer; encodings go on.
     void alleStoppen();
@@ -57,3 +59,5 @@ private:
     struct daten;
     std::shared_ptr<daten> d;
 };
+
+} // namespace ton

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace ton {
+
 int spitzenwert(const std::vector<qint16> &samples)
 {
     int spitze = 0;
@@ -23,3 +25,5 @@ klang normalisiert(std::vector<qint16> samples)
     }
     return klang{std::move(samples)};
 }
+
+} // namespace ton

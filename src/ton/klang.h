@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace ton {
+
 // The capture settings of every recording, and the one sample rate of every sound.
 inline constexpr int abtastrate = 22050;
 inline constexpr int pufferFrames = 1024;
@@ -24,3 +26,5 @@ inline constexpr int stummGrenze = 32;
 // Peak normalisation to -0.1 dBFS: the loudest sample becomes 32,392 in magnitude. Silence stays
 // silence.
 klang normalisiert(std::vector<qint16> samples);
+
+} // namespace ton

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstring>
 
-ergebnis<QByteArray> alsMp3(const klang &ton, const QString &konverter, std::chrono::milliseconds frist, kindabbruch *abbruch)
+namespace ton {
+
+basis::ergebnis<QByteArray> alsMp3(const klang &ton, const QString &konverter, std::chrono::milliseconds frist, basis::kindabbruch *abbruch)
 {
     if (ton.samples.empty())
-        return fehlschlagen(QStringLiteral("Eine leere Aufnahme ergibt keine MP3-Datei."));
-    kindauftrag a;
+        return basis::fehlschlagen(QStringLiteral("Eine leere Aufnahme ergibt keine MP3-Datei."));
+    basis::kindauftrag a;
     a.wer = QStringLiteral("Der Konverter");
     a.programm = konverter.isEmpty() ? QStringLiteral("ffmpeg") : konverter;
     // Only the input's format and the output format: every encoder setting stays the converter's.
@@ -27,22 +29,22 @@ ergebnis<QByteArray> alsMp3(const klang &ton, const QString &konverter, std::chr
     a.frist = frist;
     a.ausgabeGrenze = mp3Obergrenze(ton.samples.size());
 
-    ergebnis<QByteArray> e = kindprozessAusfuehren(a, abbruch).alsErgebnis();
+    basis::ergebnis<QByteArray> e = basis::kindprozessAusfuehren(a, abbruch).alsErgebnis();
     if (!e)
         return e;
     if (e->isEmpty())
-        return fehlschlagen(QStringLiteral("Der Konverter „%1“ lieferte keine Daten.").arg(a.programm));
-    if (!istMp3(*e))
-        return fehlschlagen(QStringLiteral("Der Konverter „%1“ lieferte keine MP3-Datei.").arg(a.programm));
+        return basis::fehlschlagen(QStringLiteral("Der Konverter „%1“ lieferte keine Daten.").arg(a.programm));
+    if (!basis::istMp3(*e))
+        return basis::fehlschlagen(QStringLiteral("Der Konverter „%1“ lieferte keine MP3-Datei.").arg(a.programm));
     return e;
 }
 
-ergebnis<klang> ausMp3(const QByteArray &mp3, const QString &konverter, std::chrono::milliseconds frist,
-                       kindabbruch *abbruch)
+basis::ergebnis<klang> ausMp3(const QByteArray &mp3, const QString &konverter, std::chrono::milliseconds frist,
+                       basis::kindabbruch *abbruch)
 {
     if (mp3.isEmpty())
-        return fehlschlagen(QStringLiteral("Eine leere MP3-Datei ergibt keine Aufnahme."));
-    kindauftrag a;
+        return basis::fehlschlagen(QStringLiteral("Eine leere MP3-Datei ergibt keine Aufnahme."));
+    basis::kindauftrag a;
     a.wer = QStringLiteral("Der Konverter");
     a.programm = konverter.isEmpty() ? QStringLiteral("ffmpeg") : konverter;
     a.argumente = {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
@@ -56,11 +58,11 @@ ergebnis<klang> ausMp3(const QByteArray &mp3, const QString &konverter, std::chr
     // speech, holds a second per KB, which at the capture rate are 44 KB of samples.
     a.ausgabeGrenze = std::max<qint64>(qint64(150) * abtastrate * 2, qint64(mp3.size()) * 48);
 
-    const ergebnis<QByteArray> e = kindprozessAusfuehren(a, abbruch).alsErgebnis();
+    const basis::ergebnis<QByteArray> e = basis::kindprozessAusfuehren(a, abbruch).alsErgebnis();
     if (!e)
         return e.fehler();
     if (e->size() < qsizetype(sizeof(qint16)))
-        return fehlschlagen(QStringLiteral("Der Konverter „%1“ lieferte keine Daten.").arg(a.programm));
+        return basis::fehlschlagen(QStringLiteral("Der Konverter „%1“ lieferte keine Daten.").arg(a.programm));
     klang k;
     k.samples.resize(std::size_t(e->size()) / sizeof(qint16));
     std::memcpy(k.samples.data(), e->constData(), k.samples.size() * sizeof(qint16));
@@ -72,3 +74,5 @@ qint64 mp3Obergrenze(std::size_t samples)
     const qint64 bytesJeSekunde = 320000 / 8;
     return qint64(samples) * bytesJeSekunde / abtastrate + 64 * 1024;
 }
+
+} // namespace ton

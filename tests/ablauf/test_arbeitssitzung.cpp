@@ -30,19 +30,21 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace ablauf;
+
 namespace {
 
 // The points of a session as values with their kennung, in list order.
 std::vector<std::pair<quint64, QString>> punkte(const arbeitssitzung &a)
 {
     std::vector<std::pair<quint64, QString>> w;
-    const punkteliste &p = a.zustand().p;
+    const modell::punkteliste &p = a.zustand().p;
     for (int i = 0; i < p.anzahl(); ++i)
         w.emplace_back(p.kennung(i), QStringLiteral("%1 %2 %3 %4").arg(p.fotonummer(i)).arg(p.horizontal(i)).arg(p.vertikal(i)).arg(p.farbe(i)));
     return w;
 }
 
-std::shared_ptr<aufnahme> arbeiter(arbeitssitzung &a, int i)
+std::shared_ptr<ton::aufnahme> arbeiter(arbeitssitzung &a, int i)
 {
     return arbeiterVon(a.zustand().p.aufnahme(i));
 }
@@ -55,11 +57,11 @@ class test_arbeitssitzung : public QObject
     sitzungsumgebung umgebung;
     QTemporaryDir &ordner = umgebung.ordner;
     const QStringList &bilder = umgebung.bilder;
-    std::unique_ptr<audiosystem> audio;
+    std::unique_ptr<ton::audiosystem> audio;
 
-    std::unique_ptr<arbeitssitzung> oeffnen(const QString &konverter = {}, sitzungsbeginn beginn = {})
+    std::unique_ptr<arbeitssitzung> oeffnen(const QString &konverter = {}, erhalt::sitzungsbeginn beginn = {})
     {
-        return std::make_unique<arbeitssitzung>(fotolisteLaden(bilder, nullptr), konverter, std::move(beginn));
+        return std::make_unique<arbeitssitzung>(bild::fotolisteLaden(bilder, nullptr), konverter, std::move(beginn));
     }
 
     // A converter that takes `sekunden` before it encodes with the real ffmpeg.
@@ -73,7 +75,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(umgebung.fotosAnlegen());
-        audio = std::make_unique<audiosystem>();
+        audio = std::make_unique<ton::audiosystem>();
     }
 
     void init() { QVERIFY(umgebung.neueDaten()); }
@@ -125,9 +127,9 @@ private Q_SLOTS:
             return g;
         };
         // Where a point is placed, the second press would be on it: once with Shift is enough.
-        const std::vector<linkeTaste> tasten = grund.isEmpty() ? std::vector{linkeTaste::shift}
-                                                               : std::vector{linkeTaste::shift, linkeTaste::strg};
-        for (const linkeTaste taste : tasten) {
+        const std::vector<basis::linkeTaste> tasten = grund.isEmpty() ? std::vector{basis::linkeTaste::shift}
+                                                               : std::vector{basis::linkeTaste::shift, basis::linkeTaste::strg};
+        for (const basis::linkeTaste taste : tasten) {
             for (int wiederholt = 0; wiederholt < 3; ++wiederholt)
                 QCOMPARE(w->druecken(taste, ansicht(*w), x, y), grund.isEmpty() && wiederholt == 0);
             w->loslassen(taste);
@@ -142,14 +144,14 @@ private Q_SLOTS:
     {
         AUDIO_NOETIG();
         auto w = oeffnen();
-        const sitzung &s = w->zustand();
+        const modell::sitzung &s = w->zustand();
         {
             audiotest::einspielen ton(audiotest::sinus(440, 3.0));
             QTest::qWait(200);
             for (const auto &[x, y] : {std::pair{400, 300}, std::pair{800, 300}}) {
-                w->druecken(linkeTaste::strg, ansicht(*w), x, y);
+                w->druecken(basis::linkeTaste::strg, ansicht(*w), x, y);
                 QTest::qWait(1000);
-                w->loslassen(linkeTaste::strg);
+                w->loslassen(basis::linkeTaste::strg);
             }
         }
         QTRY_VERIFY_WITH_TIMEOUT(arbeiter(*w, 0)->ton() && arbeiter(*w, 1)->ton(), 20000);
@@ -210,7 +212,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, ms);
         QFETCH(QString, text);
-        const aufnahmeanzeige a{0, ms, 0.0};
+        const modell::aufnahmeanzeige a{0, ms, 0.0};
         QCOMPARE(a.zeit(), text);
         QCOMPARE(a.warnung(), ms >= 110000);
     }
@@ -221,14 +223,14 @@ private Q_SLOTS:
     {
         AUDIO_NOETIG();
         auto w = oeffnen();
-        const sitzung &s = w->zustand();
+        const modell::sitzung &s = w->zustand();
         QVERIFY(!s.anzeige);
         double lautPegel = 0, leisePegel = 1;
         qint64 zuletzt = -1;
         {
             audiotest::einspielen ton(audiotest::sinus(440, 1.2, 0.5));
             QTest::qWait(200);
-            QVERIFY(w->druecken(linkeTaste::strg, ansicht(*w), 400, 300));
+            QVERIFY(w->druecken(basis::linkeTaste::strg, ansicht(*w), 400, 300));
             QVERIFY(s.anzeige && s.anzeige->punkt == s.p.kennung(0));
             QTest::qWait(700);
             QVERIFY(s.anzeige);
@@ -240,7 +242,7 @@ private Q_SLOTS:
         QVERIFY(s.anzeige);
         leisePegel = s.anzeige->pegel;
         QVERIFY(s.anzeige->ms > zuletzt + 1000);
-        w->loslassen(linkeTaste::strg);
+        w->loslassen(basis::linkeTaste::strg);
         QVERIFY(!s.anzeige);
         qInfo("Pegel beim Ton %.3f, in der Stille %.3f", lautPegel, leisePegel);
         QVERIFY2(lautPegel > 0.2 && leisePegel < 0.05, qPrintable(QStringLiteral("%1 / %2").arg(lautPegel).arg(leisePegel)));
@@ -252,7 +254,7 @@ private Q_SLOTS:
     {
         AUDIO_NOETIG();
         auto w = oeffnen();
-        const sitzung &s = w->zustand();
+        const modell::sitzung &s = w->zustand();
         w->aufnahmegrenzeSetzen(20); // 20 buffers: 0.93 s
         QSignalSpy hinweise(w.get(), &arbeitssitzung::hinweis);
         QSignalSpy neu(w.get(), &arbeitssitzung::neuZeichnen);
@@ -260,7 +262,7 @@ private Q_SLOTS:
         QTest::qWait(200);
         QElapsedTimer uhr;
         uhr.start();
-        QVERIFY(w->druecken(linkeTaste::strg, ansicht(*w), 400, 300));
+        QVERIFY(w->druecken(basis::linkeTaste::strg, ansicht(*w), 400, 300));
         QTRY_VERIFY_WITH_TIMEOUT(!s.p.laufend(), 5000);
         const qint64 bisDunkel = uhr.elapsed();
         QVERIFY(!neu.isEmpty());
@@ -269,8 +271,8 @@ private Q_SLOTS:
         }));
         qInfo("dunkel %lld ms nach dem Drücken (Grenze 929 ms)", bisDunkel);
         QVERIFY2(bisDunkel < 929 + 600, qPrintable(QString::number(bisDunkel)));
-        QVERIFY(!w->druecken(linkeTaste::strg, ansicht(*w), 400, 300)); // a repeat of the held key
-        w->loslassen(linkeTaste::strg);
+        QVERIFY(!w->druecken(basis::linkeTaste::strg, ansicht(*w), 400, 300)); // a repeat of the held key
+        w->loslassen(basis::linkeTaste::strg);
         QCOMPARE(s.p.anzahl(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(arbeiter(*w, 0)->fertig(), 20000);
         QCOMPARE(int(arbeiter(*w, 0)->ton()->samples.size()), 20 * 1024);
@@ -281,10 +283,10 @@ private Q_SLOTS:
     {
         AUDIO_NOETIG();
         auto w = oeffnen();
-        const sitzung &s = w->zustand();
+        const modell::sitzung &s = w->zustand();
         int gespielt = 0;
         auto abspielen = s.abspielen;
-        w->wiedergabeSetzen([&](const std::shared_ptr<aufnahmegriff> &g) { ++gespielt; abspielen(g); });
+        w->wiedergabeSetzen([&](const std::shared_ptr<modell::aufnahmegriff> &g) { ++gespielt; abspielen(g); });
 
         QProcess ton;
         ton.start(QStringLiteral("paplay"), {QStringLiteral("--raw"), QStringLiteral("--rate=22050"), QStringLiteral("--channels=1"),
@@ -294,15 +296,15 @@ private Q_SLOTS:
         ton.write(reinterpret_cast<const char *>(sinus.data()), qint64(sinus.size() * sizeof(qint16)));
         ton.closeWriteChannel();
 
-        w->druecken(linkeTaste::strg, ansicht(*w), 400, 300);
+        w->druecken(basis::linkeTaste::strg, ansicht(*w), 400, 300);
         QTest::qWait(1000);
-        w->loslassen(linkeTaste::strg);
+        w->loslassen(basis::linkeTaste::strg);
         const auto a = arbeiter(*w, 0);
         QVERIFY(a);
         QTRY_VERIFY_WITH_TIMEOUT(a->fertig(), 20000);
         const auto klang = a->ton();
         QVERIFY(klang);
-        const double sekunden = double(klang->samples.size()) / abtastrate;
+        const double sekunden = double(klang->samples.size()) / ton::abtastrate;
         QVERIFY2(sekunden > 0.8 && sekunden < 1.3, qPrintable(QString::number(sekunden)));
         QVERIFY(!a->mp3().isEmpty());
 
@@ -351,7 +353,7 @@ private Q_SLOTS:
     {
         AUDIO_NOETIG();
         auto w = oeffnen();
-        w->druecken(linkeTaste::strg, ansicht(*w), 400, 300);
+        w->druecken(basis::linkeTaste::strg, ansicht(*w), 400, 300);
         const auto a = arbeiter(*w, 0);
         QTest::qWait(300);
         QVERIFY(!a->fertig());
@@ -375,18 +377,18 @@ private Q_SLOTS:
         QVERIFY(ziel.isValid());
         QVERIFY(QDir::setCurrent(ziel.path()));
         auto w = oeffnen(langsamerKonverter(3));
-        const sitzung &s = w->zustand();
+        const modell::sitzung &s = w->zustand();
         int gespielt = 0;
-        w->wiedergabeSetzen([&](const std::shared_ptr<aufnahmegriff> &) { ++gespielt; });
+        w->wiedergabeSetzen([&](const std::shared_ptr<modell::aufnahmegriff> &) { ++gespielt; });
         std::vector<QByteArray> seiten;
         connect(&w->speicherung(), &speicherlauf::fertig, this, [&](const speicherende &e) {
             QVERIFY2(e.seite, qPrintable(e.seite.satz()));
             seiten.push_back(lesen(ziel.filePath(QStringLiteral("feedback.html"))));
         });
 
-        w->druecken(linkeTaste::strg, ansicht(*w), 400, 300);
+        w->druecken(basis::linkeTaste::strg, ansicht(*w), 400, 300);
         QTest::qWait(400);
-        w->loslassen(linkeTaste::strg);
+        w->loslassen(basis::linkeTaste::strg);
         const auto erste = arbeiter(*w, 0);
         const double ersteH = s.p.horizontal(0);
         w->speichern();
@@ -396,10 +398,10 @@ private Q_SLOTS:
         // Every key acts at once, while the save waits for the first recording.
         QElapsedTimer uhr;
         uhr.start();
-        w->druecken(linkeTaste::strg, ansicht(*w), 800, 500);
+        w->druecken(basis::linkeTaste::strg, ansicht(*w), 800, 500);
         QCOMPARE(s.p.anzahl(), 2);
         QTest::qWait(300);
-        w->loslassen(linkeTaste::strg);
+        w->loslassen(basis::linkeTaste::strg);
         QVERIFY(!s.p.laufend());
         const auto zweite = arbeiter(*w, 1);
         QTRY_VERIFY(zweite->ton());
@@ -412,15 +414,15 @@ private Q_SLOTS:
 
         QTRY_COMPARE_WITH_TIMEOUT(seiten.size(), std::size_t(2), 30000);
         QVERIFY(!w->speicherung().laeuft());
-        const auto audio = [](const QByteArray &seite, const std::shared_ptr<aufnahme> &a) {
+        const auto audio = [](const QByteArray &seite, const std::shared_ptr<ton::aufnahme> &a) {
             return seite.count("<audio id=") == 1 && !a->mp3().isEmpty()
                    && seite.contains(QByteArray("<audio id=\"0\" onended = \"s0 = 1; anpassen();\" src=\"" + audiotest::alsDataUrl(a->mp3()) + "\"></audio>\n"));
         };
         // The first page: the point removed meanwhile, with its recording; the second: the point added.
         QVERIFY(audio(seiten[0], erste));
-        QVERIFY(seiten[0].contains(QByteArray("  px[0] = Math.floor(" + zahltext(ersteH) + " * t.width);\n")));
+        QVERIFY(seiten[0].contains(QByteArray("  px[0] = Math.floor(" + seite::zahltext(ersteH) + " * t.width);\n")));
         QVERIFY(audio(seiten[1], zweite));
-        QVERIFY(seiten[1].contains(QByteArray("  px[0] = Math.floor(" + zahltext(s.p.horizontal(0)) + " * t.width);\n")));
+        QVERIFY(seiten[1].contains(QByteArray("  px[0] = Math.floor(" + seite::zahltext(s.p.horizontal(0)) + " * t.width);\n")));
         QCOMPARE(s.p.anzahl(), 1);
     }
 
@@ -443,7 +445,7 @@ private Q_SLOTS:
         QVERIFY(QDir::setCurrent(ziel));
         // Points without a worker get a silent recording, encoded while saving by the slow converter.
         auto w = oeffnen(langsamerKonverter(2));
-        w->aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
+        w->aufnahmeQuelleSetzen([] { return std::shared_ptr<modell::aufnahmegriff>(); });
         punktSetzen(*w, 400, 300);
         if (!ordnerDa)
             QVERIFY(QDir(ziel).removeRecursively());
@@ -507,7 +509,7 @@ private Q_SLOTS:
         QVERIFY(ziel.isValid());
         QVERIFY(QDir::setCurrent(ziel.path()));
         auto w = oeffnen(konverter);
-        w->aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
+        w->aufnahmeQuelleSetzen([] { return std::shared_ptr<modell::aufnahmegriff>(); });
         punktSetzen(*w, 400, 300);
         std::vector<std::pair<meldungsart, QString>> meldungen;
         connect(w.get(), &arbeitssitzung::meldung, this, [&](meldungsart art, const QString &t) { meldungen.emplace_back(art, t); });
@@ -536,7 +538,7 @@ private Q_SLOTS:
         w->speicherung().fristenSetzen(std::chrono::milliseconds(800), std::chrono::seconds(20));
         punktSetzen(*w, 400, 300);
         QTRY_VERIFY_WITH_TIMEOUT(arbeiter(*w, 0)->fertig(), 20000);
-        w->druecken(linkeTaste::strg, ansicht(*w), 900, 300);
+        w->druecken(basis::linkeTaste::strg, ansicht(*w), 900, 300);
         QStringList hinweise;
         connect(w.get(), &arbeitssitzung::meldung, this, [&](meldungsart, const QString &t) { hinweise << t; });
         w->speichern();
@@ -546,7 +548,7 @@ private Q_SLOTS:
         QVERIFY2(hinweise[0].startsWith(QStringLiteral("Die Aufnahme von Punkt 2 auf Foto 1 (a.png) ist noch nicht fertig;")), qPrintable(hinweise[0]));
         QVERIFY(w->ungespeichert());
 
-        w->loslassen(linkeTaste::strg);
+        w->loslassen(basis::linkeTaste::strg);
         QTRY_VERIFY_WITH_TIMEOUT(arbeiter(*w, 1)->fertig(), 20000);
         w->speichern();
         QTRY_VERIFY_WITH_TIMEOUT(!w->speicherung().laeuft(), 20000);
@@ -564,7 +566,7 @@ private Q_SLOTS:
         QVERIFY(QDir::setCurrent(ziel.path()));
         const QString seite = ziel.filePath(QStringLiteral("feedback.html"));
         const QString neu = ziel.filePath(QStringLiteral("feedback-2.html"));
-        const auto ohneGeraet = [] { return std::shared_ptr<aufnahmegriff>(); };
+        const auto ohneGeraet = [] { return std::shared_ptr<modell::aufnahmegriff>(); };
         auto erste = oeffnen(QStringLiteral("ffmpeg"));
         erste->aufnahmeQuelleSetzen(ohneGeraet);
         punktSetzen(*erste, 400, 300);
@@ -625,7 +627,7 @@ private Q_SLOTS:
         QVERIFY(QDir::setCurrent(ziel.path()));
         const QString seite = ziel.filePath(QStringLiteral("feedback.html"));
         const QString neu = ziel.filePath(QStringLiteral("feedback-2.html"));
-        const auto ohneGeraet = [] { return std::shared_ptr<aufnahmegriff>(); };
+        const auto ohneGeraet = [] { return std::shared_ptr<modell::aufnahmegriff>(); };
         auto langsame = oeffnen(langsamerKonverter(3));
         langsame->aufnahmeQuelleSetzen(ohneGeraet);
         punktSetzen(*langsame, 400, 300);
@@ -698,7 +700,7 @@ private Q_SLOTS:
             QCOMPARE(unveraendert->sitzungEndet(true), sitzungsendeweg::weiter);
         }
         auto w = oeffnen(QStringLiteral("ffmpeg"));
-        w->aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
+        w->aufnahmeQuelleSetzen([] { return std::shared_ptr<modell::aufnahmegriff>(); });
         punktSetzen(*w, 400, 300);
         QVERIFY(w->ungespeichert());
         QCOMPARE(w->schliessen(), schliessweg::fragen);
@@ -715,7 +717,7 @@ private Q_SLOTS:
         // closing asks no more until a key comes; with one, the answer decides, a save waited for.
         QFile::remove(pfad);
         auto e = oeffnen(QStringLiteral("ffmpeg"));
-        e->aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
+        e->aufnahmeQuelleSetzen([] { return std::shared_ptr<modell::aufnahmegriff>(); });
         punktSetzen(*e, 400, 300);
         QCOMPARE(e->sitzungEndet(false), sitzungsendeweg::weiter);
         QVERIFY(e->ungespeichert());
@@ -737,12 +739,12 @@ private Q_SLOTS:
         QVERIFY(ziel.isValid());
         QVERIFY(QDir::setCurrent(ziel.path()));
         auto w = oeffnen();
-        const sitzung &s = w->zustand();
+        const modell::sitzung &s = w->zustand();
         QVERIFY(journale().isEmpty());
         punktSetzen(*w, 400, 300);
         punktSetzen(*w, 800, 300);
         QTRY_VERIFY_WITH_TIMEOUT(einJournal().punkte.size() == 2 && !einJournal().punkte[1].mp3.isEmpty(), 20000);
-        journalinhalt j = einJournal();
+        erhalt::journalinhalt j = einJournal();
         QCOMPARE(j.quellen.size(), size_t(2));
         QCOMPARE(j.quellen[1].pfad, QFileInfo(bilder[1]).absoluteFilePath());
         QCOMPARE(j.punkte[1].horizontal, s.p.horizontal(1));
@@ -785,13 +787,13 @@ private Q_SLOTS:
         QVERIFY(ziel.isValid());
         QVERIFY(QDir::setCurrent(ziel.path()));
         auto w = oeffnen(langsamerKonverter(8));
-        w->druecken(linkeTaste::strg, ansicht(*w), 400, 300);
+        w->druecken(basis::linkeTaste::strg, ansicht(*w), 400, 300);
         QTest::qWait(400);
-        w->loslassen(linkeTaste::strg);
+        w->loslassen(basis::linkeTaste::strg);
         const auto a = arbeiter(*w, 0);
         QTRY_VERIFY_WITH_TIMEOUT(einJournal().punkte.size() == 1, 4000);
         QVERIFY(!a->fertig()); // the converter still works
-        const journalinhalt j = einJournal();
+        const erhalt::journalinhalt j = einJournal();
         QVERIFY(j.punkte[0].mp3.isEmpty());
         const std::vector<qint16> &samples = a->ton()->samples;
         QCOMPARE(j.punkte[0].pcm, QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2)));
@@ -810,7 +812,7 @@ private Q_SLOTS:
     void rueckgaengigUndWiederholen()
     {
         auto w = oeffnen();
-        w->aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
+        w->aufnahmeQuelleSetzen([] { return std::shared_ptr<modell::aufnahmegriff>(); });
         punktSetzen(*w, 200, 300);
         punktSetzen(*w, 600, 300);
         punktSetzen(*w, 1000, 300);
@@ -846,21 +848,21 @@ private Q_SLOTS:
 
         // Strg held for Strg+Z: its point goes as if never placed, the undo takes the last change.
         const quint64 stand = w->zustand().p.stand();
-        QVERIFY(w->druecken(linkeTaste::strg, ansicht(*w), 400, 700));
+        QVERIFY(w->druecken(basis::linkeTaste::strg, ansicht(*w), 400, 700));
         QCOMPARE(w->zustand().p.anzahl(), 3);
-        w->kuerzel(linkeTaste::shift); // the other key's shortcut does not touch it
+        w->kuerzel(basis::linkeTaste::shift); // the other key's shortcut does not touch it
         QCOMPARE(w->zustand().p.anzahl(), 3);
-        w->kuerzel(linkeTaste::strg);
+        w->kuerzel(basis::linkeTaste::strg);
         QCOMPARE(w->zustand().p.anzahl(), 2);
         QVERIFY(!w->zustand().p.laufend());
         QCOMPARE(w->zustand().p.stand(), stand);
-        QVERIFY(!w->druecken(linkeTaste::strg, ansicht(*w), 400, 700)); // the held key's repeats
-        w->loslassen(linkeTaste::strg);
+        QVERIFY(!w->druecken(basis::linkeTaste::strg, ansicht(*w), 400, 700)); // the held key's repeats
+        w->loslassen(basis::linkeTaste::strg);
         w->rueckgaengig();
         QCOMPARE(punkte(*w), (std::vector{drei[0]}));
         // Strg+Y: Strg's press does not make the redo forget what it would redo.
-        QVERIFY(w->druecken(linkeTaste::strg, ansicht(*w), 400, 700));
-        w->kuerzel(linkeTaste::strg);
+        QVERIFY(w->druecken(basis::linkeTaste::strg, ansicht(*w), 400, 700));
+        w->kuerzel(basis::linkeTaste::strg);
         w->wiederholen();
         QCOMPARE(w->zustand().p.anzahl(), 2);
     }
@@ -878,7 +880,7 @@ private Q_SLOTS:
         punktSetzen(*w, 800, 300);
         QTRY_VERIFY_WITH_TIMEOUT(einJournal().punkte.size() == 2 && !einJournal().punkte[1].mp3.isEmpty()
                                      && !einJournal().punkte[0].mp3.isEmpty(), 20000);
-        const journalpunkt erster = einJournal().punkte[0];
+        const erhalt::journalpunkt erster = einJournal().punkte[0];
         const auto vorher = punkte(*w);
         const double zweiterH = w->zustand().p.horizontal(1);
         w->entfernen(ansicht(*w), 400, 300);
@@ -893,7 +895,7 @@ private Q_SLOTS:
 
         w.reset(); // the session ends without a save: the journal keeps the work
         const QString altesJournal = journale().front();
-        wiederherstellung r = wiederherstellen({einJournal()}).result();
+        erhalt::wiederherstellung r = erhalt::wiederherstellen({einJournal()}).result();
         QVERIFY2(r.meldung.isEmpty(), qPrintable(r.meldung));
         auto neu = std::make_unique<arbeitssitzung>(std::move(r.fotos), QString(), std::move(r.beginn));
         QCOMPARE(neu->zustand().p.anzahl(), 1);
@@ -908,7 +910,7 @@ private Q_SLOTS:
         const auto neues = [&] {
             QStringList j = journale();
             j.removeAll(altesJournal);
-            return j.size() == 1 ? journalOderLeer(j.front()) : journalinhalt{};
+            return j.size() == 1 ? journalOderLeer(j.front()) : erhalt::journalinhalt{};
         };
         QTRY_VERIFY(neues().punkte.size() == 2);
         QCOMPARE(neues().punkte[0].mp3, erster.mp3);
@@ -923,18 +925,18 @@ private Q_SLOTS:
         QTemporaryDir ziel;
         QVERIFY(ziel.isValid());
         QVERIFY(QDir::setCurrent(ziel.path()));
-        const ergebnis<QByteArray> mp3 = alsMp3(klang{audiotest::sinus(440, 0.5)}, QString(), std::chrono::seconds(30));
+        const basis::ergebnis<QByteArray> mp3 = ton::alsMp3(ton::klang{audiotest::sinus(440, 0.5)}, QString(), std::chrono::seconds(30));
         QVERIFY(mp3);
         const std::vector<qint16> samples = audiotest::sinus(660, 0.5);
-        sitzungsbeginn b;
+        erhalt::sitzungsbeginn b;
         b.ungespeichert = true;
-        b.aufnahmen = {{{1, 0.5, 0.25, gruenDunkel}, 0, *mp3, {}},
-                       {{0, 0.25, 0.5, rotDunkel}, 0, {}, QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2))}};
+        b.aufnahmen = {{{1, 0.5, 0.25, modell::gruenDunkel}, 0, *mp3, {}},
+                       {{0, 0.25, 0.5, modell::rotDunkel}, 0, {}, QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2))}};
         auto w = oeffnen({}, std::move(b));
         QVERIFY(w->ungespeichert());
-        const sitzung &s = w->zustand();
+        const modell::sitzung &s = w->zustand();
         QCOMPARE(s.p.anzahl(), 2);
-        QCOMPARE(s.p.farbe(0), gruenDunkel);
+        QCOMPARE(s.p.farbe(0), modell::gruenDunkel);
         QTRY_VERIFY_WITH_TIMEOUT(arbeiter(*w, 0)->fertig() && arbeiter(*w, 1)->fertig(), 20000);
         QVERIFY(std::abs(audiotest::frequenz(arbeiter(*w, 0)->ton()->samples) - 440) < 15);
         QCOMPARE(arbeiter(*w, 1)->ton()->samples, samples);

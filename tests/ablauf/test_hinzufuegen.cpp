@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace ablauf;
+
 namespace {
 
 QString ohneVerbinder(QString text)
@@ -36,8 +38,8 @@ class test_hinzufuegen : public QObject
 
     std::unique_ptr<arbeitssitzung> oeffnen(const QStringList &dateien)
     {
-        auto a = std::make_unique<arbeitssitzung>(fotolisteLaden(dateien, nullptr), QStringLiteral("ffmpeg"));
-        a->aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); }); // points without sound
+        auto a = std::make_unique<arbeitssitzung>(bild::fotolisteLaden(dateien, nullptr), QStringLiteral("ffmpeg"));
+        a->aufnahmeQuelleSetzen([] { return std::shared_ptr<modell::aufnahmegriff>(); }); // points without sound
         return a;
     }
 
@@ -61,7 +63,7 @@ private Q_SLOTS:
 #ifdef Q_OS_WIN
         // Windows keeps the journals in the local application data, whatever XDG_DATA_HOME says:
         // in the Wine prefix of the build, which is the tests' alone, each test begins with none.
-        QVERIFY(QDir(journalordner()).removeRecursively());
+        QVERIFY(QDir(erhalt::journalordner()).removeRecursively());
 #endif
     }
 
@@ -107,13 +109,13 @@ private Q_SLOTS:
     {
         const QString heim = QDir::homePath();
 #ifdef Q_OS_WIN
-        QCOMPARE(plattform::ordnerFuerMenschen(heim + QStringLiteral("/Schule/7b")), QDir::toNativeSeparators(heim + QStringLiteral("/Schule/7b")));
-        QCOMPARE(plattform::ordnerFuerMenschen(QStringLiteral("C:/Users/Jörg/Übung")), QStringLiteral("C:\\Users\\Jörg\\Übung"));
+        QCOMPARE(basis::plattform::ordnerFuerMenschen(heim + QStringLiteral("/Schule/7b")), QDir::toNativeSeparators(heim + QStringLiteral("/Schule/7b")));
+        QCOMPARE(basis::plattform::ordnerFuerMenschen(QStringLiteral("C:/Users/Jörg/Übung")), QStringLiteral("C:\\Users\\Jörg\\Übung"));
         const QString erwartet = QStringLiteral("Gespeichert: feedback-Aufsatz-3.html (12,4 MB) in ") + QDir::toNativeSeparators(heim + QStringLiteral("/Schule/7b"));
 #else
-        QCOMPARE(plattform::ordnerFuerMenschen(heim + QStringLiteral("/Schule/7b")), QStringLiteral("~/Schule/7b"));
-        QCOMPARE(plattform::ordnerFuerMenschen(heim), QStringLiteral("~"));
-        QCOMPARE(plattform::ordnerFuerMenschen(heim + QStringLiteral("er/x")), heim + QStringLiteral("er/x"));
+        QCOMPARE(basis::plattform::ordnerFuerMenschen(heim + QStringLiteral("/Schule/7b")), QStringLiteral("~/Schule/7b"));
+        QCOMPARE(basis::plattform::ordnerFuerMenschen(heim), QStringLiteral("~"));
+        QCOMPARE(basis::plattform::ordnerFuerMenschen(heim + QStringLiteral("er/x")), heim + QStringLiteral("er/x"));
         const QString erwartet = QStringLiteral("Gespeichert: feedback-Aufsatz-3.html (12,4 MB) in ~/Schule/7b");
 #endif
         const QString text = gespeichertText(heim + QStringLiteral("/Schule/7b/feedback-Aufsatz-3.html"), 12'400'000);
@@ -138,7 +140,7 @@ private Q_SLOTS:
         const QString fehlt = ordner.filePath(QStringLiteral("fehlt.png"));
 
         auto a = oeffnen(bilder);
-        const sitzung &s = a->zustand();
+        const modell::sitzung &s = a->zustand();
         punktSetzen(*a, 400, 300);
         punktSetzen(*a, 800, 300);
         a->entfernen(ansicht(*a), 800, 300); // the journal's file exists from here on
@@ -162,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(a->ungespeichert());
 
         a.reset(); // ended without a save: the journal keeps the work
-        const journalinhalt j = einJournal();
+        const erhalt::journalinhalt j = einJournal();
         QCOMPARE(j.quellen.size(), std::size_t(4));
         QCOMPARE(j.quellen[3].pfad, seite);
         QCOMPARE(j.quellen[3].punkte, 1);
@@ -177,14 +179,14 @@ private Q_SLOTS:
     {
         auto a = oeffnen(bilder);
         QVERIFY(!a->ungespeichert());
-        QVERIFY(a->druecken(linkeTaste::strg, ansicht(*a), 400, 300));
+        QVERIFY(a->druecken(basis::linkeTaste::strg, ansicht(*a), 400, 300));
         QCOMPARE(a->zustand().p.anzahl(), 1);
-        a->kuerzel(linkeTaste::strg);
-        a->loslassen(linkeTaste::strg);
+        a->kuerzel(basis::linkeTaste::strg);
+        a->loslassen(basis::linkeTaste::strg);
         QCOMPARE(a->zustand().p.anzahl(), 0);
         QVERIFY(!a->ungespeichert());
         punktSetzen(*a, 400, 300); // a comment stays one
-        a->kuerzel(linkeTaste::strg);
+        a->kuerzel(basis::linkeTaste::strg);
         QCOMPARE(a->zustand().p.anzahl(), 1);
         QVERIFY(a->ungespeichert());
     }
@@ -232,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(a->vorgeschlagenerPfad(), seite);
         QCOMPARE(hinweise.size(), std::size_t(1));
         QCOMPARE(hinweise[0], QStringLiteral("Gespeichert: Lea.html (%1) in %2")
-                                  .arg(groesseText(QFileInfo(seite).size()), plattform::ordnerFuerMenschen(QFileInfo(seite).absolutePath())));
+                                  .arg(groesseText(QFileInfo(seite).size()), basis::plattform::ordnerFuerMenschen(QFileInfo(seite).absolutePath())));
 
         punktSetzen(*a, 800, 300);
         QVERIFY(a->ungespeichert());

@@ -30,11 +30,13 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+using namespace ablauf;
+
 using namespace std::chrono_literals;
 
 namespace {
 
-enum class ton { fertig, nurKlang, leererKlang, nichts, unfertig };
+enum class tonstand { fertig, nurKlang, leererKlang, nichts, unfertig };
 
 QByteArray eigenesMp3()
 {
@@ -42,25 +44,25 @@ QByteArray eigenesMp3()
     return mp3;
 }
 
-aufnahmestand machen(ton t)
+ton::aufnahmestand machen(tonstand t)
 {
-    aufnahmestand p;
+    ton::aufnahmestand p;
     switch (t) {
-    case ton::fertig:
+    case tonstand::fertig:
         p.mp3 = eigenesMp3();
         break;
-    case ton::nurKlang: {
-        auto k = std::make_shared<klang>();
+    case tonstand::nurKlang: {
+        auto k = std::make_shared<ton::klang>();
         k->samples = audiotest::sinus(440, 0.5);
         p.ton = k;
         break;
     }
-    case ton::leererKlang:
-        p.ton = std::make_shared<klang>();
+    case tonstand::leererKlang:
+        p.ton = std::make_shared<ton::klang>();
         break;
-    case ton::nichts:
+    case tonstand::nichts:
         break;
-    case ton::unfertig:
+    case tonstand::unfertig:
         p.fertig = false;
         break;
     }
@@ -73,7 +75,7 @@ std::vector<qint16> abspielen(const QByteArray &mp3)
     return audiotest::mp3Dekodieren(mp3);
 }
 
-QByteArray bild(const char *endung)
+QByteArray bildBytes(const char *endung)
 {
     return vipsKodiert(vips::VImage::black(64, 48).new_from_image(std::vector<double>{200, 120, 40}).cast(VIPS_FORMAT_UCHAR), endung);
 }
@@ -105,49 +107,49 @@ class test_speichern : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        bildbibliothek::sicherstellen();
+        bild::bildbibliothek::sicherstellen();
         eigeneMounts = unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     }
 
     void toene_data()
     {
-        QTest::addColumn<QList<ton>>("punkte");
+        QTest::addColumn<QList<tonstand>>("punkte");
         QTest::addColumn<QString>("konverter");
         QTest::addColumn<QString>("fehler");  // empty: the sounds are there
         QTest::addColumn<QString>("hinweis");
         const QString ffmpeg = QStringLiteral("ffmpeg");
         const QString fehlt = QStringLiteral("/gibt/es/nicht/ffmpeg");
-        QTest::newRow("alle fertig") << QList<ton>{ton::fertig, ton::fertig} << fehlt << "" << "";
-        QTest::newRow("neu kodiert") << QList<ton>{ton::fertig, ton::nurKlang} << ffmpeg << "" << "";
-        QTest::newRow("still") << QList<ton>{ton::nichts, ton::fertig} << ffmpeg << ""
+        QTest::newRow("alle fertig") << QList<tonstand>{tonstand::fertig, tonstand::fertig} << fehlt << "" << "";
+        QTest::newRow("neu kodiert") << QList<tonstand>{tonstand::fertig, tonstand::nurKlang} << ffmpeg << "" << "";
+        QTest::newRow("still") << QList<tonstand>{tonstand::nichts, tonstand::fertig} << ffmpeg << ""
                                << "Für Punkt 1 auf Foto 1 (a.jpg) gab es keine Aufnahme; er wurde mit einer stillen Aufnahme gespeichert.";
-        QTest::newRow("zweimal still") << QList<ton>{ton::leererKlang, ton::fertig, ton::nichts} << ffmpeg << ""
+        QTest::newRow("zweimal still") << QList<tonstand>{tonstand::leererKlang, tonstand::fertig, tonstand::nichts} << ffmpeg << ""
                                        << "Punkt 1 auf Foto 1 (a.jpg), Punkt 3 auf Foto 2 (b.tif)";
-        QTest::newRow("Konverter fehlt") << QList<ton>{ton::fertig, ton::nurKlang} << fehlt
+        QTest::newRow("Konverter fehlt") << QList<tonstand>{tonstand::fertig, tonstand::nurKlang} << fehlt
                                          << "Die Aufnahme von Punkt 2 auf Foto 1 (a.jpg) ließ sich nicht in MP3 umwandeln: "
                                          << "";
-        QTest::newRow("keine Stille ohne Konverter") << QList<ton>{ton::nichts} << fehlt
+        QTest::newRow("keine Stille ohne Konverter") << QList<tonstand>{tonstand::nichts} << fehlt
                                                      << "Für Punkt 1 auf Foto 1 (a.jpg) gibt es keine Aufnahme, und eine stille Ersatzaufnahme"
                                                      << "";
         // Held up by a sound server that stopped: the others are saved, the missing one named.
-        QTest::newRow("unfertig") << QList<ton>{ton::fertig, ton::unfertig} << ffmpeg << ""
+        QTest::newRow("unfertig") << QList<tonstand>{tonstand::fertig, tonstand::unfertig} << ffmpeg << ""
                                   << "Die Aufnahme von Punkt 2 auf Foto 1 (a.jpg) ist noch nicht fertig; die Seite wurde ohne diesen Punkt gespeichert.";
     }
 
     void toene()
     {
-        QFETCH(QList<ton>, punkte);
+        QFETCH(QList<tonstand>, punkte);
         QFETCH(QString, konverter);
         QFETCH(QString, fehler);
         QFETCH(QString, hinweis);
-        std::vector<aufnahmestand> eingabe;
+        std::vector<ton::aufnahmestand> eingabe;
         std::vector<QString> namen;
         const QStringList fotos = {QStringLiteral("Foto 1 (a.jpg)"), QStringLiteral("Foto 1 (a.jpg)"), QStringLiteral("Foto 2 (b.tif)")};
         for (int i = 0; i < punkte.size(); ++i) {
             eingabe.push_back(machen(punkte[i]));
             namen.push_back(QStringLiteral("Punkt %1 auf %2").arg(i + 1).arg(fotos[i]));
         }
-        const ergebnis<seitentoene> t = toeneBeschaffen(eingabe, namen, konverter, 20s);
+        const basis::ergebnis<seitentoene> t = toeneBeschaffen(eingabe, namen, konverter, 20s);
 
         if (!fehler.isEmpty()) {
             QVERIFY(!t);
@@ -161,23 +163,23 @@ private Q_SLOTS:
         QCOMPARE(e.mp3s.size(), std::size_t(punkte.size()));
         std::vector<std::size_t> ausgelassen;
         for (int i = 0; i < punkte.size(); ++i)
-            if (punkte[i] == ton::unfertig)
+            if (punkte[i] == tonstand::unfertig)
                 ausgelassen.push_back(std::size_t(i));
         QCOMPARE(e.ausgelassen, ausgelassen);
         for (int i = 0; i < punkte.size(); ++i) {
             const QByteArray &mp3 = e.mp3s[std::size_t(i)];
             switch (punkte[i]) {
-            case ton::unfertig:
+            case tonstand::unfertig:
                 QVERIFY(mp3.isEmpty());
                 break;
-            case ton::fertig:
+            case tonstand::fertig:
                 QCOMPARE(mp3, eigenesMp3());
                 QCOMPARE(mp3.constData(), eigenesMp3().constData()); // the worker's own, not a copy
                 break;
-            case ton::nurKlang: {
+            case tonstand::nurKlang: {
                 // Encoded again from the normalised sound: the same tone comes back.
                 const std::vector<qint16> s = abspielen(mp3);
-                QVERIFY(s.size() >= std::size_t(0.5 * abtastrate));
+                QVERIFY(s.size() >= std::size_t(0.5 * ton::abtastrate));
                 QVERIFY(std::abs(audiotest::frequenz(s) - 440) < 5);
                 break;
             }
@@ -185,7 +187,7 @@ private Q_SLOTS:
                 // A short silent MP3.
                 const std::vector<qint16> s = abspielen(mp3);
                 QVERIFY(!s.empty());
-                QVERIFY(s.size() < std::size_t(abtastrate));
+                QVERIFY(s.size() < std::size_t(ton::abtastrate));
                 QVERIFY(audiotest::spitze(s) < 50);
             }
             }
@@ -198,18 +200,18 @@ private Q_SLOTS:
     {
         QTemporaryDir ordner;
         QVERIFY(ordner.isValid());
-        dateiSchreiben(ordner.filePath(QStringLiteral("a.jpg")), bild(".jpg"));
-        dateiSchreiben(ordner.filePath(QStringLiteral("b.tif")), bild(".tif"));
+        dateiSchreiben(ordner.filePath(QStringLiteral("a.jpg")), bildBytes(".jpg"));
+        dateiSchreiben(ordner.filePath(QStringLiteral("b.tif")), bildBytes(".tif"));
         const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
         dateiSchreiben(ziel, "alte Seite, länger als nichts");
 
-        sitzung s;
-        std::vector<fotoliste::unbrauchbar> fehler;
-        s.f = fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg")), ordner.filePath(QStringLiteral("b.tif"))}, &fehler);
+        modell::sitzung s;
+        std::vector<modell::fotoliste::unbrauchbar> fehler;
+        s.f = bild::fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg")), ordner.filePath(QStringLiteral("b.tif"))}, &fehler);
         QVERIFY(fehler.empty());
-        s.p.anhaengen({1, 0.5, 0.25, rotDunkel}, nullptr);
+        s.p.anhaengen({1, 0.5, 0.25, modell::rotDunkel}, nullptr);
 
-        const ergebnis<seitegespeichert> e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
+        const basis::ergebnis<seitegespeichert> e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, seite::zeilenende::lf);
         QVERIFY2(e, qPrintable(e.satz()));
         QCOMPARE(e->hinweis, QStringLiteral("Für Punkt 1 auf Foto 2 (b.tif) gab es keine Aufnahme; er wurde mit einer stillen Aufnahme gespeichert."));
         const QByteArray seite = dateiLesen(ziel);
@@ -223,7 +225,7 @@ private Q_SLOTS:
             QVERIFY(uchar(c) < 0x80);
         QCOMPARE(QDir(ordner.path()).entryList(QDir::Files).size(), 3); // no leftover temporary file
 
-        const ergebnis<seitegespeichert> nochmal = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
+        const basis::ergebnis<seitegespeichert> nochmal = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, seite::zeilenende::lf);
         QVERIFY(nochmal);
         QCOMPARE(dateiLesen(ziel), seite);
     }
@@ -280,21 +282,21 @@ private Q_SLOTS:
             dateien << QStringLiteral("fuellung");
         }
 
-        seitenfoto f;
+        seite::seitenfoto f;
         f.name = QStringLiteral("kaputt.tif");
         f.medientyp = "image/tiff";
         f.pixel = QSize(64, 48);
         f.bytes = QByteArray(h == hindernis::voll ? 1 << 20 : 300, 'x'); // a megabyte does not fit in 256 KiB
         f.alsPng = h == hindernis::fotoKaputt;
-        const std::vector<seitenpunkt> punkte = {{{0, 0.5, 0.5, rotDunkel}, eigenesMp3()}};
+        const std::vector<seite::seitenpunkt> punkte = {{{0, 0.5, 0.5, modell::rotDunkel}, eigenesMp3()}};
 
-        const auto e = seiteSpeichern(ziel, {f}, punkte, zeilenende::lf);
+        const auto e = seiteSpeichern(ziel, {f}, punkte, seite::zeilenende::lf);
         QVERIFY(!e);
         QVERIFY2(e.satz().startsWith(QStringLiteral("„feedback.html“ wurde nicht gespeichert: ")), qPrintable(e.satz()));
         QVERIFY2(e.satz().contains(meldung), qPrintable(e.satz()));
         QVERIFY(e.satz().endsWith(QStringLiteral("Die Punkte bleiben erhalten.")));
         // Another folder helps unless the photo is at fault.
-        QCOMPARE(e.art(), h != hindernis::fotoKaputt ? fehlschlag::art::ort : fehlschlag::art::allgemein);
+        QCOMPARE(e.art(), h != hindernis::fotoKaputt ? basis::fehlschlag::art::ort : basis::fehlschlag::art::allgemein);
         if (h != hindernis::ordnerFehlt) {
             QCOMPARE(dateiLesen(ziel), alt);
             QCOMPARE(QDir(QFileInfo(ziel).path()).entryList(QDir::Files), dateien);
@@ -306,18 +308,18 @@ private Q_SLOTS:
     void echteAufnahmen()
     {
         AUDIO_NOETIG();
-        audiosystem audio;
+        ton::audiosystem audio;
         QTemporaryDir ordner;
         QVERIFY(ordner.isValid());
-        dateiSchreiben(ordner.filePath(QStringLiteral("a.jpg")), bild(".jpg"));
+        dateiSchreiben(ordner.filePath(QStringLiteral("a.jpg")), bildBytes(".jpg"));
 
         const std::vector<qint16> sprache = audiotest::sprache(QStringLiteral("Hier ist der Himmel zu hell."));
         QVERIFY(!sprache.empty());
-        aufnahme::einstellungen ohneKonverter;
+        ton::aufnahme::einstellungen ohneKonverter;
         ohneKonverter.konverter = QStringLiteral("/gibt/es/nicht/ffmpeg");
-        aufnahmestelle stelle;
-        const std::shared_ptr<aufnahme> gut = stelle.neu();
-        const std::shared_ptr<aufnahme> kodierFehler = stelle.neu(ohneKonverter);
+        ton::aufnahmestelle stelle;
+        const std::shared_ptr<ton::aufnahme> gut = stelle.neu();
+        const std::shared_ptr<ton::aufnahme> kodierFehler = stelle.neu(ohneKonverter);
         gut->schalter = true;
         kodierFehler->schalter = true;
         gut->start();
@@ -335,12 +337,12 @@ private Q_SLOTS:
         QVERIFY(kodierFehler->mp3().isEmpty());
         QVERIFY(kodierFehler->ton());
 
-        sitzung s;
-        s.f = fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg"))}, nullptr);
-        s.p.anhaengen({0, 0.25, 0.5, rotDunkel}, griff(gut));
-        s.p.anhaengen({0, 0.5, 0.5, gruenDunkel}, griff(kodierFehler));
+        modell::sitzung s;
+        s.f = bild::fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg"))}, nullptr);
+        s.p.anhaengen({0, 0.25, 0.5, modell::rotDunkel}, griff(gut));
+        s.p.anhaengen({0, 0.5, 0.5, modell::gruenDunkel}, griff(kodierFehler));
         const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
-        const ergebnis<seitegespeichert> e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf);
+        const basis::ergebnis<seitegespeichert> e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, seite::zeilenende::lf);
         QVERIFY2(e, qPrintable(e.satz()));
         QVERIFY2(e->hinweis.isEmpty(), qPrintable(e->hinweis));
 
@@ -382,12 +384,12 @@ private Q_SLOTS:
         if (fremd)
             QVERIFY(lchown(QFile::encodeName(link).constData(), 65534, 65534) == 0);
 
-        seitenfoto f;
+        seite::seitenfoto f;
         f.name = QStringLiteral("a.jpg");
         f.medientyp = "image/jpeg";
         f.pixel = QSize(64, 48);
-        f.bytes = bild(".jpg");
-        const auto e = seiteSpeichern(link, {f}, {{{0, 0.5, 0.5, rotDunkel}, eigenesMp3()}}, zeilenende::lf);
+        f.bytes = bildBytes(".jpg");
+        const auto e = seiteSpeichern(link, {f}, {{{0, 0.5, 0.5, modell::rotDunkel}, eigenesMp3()}}, seite::zeilenende::lf);
         QCOMPARE(e.ok(), !fremd);
         QVERIFY(QFileInfo(link).isSymLink());
         if (!fremd) {
@@ -395,7 +397,7 @@ private Q_SLOTS:
             return;
         }
         QVERIFY2(e.satz().contains(QStringLiteral("ist eine Verknüpfung, die einem anderen Benutzer gehört")), qPrintable(e.satz()));
-        QCOMPARE(e.art(), fehlschlag::art::ort);
+        QCOMPARE(e.art(), basis::fehlschlag::art::ort);
         QCOMPARE(dateiLesen(ziel), alt);
         QCOMPARE(QDir(ordner.path()).entryList(QDir::Files | QDir::System).size(), 2); // no leftover temporary file
     }
@@ -412,14 +414,14 @@ private Q_SLOTS:
     {
         QFETCH(bool, endet);
         AUDIO_NOETIG();
-        audiosystem audio;
+        ton::audiosystem audio;
         QTemporaryDir ordner;
         QVERIFY(ordner.isValid());
-        dateiSchreiben(ordner.filePath(QStringLiteral("a.jpg")), bild(".jpg"));
-        aufnahme::einstellungen langsam;
+        dateiSchreiben(ordner.filePath(QStringLiteral("a.jpg")), bildBytes(".jpg"));
+        ton::aufnahme::einstellungen langsam;
         langsam.konverter = audiotest::skript(ordner, QStringLiteral("langsam"), "sleep 2\nexec ffmpeg \"$@\"");
-        aufnahmestelle stelle;
-        const std::shared_ptr<aufnahme> a = stelle.neu(langsam);
+        ton::aufnahmestelle stelle;
+        const std::shared_ptr<ton::aufnahme> a = stelle.neu(langsam);
         a->schalter = true;
         a->start();
         const auto aufhoeren = qScopeGuard([&] {
@@ -430,13 +432,13 @@ private Q_SLOTS:
         if (endet)
             a->schalter = false; // captured; the encoding takes two seconds more
 
-        sitzung s;
-        s.f = fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg"))}, nullptr);
-        s.p.anhaengen({0, 0.5, 0.5, rotDunkel}, griff(a));
+        modell::sitzung s;
+        s.f = bild::fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg"))}, nullptr);
+        s.p.anhaengen({0, 0.5, 0.5, modell::rotDunkel}, griff(a));
         const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
         QElapsedTimer uhr;
         uhr.start();
-        const ergebnis<seitegespeichert> e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, zeilenende::lf, endet ? 20s : 800ms);
+        const basis::ergebnis<seitegespeichert> e = speichern(s, ziel, QStringLiteral("ffmpeg"), 20s, seite::zeilenende::lf, endet ? 20s : 800ms);
         const qint64 dauer = uhr.elapsed();
         if (endet) {
             QVERIFY2(e, qPrintable(e.satz()));
@@ -479,27 +481,27 @@ private Q_SLOTS:
         QFETCH(int, punkteMehr);
         QTemporaryDir ordner;
         const QString a = ordner.filePath(QStringLiteral("a.png")), b = ordner.filePath(QStringLiteral("b.jpg"));
-        dateiSchreiben(a, bild(".png"));
-        dateiSchreiben(b, bild(".jpg"));
-        const ergebnis<QByteArray> mp3 = alsMp3(klang{audiotest::sinus(440, 0.3)}, QString(), 30s);
+        dateiSchreiben(a, bildBytes(".png"));
+        dateiSchreiben(b, bildBytes(".jpg"));
+        const basis::ergebnis<QByteArray> mp3 = ton::alsMp3(ton::klang{audiotest::sinus(440, 0.3)}, QString(), 30s);
         QVERIFY(mp3);
-        const std::vector<seitenpunkt> punkte{{{0, 0.25, 0.5, rotDunkel}, *mp3}, {{0, 0.75, 0.5, rotDunkel}, *mp3}, {{1, 0.5, 0.5, gruenDunkel}, *mp3}};
+        const std::vector<seite::seitenpunkt> punkte{{{0, 0.25, 0.5, modell::rotDunkel}, *mp3}, {{0, 0.75, 0.5, modell::rotDunkel}, *mp3}, {{1, 0.5, 0.5, modell::gruenDunkel}, *mp3}};
 
         const QString ziel = ordner.filePath(QStringLiteral("feedback.html"));
         if (fotozahl == 0) {
             dateiSchreiben(ziel, "<!DOCTYPE html><html><body>Eine andere Seite</body></html>");
         } else {
             const QStringList pfade = fotozahl == 1 ? QStringList{a} : QStringList{a, b};
-            const std::vector<seitenpunkt> drin(punkte.begin(), punkte.begin() + seitenpunkte);
-            QVERIFY(seiteSpeichern(ziel, seitenfotos(fotolisteLaden(pfade, nullptr)), drin, zeilenende::lf));
+            const std::vector<seite::seitenpunkt> drin(punkte.begin(), punkte.begin() + seitenpunkte);
+            QVERIFY(seiteSpeichern(ziel, seite::seitenfotos(bild::fotolisteLaden(pfade, nullptr)), drin, seite::zeilenende::lf));
         }
-        sitzung s;
-        s.f = fotolisteLaden({a}, nullptr);
+        modell::sitzung s;
+        s.f = bild::fotolisteLaden({a}, nullptr);
         s.p.anhaengen(punkte[0], nullptr);
         const QFileInfo info(ziel);
-        const std::vector<journalquelle> bekannte{
+        const std::vector<erhalt::journalquelle> bekannte{
             {info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch(), fotozahl, seitenpunkte}};
-        const seitenrest r = seiteHaeltMehr(ziel, s, bekannt ? bekannte : std::vector<journalquelle>{});
+        const seitenrest r = seiteHaeltMehr(ziel, s, bekannt ? bekannte : std::vector<erhalt::journalquelle>{});
         QCOMPARE(r.fotos, fotosMehr);
         QCOMPARE(r.punkte, punkteMehr);
     }

@@ -32,6 +32,8 @@
 #include <functional>
 #include <mutex>
 
+using namespace ablauf;
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -66,7 +68,7 @@ class test_startquellen : public QObject
     QString jpeg, png, grau;   // picture files: a JPEG 800 × 600, a PNG 600 × 800, a PNG 400 × 300
     std::vector<QByteArray> mp3; // three tones
     QString seite;               // a page of the three photos and three points
-    std::unique_ptr<aufnahmestelle> stelle;
+    std::unique_ptr<ton::aufnahmestelle> stelle;
 
     QString bild(const QString &name, QSize groesse, QColor farbe)
     {
@@ -80,21 +82,21 @@ class test_startquellen : public QObject
 
     // The window's session as it begins from the words: the photos laid out, the pages' points
     // placed with their recordings as the window places them.
-    std::unique_ptr<spaltenprobe> sitzungAus(startquellen &&q, sitzungsjournal &j)
+    std::unique_ptr<spaltenprobe> sitzungAus(startquellen &&q, erhalt::sitzungsjournal &j)
     {
         auto s = std::make_unique<spaltenprobe>();
         s->f = std::move(q.fotos);
         s->v.anlegen(s->f, 1344);
-        j.beginnen(*s, std::move(q.beginn), {}, [this](const journalpunkt &p) { return griff(stelle->seitenaufnahme(p.mp3)); });
+        j.beginnen(*s, std::move(q.beginn), {}, [this](const erhalt::journalpunkt &p) { return griff(stelle->seitenaufnahme(p.mp3)); });
         return s;
     }
 
     // What a session of these picture files and points writes.
-    QByteArray frischeSeite(const QStringList &bilder, const std::vector<seitenpunkt> &punkte)
+    QByteArray frischeSeite(const QStringList &bilder, const std::vector<seite::seitenpunkt> &punkte)
     {
         const QString ziel = ordner.filePath(QStringLiteral("frisch.html"));
-        const fotoliste f = fotolisteLaden(bilder, nullptr);
-        if (!seiteSpeichern(ziel, seitenfotos(f), punkte, zeilenende::lf))
+        const modell::fotoliste f = bild::fotolisteLaden(bilder, nullptr);
+        if (!seiteSpeichern(ziel, seite::seitenfotos(f), punkte, seite::zeilenende::lf))
             return {};
         return lesen(ziel);
     }
@@ -108,17 +110,17 @@ private Q_SLOTS:
         grau = bild(QStringLiteral("c.png"), {400, 300}, QColor(90, 90, 90));
         QVERIFY(!jpeg.isEmpty() && !png.isEmpty() && !grau.isEmpty());
         for (double hz : {440.0, 660.0, 990.0}) {
-            const ergebnis<QByteArray> k = alsMp3(klang{audiotest::sinus(hz, 0.6)}, QString(), 30s);
+            const basis::ergebnis<QByteArray> k = ton::alsMp3(ton::klang{audiotest::sinus(hz, 0.6)}, QString(), 30s);
             QVERIFY2(k, qPrintable(k.satz()));
             mp3.push_back(*k);
         }
         seite = ordner.filePath(QStringLiteral("alt.html"));
-        const QByteArray text = frischeSeite({jpeg, png, grau}, {{{0, 0.25, 0.5, rotDunkel}, mp3[0]},
-                                                                 {{1, 19.0 / 42, 1.0, gruenDunkel}, mp3[1]},
-                                                                 {{2, 0.0, 1.0 / 3, rotDunkel}, mp3[2]}});
+        const QByteArray text = frischeSeite({jpeg, png, grau}, {{{0, 0.25, 0.5, modell::rotDunkel}, mp3[0]},
+                                                                 {{1, 19.0 / 42, 1.0, modell::gruenDunkel}, mp3[1]},
+                                                                 {{2, 0.0, 1.0 / 3, modell::rotDunkel}, mp3[2]}});
         QVERIFY(schreibenNach(seite, text));
     }
-    void init() { stelle = std::make_unique<aufnahmestelle>(); }
+    void init() { stelle = std::make_unique<ton::aufnahmestelle>(); }
     void cleanup() { stelle.reset(); }
 
     // After a crash the program is started again as before: a word the restored session holds
@@ -132,7 +134,7 @@ private Q_SLOTS:
         const QString kopie = ordner.filePath(QStringLiteral("kopie.jpg"));
         QFile::remove(kopie);
         QVERIFY(QFile::copy(jpeg, kopie));
-        QCOMPARE(ohneWiederhergestellte({seite, jpeg, anders, png, kopie, grau}, {quelleVon(seite, 3, 3)}, wieder.fotos),
+        QCOMPARE(ohneWiederhergestellte({seite, jpeg, anders, png, kopie, grau}, {erhalt::quelleVon(seite, 3, 3)}, wieder.fotos),
                  QStringList{anders});
 
         // Pages by what they hold: one with nothing more than the session (the same page under
@@ -141,12 +143,12 @@ private Q_SLOTS:
         QFile::remove(gleich);
         QVERIFY(QFile::copy(seite, gleich));
         const QString mehr = ordner.filePath(QStringLiteral("mehr.html"));
-        QVERIFY(schreibenNach(mehr, frischeSeite({jpeg}, {{{0, 0.5, 0.5, gruenDunkel}, mp3[0]}})));
+        QVERIFY(schreibenNach(mehr, frischeSeite({jpeg}, {{{0, 0.5, 0.5, modell::gruenDunkel}, mp3[0]}})));
         QCOMPARE(ohneWiederhergestellte({gleich, mehr}, {}, wieder.fotos, wieder.beginn), QStringList{mehr});
 
-        journalquelle veraendert = quelleVon(png, 1, 0);
+        erhalt::journalquelle veraendert = erhalt::quelleVon(png, 1, 0);
         veraendert.groesse += 1;
-        QCOMPARE(ohneWiederhergestellte({jpeg, png}, {quelleVon(jpeg, 1, 0), veraendert}, {}), QStringList{png});
+        QCOMPARE(ohneWiederhergestellte({jpeg, png}, {erhalt::quelleVon(jpeg, 1, 0), veraendert}, {}), QStringList{png});
     }
 
     // Pages and pictures in the order of the words, two pages joined; the numbers of the pages'
@@ -154,7 +156,7 @@ private Q_SLOTS:
     void mischen()
     {
         const QString zweite = ordner.filePath(QStringLiteral("zwei.seite"));
-        QVERIFY(schreibenNach(zweite, frischeSeite({grau}, {{{0, 0.75, 0.125, gruenDunkel}, mp3[2]}})));
+        QVERIFY(schreibenNach(zweite, frischeSeite({grau}, {{{0, 0.75, 0.125, modell::gruenDunkel}, mp3[2]}})));
         startquellen q = quellenOeffnen({seite, png, zweite}).result();
         QVERIFY(q.fehler.empty());
         QCOMPARE(q.fotos.foto.size(), size_t(5));
@@ -180,15 +182,15 @@ private Q_SLOTS:
         QCOMPARE(p[1].mp3, mp3[1]);
         QCOMPARE(p[3].kennung, quint64(3));
         QCOMPARE(p[3].fotonummer, 4);
-        QCOMPARE(p[3].farbe, gruenDunkel);
+        QCOMPARE(p[3].farbe, modell::gruenDunkel);
         QCOMPARE(p[3].mp3, mp3[2]);
 
         // After a restored session's sources: numbers go on after its photos and points.
-        fotoliste f;
+        modell::fotoliste f;
         f.foto.resize(2);
         f.argumente = {png, png};
-        sitzungsbeginn b;
-        b.quellen = {quelleVon(seite, 2, 5)};
+        erhalt::sitzungsbeginn b;
+        b.quellen = {erhalt::quelleVon(seite, 2, 5)};
         anfuegen(f, b, std::move(q));
         QCOMPARE(b.quellpunkte.size(), size_t(4));
         QCOMPARE(b.quellpunkte[0].kennung, quint64(5));
@@ -230,20 +232,20 @@ private Q_SLOTS:
         QVERIFY(startmeldung(q, false).contains(QStringLiteral("• %1: %2").arg(geheim, q.fehler[0].grund)));
 
         QTemporaryDir journale;
-        sitzungsjournal j(journale.path(), &aufnahmeLesen);
-        std::unique_ptr<sitzung> s = sitzungAus(std::move(q), j);
-        s->p.anhaengen({2, 0.5, 0.25, rotDunkel}, griff(stelle->seitenaufnahme(mp3[0])));
+        erhalt::sitzungsjournal j(journale.path(), &aufnahmeLesen);
+        std::unique_ptr<modell::sitzung> s = sitzungAus(std::move(q), j);
+        s->p.anhaengen({2, 0.5, 0.25, modell::rotDunkel}, griff(stelle->seitenaufnahme(mp3[0])));
         const QString ziel = ordner.filePath(QStringLiteral("aufsatz.html"));
-        const ergebnis<seitegespeichert> e = speichern(*s, ziel, QString(), 60s, zeilenende::lf);
+        const basis::ergebnis<seitegespeichert> e = speichern(*s, ziel, QString(), 60s, seite::zeilenende::lf);
         QVERIFY2(e, qPrintable(e.satz()));
-        const ergebnis<geoeffnetequelle> wieder = quelleOeffnen(ziel);
+        const basis::ergebnis<erhalt::geoeffnetequelle> wieder = erhalt::quelleOeffnen(ziel);
         QVERIFY2(wieder && wieder->schaden.isEmpty(), qPrintable(wieder ? wieder->schaden : wieder.satz()));
         QCOMPARE(wieder->fotos.size(), size_t(5));
         for (int n = 1; n <= 3; ++n) {
-            const foto &f = wieder->fotos[std::size_t(n)];
+            const modell::foto &f = wieder->fotos[std::size_t(n)];
             QCOMPARE(f.medientyp, QStringLiteral("image/png"));
             QCOMPARE(f.pixel, s->f.foto[std::size_t(n)].pixel);
-            const ergebnis<QByteArray> b = f.bytes.lesen();
+            const basis::ergebnis<QByteArray> b = f.bytes.lesen();
             QVERIFY(b);
             QCOMPARE(QImage::fromData(*b).size(), f.pixel);
         }
@@ -251,7 +253,7 @@ private Q_SLOTS:
         QCOMPARE(wieder->punkte[0].fotonummer, 2);
         QCOMPARE(wieder->punkte[0].mp3, mp3[0]);
         // The document opens again as the journal knew it: three photos from one source.
-        const ergebnis<geoeffnetequelle> nochmal = quelleOeffnen(pdf);
+        const basis::ergebnis<erhalt::geoeffnetequelle> nochmal = erhalt::quelleOeffnen(pdf);
         QVERIFY(nochmal);
         QCOMPARE(nochmal->fotos.size(), size_t(3));
     }
@@ -286,19 +288,19 @@ private Q_SLOTS:
         startquellen q = quellenOeffnen({pfad}).result();
         QVERIFY(q.fehler.empty());
         QTemporaryDir journale;
-        sitzungsjournal j(journale.path(), &aufnahmeLesen);
+        erhalt::sitzungsjournal j(journale.path(), &aufnahmeLesen);
         std::unique_ptr<spaltenprobe> s = sitzungAus(std::move(q), j);
         QCOMPARE(s->p.anzahl(), 3);
 
-        std::vector<seitenpunkt> erwartet{{{1, 19.0 / 42, 1.0, gruenDunkel}, mp3[1]}, {{2, 0.0, 1.0 / 3, rotDunkel}, mp3[2]}};
+        std::vector<seite::seitenpunkt> erwartet{{{1, 19.0 / 42, 1.0, modell::gruenDunkel}, mp3[1]}, {{2, 0.0, 1.0 / 3, modell::rotDunkel}, mp3[2]}};
         if (was == u"aendern") {
             s->p.loeschen(0);
             j.entfernt(0);
-            s->p.anhaengen({0, 0.625, 0.75, gruenDunkel}, griff(stelle->seitenaufnahme(mp3[0])));
-            erwartet.push_back({{0, 0.625, 0.75, gruenDunkel}, mp3[0]});
+            s->p.anhaengen({0, 0.625, 0.75, modell::gruenDunkel}, griff(stelle->seitenaufnahme(mp3[0])));
+            erwartet.push_back({{0, 0.625, 0.75, modell::gruenDunkel}, mp3[0]});
         }
         const QString ziel = ordner.filePath(QStringLiteral("neu.html"));
-        const ergebnis<seitegespeichert> e = speichern(*s, ziel, QString(), 60s, zeilenende::lf);
+        const basis::ergebnis<seitegespeichert> e = speichern(*s, ziel, QString(), 60s, seite::zeilenende::lf);
         QVERIFY2(e, qPrintable(e.satz()));
         const QByteArray nachher = lesen(ziel);
         if (was == u"aendern")
@@ -314,16 +316,16 @@ private Q_SLOTS:
     {
         startquellen q = quellenOeffnen({seite}).result();
         QTemporaryDir journale;
-        sitzungsjournal j(journale.path(), &aufnahmeLesen);
+        erhalt::sitzungsjournal j(journale.path(), &aufnahmeLesen);
         std::atomic<int> gemeldet{0};
         QObject ohr; // the connection ends with this function
-        connect(stelle.get(), &aufnahmestelle::gemeldet, &ohr, [&](const std::shared_ptr<aufnahme> &, aufnahme::stufe st) {
-            if (st == aufnahme::stufe::normalisiert)
+        connect(stelle.get(), &ton::aufnahmestelle::gemeldet, &ohr, [&](const std::shared_ptr<ton::aufnahme> &, ton::aufnahme::stufe st) {
+            if (st == ton::aufnahme::stufe::normalisiert)
                 ++gemeldet;
         }, Qt::DirectConnection);
         std::unique_ptr<spaltenprobe> s = sitzungAus(std::move(q), j);
-        const std::shared_ptr<aufnahme> a = arbeiterVon(s->p.aufnahme(1));
-        QVERIFY(a->fertig() && a->art() == aufnahme::herkunft::seite);
+        const std::shared_ptr<ton::aufnahme> a = arbeiterVon(s->p.aufnahme(1));
+        QVERIFY(a->fertig() && a->art() == ton::aufnahme::herkunft::seite);
         QCOMPARE(a->mp3(), mp3[1]);
         QVERIFY(!a->ton());
         QVERIFY(a->klangAnfordern());
@@ -349,31 +351,31 @@ private Q_SLOTS:
         QFETCH(QString, dazwischen);
         QFETCH(double, hz);
         QTemporaryDir journale;
-        sitzungsjournal j(journale.path(), &aufnahmeLesen);
+        erhalt::sitzungsjournal j(journale.path(), &aufnahmeLesen);
         std::mutex m;
-        std::vector<std::shared_ptr<aufnahme>> angekommen;
+        std::vector<std::shared_ptr<ton::aufnahme>> angekommen;
         QObject ohr; // the connection ends with this function
-        connect(stelle.get(), &aufnahmestelle::gemeldet, &ohr, [&](const std::shared_ptr<aufnahme> &a, aufnahme::stufe st) {
-            if (st != aufnahme::stufe::normalisiert)
+        connect(stelle.get(), &ton::aufnahmestelle::gemeldet, &ohr, [&](const std::shared_ptr<ton::aufnahme> &a, ton::aufnahme::stufe st) {
+            if (st != ton::aufnahme::stufe::normalisiert)
                 return;
             std::lock_guard sperre(m);
             angekommen.push_back(a);
         }, Qt::DirectConnection);
         std::unique_ptr<spaltenprobe> s = sitzungAus(quellenOeffnen({seite}).result(), j);
-        std::vector<std::shared_ptr<const klang>> gespielt;
-        tonwiedergabe spieler([&](std::shared_ptr<const klang> k) { gespielt.push_back(std::move(k)); });
-        s->abspielen = [&](const std::shared_ptr<aufnahmegriff> &g) { spieler.abspielen(g); };
-        const auto w = [&](int i) { ::wiedergabe(*s, s->v, l2ax(s->v, s->p, i), l2ay(s->v, s->p, i)); };
+        std::vector<std::shared_ptr<const ton::klang>> gespielt;
+        tonwiedergabe spieler([&](std::shared_ptr<const ton::klang> k) { gespielt.push_back(std::move(k)); });
+        s->abspielen = [&](const std::shared_ptr<modell::aufnahmegriff> &g) { spieler.abspielen(g); };
+        const auto w = [&](int i) { modell::wiedergabe(*s, s->v, modell::l2ax(s->v, s->p, i), modell::l2ay(s->v, s->p, i)); };
         w(1);
         QVERIFY(gespielt.empty());
         if (dazwischen == u"w")
             w(2);
         if (dazwischen == u"e")
-            QVERIFY(entfernen(*s, s->v, l2ax(s->v, s->p, 1), l2ay(s->v, s->p, 1)));
+            QVERIFY(modell::entfernen(*s, s->v, modell::l2ax(s->v, s->p, 1), modell::l2ay(s->v, s->p, 1)));
         // As the window hands the reports over to its thread.
         const std::size_t erwartet = dazwischen == u"w" ? 2 : 1;
         QVERIFY(QTest::qWaitFor([&] { std::lock_guard sperre(m); return angekommen.size() == erwartet; }, 20000));
-        for (const std::shared_ptr<aufnahme> &a : angekommen)
+        for (const std::shared_ptr<ton::aufnahme> &a : angekommen)
             spieler.klangDa(*s, a);
         if (hz == 0) {
             QVERIFY(gespielt.empty());

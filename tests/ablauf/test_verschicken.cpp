@@ -26,6 +26,8 @@
 
 #include <vips/vips8>
 
+using namespace ablauf;
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -61,7 +63,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(ordner.isValid());
-        bildbibliothek::sicherstellen();
+        bild::bildbibliothek::sicherstellen();
         // A phone-like photo larger than 2560, with a location, an owner and a camera in its EXIF.
         gross = ordner.filePath(QStringLiteral("telefon.jpg"));
         fotoAehnlich(4000, 3000, 6).jpegsave(gross.toUtf8().constData(), vips::VImage::option()->set("Q", 92));
@@ -84,32 +86,32 @@ private Q_SLOTS:
         QVERIFY(QImage::fromData(vipsKodiert(fotoAehnlich(300, 200, 6), ".png")).save(bmp, "BMP"));
 
         for (auto [hz, mp3] : {std::pair{440.0, &mp3a}, std::pair{660.0, &mp3b}}) {
-            const ergebnis<QByteArray> k = alsMp3(klang{audiotest::sinus(hz, 0.8)}, QString(), 30s);
+            const basis::ergebnis<QByteArray> k = ton::alsMp3(ton::klang{audiotest::sinus(hz, 0.8)}, QString(), 30s);
             QVERIFY2(k, qPrintable(k.satz()));
             *mp3 = *k;
         }
-        std::vector<fotoliste::unbrauchbar> fehler;
-        const fotoliste f = fotolisteLaden({gross, tapete, durchsichtig, pdf, bmp}, &fehler);
+        std::vector<modell::fotoliste::unbrauchbar> fehler;
+        const modell::fotoliste f = bild::fotolisteLaden({gross, tapete, durchsichtig, pdf, bmp}, &fehler);
         QVERIFY(fehler.empty());
         seite = ordner.filePath(QStringLiteral("feedback.html"));
-        const std::vector<seitenpunkt> punkte{
-            {{0, 0.25, 0.5, rotDunkel}, mp3a},
-            {{3, 0.75, 1.0 / 3, gruenDunkel}, mp3b},
+        const std::vector<seite::seitenpunkt> punkte{
+            {{0, 0.25, 0.5, modell::rotDunkel}, mp3a},
+            {{3, 0.75, 1.0 / 3, modell::gruenDunkel}, mp3b},
         };
-        QVERIFY(seiteSpeichern(seite, seitenfotos(f), punkte, zeilenende::lf));
+        QVERIFY(seiteSpeichern(seite, seite::seitenfotos(f), punkte, seite::zeilenende::lf));
     }
 
     void versandseite()
     {
         const QString ziel = ordner.filePath(QStringLiteral("klein.html"));
-        const ergebnis<seitegespeichert> e = seiteVerschicken(seite, ziel);
+        const basis::ergebnis<seitegespeichert> e = seiteVerschicken(seite, ziel);
         QVERIFY2(e, qPrintable(e.satz()));
         QVERIFY(QFileInfo(ziel).size() < QFileInfo(seite).size());
         qInfo("page %.1f MB, to send %.1f MB", QFileInfo(seite).size() / 1e6, QFileInfo(ziel).size() / 1e6);
 
         // The same points and recordings on the same photos; the page reads as intact.
-        const ergebnis<geoeffnetequelle> alt = quelleOeffnen(seite);
-        const ergebnis<geoeffnetequelle> neu = quelleOeffnen(ziel);
+        const basis::ergebnis<erhalt::geoeffnetequelle> alt = erhalt::quelleOeffnen(seite);
+        const basis::ergebnis<erhalt::geoeffnetequelle> neu = erhalt::quelleOeffnen(ziel);
         QVERIFY(alt && neu);
         QVERIFY2(neu->schaden.isEmpty(), qPrintable(neu->schaden));
         QCOMPARE(neu->fotos.size(), alt->fotos.size());
@@ -126,10 +128,10 @@ private Q_SLOTS:
         const QList<QSize> groessen{{2560, 1920}, {2560, 1600}, {600, 400}, {2560, 1600}, {300, 200}};
         const QStringList typen{"image/jpeg", "image/jpeg", "image/png", "image/jpeg", "image/jpeg"};
         for (std::size_t k = 0; k < neu->fotos.size(); ++k) {
-            const foto &f = neu->fotos[k];
+            const modell::foto &f = neu->fotos[k];
             QCOMPARE(f.pixel, groessen[qsizetype(k)]);
             QCOMPARE(f.medientyp, typen[qsizetype(k)]);
-            const ergebnis<QByteArray> bytes = f.bytes.lesen();
+            const basis::ergebnis<QByteArray> bytes = f.bytes.lesen();
             QVERIFY(bytes);
             const QString datei = ordner.filePath(QStringLiteral("foto%1").arg(k));
             QVERIFY(schreibenNach(datei, *bytes));
@@ -154,19 +156,19 @@ private Q_SLOTS:
     // The notice of a save: a page over 20 MB, a photo with a location, one with a person's name.
     void hinweis()
     {
-        const fotoliste f = fotolisteLaden({tapete, gross}, nullptr);
-        QCOMPARE(versandhinweis(seite, 1000000, fotolisteLaden({tapete}, nullptr)), QString());
+        const modell::fotoliste f = bild::fotolisteLaden({tapete, gross}, nullptr);
+        QCOMPARE(versandhinweis(seite, 1000000, bild::fotolisteLaden({tapete}, nullptr)), QString());
         QCOMPARE(versandhinweis(seite, 1000000, f),
                  QStringLiteral("Foto 2 verrät den Ort der Aufnahme und den Namen einer Person. „Zum Verschicken "
                                 "speichern“ (Taste v) macht daraus eine Seite ohne Ortsangaben und Namen."));
         // What a save of the session (key s) hands to the notice.
-        sitzung s;
-        s.f = fotolisteLaden({tapete, gross}, nullptr);
-        const ergebnis<seitegespeichert> e = speichern(s, ordner.filePath(QStringLiteral("s.html")), QString());
+        modell::sitzung s;
+        s.f = bild::fotolisteLaden({tapete, gross}, nullptr);
+        const basis::ergebnis<seitegespeichert> e = speichern(s, ordner.filePath(QStringLiteral("s.html")), QString());
         QVERIFY2(e, qPrintable(e.satz()));
         QCOMPARE(e->versand, versandhinweis(QString(), 0, f));
         QVERIFY(e->hinweis.isEmpty());
-        QCOMPARE(versandhinweis(ordner.filePath(QStringLiteral("feedback.html")), 101000000, fotolisteLaden({tapete}, nullptr)),
+        QCOMPARE(versandhinweis(ordner.filePath(QStringLiteral("feedback.html")), 101000000, bild::fotolisteLaden({tapete}, nullptr)),
                  QStringLiteral("„feedback.html“ ist 101 MB groß – zu groß für die meisten E-Mails. „Zum Verschicken speichern“ "
                                 "(Taste v) macht daraus eine Seite mit kleineren Fotos."));
     }
@@ -174,10 +176,10 @@ private Q_SLOTS:
     // What cannot be sent: no page, the page itself as its target.
     void keineSeite()
     {
-        const ergebnis<seitegespeichert> bild = seiteVerschicken(tapete, ordner.filePath(QStringLiteral("x.html")));
+        const basis::ergebnis<seitegespeichert> bild = seiteVerschicken(tapete, ordner.filePath(QStringLiteral("x.html")));
         QVERIFY(!bild);
         QVERIFY2(bild.satz().contains(QLatin1String("ist keine Feedback-Seite von Klangmal")), qPrintable(bild.satz()));
-        const ergebnis<seitegespeichert> selbst = seiteVerschicken(seite, seite);
+        const basis::ergebnis<seitegespeichert> selbst = seiteVerschicken(seite, seite);
         QVERIFY(!selbst);
         QVERIFY(selbst.satz().contains(QStringLiteral("würde sich selbst überschreiben")));
         QCOMPARE(versandname(QStringLiteral("/a/b/Aufsatz 3.html")), QStringLiteral("/a/b/Aufsatz 3-klein.html"));

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+using namespace basis;
+
 using namespace std::chrono_literals;
 
 class test_auftragsfaden : public QObject

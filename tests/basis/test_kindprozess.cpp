@@ -12,6 +12,8 @@
 
 #include <thread>
 
+using namespace basis;
+
 using namespace std::chrono_literals;
 using ende = kindergebnis::ende;
 

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QTest>
 
+using namespace basis;
+
 namespace {
 
 // Bytes of a pattern that no lane of the hash sees twice in a row.

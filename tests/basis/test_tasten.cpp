@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+using namespace basis;
+
 class test_tasten : public QObject
 {
     Q_OBJECT

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <thread>
 
+using namespace bild;
+
 namespace {
 
 QByteArray alsJpeg(const vips::VImage &bild)
@@ -59,7 +61,7 @@ private Q_SLOTS:
         QFETCH(bool, png);
         const vips::VImage bild = fotoAehnlich(quelle.width(), quelle.height());
         const QByteArray bytes = png ? alsPng(bild) : alsJpeg(bild);
-        const ergebnis<bildbibliothek::skaliert> e = bildbibliothek::skalieren(bytes, ziel.width(), ziel.height());
+        const basis::ergebnis<bildbibliothek::skaliert> e = bildbibliothek::skalieren(bytes, ziel.width(), ziel.height());
         QVERIFY2(e, qPrintable(e.satz()));
         QCOMPARE(e->bild.size(), ziel);
         const QImage referenz = pruefbild::lanczos3(vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), ""), ziel);
@@ -77,7 +79,7 @@ private Q_SLOTS:
         const vips::VImage x = vips::VImage::xyz(300, 200);
         const vips::VImage deckung = ((x[0] % 60) < 12).ifthenelse(0, x[1] * (255.0 / 199)).cast(VIPS_FORMAT_UCHAR);
         const QByteArray png = alsPng(fotoAehnlich(300, 200).bandjoin(deckung));
-        const ergebnis<bildbibliothek::skaliert> e = bildbibliothek::skalieren(png, ziel.width(), ziel.height());
+        const basis::ergebnis<bildbibliothek::skaliert> e = bildbibliothek::skalieren(png, ziel.width(), ziel.height());
         QVERIFY2(e, qPrintable(e.satz()));
         QCOMPARE(e->bild.format(), QImage::Format_ARGB32_Premultiplied);
         QCOMPARE(e->bild.size(), ziel);
@@ -126,11 +128,11 @@ private Q_SLOTS:
     {
         QByteArray jpeg = alsJpeg(fotoAehnlich(800, 600));
         jpeg.truncate(jpeg.size() / 2);
-        const ergebnis<bildbibliothek::kopf> kopf = bildbibliothek::kopfLesen(jpeg);
+        const basis::ergebnis<bildbibliothek::kopf> kopf = bildbibliothek::kopfLesen(jpeg);
         QVERIFY2(kopf, qPrintable(kopf.satz()));
         QCOMPARE(kopf->groesse, QSize(800, 600));
         for (const QSize ziel : {QSize(400, 300), QSize(1600, 1200)}) { // reduced and enlarged
-            const ergebnis<bildbibliothek::skaliert> e = bildbibliothek::skalieren(jpeg, ziel.width(), ziel.height());
+            const basis::ergebnis<bildbibliothek::skaliert> e = bildbibliothek::skalieren(jpeg, ziel.width(), ziel.height());
             QVERIFY2(e, qPrintable(e.satz()));
             QVERIFY(e->unvollstaendig);
             QCOMPARE(e->bild.size(), ziel);
@@ -169,11 +171,11 @@ private Q_SLOTS:
         QVERIFY(datei.open(QIODevice::WriteOnly));
         datei.write(jpeg);
         datei.close();
-        const ergebnis<bildbibliothek::kopf> k = bildbibliothek::kopfLesen(pfad, jpeg.left(bildbibliothek::anfangsbytes));
+        const basis::ergebnis<bildbibliothek::kopf> k = bildbibliothek::kopfLesen(pfad, jpeg.left(bildbibliothek::anfangsbytes));
         QVERIFY2(k, qPrintable(k.satz()));
         QCOMPARE(k->groesse, quelle);
         const QImage ganz = bildbibliothek::skalieren(jpeg, 400, 600)->bild;
-        const ergebnis<bildbibliothek::skaliert> band = bildbibliothek::skalieren(pfad, 400, 600, von, bis);
+        const basis::ergebnis<bildbibliothek::skaliert> band = bildbibliothek::skalieren(pfad, 400, 600, von, bis);
         QVERIFY2(band, qPrintable(band.satz()));
         QCOMPARE(band->bild.size(), QSize(400, bis - von));
         QCOMPARE(band->bild, ganz.copy(0, von, 400, bis - von));
@@ -204,10 +206,10 @@ private Q_SLOTS:
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             halt = true;
         });
-        const ergebnis<bildbibliothek::skaliert> e = bildbibliothek::skalieren(pfad, ziel, ziel, 0, -1, &halt);
+        const basis::ergebnis<bildbibliothek::skaliert> e = bildbibliothek::skalieren(pfad, ziel, ziel, 0, -1, &halt);
         anhalten.join();
         QVERIFY(!e);
-        QCOMPARE(e.art(), fehlschlag::art::abgebrochen);
+        QCOMPARE(e.art(), basis::fehlschlag::art::abgebrochen);
         QVERIFY(bildbibliothek::skalieren(pfad, 200, 200)); // the same file, not stopped
     }
 
@@ -234,19 +236,19 @@ private Q_SLOTS:
         QVERIFY(datei.open(QIODevice::WriteOnly) && datei.write(bmp) == bmp.size());
         datei.close();
 
-        for (const ergebnis<bildbibliothek::kopf> &k : {bildbibliothek::kopfLesen(bmp), bildbibliothek::kopfLesen(pfad, bmp.left(100))}) {
+        for (const basis::ergebnis<bildbibliothek::kopf> &k : {bildbibliothek::kopfLesen(bmp), bildbibliothek::kopfLesen(pfad, bmp.left(100))}) {
             QVERIFY2(k, qPrintable(k.satz()));
             QCOMPARE(k->groesse, QSize(900, 600));
             QCOMPARE(k->medientyp, QStringLiteral("image/bmp"));
         }
         const QImage referenz = pruefbild::lanczos3(bild, QSize(450, 300));
-        for (const ergebnis<bildbibliothek::skaliert> &e : {bildbibliothek::skalieren(bmp, 450, 300), bildbibliothek::skalieren(pfad, 450, 300)}) {
+        for (const basis::ergebnis<bildbibliothek::skaliert> &e : {bildbibliothek::skalieren(bmp, 450, 300), bildbibliothek::skalieren(pfad, 450, 300)}) {
             QVERIFY2(e, qPrintable(e.satz()));
             QCOMPARE(e->bild.size(), QSize(450, 300));
             const double db = psnr(e->bild, referenz);
             QVERIFY2(db >= 40, qPrintable(QStringLiteral("%1 dB").arg(db)));
         }
-        const ergebnis<bildbibliothek::skaliert> kaputt = bildbibliothek::skalieren(bmp.left(20), 45, 30);
+        const basis::ergebnis<bildbibliothek::skaliert> kaputt = bildbibliothek::skalieren(bmp.left(20), 45, 30);
         QVERIFY(!kaputt);
         QCOMPARE(kaputt.satz(), QStringLiteral("Das Bild lässt sich nicht dekodieren; die Datei ist wohl beschädigt."));
     }
@@ -258,7 +260,7 @@ private Q_SLOTS:
         QVERIFY(ordner.isValid());
 #ifdef Q_OS_WIN
         // The Windows libvips comes without poppler: a document is named as such, in German.
-        const ergebnis<std::vector<QSize>> ohne = bildbibliothek::blaetterLesen(dokumente::ohneSeiten(ordner, QStringLiteral("a.pdf")));
+        const basis::ergebnis<std::vector<QSize>> ohne = bildbibliothek::blaetterLesen(dokumente::ohneSeiten(ordner, QStringLiteral("a.pdf")));
         QVERIFY(!ohne);
         QVERIFY2(ohne.satz().startsWith(QStringLiteral("Diese Fassung von Klangmal öffnet keine PDF-Dokumente.")), qPrintable(ohne.satz()));
         QSKIP("Die Windows-Fassung zeichnet keine PDF-Seiten (ihrer libvips fehlt poppler).");
@@ -272,7 +274,7 @@ private Q_SLOTS:
         QFile datei(pdf);
         QVERIFY(datei.open(QIODevice::ReadOnly));
         QVERIFY(bildbibliothek::istDokument(datei.read(bildbibliothek::anfangsbytes)));
-        const ergebnis<std::vector<QSize>> blaetter = bildbibliothek::blaetterLesen(pdf);
+        const basis::ergebnis<std::vector<QSize>> blaetter = bildbibliothek::blaetterLesen(pdf);
         QVERIFY2(blaetter, qPrintable(blaetter.satz()));
         QCOMPARE(blaetter->size(), std::size_t(2));
         QCOMPARE((*blaetter)[0].width(), bildbibliothek::blattPixel);
@@ -283,8 +285,8 @@ private Q_SLOTS:
         // Each page is its own photograph, drawn at the size asked for.
         const QSize ziel(640, 400);
         const auto original = [&](const QString &jpeg, QSize g) { return pruefbild::lanczos3(vips::VImage::new_from_file(jpeg.toUtf8().constData()), g); };
-        const ergebnis<bildbibliothek::skaliert> erste = bildbibliothek::skalieren(pdf, ziel.width(), ziel.height(), 0, -1, nullptr, 0);
-        const ergebnis<bildbibliothek::skaliert> zweite = bildbibliothek::skalieren(pdf, 400, 600, 0, -1, nullptr, 1);
+        const basis::ergebnis<bildbibliothek::skaliert> erste = bildbibliothek::skalieren(pdf, ziel.width(), ziel.height(), 0, -1, nullptr, 0);
+        const basis::ergebnis<bildbibliothek::skaliert> zweite = bildbibliothek::skalieren(pdf, 400, 600, 0, -1, nullptr, 1);
         QVERIFY2(erste && zweite, qPrintable(erste ? zweite.satz() : erste.satz()));
         QCOMPARE(erste->bild.size(), ziel);
         const double db = psnr(erste->bild, original(quer, ziel));
@@ -293,9 +295,9 @@ private Q_SLOTS:
         QVERIFY2(db >= 30 && db2 >= 30, qPrintable(QStringLiteral("%1 dB, %2 dB").arg(db).arg(db2)));
         QVERIFY(psnr(erste->bild, original(quer, ziel).mirrored()) < 25);
 
-        const ergebnis<QByteArray> png = bildbibliothek::blattAlsPng(pdf, 1, (*blaetter)[1]);
+        const basis::ergebnis<QByteArray> png = bildbibliothek::blattAlsPng(pdf, 1, (*blaetter)[1]);
         QVERIFY2(png, qPrintable(png.satz()));
-        const ergebnis<bildbibliothek::kopf> k = bildbibliothek::kopfLesen(*png);
+        const basis::ergebnis<bildbibliothek::kopf> k = bildbibliothek::kopfLesen(*png);
         QVERIFY(k);
         QCOMPARE(k->groesse, (*blaetter)[1]);
         QCOMPARE(k->medientyp, QStringLiteral("image/png"));
@@ -334,7 +336,7 @@ private Q_SLOTS:
             }
         }
         QVERIFY(!pdf.isEmpty());
-        const ergebnis<std::vector<QSize>> blaetter = bildbibliothek::blaetterLesen(pdf);
+        const basis::ergebnis<std::vector<QSize>> blaetter = bildbibliothek::blaetterLesen(pdf);
         QVERIFY(!blaetter);
         QVERIFY2(blaetter.satz().startsWith(satz), qPrintable(blaetter.satz()));
     }

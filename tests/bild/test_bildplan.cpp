@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace bild;
+
 // The store's planner alone: four photos of 1000 × 750 shown 400 × 300 in a window 600 rows
 // high, photos 0 and 1 in view, 2 and 3 just below it.
 class test_bildplan : public QObject

@@ -15,6 +15,8 @@
 
 #include <vips/vips8>
 
+using namespace bild;
+
 namespace {
 
 QColor farbe(int k)
@@ -33,20 +35,20 @@ vips::VImage einfarbig(int breite, int hoehe, QColor c)
         .cast(VIPS_FORMAT_UCHAR).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 
-std::vector<bildquelle> quellen(const fotoliste &f)
+std::vector<bildquelle> quellen(const modell::fotoliste &f)
 {
     std::vector<bildquelle> q;
-    for (const foto &b : f.foto)
+    for (const modell::foto &b : f.foto)
         q.push_back(bildquelle::von(b));
     return q;
 }
 
-bildansicht spalte(const fotoliste &f, int breite, long long shift, int fensterhoehe)
+bildansicht spalte(const modell::fotoliste &f, int breite, long long shift, int fensterhoehe)
 {
     bildansicht a;
     a.breite = breite;
-    for (const foto &b : f.foto)
-        a.hoehen.push_back(foto::anzeigehoehe(b.pixel, breite));
+    for (const modell::foto &b : f.foto)
+        a.hoehen.push_back(modell::foto::anzeigehoehe(b.pixel, breite));
     a.shift = shift;
     a.fensterhoehe = fensterhoehe;
     return a;
@@ -63,7 +65,7 @@ class test_bildspeicher : public QObject
 {
     Q_OBJECT
     QTemporaryDir ordner;
-    fotoliste vierzig;
+    modell::fotoliste vierzig;
 
 private Q_SLOTS:
     void initTestCase()
@@ -146,18 +148,18 @@ private Q_SLOTS:
                                               {dokumente::tapete(QStringLiteral("Autumn"), QStringLiteral("1280x800")),
                                                dokumente::tapete(QStringLiteral("Path"), QStringLiteral("1280x800"))});
         QVERIFY(!pdf.isEmpty());
-        const fotoliste f = fotolisteLaden({pdf}, nullptr);
+        const modell::fotoliste f = fotolisteLaden({pdf}, nullptr);
         QCOMPARE(f.foto.size(), std::size_t(2));
         bildspeicher s(quellen(f));
-        bildansicht a = spalte(f, 672, -(foto::anzeigehoehe(f.foto[0].pixel, 672) + 1), 378);
+        bildansicht a = spalte(f, 672, -(modell::foto::anzeigehoehe(f.foto[0].pixel, 672) + 1), 378);
         a.dpr = dpr;
         s.anzeigen(a);
         QTRY_VERIFY_WITH_TIMEOUT(s.sichtbareScharf(), 30000);
         const QImage &scharf = s.bild(1).scharf;
         const QSize geraet(int(std::ceil(672 * dpr)), scharf.height());
         QCOMPARE(scharf.width(), geraet.width());
-        const QSize ganz(geraet.width(), foto::anzeigehoehe(f.foto[1].pixel, geraet.width()));
-        const ergebnis<QImage> direkt = dokument::zeichnen(pdf, 1, ganz, s.bild(1).scharfVon, s.bild(1).scharfVon + scharf.height());
+        const QSize ganz(geraet.width(), modell::foto::anzeigehoehe(f.foto[1].pixel, geraet.width()));
+        const basis::ergebnis<QImage> direkt = dokument::zeichnen(pdf, 1, ganz, s.bild(1).scharfVon, s.bild(1).scharfVon + scharf.height());
         QVERIFY2(direkt, qPrintable(direkt.satz()));
         QImage gleich = scharf.convertToFormat(QImage::Format_RGB32);
         gleich.setDevicePixelRatio(1);
@@ -173,7 +175,7 @@ private Q_SLOTS:
         for (int i = 1; i < 20; ++i)
             streifen = streifen.join(einfarbig(200, 1000, farbe(i)), VIPS_DIRECTION_VERTICAL);
         speichern(streifen, pfad);
-        const fotoliste f = fotolisteLaden({pfad}, nullptr);
+        const modell::fotoliste f = fotolisteLaden({pfad}, nullptr);
         QCOMPARE(f.foto.size(), std::size_t(1));
         bildspeicher s(quellen(f));
         const long long oben = -50000;
@@ -202,11 +204,11 @@ private Q_SLOTS:
         QVERIFY(text.open(QIODevice::WriteOnly) && text.write("<!DOCTYPE html>\n") > 0);
         text.close();
 
-        fotoablageschreiber ablage;
-        const ergebnis<fotobytes> abgelegt = ablage.ablegen(png);
+        modell::fotoablageschreiber ablage;
+        const basis::ergebnis<modell::fotobytes> abgelegt = ablage.ablegen(png);
         QVERIFY2(abgelegt, qPrintable(abgelegt ? QString() : abgelegt.satz()));
-        const fotobytes &bytes = *abgelegt;
-        fotoliste f;
+        const modell::fotobytes &bytes = *abgelegt;
+        modell::fotoliste f;
         f.foto.push_back(fotoAusSpeicher(seite, bytes, QStringLiteral("image/png"), QSize(200, 20000)));
         QVERIFY(f.foto[0].bytes);
         QCOMPARE(f.foto[0].lader, QStringLiteral("pngload_buffer"));
@@ -233,7 +235,7 @@ private Q_SLOTS:
     {
         const QString pfad = ordner.filePath(QStringLiteral("wechsel.png"));
         speichern(einfarbig(800, 600, Qt::red), pfad);
-        const fotoliste f = fotolisteLaden({pfad}, nullptr);
+        const modell::fotoliste f = fotolisteLaden({pfad}, nullptr);
         QTest::qWait(20);
         speichern(einfarbig(800, 600, Qt::blue), pfad + QStringLiteral(".neu.png"));
         QVERIFY(QFile::remove(pfad));

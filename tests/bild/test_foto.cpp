@@ -22,6 +22,8 @@
 #include <sys/stat.h>
 #endif
 
+using namespace bild;
+
 namespace {
 
 // 2 × 1 pixels, red and blue; 70 bytes, so its Base64 ends in "==".
@@ -29,7 +31,7 @@ const QByteArray kleinesPng = QByteArray::fromHex(
     "89504e470d0a1a0a0000000d49484452000000020000000108020000007b40e8dd0000000d49444154"
     "78da63f8cf0004ff01070001ff3d7d8c490000000049454e44ae426082");
 
-QImage bild(int breite, int hoehe)
+QImage testbild(int breite, int hoehe)
 {
     QImage b(breite, hoehe, QImage::Format_RGB32);
     b.fill(Qt::darkCyan);
@@ -109,10 +111,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, format);
-        const QByteArray bytes = kodiert(bild(30, 20), format.constData());
+        const QByteArray bytes = kodiert(testbild(30, 20), format.constData());
         schreiben(pfad(name), bytes);
 
-        const ergebnis<foto> e = fotoLaden(pfad(name));
+        const basis::ergebnis<modell::foto> e = fotoLaden(pfad(name));
         QVERIFY2(e, qPrintable(e.satz()));
         QTEST(e->medientyp, "medientyp");
         QCOMPARE(e->pixel, QSize(30, 20));
@@ -127,10 +129,10 @@ private Q_SLOTS:
         QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
         QVERIFY(bytes.size() > fotodatei::stueckgroesse);
         schreiben(pfad("gross.png"), bytes);
-        const dateistand stand = fotodatei::standLesen(pfad("gross.png"));
+        const modell::dateistand stand = fotodatei::standLesen(pfad("gross.png"));
         QByteArray gelesen;
         QList<qsizetype> stuecke;
-        const ergebnis<quint64> e = fotodatei::lesen(pfad("gross.png"), stand, std::nullopt, [&](QByteArrayView s) {
+        const basis::ergebnis<quint64> e = fotodatei::lesen(pfad("gross.png"), stand, std::nullopt, [&](QByteArrayView s) {
             gelesen.append(s);
             stuecke.push_back(s.size());
             return true;
@@ -142,12 +144,12 @@ private Q_SLOTS:
         for (qsizetype i = 0; i + 1 < stuecke.size(); ++i)
             QCOMPARE(stuecke[i], fotodatei::stueckgroesse);
         QCOMPARE(fotodatei::stueckgroesse % 3, 0);
-        const ergebnis<quint64> nochmal = fotodatei::lesen(pfad("gross.png"), stand, *e);
+        const basis::ergebnis<quint64> nochmal = fotodatei::lesen(pfad("gross.png"), stand, *e);
         QVERIFY2(nochmal, qPrintable(nochmal ? QString() : nochmal.satz()));
         QCOMPARE(*nochmal, *e);
         // Another checksum than the one read after opening: the content is not the same.
-        const ergebnis<quint64> anders = fotodatei::lesen(pfad("gross.png"), stand, *e + 1);
-        QVERIFY(!anders && anders.art() == fehlschlag::art::veraendert);
+        const basis::ergebnis<quint64> anders = fotodatei::lesen(pfad("gross.png"), stand, *e + 1);
+        QVERIFY(!anders && anders.art() == basis::fehlschlag::art::veraendert);
         QCOMPARE(anders.satz(), QStringLiteral("Die Datei wurde seit dem Öffnen verändert: Ihr Inhalt ist ein anderer."));
     }
 
@@ -172,7 +174,7 @@ private Q_SLOTS:
         QFETCH(QString, anfang);
         const QString name = pfad(QStringLiteral("stand-%1.png").arg(was));
         schreiben(name, kleinesPng);
-        const ergebnis<foto> e = fotoLaden(name);
+        const basis::ergebnis<modell::foto> e = fotoLaden(name);
         QVERIFY2(e, qPrintable(e.satz()));
         QTest::qWait(20); // a later time stamp on every file system with fine ones
         if (was == u"löschen") {
@@ -195,9 +197,9 @@ private Q_SLOTS:
         }
         const QString text = fotodatei::veraenderung(e->stand, fotodatei::standLesen(name));
         QVERIFY2(anfang.isEmpty() ? text.isEmpty() : text.startsWith(anfang), qPrintable(text));
-        const ergebnis<quint64> l = fotodatei::lesen(name, e->stand, std::nullopt);
+        const basis::ergebnis<quint64> l = fotodatei::lesen(name, e->stand, std::nullopt);
         QCOMPARE(bool(l), anfang.isEmpty());
-        QCOMPARE(!l && l.art() == fehlschlag::art::veraendert, !anfang.isEmpty());
+        QCOMPARE(!l && l.art() == basis::fehlschlag::art::veraendert, !anfang.isEmpty());
     }
 
     // A TIFF whose directory lies behind the first bytes (libtiff writes it after the pixels).
@@ -208,7 +210,7 @@ private Q_SLOTS:
                                     | quint32(uchar(tiff[7])) << 24;
         QVERIFY2(tiff.startsWith("II*") && verzeichnis > 64 * 1024, qPrintable(QString::number(verzeichnis)));
         schreiben(pfad("spaet.tif"), tiff);
-        const ergebnis<foto> e = fotoLaden(pfad("spaet.tif"));
+        const basis::ergebnis<modell::foto> e = fotoLaden(pfad("spaet.tif"));
         QVERIFY2(e, qPrintable(e.satz()));
         QCOMPARE(e->pixel, QSize(400, 300));
         QCOMPARE(e->medientyp, QStringLiteral("image/tiff"));
@@ -234,9 +236,9 @@ private Q_SLOTS:
         QFETCH(bool, ok);
         const QString name = pfad(QStringLiteral("gleich.png"));
         schreiben(name, kleinesPng);
-        const ergebnis<foto> e = fotoLaden(name);
+        const basis::ergebnis<modell::foto> e = fotoLaden(name);
         QVERIFY2(e, qPrintable(e.satz()));
-        const ergebnis<quint64> erst = fotodatei::lesen(name, e->stand, std::nullopt);
+        const basis::ergebnis<quint64> erst = fotodatei::lesen(name, e->stand, std::nullopt);
         QVERIFY(erst);
         QTest::qWait(20);
         if (was == u"berühren") {
@@ -251,9 +253,9 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(name));
             QVERIFY(QFile::rename(pfad(QStringLiteral("kopie.png")), name));
         }
-        const ergebnis<quint64> l = fotodatei::lesen(name, e->stand, mitSumme ? std::optional(*erst) : std::nullopt);
+        const basis::ergebnis<quint64> l = fotodatei::lesen(name, e->stand, mitSumme ? std::optional(*erst) : std::nullopt);
         QCOMPARE(bool(l), ok);
-        QCOMPARE(!l && l.art() == fehlschlag::art::veraendert, !ok);
+        QCOMPARE(!l && l.art() == basis::fehlschlag::art::veraendert, !ok);
         if (ok)
             QCOMPARE(*l, *erst);
     }
@@ -276,11 +278,11 @@ private Q_SLOTS:
         datei.write(anfang);
         QVERIFY(datei.resize(qint64(30) << 30));
         datei.close();
-        schreiben(pfad("c.jpg"), kodiert(bild(30, 20), "JPG"));
+        schreiben(pfad("c.jpg"), kodiert(testbild(30, 20), "JPG"));
 
         const qint64 vorher = gelesenBytes();
-        std::vector<fotoliste::unbrauchbar> fehler;
-        const fotoliste f = fotolisteLaden({pfad("c.jpg"), video}, &fehler);
+        std::vector<modell::fotoliste::unbrauchbar> fehler;
+        const modell::fotoliste f = fotolisteLaden({pfad("c.jpg"), video}, &fehler);
         const qint64 gelesen = gelesenBytes() - vorher;
         QFile::remove(video);
         QCOMPARE(f.foto.size(), std::size_t(1));
@@ -316,11 +318,11 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, grund);
         schreiben(pfad(name), bytes);
-        const ergebnis<foto> e = fotoLaden(pfad(name));
+        const basis::ergebnis<modell::foto> e = fotoLaden(pfad(name));
         QCOMPARE(e.satz(), grund);
         if (grund.isEmpty()) {
             // Laid out at any width the window can have, its height stays a plain int.
-            const int hoch = foto::anzeigehoehe(e->pixel, 32767);
+            const int hoch = modell::foto::anzeigehoehe(e->pixel, 32767);
             QVERIFY(hoch >= 0 && hoch <= 100 * 32767);
         }
     }
@@ -338,14 +340,14 @@ private Q_SLOTS:
     void aufrecht()
     {
         QFETCH(int, orientierung);
-        const QByteArray jpeg = mitOrientierung(kodiert(bild(40, 20), "JPG"), orientierung);
+        const QByteArray jpeg = mitOrientierung(kodiert(testbild(40, 20), "JPG"), orientierung);
         const QString name = pfad(QStringLiteral("exif%1.jpg").arg(orientierung));
         schreiben(name, jpeg);
-        ergebnis<foto> e = fotoLaden(name);
+        basis::ergebnis<modell::foto> e = fotoLaden(name);
         QVERIFY2(e, qPrintable(e.satz()));
         QTEST(e->pixel, "pixel");
         QCOMPARE(e->stand.groesse, jpeg.size()); // the page gets the file with its EXIF, the browser turns it
-        QTEST(foto::anzeigehoehe(e->pixel, 1344), "anzeigehoch");
+        QTEST(modell::foto::anzeigehoehe(e->pixel, 1344), "anzeigehoch");
     }
 
     void unbrauchbar_data()
@@ -364,7 +366,7 @@ private Q_SLOTS:
     void unbrauchbar()
     {
         QFETCH(QString, name);
-        const ergebnis<foto> e = fotoLaden(pfad(name));
+        const basis::ergebnis<modell::foto> e = fotoLaden(pfad(name));
         QVERIFY(!e);
         QTEST(e.satz(), "grund");
     }
@@ -373,11 +375,11 @@ private Q_SLOTS:
     void listeUndMeldung()
     {
         schreiben(pfad("eins.png"), kleinesPng);
-        schreiben(pfad("zwei.jpg"), kodiert(bild(30, 20), "JPG"));
+        schreiben(pfad("zwei.jpg"), kodiert(testbild(30, 20), "JPG"));
         const QStringList woerter{pfad("eins.png"), pfad("fehlt.png"), pfad("ordner.png"), pfad("zwei.jpg"),
                                   pfad("leer.png"), pfad("text.png")};
-        std::vector<fotoliste::unbrauchbar> fehler;
-        const fotoliste f = fotolisteLaden(woerter, &fehler);
+        std::vector<modell::fotoliste::unbrauchbar> fehler;
+        const modell::fotoliste f = fotolisteLaden(woerter, &fehler);
 
         QCOMPARE(f.foto.size(), size_t(2));
         QCOMPARE(f.foto[0].datei, pfad("eins.png"));
@@ -393,18 +395,18 @@ private Q_SLOTS:
             QCOMPARE(fehler[size_t(i)].grund, gruende[i]);
         }
 
-        QCOMPARE(fotoliste::meldung(fehler, false),
+        QCOMPARE(modell::fotoliste::meldung(fehler, false),
                  QStringLiteral("Diese Dateien kann Klangmal nicht als Bild öffnen:\n")
                      + "\n• " + pfad("fehlt.png") + ": Die Datei gibt es nicht."
                      + "\n• " + pfad("ordner.png") + ": Das ist ein Ordner, kein Bild."
                      + "\n• " + pfad("leer.png") + ": Die Datei ist leer."
                      + "\n• " + pfad("text.png") + ": Die Datei ist kein lesbares Bild."
                      + "\n\nDie übrigen Bilder werden geöffnet.");
-        const QString einzeln = fotoliste::meldung({fehler[0]}, true);
+        const QString einzeln = modell::fotoliste::meldung({fehler[0]}, true);
         QVERIFY2(einzeln.startsWith(QStringLiteral("Diese Datei kann Klangmal nicht als Bild öffnen:\n\n• ")), qPrintable(einzeln));
         QVERIFY2(einzeln.endsWith(QStringLiteral("Es bleibt kein Bild übrig. Bitte starten Sie Klangmal mit Bilddateien (zum Beispiel JPEG oder PNG).")),
                  qPrintable(einzeln));
-        QVERIFY(fotoliste::meldung({}, false).isEmpty());
+        QVERIFY(modell::fotoliste::meldung({}, false).isEmpty());
     }
 
     void init()

@@ -51,7 +51,7 @@ class test_aussenwelt_x11 : public QObject
     {
         int n = 0;
         for (const QString &j : journale())
-            if (const ergebnis<journalinhalt> i = journalLesen(j))
+            if (const basis::ergebnis<erhalt::journalinhalt> i = erhalt::journalLesen(j))
                 n += int(i->punkte.size());
         return n;
     }
@@ -215,7 +215,7 @@ private Q_SLOTS:
             endetBald(*l, uhr, 128 + SIGTERM);
             // Its lock is gone with it: a start offers the journal.
             QCOMPARE(journalpunkte(), 1);
-            QCOMPARE(verwaisteJournale(daten->filePath(QStringLiteral("klangmal/wiederherstellung"))).size(), size_t(1));
+            QCOMPARE(erhalt::verwaisteJournale(daten->filePath(QStringLiteral("klangmal/wiederherstellung"))).size(), size_t(1));
         }
     }
 

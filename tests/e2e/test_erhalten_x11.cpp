@@ -310,7 +310,7 @@ private Q_SLOTS:
                 const QStringList j = journale(daten->path());
                 if (j.size() != 1)
                     return false;
-                const journalinhalt i = journalOderLeer(j.front());
+                const erhalt::journalinhalt i = journalOderLeer(j.front());
                 return i.quellen.size() == 1 && int(i.punkte.size()) + i.quellen[0].punkte == 3;
             }, 20000), p->fehlerausgabe().constData());
             QVERIFY(punkt(950, 300, 0.5, 0, false));

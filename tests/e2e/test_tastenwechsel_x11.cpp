@@ -108,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(mp3.size(), size_t(1));
         QVERIFY(seite.contains("tc.fillStyle = \"#a00000\";"));
         const std::vector<qint16> s = audiotest::mp3Dekodieren(mp3.front());
-        const double sekunden = double(s.size()) / abtastrate;
+        const double sekunden = double(s.size()) / ton::abtastrate;
         QVERIFY2(sekunden > 2.2 && sekunden < 3.2, qPrintable(QString::number(sekunden)));
         QCOMPARE(p.p.state(), QProcess::Running);
     }

@@ -112,12 +112,12 @@ class test_verluste_x11 : public QObject
         QStringList pfade;
         for (const QString &b : bilder)
             pfade << ordner->filePath(b);
-        const fotoliste fotos = fotolisteLaden(pfade, nullptr);
-        std::vector<seitenpunkt> p;
+        const modell::fotoliste fotos = bild::fotolisteLaden(pfade, nullptr);
+        std::vector<seite::seitenpunkt> p;
         for (int i = 0; i < punkte; ++i)
-            p.push_back({{0, (100.0 + 150 * i) / 1344, 0.25, rotDunkel},
+            p.push_back({{0, (100.0 + 150 * i) / 1344, 0.25, modell::rotDunkel},
                          toene[std::size_t(i) % toene.size()]});
-        return seiteSpeichern(ordner->filePath(name), seitenfotos(fotos), p, zeilenende::lf).ok();
+        return ablauf::seiteSpeichern(ordner->filePath(name), seite::seitenfotos(fotos), p, seite::zeilenende::lf).ok();
     }
 
     // A session with one recording (two when asked) on foto.png, killed once the journal holds them.
@@ -153,7 +153,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         for (double hz : {440.0, 660.0, 990.0}) {
-            const ergebnis<QByteArray> k = alsMp3(klang{audiotest::sinus(hz, 0.4)}, QString(), 30s);
+            const basis::ergebnis<QByteArray> k = ton::alsMp3(ton::klang{audiotest::sinus(hz, 0.4)}, QString(), 30s);
             QVERIFY2(k.ok(), qPrintable(k.satz()));
             toene.push_back(*k);
         }

@@ -131,9 +131,9 @@ private Q_SLOTS:
             QVERIFY(schreibenNach(alt, seite));
             schliessenOhneFrage(*p);
         }
-        const ::ergebnis<geleseneseite> gelesen = seiteLesen(alt);
+        const basis::ergebnis<seite::geleseneseite> gelesen = seite::seiteLesen(alt);
         QVERIFY2(gelesen && gelesen->schaden.isEmpty(), qPrintable(gelesen ? gelesen->schaden : gelesen.satz()));
-        const geleseneseite &erste = *gelesen;
+        const seite::geleseneseite &erste = *gelesen;
         QCOMPARE(erste.punkte.size(), size_t(2));
 
         auto p = starten({QStringLiteral("alt.html")});
@@ -182,9 +182,9 @@ private Q_SLOTS:
         QVERIFY(schreibenNach(neuPfad, neu));
         schliessenOhneFrage(*p);
 
-        const ::ergebnis<geleseneseite> wieder = seiteLesen(neuPfad);
+        const basis::ergebnis<seite::geleseneseite> wieder = seite::seiteLesen(neuPfad);
         QVERIFY2(wieder && wieder->schaden.isEmpty(), qPrintable(wieder ? wieder->schaden : wieder.satz()));
-        const geleseneseite &zweite = *wieder;
+        const seite::geleseneseite &zweite = *wieder;
         QCOMPARE(zweite.punkte.size(), size_t(2));
         // The restored point unchanged: its place, its colour, its MP3 bytes.
         QCOMPARE(zweite.punkte[0].horizontal, erste.punkte[1].horizontal);
@@ -195,12 +195,12 @@ private Q_SLOTS:
         QVERIFY2(std::abs(f - 660) < 20, qPrintable(QStringLiteral("neuer Punkt: %1 Hz").arg(f)));
 
         // What a session of the same photos and these points writes.
-        std::vector<seitenpunkt> punkte;
-        for (const gelesenerpunkt &g : zweite.punkte)
+        std::vector<seite::seitenpunkt> punkte;
+        for (const seite::gelesenerpunkt &g : zweite.punkte)
             punkte.push_back({{g.fotonummer, g.horizontal, g.vertikal, g.farbe}, g.mp3});
-        const fotoliste fotos = fotolisteLaden({ordner->filePath(QStringLiteral("foto.png")), ordner->filePath(QStringLiteral("zwei.jpg"))}, nullptr);
+        const modell::fotoliste fotos = bild::fotolisteLaden({ordner->filePath(QStringLiteral("foto.png")), ordner->filePath(QStringLiteral("zwei.jpg"))}, nullptr);
         const QString frisch = ordner->filePath(QStringLiteral("frisch.html"));
-        QVERIFY(seiteSpeichern(frisch, seitenfotos(fotos), punkte, zeilenende::lf));
+        QVERIFY(ablauf::seiteSpeichern(frisch, seite::seitenfotos(fotos), punkte, seite::zeilenende::lf));
         QVERIFY2(lesen(frisch) == neu, "nicht die Seite einer frischen Sitzung");
     }
 
@@ -226,12 +226,12 @@ private Q_SLOTS:
         QFETCH(QString, fall);
         QFETCH(bool, oeffnet);
         QFETCH(QStringList, texte);
-        const ::ergebnis<QByteArray> mp3 = alsMp3(klang{audiotest::sinus(440, 0.5)}, QString(), 30s);
+        const basis::ergebnis<QByteArray> mp3 = ton::alsMp3(ton::klang{audiotest::sinus(440, 0.5)}, QString(), 30s);
         QVERIFY(mp3);
-        const fotoliste fotos = fotolisteLaden({ordner->filePath(QStringLiteral("foto.png"))}, nullptr);
+        const modell::fotoliste fotos = bild::fotolisteLaden({ordner->filePath(QStringLiteral("foto.png"))}, nullptr);
         const QString gut = ordner->filePath(QStringLiteral("gut.html"));
-        QVERIFY(seiteSpeichern(gut, seitenfotos(fotos), {{{0, 0.5, 0.5, rotDunkel}, *mp3}},
-                               zeilenende::lf));
+        QVERIFY(ablauf::seiteSpeichern(gut, seite::seitenfotos(fotos), {{{0, 0.5, 0.5, modell::rotDunkel}, *mp3}},
+                               seite::zeilenende::lf));
         QByteArray seite = lesen(gut);
         QStringList argumente{QStringLiteral("kaputt.html")};
         if (fall == u"beschaedigt") {

@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <thread>
 
+using namespace erhalt;
+
 namespace {
 
 std::vector<journalquelle> zweiBilder()
@@ -55,7 +57,7 @@ void schreiben(const QString &pfad, const QByteArray &bytes)
 int zweiteSitzung(const QStringList &argumente)
 {
     journalschreiber j(argumente.value(0), zweiBilder());
-    j.punkt(eintrag(3, 1, 0.5, gruenDunkel, "verloren geglaubt"));
+    j.punkt(eintrag(3, 1, 0.5, modell::gruenDunkel, "verloren geglaubt"));
     j.abwarten();
     std::fputs("geschrieben\n", stdout);
     std::fflush(stdout);
@@ -106,21 +108,21 @@ private Q_SLOTS:
         {
             journalschreiber j(ordner.path(), zweiBilder());
             QVERIFY(!QFile::exists(j.pfad())); // nothing recorded yet, no file
-            j.punkt(eintrag(4, 2, 0.1, gruenDunkel, "zwei"));
-            j.punkt(eintrag(3, 0, 0.45238095238095238, rotDunkel, QByteArray(300000, 'x')));
+            j.punkt(eintrag(4, 2, 0.1, modell::gruenDunkel, "zwei"));
+            j.punkt(eintrag(3, 0, 0.45238095238095238, modell::rotDunkel, QByteArray(300000, 'x')));
             j.entfernt(1); // a point the page brought
-            journalpunkt ohneMp3 = eintrag(5, 1, -0.0, rotDunkel, {});
+            journalpunkt ohneMp3 = eintrag(5, 1, -0.0, modell::rotDunkel, {});
             ohneMp3.pcm = QByteArray("\x01\x00\xff\x7f", 4);
             j.punkt(ohneMp3);
-            j.punkt(eintrag(6, 1, 0.9, rotDunkel, "weg"));
+            j.punkt(eintrag(6, 1, 0.9, modell::rotDunkel, "weg"));
             j.entfernt(6);
             j.entfernt(7); // removed while it was still encoding: its recording never arrives …
-            j.punkt(eintrag(7, 1, 0.8, rotDunkel, "spät")); // … or arrives after the removal
+            j.punkt(eintrag(7, 1, 0.8, modell::rotDunkel, "spät")); // … or arrives after the removal
             j.abwarten();
             QVERIFY2(j.fehler().isEmpty(), qPrintable(j.fehler()));
             pfad = j.pfad();
         }
-        const ergebnis<journalinhalt> gelesen = journalLesen(pfad);
+        const basis::ergebnis<journalinhalt> gelesen = journalLesen(pfad);
         QVERIFY2(gelesen, qPrintable(gelesen.satz()));
         const journalinhalt &i = *gelesen;
         QVERIFY(!i.abgeschnitten);
@@ -137,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(i.punkte[0].vertikal, 1.0 / 3.0);
         QCOMPARE(i.punkte[0].mp3, QByteArray(300000, 'x'));
         QCOMPARE(i.punkte[1].kennung, quint64(4));
-        QCOMPARE(i.punkte[1].farbe, gruenDunkel);
+        QCOMPARE(i.punkte[1].farbe, modell::gruenDunkel);
         QCOMPARE(i.punkte[1].fotonummer, 2);
         QCOMPARE(i.punkte[2].kennung, quint64(5));
         QVERIFY(std::signbit(i.punkte[2].horizontal));
@@ -157,9 +159,9 @@ private Q_SLOTS:
         QString pfad;
         {
             journalschreiber j(ordner.path(), zweiBilder());
-            j.punkt(eintrag(3, 0, 0.25, rotDunkel, "eins"));
-            j.punkt(eintrag(4, 0, 0.5, rotDunkel, "zwei"));
-            j.punkt(eintrag(5, 0, 0.75, rotDunkel, "drei"));
+            j.punkt(eintrag(3, 0, 0.25, modell::rotDunkel, "eins"));
+            j.punkt(eintrag(4, 0, 0.5, modell::rotDunkel, "zwei"));
+            j.punkt(eintrag(5, 0, 0.75, modell::rotDunkel, "drei"));
             j.entfernt(3);
             j.entfernt(4);
             j.entfernt(5);
@@ -173,7 +175,7 @@ private Q_SLOTS:
             QVERIFY2(j.fehler().isEmpty(), qPrintable(j.fehler()));
             pfad = j.pfad();
         }
-        const ergebnis<journalinhalt> gelesen = journalLesen(pfad);
+        const basis::ergebnis<journalinhalt> gelesen = journalLesen(pfad);
         QVERIFY2(gelesen, qPrintable(gelesen.satz()));
         QCOMPARE(gelesen->beschaedigt, 0);
         QCOMPARE(gelesen->punkte.size(), size_t(1));
@@ -192,13 +194,13 @@ private Q_SLOTS:
     {
         QTemporaryDir ordner;
         const QByteArray vorher = journalsatz::anfang() + journalsatz::kopf(zweiBilder())
-                                  + journalsatz::punkt(eintrag(3, 0, 0.25, rotDunkel, "eins"))
+                                  + journalsatz::punkt(eintrag(3, 0, 0.25, modell::rotDunkel, "eins"))
                                   + journalsatz::entfernt(0);
-        const QByteArray letzter = journalsatz::punkt(eintrag(4, 1, 0.75, gruenDunkel, QByteArray(1000, 'z')));
+        const QByteArray letzter = journalsatz::punkt(eintrag(4, 1, 0.75, modell::gruenDunkel, QByteArray(1000, 'z')));
         const QString pfad = ordner.filePath(QStringLiteral("x.journal"));
         for (qsizetype n = 0; n < letzter.size(); ++n) {
             schreiben(pfad, vorher + letzter.left(n));
-            const ergebnis<journalinhalt> gelesen = journalLesen(pfad);
+            const basis::ergebnis<journalinhalt> gelesen = journalLesen(pfad);
             QVERIFY2(gelesen, qPrintable(gelesen.satz()));
             const journalinhalt &i = *gelesen;
             QCOMPARE(i.abgeschnitten, n > 0);
@@ -246,8 +248,8 @@ private Q_SLOTS:
         QString pfad;
         {
             journalschreiber j(ordner.path(), zweiBilder());
-            j.punkt(eintrag(3, 0, 0.25, rotDunkel, "eins"));
-            j.punkt(eintrag(4, 2, 0.75, gruenDunkel, "zwei"));
+            j.punkt(eintrag(3, 0, 0.25, modell::rotDunkel, "eins"));
+            j.punkt(eintrag(4, 2, 0.75, modell::gruenDunkel, "zwei"));
             j.abwarten();
             pfad = j.pfad();
         }
@@ -279,7 +281,7 @@ private Q_SLOTS:
             break;
         }
         schreiben(pfad, b);
-        const ergebnis<journalinhalt> gelesen = journalLesen(pfad);
+        const basis::ergebnis<journalinhalt> gelesen = journalLesen(pfad);
         QCOMPARE(gelesen.ok(), lesbar);
         const journalinhalt i = gelesen ? *gelesen : journalinhalt{};
         QCOMPARE(int(i.punkte.size()), punkte);
@@ -309,8 +311,8 @@ private Q_SLOTS:
     {
         QTemporaryDir ordner;
         const QString pfad = ordner.filePath(QStringLiteral("1-1.journal"));
-        schreiben(pfad, ersteVersion(zweiBilder(), eintrag(3, 1, 0.5, rotDunkel, "alt")));
-        const ergebnis<journalinhalt> gelesen = journalLesen(pfad);
+        schreiben(pfad, ersteVersion(zweiBilder(), eintrag(3, 1, 0.5, modell::rotDunkel, "alt")));
+        const basis::ergebnis<journalinhalt> gelesen = journalLesen(pfad);
         QVERIFY2(gelesen, qPrintable(gelesen.satz()));
         const journalinhalt &i = *gelesen;
         QCOMPARE(i.beschaedigt, 0);
@@ -328,7 +330,7 @@ private Q_SLOTS:
         QTemporaryDir ordner;
         journalschreiber j(ordner.path(), zweiBilder());
         j.quellsumme(0, 11); // before the first record: into the sources written with it
-        j.punkt(eintrag(3, 0, 0.25, rotDunkel, "eins"));
+        j.punkt(eintrag(3, 0, 0.25, modell::rotDunkel, "eins"));
         j.quellsumme(1, 0x1234567890abcdefull);
         const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
         schreiben(seite, "eine Seite");
@@ -390,7 +392,7 @@ private Q_SLOTS:
         QFETCH(bool, angeboten);
         QTemporaryDir ordner;
         schreiben(ordner.filePath(QStringLiteral("7-7.journal")),
-                  journalsatz::anfang() + journalsatz::kopf(zweiBilder()) + journalsatz::punkt(eintrag(3, 0, 0.25, rotDunkel, "eins")));
+                  journalsatz::anfang() + journalsatz::kopf(zweiBilder()) + journalsatz::punkt(eintrag(3, 0, 0.25, modell::rotDunkel, "eins")));
         const QString sperre = ordner.filePath(QStringLiteral("7-7.lock"));
         schreiben(sperre, inhalt);
         alt(sperre, alter);
@@ -419,7 +421,7 @@ private Q_SLOTS:
     {
         QTemporaryDir ordner;
         journalschreiber j(ordner.path(), zweiBilder());
-        j.punkt(eintrag(3, 0, 0.25, rotDunkel, "eins"));
+        j.punkt(eintrag(3, 0, 0.25, modell::rotDunkel, "eins"));
         j.abwarten();
         QVERIFY(QFile::exists(j.pfad()));
         j.neuBeginnen({{QStringLiteral("/arbeit/feedback.html"), 9000, 20, 3, 4}});
@@ -444,10 +446,10 @@ private Q_SLOTS:
         QTemporaryDir ordner;
         journalschreiber j(ordner.path(), zweiBilder());
         const QByteArray mp3("\xff\xfb\x90\x00 sonst beliebig", 20);
-        j.aufnahme(eintrag(3, 0, 0.25, rotDunkel, {}), mp3,
-                   std::make_shared<const klang>(klang{{1, 2, 3}}));
-        j.aufnahme(eintrag(4, 1, 0.5, gruenDunkel, {}), {}, std::make_shared<const klang>(klang{{-32768, 0, 32767}}));
-        j.aufnahme(eintrag(5, 1, 0.75, rotDunkel, {}), {}, nullptr);
+        j.aufnahme(eintrag(3, 0, 0.25, modell::rotDunkel, {}), mp3,
+                   std::make_shared<const ton::klang>(ton::klang{{1, 2, 3}}));
+        j.aufnahme(eintrag(4, 1, 0.5, modell::gruenDunkel, {}), {}, std::make_shared<const ton::klang>(ton::klang{{-32768, 0, 32767}}));
+        j.aufnahme(eintrag(5, 1, 0.75, modell::rotDunkel, {}), {}, nullptr);
         j.abwarten();
         const journalinhalt i = journalOderLeer(j.pfad());
         QCOMPARE(i.punkte.size(), size_t(3));
@@ -468,8 +470,8 @@ private Q_SLOTS:
         schreiben(datei, "eine Datei, wo der Ordner sein sollte");
         journalschreiber j(datei, zweiBilder());
         QSignalSpy gescheitert(&j, &journalschreiber::gescheitert);
-        j.punkt(eintrag(3, 0, 0.25, rotDunkel, "eins"));
-        j.punkt(eintrag(4, 0, 0.5, rotDunkel, "zwei"));
+        j.punkt(eintrag(3, 0, 0.25, modell::rotDunkel, "eins"));
+        j.punkt(eintrag(4, 0, 0.5, modell::rotDunkel, "zwei"));
         j.abwarten();
         QCOMPARE(gescheitert.size(), 1);
         QCOMPARE(gescheitert.front().front().toString(), j.fehler());
@@ -484,7 +486,7 @@ private Q_SLOTS:
         QTemporaryDir ordner;
         journalschreiber j(ordner.path(), zweiBilder());
         const std::vector<qint16> samples{-5, 0, 5};
-        j.aufnahme(eintrag(3, 0, 0.25, rotDunkel, {}), nullptr, std::make_shared<const klang>(klang{samples}));
+        j.aufnahme(eintrag(3, 0, 0.25, modell::rotDunkel, {}), nullptr, std::make_shared<const ton::klang>(ton::klang{samples}));
         j.abwarten();
         journalinhalt i = journalOderLeer(j.pfad());
         QCOMPARE(i.punkte.size(), size_t(1));
@@ -495,7 +497,7 @@ private Q_SLOTS:
         const QFileInfo info(seite);
         j.seite({{seite, info.size(), info.lastModified().toMSecsSinceEpoch(), 3, 1, 77}, {3}});
         const QByteArray mp3("\xff\xfb\x90\x00 sonst beliebig", 20);
-        j.aufnahme(eintrag(3, 0, 0.25, rotDunkel, {}), mp3, nullptr);
+        j.aufnahme(eintrag(3, 0, 0.25, modell::rotDunkel, {}), mp3, nullptr);
         j.abwarten();
         i = journalOderLeer(j.pfad());
         QCOMPARE(i.punkte.size(), size_t(1));
@@ -510,12 +512,12 @@ private Q_SLOTS:
     {
         QTemporaryDir ordner;
         const QString alt = QDir(ordner.path()).filePath(QStringLiteral("1-1.journal"));
-        schreiben(alt, journalsatz::anfang() + journalsatz::kopf(zweiBilder()) + journalsatz::punkt(eintrag(3, 0, 0.25, rotDunkel, "alt")));
+        schreiben(alt, journalsatz::anfang() + journalsatz::kopf(zweiBilder()) + journalsatz::punkt(eintrag(3, 0, 0.25, modell::rotDunkel, "alt")));
         std::vector<verwaistesjournal> w = verwaisteJournale(ordner.path());
         QCOMPARE(w.size(), size_t(1));
         std::weak_ptr<QLockFile> sperre = w[0].sperre;
         journalschreiber j(ordner.path(), zweiBilder());
-        j.punkt(eintrag(3, 0, 0.25, rotDunkel, "neu"));
+        j.punkt(eintrag(3, 0, 0.25, modell::rotDunkel, "neu"));
         j.altesErsetzen(std::move(w[0]));
         j.abwarten();
         QVERIFY(!QFile::exists(alt));
@@ -523,10 +525,10 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(QDir(ordner.path()).filePath(QStringLiteral("1-1.lock"))));
         QCOMPARE(journalOderLeer(j.pfad()).punkte.front().mp3, QByteArray("neu"));
 
-        schreiben(alt, journalsatz::anfang() + journalsatz::kopf(zweiBilder()) + journalsatz::punkt(eintrag(3, 0, 0.25, rotDunkel, "alt")));
+        schreiben(alt, journalsatz::anfang() + journalsatz::kopf(zweiBilder()) + journalsatz::punkt(eintrag(3, 0, 0.25, modell::rotDunkel, "alt")));
         w = verwaisteJournale(ordner.path());
         QCOMPARE(w.size(), size_t(1));
-        w[0].rest = journalBytes({zweiBilder()[1]}, {eintrag(3, 1, 0.5, gruenDunkel, "rest")}, {1});
+        w[0].rest = journalBytes({zweiBilder()[1]}, {eintrag(3, 1, 0.5, modell::gruenDunkel, "rest")}, {1});
         j.altesErsetzen(std::move(w[0]));
         j.abwarten();
         const journalinhalt rest = journalOderLeer(alt);
@@ -543,7 +545,7 @@ private Q_SLOTS:
     {
         QTemporaryDir ordner;
         journalschreiber laufend(ordner.path(), zweiBilder());
-        laufend.punkt(eintrag(3, 0, 0.25, rotDunkel, "läuft"));
+        laufend.punkt(eintrag(3, 0, 0.25, modell::rotDunkel, "läuft"));
         laufend.abwarten();
 
         // A second session in a process that is killed once its record is written: its lock

@@ -23,12 +23,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace erhalt;
+
 
 using namespace std::chrono_literals;
 
 namespace {
 
-QString bild(const QTemporaryDir &ordner, const QString &name, QSize groesse, QColor farbe)
+QString bildAnlegen(const QTemporaryDir &ordner, const QString &name, QSize groesse, QColor farbe)
 {
     QImage b(groesse, QImage::Format_RGB32);
     b.fill(farbe);
@@ -54,27 +56,27 @@ class test_wiederherstellung : public QObject
     QTemporaryDir ordner;
     QString a, b;
     std::vector<QByteArray> mp3; // three tones: 440, 660, 990 Hz
-    std::unique_ptr<aufnahmestelle> stelle;
+    std::unique_ptr<ton::aufnahmestelle> stelle;
 
-    sitzung mitFotos(const QStringList &bilder)
+    modell::sitzung mitFotos(const QStringList &bilder)
     {
-        sitzung s;
-        s.f = fotolisteLaden(bilder, nullptr);
+        modell::sitzung s;
+        s.f = bild::fotolisteLaden(bilder, nullptr);
         return s;
     }
 
     // A point as the comment keys add it, with a finished recording of tone `t`.
-    quint64 aufgenommen(sitzung &s, sitzungsjournal &j, int foto, double h, int t)
+    quint64 aufgenommen(modell::sitzung &s, sitzungsjournal &j, int foto, double h, int t)
     {
-        std::shared_ptr<aufnahme> w = stelle->wiederhergestellt(mp3[std::size_t(t)], {});
-        const quint64 k = s.p.anhaengen({foto, h, 1.0 / 3.0, rotDunkel}, griff(w));
+        std::shared_ptr<ton::aufnahme> w = stelle->wiederhergestellt(mp3[std::size_t(t)], {});
+        const quint64 k = s.p.anhaengen({foto, h, 1.0 / 3.0, modell::rotDunkel}, ablauf::griff(w));
         if (!w->abwarten(20s))
             return ~quint64(0);
         j.aufnahmeFertig(s, s.p.aufnahme(s.p.anzahl() - 1).get());
         return k;
     }
 
-    void entfernen(sitzung &s, sitzungsjournal &j, quint64 k)
+    void entfernen(modell::sitzung &s, sitzungsjournal &j, quint64 k)
     {
         s.p.loeschen(s.p.nummerVon(k));
         j.entfernt(k);
@@ -84,15 +86,15 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(ordner.isValid());
-        a = bild(ordner, QStringLiteral("a.png"), {800, 600}, QColor(200, 30, 30));
-        b = bild(ordner, QStringLiteral("b.png"), {600, 800}, QColor(30, 30, 200));
+        a = bildAnlegen(ordner, QStringLiteral("a.png"), {800, 600}, QColor(200, 30, 30));
+        b = bildAnlegen(ordner, QStringLiteral("b.png"), {600, 800}, QColor(30, 30, 200));
         for (double hz : {440.0, 660.0, 990.0}) {
-            const ergebnis<QByteArray> k = alsMp3(klang{audiotest::sinus(hz, 0.8)}, QString(), 30s);
+            const basis::ergebnis<QByteArray> k = ton::alsMp3(ton::klang{audiotest::sinus(hz, 0.8)}, QString(), 30s);
             QVERIFY2(k, qPrintable(k.satz()));
             mp3.push_back(*k);
         }
     }
-    void init() { stelle = std::make_unique<aufnahmestelle>(); }
+    void init() { stelle = std::make_unique<ton::aufnahmestelle>(); }
     void cleanup() { stelle.reset(); }
 
     void frage_data()
@@ -129,15 +131,15 @@ private Q_SLOTS:
     void sitzungZurueck()
     {
         QTemporaryDir journale;
-        sitzung s = mitFotos({a, b});
-        sitzungsjournal j(journale.path(), &aufnahmeLesen);
+        modell::sitzung s = mitFotos({a, b});
+        sitzungsjournal j(journale.path(), &ablauf::aufnahmeLesen);
         j.beginnen(s, {}, {});
         const std::vector<std::pair<int, double>> orte{{0, 0.25}, {1, 0.5}, {0, 0.1 + 0.2}};
         for (int t = 0; t < 3; ++t)
-            s.p.anhaengen({orte[std::size_t(t)].first, orte[std::size_t(t)].second, 1.0 / 3.0, rotDunkel},
-                          griff(stelle->wiederhergestellt(mp3[std::size_t(t)], {})));
+            s.p.anhaengen({orte[std::size_t(t)].first, orte[std::size_t(t)].second, 1.0 / 3.0, modell::rotDunkel},
+                          ablauf::griff(stelle->wiederhergestellt(mp3[std::size_t(t)], {})));
         for (int i = 0; i < s.p.anzahl(); ++i)
-            QVERIFY(arbeiterVon(s.p.aufnahme(i))->abwarten(20s));
+            QVERIFY(ablauf::arbeiterVon(s.p.aufnahme(i))->abwarten(20s));
         for (int i : {2, 0, 1})
             j.aufnahmeFertig(s, s.p.aufnahme(i).get());
         entfernen(s, j, s.p.kennung(1));
@@ -180,19 +182,19 @@ private Q_SLOTS:
         QFETCH(bool, quellenWeg);
         QFETCH(bool, seiteUeberschrieben);
         QTemporaryDir journale, bilder;
-        const QString c = bild(bilder, QStringLiteral("c.png"), {800, 600}, QColor(200, 30, 30));
-        const QString d = bild(bilder, QStringLiteral("d.png"), {600, 800}, QColor(30, 30, 200));
-        sitzung s = mitFotos({c, d});
+        const QString c = bildAnlegen(bilder, QStringLiteral("c.png"), {800, 600}, QColor(200, 30, 30));
+        const QString d = bildAnlegen(bilder, QStringLiteral("d.png"), {600, 800}, QColor(30, 30, 200));
+        modell::sitzung s = mitFotos({c, d});
         QFile bildC(c);
         QVERIFY(bildC.open(QIODevice::ReadOnly));
         const QByteArray bytesC = bildC.readAll();
         bildC.close(); // Windows removes no open file
-        auto j = std::make_unique<sitzungsjournal>(journale.path(), &aufnahmeLesen);
+        auto j = std::make_unique<sitzungsjournal>(journale.path(), &ablauf::aufnahmeLesen);
         j->beginnen(s, {}, {});
         const quint64 k0 = aufgenommen(s, *j, 0, 0.25, 0);
         aufgenommen(s, *j, 1, 0.5, 2);
         const QString seite = ordner.filePath(QStringLiteral("feedback.html"));
-        const ergebnis<seitegespeichert> e = speichern(s, seite, QString());
+        const basis::ergebnis<ablauf::seitegespeichert> e = ablauf::speichern(s, seite, QString());
         QVERIFY2(e, qPrintable(e.satz()));
         // As speicherlauf tells the session what it wrote.
         j->gespeichert(e->seite, s.p.kennungen());
@@ -212,7 +214,7 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(d));
         }
         if (seiteUeberschrieben)
-            QVERIFY(speichern(mitFotos({a}), seite, QString()));
+            QVERIFY(ablauf::speichern(mitFotos({a}), seite, QString()));
 
         wiederherstellung w = wiederherstellen({inhalt}).result();
         QVERIFY2(w.meldung.isEmpty(), qPrintable(w.meldung));
@@ -253,10 +255,10 @@ private Q_SLOTS:
         QCOMPARE(w.beginn.alte.size(), size_t(1));
         QCOMPARE(w.beginn.alte[0].pfad, altesJournal);
         QTemporaryDir neu;
-        sitzung s2;
+        modell::sitzung s2;
         s2.f = w.fotos;
-        sitzungsjournal j2(neu.path(), &aufnahmeLesen);
-        j2.beginnen(s2, std::move(w.beginn), [this](const journalpunkt &p) { return griff(stelle->wiederhergestellt(p.mp3, p.pcm)); });
+        sitzungsjournal j2(neu.path(), &ablauf::aufnahmeLesen);
+        j2.beginnen(s2, std::move(w.beginn), [this](const journalpunkt &p) { return ablauf::griff(stelle->wiederhergestellt(p.mp3, p.pcm)); });
         j2.schreiber().abwarten();
         QVERIFY(!QFile::exists(altesJournal));
         QCOMPARE(s2.p.anzahl(), 2);
@@ -267,15 +269,15 @@ private Q_SLOTS:
         QCOMPARE(zwei.punkte.size(), size_t(1));
         QCOMPARE(zwei.punkte[0].mp3, mp3[1]);
         for (int i = 0; i < s2.p.anzahl(); ++i) {
-            const std::shared_ptr<aufnahme> wa = arbeiterVon(s2.p.aufnahme(i));
+            const std::shared_ptr<ton::aufnahme> wa = ablauf::arbeiterVon(s2.p.aufnahme(i));
             QVERIFY(wa->abwarten(20s));
-            QVERIFY(wa->art() != aufnahme::herkunft::aufgenommen); // a journal's or the page's
+            QVERIFY(wa->art() != ton::aufnahme::herkunft::aufgenommen); // a journal's or the page's
             QVERIFY(wa->ton());
         }
         // Played back, each is its own tone; on the page, its own MP3.
-        QVERIFY(std::abs(audiotest::frequenz(arbeiterVon(s2.p.aufnahme(0))->ton()->samples) - 990) < 30);
-        QVERIFY(std::abs(audiotest::frequenz(arbeiterVon(s2.p.aufnahme(1))->ton()->samples) - 660) < 20);
-        QCOMPARE(arbeiterVon(s2.p.aufnahme(1))->mp3(), mp3[1]);
+        QVERIFY(std::abs(audiotest::frequenz(ablauf::arbeiterVon(s2.p.aufnahme(0))->ton()->samples) - 990) < 30);
+        QVERIFY(std::abs(audiotest::frequenz(ablauf::arbeiterVon(s2.p.aufnahme(1))->ton()->samples) - 660) < 20);
+        QCOMPARE(ablauf::arbeiterVon(s2.p.aufnahme(1))->mp3(), mp3[1]);
         // Nothing new is written for points the journal has from the start.
         j2.aufnahmeFertig(s2, s2.p.aufnahme(1).get());
         j2.schreiber().abwarten();
@@ -298,22 +300,22 @@ private Q_SLOTS:
         QFETCH(QString, wie);
         QFETCH(QString, grund);
         QTemporaryDir journale, bilder;
-        const QString c = bild(bilder, QStringLiteral("c.png"), {400, 300}, Qt::green);
-        const QString d = bild(bilder, QStringLiteral("d.png"), {300, 400}, Qt::yellow);
-        sitzung s = mitFotos({c, d});
-        sitzungsjournal j(journale.path(), &aufnahmeLesen);
+        const QString c = bildAnlegen(bilder, QStringLiteral("c.png"), {400, 300}, Qt::green);
+        const QString d = bildAnlegen(bilder, QStringLiteral("d.png"), {300, 400}, Qt::yellow);
+        modell::sitzung s = mitFotos({c, d});
+        sitzungsjournal j(journale.path(), &ablauf::aufnahmeLesen);
         j.beginnen(s, {}, {});
         aufgenommen(s, j, 0, 0.25, 0);
         aufgenommen(s, j, 1, 0.5, 1);
         aufgenommen(s, j, 1, 0.75, 2);
         // The photo's file read whole in the background: its checksum goes into the journal.
-        j.pruefsummeGelesen(0, *dateiPruefsumme(c));
+        j.pruefsummeGelesen(0, *basis::dateiPruefsumme(c));
         j.schreiber().abwarten();
         const QString weg = bilder.filePath(QStringLiteral("c.weg"));
         if (wie == u"weg") {
             QVERIFY(QFile::rename(c, weg));
         } else if (wie == u"anders") {
-            bild(bilder, QStringLiteral("c.png"), {400, 301}, Qt::green);
+            bildAnlegen(bilder, QStringLiteral("c.png"), {400, 301}, Qt::green);
         } else {
             QFile spaeter(c);
             QVERIFY(spaeter.open(QIODevice::ReadWrite));
@@ -346,7 +348,7 @@ private Q_SLOTS:
         QVERIFY(rest.open(QIODevice::WriteOnly));
         rest.write(w.reste[0]);
         rest.close();
-        const ergebnis<journalinhalt> gelesen = journalLesen(restpfad);
+        const basis::ergebnis<journalinhalt> gelesen = journalLesen(restpfad);
         QVERIFY2(gelesen, qPrintable(gelesen.satz()));
         const journalinhalt &r = *gelesen;
         QCOMPARE(r.quellen.size(), size_t(1));

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+using namespace fenster;
+
 namespace {
 
 const QString quellen = QStringLiteral(KLANGMAL_QUELLEN "/assets/");

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWindow>
 
+using namespace fenster;
+
 namespace {
 
 QImage argb(const QImage &bild)

@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+using namespace fenster;
+
 namespace {
 
 // Runs an X tool with explicit arguments; its output, or a failure with its stderr.

@@ -40,6 +40,8 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+using namespace fenster;
+
 namespace {
 
 constexpr quint32 strgLinks = 0xffe3, strgRechts = 0xffe4, shiftLinks = 0xffe1;
@@ -88,12 +90,12 @@ class test_arbeitsfenster : public QObject
     sitzungsumgebung umgebung;
     QTemporaryDir &ordner = umgebung.ordner;
     const QStringList &bilder = umgebung.bilder;
-    std::unique_ptr<audiosystem> audio;
+    std::unique_ptr<ton::audiosystem> audio;
     bool eigeneMounts = false; // a read-only folder needs a mount namespace of the test's own
 
     std::unique_ptr<arbeitsfenster> oeffnen(const QString &konverter = {}, const QStringList &dateien = {})
     {
-        auto w = std::make_unique<arbeitsfenster>(fotolisteLaden(dateien.isEmpty() ? bilder : dateien, nullptr), konverter,
+        auto w = std::make_unique<arbeitsfenster>(bild::fotolisteLaden(dateien.isEmpty() ? bilder : dateien, nullptr), konverter,
                                                   QSize(1920, 1080));
         w->zeigenWennBereit();
         if (!QTest::qWaitFor([&] { return w->isVisible(); }, 30000) || !QTest::qWaitForWindowExposed(w.get()))
@@ -107,7 +109,7 @@ private Q_SLOTS:
         // Before any thread of ours exists: a process with several threads cannot leave its mount namespace.
         eigeneMounts = unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
         QVERIFY(umgebung.fotosAnlegen());
-        audio = std::make_unique<audiosystem>();
+        audio = std::make_unique<ton::audiosystem>();
     }
 
     void init() { QVERIFY(umgebung.neueDaten()); }
@@ -130,10 +132,10 @@ private Q_SLOTS:
     {
         auto w = oeffnen();
         QVERIFY(w);
-        spaltenansicht &v = w->ansicht();
+        modell::spaltenansicht &v = w->ansicht();
         QCOMPARE(v.hoehen[0], 1008);
         QCOMPARE(v.hoehen[1], 1792);
-        QCOMPARE(fotooben(v, 1), 1009LL);
+        QCOMPARE(modell::fotooben(v, 1), 1009LL);
         v.shift = -1000; // row 8 is the gap row below photo 0
         w->bilder().anzeigen(w->flaeche().ansicht());
         QTRY_VERIFY(w->bilder().scharf(1));
@@ -150,8 +152,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("punkte");
         QTest::addColumn<QString>("hell");
         QTest::addColumn<QString>("dunkel");
-        QTest::newRow("linke Strg") << strgLinks << 1 << rotHell << rotDunkel;
-        QTest::newRow("linke Shift") << shiftLinks << 1 << gruenHell << gruenDunkel;
+        QTest::newRow("linke Strg") << strgLinks << 1 << modell::rotHell << modell::rotDunkel;
+        QTest::newRow("linke Shift") << shiftLinks << 1 << modell::gruenHell << modell::gruenDunkel;
         QTest::newRow("rechte Strg") << strgRechts << 0 << QString() << QString();
         QTest::newRow("rechte Shift") << quint32(0xffe2) << 0 << QString() << QString();
     }
@@ -166,21 +168,21 @@ private Q_SLOTS:
         const int key = symbol == shiftLinks || symbol == 0xffe2 ? Qt::Key_Shift : Qt::Key_Control;
         zeigerAuf(*w, {400, 300});
         taste(&w->flaeche(), QEvent::KeyPress, key, symbol);
-        const sitzung &s = w->zustand();
-        spaltenansicht &v = w->ansicht();
+        const modell::sitzung &s = w->zustand();
+        modell::spaltenansicht &v = w->ansicht();
         QCOMPARE(s.p.anzahl(), punkte);
         if (!punkte)
             return;
-        QCOMPARE(fuellung(s.p, v, 0), hell);
-        QCOMPARE(l2ax(v, s.p, 0), 400LL);
-        QCOMPARE(l2ay(v, s.p, 0), 300LL);
+        QCOMPARE(modell::fuellung(s.p, v, 0), hell);
+        QCOMPARE(modell::l2ax(v, s.p, 0), 400LL);
+        QCOMPARE(modell::l2ay(v, s.p, 0), 300LL);
         taste(&w->flaeche(), QEvent::KeyPress, key, symbol, true); // the platform's repeats place nothing
         taste(&w->flaeche(), QEvent::KeyRelease, key, symbol, true);
         QVERIFY(s.p.laufend());
         QCOMPARE(s.p.anzahl(), 1);
         taste(&w->flaeche(), QEvent::KeyRelease, key, symbol);
         QVERIFY(!s.p.laufend());
-        QCOMPARE(fuellung(s.p, v, 0), dunkel);
+        QCOMPARE(modell::fuellung(s.p, v, 0), dunkel);
         QCOMPARE(s.p.farbe(0), dunkel);
     }
 
@@ -202,7 +204,7 @@ private Q_SLOTS:
         QFETCH(QString, was);
         auto w = oeffnen();
         QVERIFY(w);
-        w->ablauf().aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
+        w->ablauf().aufnahmeQuelleSetzen([] { return std::shared_ptr<modell::aufnahmegriff>(); });
         punktSetzen(*w, {300, 300});
         const bool umschalt = was == u"A";
         zeigerAuf(*w, {800, 500});
@@ -238,14 +240,14 @@ private Q_SLOTS:
         anderes.show();
         QApplication::setActiveWindow(&anderes);
         QTRY_VERIFY(!w->zustand().p.laufend());
-        QCOMPARE(fuellung(w->zustand().p, w->ansicht(), 0), rotDunkel);
+        QCOMPARE(modell::fuellung(w->zustand().p, w->ansicht(), 0), modell::rotDunkel);
     }
 
     void scrollTastenUndRad()
     {
         auto w = oeffnen();
         QVERIFY(w);
-        spaltenansicht &v = w->ansicht();
+        modell::spaltenansicht &v = w->ansicht();
         taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Down, 0xff54);
         QCOMPARE(v.shift, -226LL);
         taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Up, 0xff52);
@@ -263,8 +265,8 @@ private Q_SLOTS:
     {
         auto w = oeffnen();
         QVERIFY(w);
-        const sitzung &s = w->zustand();
-        spaltenansicht &v = w->ansicht();
+        const modell::sitzung &s = w->zustand();
+        modell::spaltenansicht &v = w->ansicht();
         zeigerAuf(*w, {672, 300});
         taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Control, strgLinks);
         taste(&w->flaeche(), QEvent::KeyRelease, Qt::Key_Control, strgLinks);
@@ -275,7 +277,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(v.shift, -504LL, 1500);
         QCOMPARE(v.breite, 1000);
         QCOMPARE(v.hoehen[1], 1333);
-        QCOMPARE(l2ax(v, s.p, 0), 500LL);
+        QCOMPARE(modell::l2ax(v, s.p, 0), 500LL);
         QTRY_VERIFY(w->bilder().sichtbareScharf());
         QCOMPARE(w->bilder().bild(0).scharf.size(), QSize(1000, 750));
     }
@@ -289,7 +291,7 @@ private Q_SLOTS:
         QImage breit(40000, 2000, QImage::Format_RGB32);
         breit.fill(QColor(40, 120, 60));
         QVERIFY(breit.save(panorama));
-        arbeitsfenster w(fotolisteLaden({panorama, bilder[0]}, nullptr), QString(), QSize(1920, 1080));
+        arbeitsfenster w(bild::fotolisteLaden({panorama, bilder[0]}, nullptr), QString(), QSize(1920, 1080));
         QCOMPARE(w.flaeche().sichtbareFotos(), (std::vector<int>{0, 1}));
         QTRY_VERIFY_WITH_TIMEOUT(w.bilder().istBereit(), 30000);
         QVERIFY(!w.bilder().scharf(0));
@@ -344,7 +346,7 @@ private Q_SLOTS:
         QVERIFY(QDir::setCurrent(arbeit));
         auto w = oeffnen(QStringLiteral("ffmpeg"));
         QVERIFY(w);
-        w->ablauf().aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
+        w->ablauf().aufnahmeQuelleSetzen([] { return std::shared_ptr<modell::aufnahmegriff>(); });
         punktSetzen(*w, {400, 300});
         if (fall == ordnerfall::geloescht)
             QVERIFY(QDir(arbeit).removeRecursively());
@@ -404,7 +406,7 @@ private Q_SLOTS:
                 QVERIFY(label && alsText(label));
                 m->accept();
             });
-            meldungZeigen(meldungsart::warnung, QStringLiteral("„%1“ ist kein Bild.").arg(name));
+            meldungZeigen(ablauf::meldungsart::warnung, QStringLiteral("„%1“ ist kein Bild.").arg(name));
             QVERIFY(text.contains(name));
             return;
         }
@@ -414,7 +416,7 @@ private Q_SLOTS:
         const QString bild = bildSchreiben(ziel, name, {400, 300}, Qt::darkGreen);
         auto w = oeffnen(QStringLiteral("ffmpeg"), {bild});
         QVERIFY(w);
-        w->ablauf().aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
+        w->ablauf().aufnahmeQuelleSetzen([] { return std::shared_ptr<modell::aufnahmegriff>(); });
         punktSetzen(*w, {400, 300});
         taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_S, 's');
         QMessageBox *m = nullptr;
@@ -503,7 +505,7 @@ private Q_SLOTS:
         AUDIO_NOETIG();
         auto w = oeffnen();
         QVERIFY(w);
-        const sitzung &s = w->zustand();
+        const modell::sitzung &s = w->zustand();
         hinweis &h = w->hinweisfeld();
         audiotest::einspielen ton(audiotest::sinus(440, 2.0));
         zeigerAuf(*w, {400, 300});
@@ -514,7 +516,7 @@ private Q_SLOTS:
         QVERIFY(!h.isVisible());
 
         zeigerAuf(*w, {425, 300});
-        QSignalSpy hinweise(&w->ablauf(), &arbeitssitzung::hinweis);
+        QSignalSpy hinweise(&w->ablauf(), &ablauf::arbeitssitzung::hinweis);
         taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Control, strgLinks);
         for (int i = 0; i < 3; ++i)
             taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Control, strgLinks, true);
@@ -523,7 +525,7 @@ private Q_SLOTS:
         taste(&w->flaeche(), QEvent::KeyRelease, Qt::Key_Control, strgLinks);
         QCOMPARE(hinweise.size(), 1);
         QCOMPARE(s.p.anzahl(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(arbeiterVon(s.p.aufnahme(0))->fertig(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(ablauf::arbeiterVon(s.p.aufnahme(0))->fertig(), 20000);
     }
 
     // A silent microphone: the notice shows for a few seconds, takes neither focus nor keys, and
@@ -533,8 +535,8 @@ private Q_SLOTS:
         AUDIO_NOETIG();
         auto w = oeffnen();
         QVERIFY(w);
-        const sitzung &s = w->zustand();
-        spaltenansicht &v = w->ansicht();
+        const modell::sitzung &s = w->zustand();
+        modell::spaltenansicht &v = w->ansicht();
         hinweis &h = w->hinweisfeld();
         QVERIFY(!h.isVisible());
         zeigerAuf(*w, {400, 300});
@@ -542,11 +544,11 @@ private Q_SLOTS:
         QTest::qWait(600);
         taste(&w->flaeche(), QEvent::KeyRelease, Qt::Key_Control, strgLinks);
         QTRY_VERIFY_WITH_TIMEOUT(h.isVisible(), 10000);
-        QVERIFY(arbeiterVon(s.p.aufnahme(0))->stumm());
+        QVERIFY(ablauf::arbeiterVon(s.p.aufnahme(0))->stumm());
         QCOMPARE(h.text(), QStringLiteral("Die Aufnahme ist stumm – ist das Mikrofon eingeschaltet?"));
         QVERIFY(!h.hasFocus() && h.focusPolicy() == Qt::NoFocus && h.testAttribute(Qt::WA_TransparentForMouseEvents));
-        const int r = punktradius(v) + 2;
-        const auto kreis = [&](int i) { return QRect(int(l2ax(v, s.p, i)) - r, int(l2ay(v, s.p, i)) - r, 2 * r + 1, 2 * r + 1); };
+        const int r = modell::punktradius(v) + 2;
+        const auto kreis = [&](int i) { return QRect(int(modell::l2ax(v, s.p, i)) - r, int(modell::l2ay(v, s.p, i)) - r, 2 * r + 1, 2 * r + 1); };
         QVERIFY(!h.geometry().intersects(kreis(0)));
         QVERIFY(h.geometry().bottom() > w->height() / 2);
 
@@ -557,7 +559,7 @@ private Q_SLOTS:
         QVERIFY(!h.geometry().intersects(kreis(1)));
         QVERIFY(h.geometry().top() < w->height() / 2);
         taste(&w->flaeche(), QEvent::KeyRelease, Qt::Key_Control, strgLinks);
-        QTRY_VERIFY_WITH_TIMEOUT(arbeiterVon(s.p.aufnahme(1))->fertig(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(ablauf::arbeiterVon(s.p.aufnahme(1))->fertig(), 20000);
         QVERIFY(!h.geometry().intersects(kreis(0)) && !h.geometry().intersects(kreis(1)));
 
         // It goes by itself; the points stay, and a sound does not bring it.
@@ -569,8 +571,8 @@ private Q_SLOTS:
         taste(&w->flaeche(), QEvent::KeyPress, Qt::Key_Control, strgLinks);
         QTest::qWait(800);
         taste(&w->flaeche(), QEvent::KeyRelease, Qt::Key_Control, strgLinks);
-        QTRY_VERIFY_WITH_TIMEOUT(arbeiterVon(s.p.aufnahme(2))->fertig(), 20000);
-        QVERIFY(!arbeiterVon(s.p.aufnahme(2))->stumm());
+        QTRY_VERIFY_WITH_TIMEOUT(ablauf::arbeiterVon(s.p.aufnahme(2))->fertig(), 20000);
+        QVERIFY(!ablauf::arbeiterVon(s.p.aufnahme(2))->stumm());
         QTest::qWait(200);
         QVERIFY(!h.isVisible());
     }
@@ -582,7 +584,7 @@ private Q_SLOTS:
     {
         auto w = oeffnen();
         QVERIFY(w);
-        w->ablauf().aufnahmeQuelleSetzen([] { return std::shared_ptr<aufnahmegriff>(); });
+        w->ablauf().aufnahmeQuelleSetzen([] { return std::shared_ptr<modell::aufnahmegriff>(); });
         const QPoint punkt(400, 300);
         punktSetzen(*w, punkt);
         QCOMPARE(w->zustand().p.anzahl(), 1);

@@ -26,6 +26,8 @@
 
 #include <algorithm>
 
+using namespace fenster;
+
 namespace {
 
 // Fine detail that a resample at the logical width and an enlargement by the painter would
@@ -66,15 +68,15 @@ class test_geraetepixel : public QObject
     double vergleichen(arbeitsfenster &w, const QString &pfad)
     {
         const qreal dpr = w.flaeche().devicePixelRatioF();
-        const ::foto &f = w.zustand().f.foto.front();
-        const QSize geraet = bildspeicher::geraetegroesse(w.ansicht().breite, w.ansicht().hoehen.front(), dpr);
+        const modell::foto &f = w.zustand().f.foto.front();
+        const QSize geraet = bild::bildspeicher::geraetegroesse(w.ansicht().breite, w.ansicht().hoehen.front(), dpr);
         QImage bildschirm = w.flaeche().grab().toImage();
         if (bildschirm.size() != (QSizeF(w.flaeche().size()) * dpr).toSize())
             return 0; // not read back in device pixels
         bildschirm.setDevicePixelRatio(1);
         const QImage &ref = referenz(pfad, geraet);
         // For comparison, what a copy at the logical width enlarged by the painter would give.
-        const QImage logisch = bildbibliothek::skalieren(pfad, w.ansicht().breite, w.ansicht().hoehen.front())->bild
+        const QImage logisch = bild::bildbibliothek::skalieren(pfad, w.ansicht().breite, w.ansicht().hoehen.front())->bild
                                    .scaled(geraet, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const int oben = qRound(double(w.ansicht().shift) * dpr);
         double db = 0, dbLogisch = 0;
@@ -99,7 +101,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(ordner.isValid());
-        bildbibliothek::sicherstellen();
+        bild::bildbibliothek::sicherstellen();
         bild = ordner.filePath(QStringLiteral("fein.jpg"));
         feinesBild(6000, 4000).jpegsave(QFile::encodeName(bild).constData(), vips::VImage::option()->set("Q", 95));
         // Two photos narrower than the column, enlarged to it.
@@ -129,7 +131,7 @@ private Q_SLOTS:
         const QString pfad = ordner.filePath(datei);
         const qreal dpr = QGuiApplication::primaryScreen()->devicePixelRatio();
         // The screen of the facts: 1920 × 1080 device pixels.
-        arbeitsfenster w(fotolisteLaden({pfad}, nullptr), QString(), (QSizeF(1920, 1080) / dpr).toSize());
+        arbeitsfenster w(bild::fotolisteLaden({pfad}, nullptr), QString(), (QSizeF(1920, 1080) / dpr).toSize());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_VERIFY_WITH_TIMEOUT(w.bilder().sichtbareScharf(), 30000);
@@ -172,7 +174,7 @@ private Q_SLOTS:
             pfade << ordner.filePath(QStringLiteral("zweifarbig%1.png").arg(k));
             QVERIFY(bild.save(pfade.back()));
         }
-        arbeitsfenster w(fotolisteLaden(pfade, nullptr), QString(), QSize(1280, 900));
+        arbeitsfenster w(bild::fotolisteLaden(pfade, nullptr), QString(), QSize(1280, 900));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_VERIFY_WITH_TIMEOUT(w.bilder().ruhig(), 30000);
@@ -214,7 +216,7 @@ private Q_SLOTS:
         const QList<QScreen *> schirme = QGuiApplication::screens();
         if (schirme.size() < 2 || schirme[0]->devicePixelRatio() == schirme[1]->devicePixelRatio())
             QSKIP("Nur auf zwei Bildschirmen verschiedener Verhältnisse");
-        arbeitsfenster w(fotolisteLaden({bild}, nullptr), QString(), QSize(1920, 1080));
+        arbeitsfenster w(bild::fotolisteLaden({bild}, nullptr), QString(), QSize(1920, 1080));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_VERIFY_WITH_TIMEOUT(w.bilder().sichtbareScharf(), 30000);
@@ -239,13 +241,13 @@ private Q_SLOTS:
         if (QGuiApplication::screens().size() > 1)
             QSKIP("Nur auf einem Bildschirm");
         const qreal dpr = QGuiApplication::primaryScreen()->devicePixelRatio();
-        sitzung s;
-        s.f = fotolisteLaden({ordner.filePath(QStringLiteral("klein.png"))}, nullptr);
-        s.p.anhaengen(punkt{0, 0.5, 0.25, rotDunkel}, nullptr);
+        modell::sitzung s;
+        s.f = bild::fotolisteLaden({ordner.filePath(QStringLiteral("klein.png"))}, nullptr);
+        s.p.anhaengen(modell::punkt{0, 0.5, 0.25, modell::rotDunkel}, nullptr);
         const int breite = int(0.7 * 1920 / dpr);
-        const spaltenansicht v = spaltenansicht::von(s.f, breite);
-        std::vector<bildquelle> quellen{bildquelle::von(s.f.foto.front())};
-        bildspeicher speicher(std::move(quellen));
+        const modell::spaltenansicht v = modell::spaltenansicht::von(s.f, breite);
+        std::vector<bild::bildquelle> quellen{bild::bildquelle::von(s.f.foto.front())};
+        bild::bildspeicher speicher(std::move(quellen));
         leinwand cv(s, v, speicher);
         cv.resize(breite, v.hoehen.front());
         cv.show();

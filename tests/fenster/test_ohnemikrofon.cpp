@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
+using namespace fenster;
+
 class test_ohnemikrofon : public QObject
 {
     Q_OBJECT
@@ -24,8 +26,8 @@ private Q_SLOTS:
         QImage bild(800, 600, QImage::Format_RGB32);
         bild.fill(Qt::darkCyan);
         QVERIFY(bild.save(ordner.filePath(QStringLiteral("a.png"))));
-        audiosystem audio;
-        arbeitsfenster w(fotolisteLaden({ordner.filePath(QStringLiteral("a.png"))}, nullptr), QString(), QSize(1920, 1080));
+        ton::audiosystem audio;
+        arbeitsfenster w(bild::fotolisteLaden({ordner.filePath(QStringLiteral("a.png"))}, nullptr), QString(), QSize(1920, 1080));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         hinweis &h = w.hinweisfeld();
@@ -45,7 +47,7 @@ private Q_SLOTS:
         QCOMPARE(w.zustand().p.anzahl(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(h.isVisible(), 10000);
         QCOMPARE(h.text(), QStringLiteral("Kein Mikrofon gefunden – Aufnahmen sind nicht möglich."));
-        QVERIFY(arbeiterVon(w.zustand().p.aufnahme(0))->aufnahmeFehlgeschlagen());
+        QVERIFY(ablauf::arbeiterVon(w.zustand().p.aufnahme(0))->aufnahmeFehlgeschlagen());
         QCOMPARE(w.zustand().p.anzahl(), 1);
     }
 };

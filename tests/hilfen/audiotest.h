@@ -24,20 +24,20 @@
 // A test that needs a sound device: the test recording must work.
 #define AUDIO_NOETIG()                                                                                  \
     do {                                                                                                \
-        const ergebnis<void> probe_ = probeaufnehmen();                                                 \
+        const basis::ergebnis<void> probe_ = ton::probeaufnehmen();                                     \
         DIENST_NOETIG(probe_.ok(),                                                                      \
                       QStringLiteral("Kein Tongerät (scripts/dienste.sh: audio_starten): ") + probe_.satz()); \
     } while (0)
 
 namespace audiotest {
 
-inline constexpr double pufferSekunden = double(pufferFrames) / abtastrate;
+inline constexpr double pufferSekunden = double(ton::pufferFrames) / ton::abtastrate;
 
 inline std::vector<qint16> sinus(double hz, double sekunden, double pegel = 0.5)
 {
-    std::vector<qint16> s(size_t(sekunden * abtastrate));
+    std::vector<qint16> s(size_t(sekunden * ton::abtastrate));
     for (size_t i = 0; i < s.size(); ++i)
-        s[i] = qint16(std::lround(pegel * 32767.0 * std::sin(2.0 * std::numbers::pi * hz * double(i) / abtastrate)));
+        s[i] = qint16(std::lround(pegel * 32767.0 * std::sin(2.0 * std::numbers::pi * hz * double(i) / ton::abtastrate)));
     return s;
 }
 
@@ -86,7 +86,7 @@ inline double frequenz(const std::vector<qint16> &s)
     for (size_t i = 1; i < durchgaenge.size(); ++i)
         perioden.push_back(durchgaenge[i] - durchgaenge[i - 1]);
     std::nth_element(perioden.begin(), perioden.begin() + std::ptrdiff_t(perioden.size() / 2), perioden.end());
-    return abtastrate / perioden[perioden.size() / 2];
+    return ton::abtastrate / perioden[perioden.size() / 2];
 }
 
 // How closely `aufgenommen` contains `gespielt`, up to a gain: `gespielt` is cut into blocks of
@@ -99,7 +99,7 @@ inline double aehnlichkeit(const std::vector<qint16> &aufgenommen, const std::ve
         const int schwelle = std::max(1, spitze(s) / 20);
         return std::ptrdiff_t(std::find_if(s.begin(), s.end(), [&](qint16 x) { return std::abs(int(x)) >= schwelle; }) - s.begin());
     };
-    const std::ptrdiff_t block = abtastrate / 10;
+    const std::ptrdiff_t block = ton::abtastrate / 10;
     std::ptrdiff_t lag = beginn(aufgenommen) - beginn(gespielt);
     std::ptrdiff_t suche = 400;
     std::vector<double> werte;
@@ -167,7 +167,7 @@ inline std::vector<qint16> mp3Dekodieren(const QByteArray &mp3)
 {
     return ausBytes(ausfuehren(QStringLiteral("ffmpeg"),
                                {"-hide_banner", "-loglevel", "error", "-f", "mp3", "-i", "pipe:0", "-f", "s16le",
-                                "-ac", "1", "-ar", QString::number(abtastrate), "pipe:1"},
+                                "-ac", "1", "-ar", QString::number(ton::abtastrate), "pipe:1"},
                                mp3));
 }
 
@@ -179,7 +179,7 @@ inline std::vector<qint16> sprache(const QString &text)
         return {};
     return ausBytes(ausfuehren(QStringLiteral("ffmpeg"),
                                {"-hide_banner", "-loglevel", "error", "-i", "pipe:0", "-f", "s16le", "-ac", "1",
-                                "-ar", QString::number(abtastrate), "pipe:1"},
+                                "-ar", QString::number(ton::abtastrate), "pipe:1"},
                                wav));
 }
 
@@ -240,7 +240,7 @@ private:
     QByteArray text;
 };
 
-inline bool warteFertig(const std::shared_ptr<aufnahme> &a, int ms = 20000)
+inline bool warteFertig(const std::shared_ptr<ton::aufnahme> &a, int ms = 20000)
 {
     return QTest::qWaitFor([&] { return a->fertig(); }, ms);
 }

@@ -10,7 +10,7 @@
 
 inline QStringList journale()
 {
-    const QDir d(journalordner());
+    const QDir d(erhalt::journalordner());
     QStringList pfade;
     for (const QString &name : d.entryList({QStringLiteral("*.journal")}, QDir::Files))
         pfade << d.filePath(name);
@@ -18,15 +18,15 @@ inline QStringList journale()
 }
 
 // What the journal at `pfad` holds; empty when it gives nothing.
-inline journalinhalt journalOderLeer(const QString &pfad)
+inline erhalt::journalinhalt journalOderLeer(const QString &pfad)
 {
-    ergebnis<journalinhalt> j = journalLesen(pfad);
-    return j ? *std::move(j) : journalinhalt{};
+    basis::ergebnis<erhalt::journalinhalt> j = erhalt::journalLesen(pfad);
+    return j ? *std::move(j) : erhalt::journalinhalt{};
 }
 
 // What the only journal holds; empty when there is none or more than one.
-inline journalinhalt einJournal()
+inline erhalt::journalinhalt einJournal()
 {
     const QStringList j = journale();
-    return j.size() == 1 ? journalOderLeer(j.front()) : journalinhalt{};
+    return j.size() == 1 ? journalOderLeer(j.front()) : erhalt::journalinhalt{};
 }

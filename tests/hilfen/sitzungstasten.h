@@ -7,14 +7,14 @@
 #include "modell/spaltenansicht.h"
 
 // The column as a window on a 1920 × 1080 screen shows it when it opens: 1344 pixels wide.
-inline spaltenansicht ansicht(const arbeitssitzung &a)
+inline modell::spaltenansicht ansicht(const ablauf::arbeitssitzung &a)
 {
-    return spaltenansicht::von(a.zustand().f, 1344);
+    return modell::spaltenansicht::von(a.zustand().f, 1344);
 }
 
 // A point set with left Ctrl at (x, y), the key released again.
-inline void punktSetzen(arbeitssitzung &a, long long x, long long y)
+inline void punktSetzen(ablauf::arbeitssitzung &a, long long x, long long y)
 {
-    a.druecken(linkeTaste::strg, ansicht(a), x, y);
-    a.loslassen(linkeTaste::strg);
+    a.druecken(basis::linkeTaste::strg, ansicht(a), x, y);
+    a.loslassen(basis::linkeTaste::strg);
 }

@@ -12,16 +12,16 @@
 #include <initializer_list>
 
 // A session's data with the window's view of it beside.
-struct spaltenprobe : sitzung
+struct spaltenprobe : modell::sitzung
 {
-    spaltenansicht v;
+    modell::spaltenansicht v;
 };
 
 inline spaltenprobe spalte(std::initializer_list<QSize> pixel, int breite, long long shift = 0)
 {
     spaltenprobe s;
     for (const QSize p : pixel) {
-        foto f;
+        modell::foto f;
         f.pixel = p;
         s.f.foto.push_back(f);
     }
@@ -30,7 +30,7 @@ inline spaltenprobe spalte(std::initializer_list<QSize> pixel, int breite, long 
     return s;
 }
 
-inline void punktHinzu(sitzung &s, int k, double horizontal, double vertikal, const QString &farbe = rotDunkel)
+inline void punktHinzu(modell::sitzung &s, int k, double horizontal, double vertikal, const QString &farbe = modell::rotDunkel)
 {
     s.p.anhaengen({k, horizontal, vertikal, farbe}, nullptr);
 }

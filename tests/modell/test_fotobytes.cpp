@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <optional>
 
+using namespace modell;
+
 // The variable QDir::tempPath follows: TMPDIR on Unix, TMP on Windows (the first GetTempPath asks).
 #ifdef Q_OS_WIN
 constexpr const char *tempVariable = "TMP";
@@ -41,8 +43,8 @@ QStringList ablagen(const QString &ort = tmp.path())
 int ablegenUndEnden(const QStringList &)
 {
     fotoablageschreiber schreiber;
-    const ergebnis<fotobytes> weg = schreiber.ablegen(zufallsbytes(1000, 7));
-    const ergebnis<fotobytes> bleibt = schreiber.ablegen(zufallsbytes(2000, 8));
+    const basis::ergebnis<fotobytes> weg = schreiber.ablegen(zufallsbytes(1000, 7));
+    const basis::ergebnis<fotobytes> bleibt = schreiber.ablegen(zufallsbytes(2000, 8));
     if (!weg || !bleibt)
         return 2;
     std::printf("%s\n", qPrintable(ablagen(QDir::tempPath()).join(u' ')));
@@ -71,15 +73,15 @@ private Q_SLOTS:
         std::optional<fotobytes> bleibt;
         {
             fotoablageschreiber schreiber;
-            const ergebnis<fotobytes> ea = schreiber.ablegen(a);
-            const ergebnis<fotobytes> el = schreiber.ablegen(leer);
-            const ergebnis<fotobytes> eb = schreiber.ablegen(b);
+            const basis::ergebnis<fotobytes> ea = schreiber.ablegen(a);
+            const basis::ergebnis<fotobytes> el = schreiber.ablegen(leer);
+            const basis::ergebnis<fotobytes> eb = schreiber.ablegen(b);
             QVERIFY(ea && el && eb);
             const fotobytes &fa = *ea, &fl = *el, &fb = *eb;
             QVERIFY(fa && fl && fb);
             QCOMPARE(*fa.lesen(), a);
             QCOMPARE(*fl.lesen(), leer);
-            const ergebnis<QByteArray> gelesen = fb.lesen();
+            const basis::ergebnis<QByteArray> gelesen = fb.lesen();
             QVERIFY(gelesen);
             QCOMPARE(*gelesen, b);
             QCOMPARE(fb.groesse(), b.size());
@@ -104,7 +106,7 @@ private Q_SLOTS:
         const qint64 vorher = QFileInfo(datei).size();
         {
             fotoablageschreiber schreiber;
-            const ergebnis<fotobytes> c = schreiber.ablegen(b);
+            const basis::ergebnis<fotobytes> c = schreiber.ablegen(b);
             QVERIFY(c);
             QCOMPARE(*c->lesen(), b);
             QCOMPARE(ablagen().size(), 1);
@@ -113,7 +115,7 @@ private Q_SLOTS:
         // Once no photo refers to it, the next one starts its file over.
         bleibt.reset();
         fotoablageschreiber schreiber;
-        const ergebnis<fotobytes> d = schreiber.ablegen(b);
+        const basis::ergebnis<fotobytes> d = schreiber.ablegen(b);
         QVERIFY(d);
         QCOMPARE(*d->lesen(), b);
         QCOMPARE(ablagen().size(), 1);
@@ -146,7 +148,7 @@ private Q_SLOTS:
         // open file still gives every photo, and takes the next.
         fotoablageschreiber schreiber;
         const QByteArray a = zufallsbytes(5000, 3), b = zufallsbytes(10, 4);
-        const ergebnis<fotobytes> f = schreiber.ablegen(a);
+        const basis::ergebnis<fotobytes> f = schreiber.ablegen(a);
         QVERIFY(f && *f);
         QCOMPARE(ablagen().size(), 1);
         // (Windows removes no open file: there the folder stays, and the rest holds all the same.)
@@ -155,10 +157,10 @@ private Q_SLOTS:
         QVERIFY(entfernt);
 #endif
         Q_UNUSED(entfernt);
-        const ergebnis<QByteArray> noch = f->lesen();
+        const basis::ergebnis<QByteArray> noch = f->lesen();
         QVERIFY2(noch, qPrintable(noch.satz()));
         QCOMPARE(*noch, a);
-        const ergebnis<fotobytes> danach = schreiber.ablegen(b);
+        const basis::ergebnis<fotobytes> danach = schreiber.ablegen(b);
         QVERIFY2(danach, qPrintable(danach.satz()));
         QCOMPARE(*danach->lesen(), b);
         QCOMPARE(*f->lesen(), a);
@@ -192,11 +194,11 @@ private Q_SLOTS:
             orte << zweiter.path();
         fotoablageschreiber schreiber(orte, grenze);
         const QByteArray bytes = zufallsbytes(1000, 5);
-        const ::ergebnis<fotobytes> f = schreiber.ablegen(bytes);
+        const basis::ergebnis<fotobytes> f = schreiber.ablegen(bytes);
         QCOMPARE(QDir(zweiter.path()).entryList({QStringLiteral("klangmal-fotos-*")}, QDir::Dirs).size(), ergebnis == 0 ? 1 : 0);
         if (ergebnis == 2) {
             QVERIFY(!f);
-            QCOMPARE(f.art(), fehlschlag::art::ort);
+            QCOMPARE(f.art(), basis::fehlschlag::art::ort);
             QVERIFY2(f.satz().contains(QDir::toNativeSeparators(keinordner)) && f.satz().contains(QStringLiteral("Platz frei")), qPrintable(f.satz()));
             return;
         }
@@ -209,7 +211,7 @@ private Q_SLOTS:
     void resteEntfernen()
     {
         QTemporaryDir ort;
-        ::ergebnis<std::shared_ptr<fotoablage>> lebt = fotoablage::anlegen(ort.path());
+        basis::ergebnis<std::shared_ptr<fotoablage>> lebt = fotoablage::anlegen(ort.path());
         QVERIFY(lebt);
         const QDir wo(ort.path());
         // The store of a process that is gone: its lock names a pid no process has.

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+using namespace modell;
+
 namespace {
 
 // Photo 0 shown 1344 × 1008, photo 1 1344 × 1792: tops 0 and 1009, radius 17.

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+using namespace modell;
+
 Q_DECLARE_METATYPE(hinweisrand)
 
 class test_hinweislage : public QObject

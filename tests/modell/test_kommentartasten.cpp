@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+using namespace modell;
+
 namespace {
 
 // Photo 0 shown 1344 × 1008, photo 1 1344 × 1792 (top 1009), radius 17.

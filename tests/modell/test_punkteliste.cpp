@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+using namespace modell;
+
 namespace {
 
 // Three points told apart by every column.
@@ -103,7 +105,7 @@ private Q_SLOTS:
         QFETCH(int, weg);
         spaltenprobe s = dreiPunkte();
         if (laufendBei >= 0)
-            s.p.laufendSetzen(laufendeaufnahme{s.p.kennung(laufendBei), linkeTaste::shift});
+            s.p.laufendSetzen(laufendeaufnahme{s.p.kennung(laufendBei), basis::linkeTaste::shift});
         s.p.loeschen(weg);
         QTEST(s.p.laufend().has_value(), "laeuftNoch");
         if (s.p.laufend())

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+using namespace modell;
+
 class test_scrollen : public QObject
 {
     Q_OBJECT
@@ -143,7 +145,7 @@ private Q_SLOTS:
         spaltenprobe s = spalte({{800, 600}}, 1344);
         punktHinzu(s, 0, 0.25, 0.25, gruenDunkel);
         punktHinzu(s, 0, 0.75, 0.75, rotDunkel);
-        s.p.laufendSetzen(laufendeaufnahme{s.p.kennung(1), linkeTaste::strg});
+        s.p.laufendSetzen(laufendeaufnahme{s.p.kennung(1), basis::linkeTaste::strg});
         s.v.hell = s.p.kennung(1);
         if (taste == u"hinunter")
             hinunter(s.v, s.f, 755);

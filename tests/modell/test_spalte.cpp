@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+using namespace modell;
+
 class test_spalte : public QObject
 {
     Q_OBJECT
@@ -67,7 +69,7 @@ private Q_SLOTS:
     {
         QFETCH(QSize, pixel);
         QFETCH(bool, brauchbar);
-        const ergebnis<void> e = foto::groessePruefen(pixel);
+        const basis::ergebnis<void> e = foto::groessePruefen(pixel);
         QCOMPARE(e.ok(), brauchbar);
         QCOMPARE(e.satz().isEmpty(), brauchbar);
         // A damaged page's list holds the same reason as a clause.

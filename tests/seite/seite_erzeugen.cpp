@@ -13,6 +13,8 @@
 
 #include <cstdio>
 
+using namespace seite;
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -41,13 +43,13 @@ int main(int argc, char **argv)
         punkte.push_back({{teile[0].toInt(), teile[1].toDouble(), teile[2].toDouble(), teile[3]},
                           mp3.readAll()});
     }
-    std::vector<fotoliste::unbrauchbar> fehler;
-    const fotoliste f = fotolisteLaden(fotos, &fehler);
+    std::vector<modell::fotoliste::unbrauchbar> fehler;
+    const modell::fotoliste f = bild::fotolisteLaden(fotos, &fehler);
     if (!fehler.empty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(fotoliste::meldung(fehler, f.foto.empty())));
+        std::fprintf(stderr, "%s\n", qPrintable(modell::fotoliste::meldung(fehler, f.foto.empty())));
         return 1;
     }
-    const auto e = seiteSpeichern(argumente.front(), seitenfotos(f), punkte, zeilenende::lf);
+    const auto e = ablauf::seiteSpeichern(argumente.front(), seitenfotos(f), punkte, zeilenende::lf);
     if (!e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.satz()));
         return 1;

@@ -17,6 +17,8 @@
 
 #include <vips/vips8>
 
+using namespace seite;
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -77,7 +79,7 @@ QByteArray schreiben(const std::vector<seitenfoto> &fotos, const std::vector<sei
     return seiteSchreiben(puffer, fotos, punkte, ende, form).ok() ? seite : QByteArray();
 }
 
-ergebnis<geleseneseite> lesen(const QByteArray &seite)
+basis::ergebnis<geleseneseite> lesen(const QByteArray &seite)
 {
     QByteArray kopie = seite;
     QBuffer puffer(&kopie);
@@ -134,8 +136,8 @@ class test_empfaengerteil : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        bildbibliothek::sicherstellen();
-        const ergebnis<QByteArray> k = alsMp3(klang{audiotest::sinus(440, 1.3)}, QString(), 30s);
+        bild::bildbibliothek::sicherstellen();
+        const basis::ergebnis<QByteArray> k = ton::alsMp3(ton::klang{audiotest::sinus(440, 1.3)}, QString(), 30s);
         QVERIFY2(k.ok(), qPrintable(k.satz()));
         programmMp3 = *k;
     }
@@ -161,7 +163,7 @@ private Q_SLOTS:
         QFETCH(int, rate);
         QFETCH(double, soll);
         QVERIFY(!mp3.isEmpty());
-        const std::optional<double> s = mp3Sekunden(mp3);
+        const std::optional<double> s = basis::mp3Sekunden(mp3);
         QVERIFY(s);
         if (soll <= 0)
             soll += dekodiertSekunden(soll < 0 ? programmMp3 : mp3, rate);
@@ -181,7 +183,7 @@ private Q_SLOTS:
     void keinMp3()
     {
         QFETCH(QByteArray, bytes);
-        QVERIFY(!mp3Sekunden(bytes));
+        QVERIFY(!basis::mp3Sekunden(bytes));
         QCOMPARE(empfaengerSekunden(bytes), -1);
     }
 
@@ -189,10 +191,10 @@ private Q_SLOTS:
     // none is given, from the browser (-1) when the recording is no MP3.
     void punktdaten()
     {
-        std::vector<seitenpunkt> p = {{{0, 0.5, 0.5, rotDunkel}, programmMp3},
-                                      {{3, 0.5, 0.5, gruenDunkel}, "MP3-A"},
+        std::vector<seitenpunkt> p = {{{0, 0.5, 0.5, modell::rotDunkel}, programmMp3},
+                                      {{3, 0.5, 0.5, modell::gruenDunkel}, "MP3-A"},
                                       {{12, 0.5, 0.5, QStringLiteral("#123456")}, programmMp3},
-                                      {{1, 0.5, 0.5, gruenDunkel}, programmMp3}};
+                                      {{1, 0.5, 0.5, modell::gruenDunkel}, programmMp3}};
         p[2].dauer = 0;
         p[3].dauer = 754;
         const QByteArray block = empfaengerteil(p, zeilenende::lf);
@@ -207,7 +209,7 @@ private Q_SLOTS:
     void form()
     {
         for (const zeilenende ende : {zeilenende::lf, zeilenende::crlf}) {
-            std::vector<seitenpunkt> p(100, seitenpunkt{{0, 0.5, 0.5, rotDunkel}, {}});
+            std::vector<seitenpunkt> p(100, seitenpunkt{{0, 0.5, 0.5, modell::rotDunkel}, {}});
             for (std::size_t i = 0; i < p.size(); ++i) {
                 p[i].fotonummer = int(i);
                 p[i].dauer = 120;
@@ -246,9 +248,9 @@ private Q_SLOTS:
         QFETCH(zeilenende, ende);
         QFETCH(int, punktzahl);
         const std::vector<seitenfoto> fotos = {schwarzesFoto(40, 30), schwarzesFoto(30, 40)};
-        const std::vector<seitenpunkt> alle = {{{0, 0.25, 0.5, rotDunkel}, programmMp3},
-                                               {{1, 0.5, 0.75, gruenDunkel}, programmMp3 + QByteArray(1, 'x')},
-                                               {{1, 0.75, 0.125, rotDunkel}, programmMp3}};
+        const std::vector<seitenpunkt> alle = {{{0, 0.25, 0.5, modell::rotDunkel}, programmMp3},
+                                               {{1, 0.5, 0.75, modell::gruenDunkel}, programmMp3 + QByteArray(1, 'x')},
+                                               {{1, 0.75, 0.125, modell::rotDunkel}, programmMp3}};
         const std::vector<seitenpunkt> punkte(alle.begin(), alle.begin() + punktzahl);
         const QByteArray alt = schreiben(fotos, punkte, ende, seitenform::ohneEmpfaengerteil);
         const QByteArray neu = schreiben(fotos, punkte, ende);
@@ -256,18 +258,18 @@ private Q_SLOTS:
         QVERIFY(neu.contains(empfaengerteil(punkte, ende)));
         QVERIFY(datenzeile(neu, QStringLiteral("kmDauer")).startsWith(punktzahl ? QStringLiteral("[1,1,1]") : QStringLiteral("[]")));
 
-        const ergebnis<geleseneseite> ohne = lesen(alt);
+        const basis::ergebnis<geleseneseite> ohne = lesen(alt);
         QVERIFY2(ohne && ohne->schaden.isEmpty(), qPrintable(ohne ? ohne->schaden : ohne.satz()));
         QCOMPARE(ohne->punkte.size(), std::size_t(punktzahl));
         QVERIFY(wiederSchreiben(*ohne) == neu);
 
-        const ergebnis<geleseneseite> mit = lesen(neu);
+        const basis::ergebnis<geleseneseite> mit = lesen(neu);
         QVERIFY2(mit && mit->schaden.isEmpty(), qPrintable(mit ? mit->schaden : mit.satz()));
         QCOMPARE(mit->punkte.size(), std::size_t(punktzahl));
         QVERIFY(wiederSchreiben(*mit) == neu);
 
         const QByteArray geaendert = QByteArray(neu).replace("Alle abspielen", "Alles abspielen");
-        const ergebnis<geleseneseite> g = lesen(geaendert);
+        const basis::ergebnis<geleseneseite> g = lesen(geaendert);
         QVERIFY2(g, qPrintable(g.satz()));
         QVERIFY2(g->schaden.contains(QStringLiteral("weicht die Seite von dem ab, was Klangmal schreibt")), qPrintable(g->schaden));
         QCOMPARE(g->fotos.size(), fotos.size());
@@ -308,8 +310,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, neu);
         QFETCH(bool, heil);
         const std::vector<seitenfoto> fotos = {schwarzesFoto(40, 30), schwarzesFoto(30, 40)};
-        const std::vector<seitenpunkt> punkte = {{{0, 0.25, 0.5, rotDunkel}, programmMp3},
-                                                 {{1, 0.5, 0.75, gruenDunkel}, programmMp3}};
+        const std::vector<seitenpunkt> punkte = {{{0, 0.25, 0.5, modell::rotDunkel}, programmMp3},
+                                                 {{1, 0.5, 0.75, modell::gruenDunkel}, programmMp3}};
         const QByteArray seite = schreiben(fotos, punkte, ende);
         const QByteArray block = empfaengerteil(punkte, ende);
         QByteArray anders;
@@ -332,7 +334,7 @@ private Q_SLOTS:
         const QByteArray frueher = mitBlock(seite, anders);
         QVERIFY(!frueher.isEmpty());
         QCOMPARE(frueher == seite, alt == "@" && neu == "@");
-        const ergebnis<geleseneseite> g = lesen(frueher);
+        const basis::ergebnis<geleseneseite> g = lesen(frueher);
         QVERIFY2(g, qPrintable(g.satz()));
         if (heil)
             QVERIFY2(g->schaden.isEmpty(), qPrintable(g->schaden));

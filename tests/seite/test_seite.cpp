@@ -24,6 +24,8 @@
 
 #include <vips/vips8>
 
+using namespace seite;
+
 namespace {
 
 struct eingabe
@@ -79,12 +81,12 @@ QString goldenAbweichung(const QByteArray &seite, const QString &datei)
         QVERIFY2(abweichung_.isEmpty(), qPrintable(abweichung_));    \
     } while (0)
 
-QByteArray schreiben(const eingabe &e, ergebnis<void> *aus = nullptr)
+QByteArray schreiben(const eingabe &e, basis::ergebnis<void> *aus = nullptr)
 {
     QByteArray seite;
     QBuffer puffer(&seite);
     puffer.open(QIODevice::WriteOnly);
-    const ergebnis<void> r = seiteSchreiben(puffer, e.fotos, e.punkte, e.ende);
+    const basis::ergebnis<void> r = seiteSchreiben(puffer, e.fotos, e.punkte, e.ende);
     if (aus)
         *aus = r;
     return seite;
@@ -182,7 +184,7 @@ class test_seite : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { bildbibliothek::sicherstellen(); }
+    void initTestCase() { bild::bildbibliothek::sicherstellen(); }
 
     void golden_data()
     {
@@ -196,9 +198,9 @@ private Q_SLOTS:
         eingabe drei;
         drei.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600), bildEintrag("Foto1", "image/png", 600, 800),
                       bildEintrag("Foto2", "image/gif", 1000, 500)};
-        drei.punkte = {{{0, 0.0, 19.0 / 42.0, rotDunkel}, mp3("TVAzLUE=")},
-                       {{2, 5e-05, 0.0001, gruenDunkel}, mp3("TVAzLUI=")},
-                       {{1, -0.125, 1.0, rotDunkel}, mp3("TVAzLUM=")}};
+        drei.punkte = {{{0, 0.0, 19.0 / 42.0, modell::rotDunkel}, mp3("TVAzLUE=")},
+                       {{2, 5e-05, 0.0001, modell::gruenDunkel}, mp3("TVAzLUI=")},
+                       {{1, -0.125, 1.0, modell::rotDunkel}, mp3("TVAzLUM=")}};
         // Lengths as a recording gives them; without, the stand-in MP3s above have none (-1).
         drei.punkte[0].dauer = 14;
         drei.punkte[1].dauer = 3;
@@ -206,10 +208,10 @@ private Q_SLOTS:
         QTest::newRow("drei Fotos, Punkte auf 0, 2 und 1") << drei << "drei_fotos.html";
 
         // Removing the middle of three points: the page numbers the rest from 0 without a gap.
-        punkteliste p;
-        p.anhaengen({1, 0.25, 0.5, gruenDunkel}, nullptr);
-        p.anhaengen({0, 0.5, 0.5, rotDunkel}, nullptr);
-        p.anhaengen({0, 0.75, 0.125, rotDunkel}, nullptr);
+        modell::punkteliste p;
+        p.anhaengen({1, 0.25, 0.5, modell::gruenDunkel}, nullptr);
+        p.anhaengen({0, 0.5, 0.5, modell::rotDunkel}, nullptr);
+        p.anhaengen({0, 0.75, 0.125, modell::rotDunkel}, nullptr);
         std::vector<QByteArray> urls = {mp3("TVAzLUE="), mp3("TVAzLUI="), mp3("TVAzLUM=")};
         p.loeschen(1);
         urls.erase(urls.begin() + 1);
@@ -221,7 +223,7 @@ private Q_SLOTS:
 
         eingabe windows;
         windows.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600)};
-        windows.punkte = {{{0, 0.5, 0.25, gruenDunkel}, mp3("TVAzLUE=")}};
+        windows.punkte = {{{0, 0.5, 0.25, modell::gruenDunkel}, mp3("TVAzLUE=")}};
         windows.ende = zeilenende::crlf;
         QTest::newRow("Windows-Zeilenenden") << windows << "windows.html";
     }
@@ -232,7 +234,7 @@ private Q_SLOTS:
     {
         QFETCH(eingabe, e);
         QFETCH(QString, datei);
-        ergebnis<void> r;
+        basis::ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
         QVERIFY2(r.ok(), qPrintable(r.satz()));
         GLEICH_GOLDEN(seite, QStringLiteral("empfaenger/") + datei);
@@ -305,9 +307,9 @@ private Q_SLOTS:
         eingabe e;
         e.fotos = {bildEintrag("", "image/jpeg", 4, 3)};
         e.fotos[0].bytes = zufallsbytes(2 * 65536, 7);
-        e.punkte = {{{0, 0.5, 0.5, rotDunkel}, mp3("TVAzLUE=")}};
+        e.punkte = {{{0, 0.5, 0.5, modell::rotDunkel}, mp3("TVAzLUE=")}};
         begrenzt geraet(grenze);
-        const ergebnis<void> r = seiteSchreiben(geraet, e.fotos, e.punkte, zeilenende::lf);
+        const basis::ergebnis<void> r = seiteSchreiben(geraet, e.fotos, e.punkte, zeilenende::lf);
         QVERIFY(!r.ok());
         QVERIFY(r.satz().contains(QStringLiteral("Gerät voll")));
         QCOMPARE(geraet.versucheDanach, 1);
@@ -331,8 +333,8 @@ private Q_SLOTS:
         QFETCH(QString, grund);
         eingabe e;
         e.fotos = {bildEintrag("Foto0", "image/jpeg", 800, 600)};
-        e.punkte = {{{fotonummer, 0.5, 0.5, rotDunkel}, mitAufnahme ? mp3("TVAzLUE=") : QByteArray()}};
-        ergebnis<void> r;
+        e.punkte = {{{fotonummer, 0.5, 0.5, modell::rotDunkel}, mitAufnahme ? mp3("TVAzLUE=") : QByteArray()}};
+        basis::ergebnis<void> r;
         QVERIFY(schreiben(e, &r).isEmpty());
         QVERIFY(!r.ok());
         QVERIFY2(r.satz().contains(grund), qPrintable(r.satz()));
@@ -356,7 +358,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, zeichnet);
-        const ergebnis<bildbibliothek::kopf> k = bildbibliothek::kopfLesen(bytes);
+        const basis::ergebnis<bild::bildbibliothek::kopf> k = bild::bildbibliothek::kopfLesen(bytes);
         QVERIFY2(k, qPrintable(k.satz()));
         QCOMPARE(browserZeichnet(bytes, k->lader), zeichnet);
     }
@@ -396,8 +398,8 @@ private Q_SLOTS:
             QVERIFY(datei.open(QIODevice::WriteOnly));
             QCOMPARE(datei.write(bytes), bytes.size());
         }
-        std::vector<fotoliste::unbrauchbar> fehler;
-        const fotoliste f = fotolisteLaden({ordner.filePath(QStringLiteral("bild.tif")), ordner.filePath(QStringLiteral("bild.jpg"))}, &fehler);
+        std::vector<modell::fotoliste::unbrauchbar> fehler;
+        const modell::fotoliste f = bild::fotolisteLaden({ordner.filePath(QStringLiteral("bild.tif")), ordner.filePath(QStringLiteral("bild.jpg"))}, &fehler);
         QVERIFY(fehler.empty());
         QCOMPARE(f.foto[0].medientyp, QStringLiteral("image/tiff"));
 
@@ -432,12 +434,12 @@ private Q_SLOTS:
         dateiAnlegen(ordner.filePath(QStringLiteral("klein.png")), png);
         const QByteArray gross = zufallsbytes(3 * 65536 * 17 + 2, 11); // several pieces, and a rest of 2
         dateiAnlegen(ordner.filePath(QStringLiteral("gross.jpg")), kodiert(zweifarbig(), ".jpg") + gross);
-        const fotoliste f = fotolisteLaden({ordner.filePath(QStringLiteral("klein.png")), ordner.filePath(QStringLiteral("gross.jpg"))}, nullptr);
+        const modell::fotoliste f = bild::fotolisteLaden({ordner.filePath(QStringLiteral("klein.png")), ordner.filePath(QStringLiteral("gross.jpg"))}, nullptr);
         QCOMPARE(f.foto.size(), std::size_t(2));
         eingabe e;
         e.fotos = seitenfotos(f);
         QVERIFY(e.fotos[0].bytes.isEmpty() && e.fotos[1].bytes.isEmpty()); // nothing held in memory
-        ergebnis<void> r;
+        basis::ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
         QVERIFY2(r.ok(), qPrintable(r.satz()));
         QCOMPARE(fotoUrl(seite, 0), QByteArray("data:image/png;base64,"
@@ -454,21 +456,21 @@ private Q_SLOTS:
         QVERIFY(ordner.isValid());
         const QByteArray datei = kodiert(zweifarbig(), ".png");
         dateiAnlegen(ordner.filePath(QStringLiteral("a.png")), datei);
-        fotoliste f = fotolisteLaden({ordner.filePath(QStringLiteral("a.png"))}, nullptr);
+        modell::fotoliste f = bild::fotolisteLaden({ordner.filePath(QStringLiteral("a.png"))}, nullptr);
         const QByteArray jpeg = kodiert(zweifarbig(), ".jpg") + zufallsbytes(3 * 65536 + 1, 5);
         const QString weg = ordner.filePath(QStringLiteral("weg.html"));
-        fotoablageschreiber ablage;
-        const ergebnis<fotobytes> a = ablage.ablegen(jpeg);
-        const ergebnis<fotobytes> b = ablage.ablegen(kodiert(zweifarbig(), ".tif"));
+        modell::fotoablageschreiber ablage;
+        const basis::ergebnis<modell::fotobytes> a = ablage.ablegen(jpeg);
+        const basis::ergebnis<modell::fotobytes> b = ablage.ablegen(kodiert(zweifarbig(), ".tif"));
         QVERIFY(a && b);
-        f.foto.push_back(fotoAusSpeicher(weg, *a, QStringLiteral("image/jpeg"), QSize(2, 1)));
-        f.foto.push_back(fotoAusSpeicher(weg, *b, QStringLiteral("image/tiff"), QSize(2, 1)));
+        f.foto.push_back(bild::fotoAusSpeicher(weg, *a, QStringLiteral("image/jpeg"), QSize(2, 1)));
+        f.foto.push_back(bild::fotoAusSpeicher(weg, *b, QStringLiteral("image/tiff"), QSize(2, 1)));
         eingabe e;
         e.fotos = seitenfotos(f);
         QCOMPARE(e.fotos.size(), std::size_t(3));
         QVERIFY(e.fotos[1].datei.isEmpty() && e.fotos[2].datei.isEmpty());
         QVERIFY(!e.fotos[1].alsPng && e.fotos[2].alsPng);
-        ergebnis<void> r;
+        basis::ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
         QVERIFY2(r.ok(), qPrintable(r.satz()));
         QCOMPARE(fotoUrl(seite, 0), "data:image/png;base64," + datei.toBase64());
@@ -492,7 +494,7 @@ private Q_SLOTS:
         for (const QString &n : namen)
             pfade << ordner.filePath(n);
         eingabe e;
-        e.fotos = seitenfotos(fotolisteLaden(pfade, nullptr));
+        e.fotos = seitenfotos(bild::fotolisteLaden(pfade, nullptr));
         QCOMPARE(e.fotos.size(), std::size_t(3));
         QVERIFY(!e.fotos[1].alsPng); // a browser draws it as it is
         const QByteArray seite = schreiben(e);
@@ -525,7 +527,7 @@ private Q_SLOTS:
         dateiAnlegen(ordner.filePath(QStringLiteral("a.jpg")), kodiert(zweifarbig(), ".jpg"));
         dateiAnlegen(b, kodiert(zweifarbig(), was.startsWith(u"TIFF") ? ".tif" : ".jpg"));
         eingabe e;
-        e.fotos = seitenfotos(fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg")), b}, nullptr));
+        e.fotos = seitenfotos(bild::fotolisteLaden({ordner.filePath(QStringLiteral("a.jpg")), b}, nullptr));
         QCOMPARE(e.fotos.size(), std::size_t(2));
         if (was.endsWith(u"löschen")) {
             QVERIFY(QFile::remove(b));
@@ -538,7 +540,7 @@ private Q_SLOTS:
             QVERIFY(datei.open(QIODevice::Append));
             datei.write("mehr");
         } else if (was == u"zurückkopieren") {
-            const ergebnis<quint64> gelesen = fotodatei::lesen(b, e.fotos[1].stand, std::nullopt);
+            const basis::ergebnis<quint64> gelesen = bild::fotodatei::lesen(b, e.fotos[1].stand, std::nullopt);
             QVERIFY(gelesen);
             e.fotos[1].pruefsumme = *gelesen;
             QVERIFY(QFile::copy(b, b + QStringLiteral(".kopie")));
@@ -547,7 +549,7 @@ private Q_SLOTS:
         } else {
             e.fotos[1].pruefsumme = 12345; // read after opening: the bytes then were others
         }
-        ergebnis<void> r;
+        basis::ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
         if (grund.isEmpty()) {
             QVERIFY2(r.ok(), qPrintable(r.satz()));
@@ -580,12 +582,12 @@ private Q_SLOTS:
         const QString svg = ordner.filePath(QStringLiteral("bild.svg"));
         dateiAnlegen(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" " + groesse + " viewBox=\"0 0 100 100\">"
                           "<rect width=\"100\" height=\"50\" fill=\"#ff0000\"/><rect y=\"50\" width=\"100\" height=\"50\" fill=\"#0000ff\"/></svg>");
-        std::vector<fotoliste::unbrauchbar> fehler;
+        std::vector<modell::fotoliste::unbrauchbar> fehler;
         eingabe e;
-        e.fotos = seitenfotos(fotolisteLaden({svg}, &fehler));
+        e.fotos = seitenfotos(bild::fotolisteLaden({svg}, &fehler));
         QVERIFY(fehler.empty());
         QVERIFY(e.fotos[0].alsPng);
-        ergebnis<void> r;
+        basis::ergebnis<void> r;
         const QByteArray seite = schreiben(e, &r);
         QVERIFY2(r.ok(), qPrintable(r.satz()));
         const QByteArray url = fotoUrl(seite, 0);
@@ -617,7 +619,7 @@ private Q_SLOTS:
         QVERIFY(ordner.isValid());
         const QString datei = ordner.filePath(QStringLiteral("gross.jpg"));
         dateiAnlegen(datei, kodiert(zweifarbig(), ".jpg") + zufallsbytes(9 << 20, 3));
-        std::vector<seitenfoto> fotos = seitenfotos(fotolisteLaden({datei}, nullptr));
+        std::vector<seitenfoto> fotos = seitenfotos(bild::fotolisteLaden({datei}, nullptr));
         QCOMPARE(fotos.size(), std::size_t(1));
         for (int k = 0; k < 6; ++k) {
             fotos.push_back(k % 3 == 1 ? bildEintrag("", "image/tiff", 40, 30) : bildEintrag("", "image/jpeg", 40, 30));
@@ -649,14 +651,14 @@ private Q_SLOTS:
             pfade << ordner.filePath(QStringLiteral("f%1.jpg").arg(k));
             dateiAnlegen(pfade.back(), kodiert(zweifarbig(), ".jpg") + zufallsbytes(3 << 20, quint32(k)));
         }
-        const std::vector<seitenfoto> fotos = seitenfotos(fotolisteLaden(pfade, nullptr));
+        const std::vector<seitenfoto> fotos = seitenfotos(bild::fotolisteLaden(pfade, nullptr));
         QCOMPARE(fotos.size(), std::size_t(4));
         QVERIFY(QFile::remove(pfade[2]));
         {
             fotovorlauf v(fotos, 3, 1 << 20);
             for (std::size_t k = 0; k < 2; ++k)
                 QVERIFY(v.schreiben(k, [](QByteArrayView) { return true; }));
-            const ergebnis<void> e = v.schreiben(2, [](QByteArrayView) { return true; });
+            const basis::ergebnis<void> e = v.schreiben(2, [](QByteArrayView) { return true; });
             QVERIFY(!e);
             QVERIFY2(e.satz().startsWith(QStringLiteral("Foto 3 (f2.jpg) wurde seit dem Öffnen gelöscht")), qPrintable(e.satz()));
         }

@@ -30,6 +30,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace seite;
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -63,13 +65,13 @@ QByteArray schreiben(const std::vector<seitenfoto> &fotos, const std::vector<sei
     QByteArray seite;
     QBuffer puffer(&seite);
     puffer.open(QIODevice::WriteOnly);
-    const ergebnis<void> r = seiteSchreiben(puffer, fotos, punkte, ende);
+    const basis::ergebnis<void> r = seiteSchreiben(puffer, fotos, punkte, ende);
     if (!r.ok())
         qWarning("Seite nicht geschrieben: %s", qPrintable(r.satz()));
     return r.ok() ? seite : QByteArray();
 }
 
-ergebnis<geleseneseite> lesen(const QByteArray &seite)
+basis::ergebnis<geleseneseite> lesen(const QByteArray &seite)
 {
     QByteArray kopie = seite;
     QBuffer puffer(&kopie);
@@ -78,7 +80,7 @@ ergebnis<geleseneseite> lesen(const QByteArray &seite)
 }
 
 // The one message of a read: what is wrong with a page, or why the file is none.
-QString meldung(const ergebnis<geleseneseite> &e)
+QString meldung(const basis::ergebnis<geleseneseite> &e)
 {
     return e ? e->schaden : e.satz();
 }
@@ -139,7 +141,7 @@ struct gemessen
 int spitzeMessen(const QStringList &argumente)
 {
     const speicherstand vorher = speicherLesen();
-    const ergebnis<geleseneseite> s = seiteLesen(argumente.value(0));
+    const basis::ergebnis<geleseneseite> s = seiteLesen(argumente.value(0));
     const speicherstand nachher = speicherLesen();
     if (vorher.jetzt < 0 || nachher.spitze < 0)
         return 2; // nothing to measure with
@@ -196,10 +198,10 @@ class test_seitenleser : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        bildbibliothek::sicherstellen();
-        klang ton;
+        bild::bildbibliothek::sicherstellen();
+        ton::klang ton;
         ton.samples = audiotest::sinus(440, 0.15);
-        const ergebnis<QByteArray> mp3 = alsMp3(ton, QString(), 30s);
+        const basis::ergebnis<QByteArray> mp3 = ton::alsMp3(ton, QString(), 30s);
         QVERIFY2(mp3, qPrintable(mp3.satz()));
         // Lengths 1, 2 and 0 modulo 3: "==", "=" and no padding.
         std::vector<QByteArray> mp3s;
@@ -212,13 +214,13 @@ private Q_SLOTS:
         fotos = {bildEintrag(kodiert(farbbild(40, 30, 200, 120, 40), ".jpg"), "image/jpeg", 40, 30),
                  bildEintrag(kodiert(farbbild(30, 40, 20, 120, 240), ".png"), "image/png", 30, 40),
                  bildEintrag(kodiert(farbbild(50, 20, 90, 200, 90), ".tif"), "image/tiff", 50, 20, true)};
-        punkte = {{{0, 0.0, 1.0, rotDunkel}, mp3s[0]},
-                  {{2, 19.0 / 42.0, 0.0001, gruenDunkel}, mp3s[1]},
-                  {{1, 0.875, 0.5, rotDunkel}, mp3s[2]},
-                  {{2, 5e-05, 0.25, gruenDunkel}, mp3s[3]}};
+        punkte = {{{0, 0.0, 1.0, modell::rotDunkel}, mp3s[0]},
+                  {{2, 19.0 / 42.0, 0.0001, modell::gruenDunkel}, mp3s[1]},
+                  {{1, 0.875, 0.5, modell::rotDunkel}, mp3s[2]},
+                  {{2, 5e-05, 0.25, modell::gruenDunkel}, mp3s[3]}};
         seite = schreiben(fotos, punkte, zeilenende::lf);
         QVERIFY(!seite.isEmpty());
-        const ergebnis<geleseneseite> gelesen = lesen(seite);
+        const basis::ergebnis<geleseneseite> gelesen = lesen(seite);
         QVERIFY2(gelesen && gelesen->schaden.isEmpty(), qPrintable(meldung(gelesen)));
         heil = *gelesen;
         QCOMPARE(heil.fotos.size(), std::size_t(3));
@@ -263,7 +265,7 @@ private Q_SLOTS:
         }
         const QByteArray erste = schreiben(f, p, ende);
         QVERIFY(!erste.isEmpty());
-        const ergebnis<geleseneseite> gelesen = lesen(erste);
+        const basis::ergebnis<geleseneseite> gelesen = lesen(erste);
         QVERIFY(gelesen);
         const geleseneseite &s = *gelesen;
         QVERIFY2(s.schaden.isEmpty(), qPrintable(s.schaden));
@@ -274,7 +276,7 @@ private Q_SLOTS:
             QCOMPARE(s.fotos[k].pixel, f[k].pixel);
             if (f[k].alsPng) {
                 QCOMPARE(s.fotos[k].medientyp, QByteArray("image/png"));
-                QCOMPARE(bildbibliothek::kopfLesen(*s.fotos[k].bytes.lesen())->lader, QStringLiteral("pngload_buffer"));
+                QCOMPARE(bild::bildbibliothek::kopfLesen(*s.fotos[k].bytes.lesen())->lader, QStringLiteral("pngload_buffer"));
             } else {
                 QCOMPARE(s.fotos[k].medientyp, f[k].medientyp);
                 QCOMPARE(*s.fotos[k].bytes.lesen(), f[k].bytes);
@@ -313,7 +315,7 @@ private Q_SLOTS:
         QByteArray ziel;
         QBuffer puffer(&ziel);
         puffer.open(QIODevice::WriteOnly);
-        const ergebnis<void> r = seiteSchreiben(puffer, fotos, p, zeilenende::lf);
+        const basis::ergebnis<void> r = seiteSchreiben(puffer, fotos, p, zeilenende::lf);
         QVERIFY(!r.ok());
         QCOMPARE(r.satz(), QStringLiteral("Punkt 1 hat keine gültige Lage."));
         QVERIFY(ziel.isEmpty());
@@ -326,11 +328,11 @@ private Q_SLOTS:
         QVERIFY(ordner.isValid());
         const QString erste = ordner.filePath(QStringLiteral("alt.bild"));
         const QString zweite = ordner.filePath(QStringLiteral("feedback.html"));
-        QVERIFY(seiteSpeichern(erste, fotos, punkte, zeilenende::crlf));
+        QVERIFY(ablauf::seiteSpeichern(erste, fotos, punkte, zeilenende::crlf));
         QVERIFY(seiteErkennen(erste));
-        const ergebnis<geleseneseite> s = seiteLesen(erste);
+        const basis::ergebnis<geleseneseite> s = seiteLesen(erste);
         QVERIFY2(s && s->schaden.isEmpty(), qPrintable(meldung(s)));
-        QVERIFY(seiteSpeichern(zweite, seitenfotos(*s, QStringLiteral("alt.bild")), seitenpunkte(*s), s->ende));
+        QVERIFY(ablauf::seiteSpeichern(zweite, seitenfotos(*s, QStringLiteral("alt.bild")), seitenpunkte(*s), s->ende));
         QFile a(erste), b(zweite);
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         QCOMPARE(b.readAll(), a.readAll());
@@ -360,7 +362,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, pfad);
         QFETCH(QString, meldung);
-        const ergebnis<geleseneseite> s = seiteLesen(pfad);
+        const basis::ergebnis<geleseneseite> s = seiteLesen(pfad);
         QVERIFY(!s);
         QCOMPARE(s.satz(), meldung);
     }
@@ -543,7 +545,7 @@ private Q_SLOTS:
         QFETCH(int, punktzahl);
         QFETCH(QStringList, worte);
 
-        const ergebnis<geleseneseite> e = lesen(aendern(seite));
+        const basis::ergebnis<geleseneseite> e = lesen(aendern(seite));
         QCOMPARE(e.ok(), istSeite);
         QVERIFY(meldung(e).startsWith(QStringLiteral("„feedback.html“ ")));
         for (const QString &wort : worte)
@@ -571,7 +573,7 @@ private Q_SLOTS:
         }
         if (s.fotos.empty())
             return;
-        const ergebnis<geleseneseite> wieder = lesen(wiederSchreiben(s));
+        const basis::ergebnis<geleseneseite> wieder = lesen(wiederSchreiben(s));
         QVERIFY2(wieder && wieder->schaden.isEmpty(), qPrintable(meldung(wieder)));
         QCOMPARE(wieder->fotos.size(), s.fotos.size());
         QCOMPARE(wieder->punkte.size(), s.punkte.size());
@@ -607,7 +609,7 @@ private Q_SLOTS:
         const qsizetype kopf = ganz.indexOf("warten();\">") + 11;
 
         for (qsizetype n = 0; n <= ganz.size(); ++n) {
-            const ergebnis<geleseneseite> e = lesen(ganz.left(n));
+            const basis::ergebnis<geleseneseite> e = lesen(ganz.left(n));
             QCOMPARE(e.ok(), n >= kopf);
             if (n == ganz.size()) {
                 QVERIFY2(meldung(e).isEmpty(), qPrintable(meldung(e)));
@@ -687,7 +689,7 @@ private Q_SLOTS:
         QCOMPARE(m.fotos, 5);
         if (!unterSanitizer) // its quarantine holds every photo read
             QVERIFY(m.zuwachsMb < 3 * (groesse >> 20));
-        const ergebnis<geleseneseite> s = seiteLesen(pfad);
+        const basis::ergebnis<geleseneseite> s = seiteLesen(pfad);
         QVERIFY2(s && s->schaden.isEmpty(), qPrintable(meldung(s)));
         QCOMPARE(s->fotos.size(), std::size_t(5));
         for (int k = 0; k < 5; ++k)

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+using namespace seite;
+
 class zahltextTest : public QObject
 {
     Q_OBJECT

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace start;
+
 class test_deutsch : public QObject
 {
     Q_OBJECT

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+using namespace start;
+
 class test_konvertersuche : public QObject
 {
     Q_OBJECT
@@ -120,7 +122,7 @@ private Q_SLOTS:
         suchumgebung u{system,
                        [&](const QString &befehl, const QStringList &argumente) {
                            aufrufe << befehl + u' ' + argumente.join(u'|');
-                           return laeuft ? ergebnis<int>(status) : ergebnis<int>(fehlschlagen(QStringLiteral("Nicht gestartet.")));
+                           return laeuft ? basis::ergebnis<int>(status) : basis::ergebnis<int>(basis::fehlschlagen(QStringLiteral("Nicht gestartet.")));
                        },
                        w.filePath(QStringLiteral("programm")), w.filePath(QStringLiteral("daten")),
                        {w.filePath(QStringLiteral("suchpfad"))}};
@@ -162,7 +164,7 @@ private Q_SLOTS:
         QFETCH(bool, gelaufen);
         QFETCH(int, status);
 
-        const ergebnis<int> e = befehlAusfuehren(programm, argumente, std::chrono::milliseconds(3000));
+        const basis::ergebnis<int> e = befehlAusfuehren(programm, argumente, std::chrono::milliseconds(3000));
         QCOMPARE(e.ok(), gelaufen);
         QCOMPARE(e ? *e : -1, status);
         QCOMPARE(e.satz().isEmpty(), gelaufen);
@@ -176,7 +178,7 @@ private Q_SLOTS:
         const QString pids = ordner.filePath(QStringLiteral("pids"));
         QElapsedTimer uhr;
         uhr.start();
-        const ergebnis<int> e = befehlAusfuehren(
+        const basis::ergebnis<int> e = befehlAusfuehren(
             QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 300 & echo $! >'%1'; wait").arg(pids)},
             std::chrono::milliseconds(1500));
         const qint64 dauer = uhr.elapsed();
@@ -201,7 +203,7 @@ private Q_SLOTS:
     // The whole search on this machine, where ffmpeg is installed.
     void echteSuche()
     {
-        QCOMPARE(plattform::betriebssystem(), QStringLiteral("Linux"));
+        QCOMPARE(basis::plattform::betriebssystem(), QStringLiteral("Linux"));
         const konverterfund fund = ffmpegsuchen();
         QCOMPARE(fund.suchergebnis, 0);
         QCOMPARE(fund.konverter, QString());

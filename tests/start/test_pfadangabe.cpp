@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace start;
+
 class test_pfadangabe : public QObject
 {
     Q_OBJECT
@@ -34,7 +36,7 @@ private Q_SLOTS:
 
         QVERIFY(pfadangabeSchreiben(datei, pfad));
         QCOMPARE(bytesVon(datei), pfad.toLocal8Bit());
-        const ergebnis<QString> inhalt = pfadangabeLesen(datei);
+        const basis::ergebnis<QString> inhalt = pfadangabeLesen(datei);
         QVERIFY(inhalt);
         QCOMPARE(*inhalt, pfad);
     }
@@ -51,7 +53,7 @@ private Q_SLOTS:
         f.write(pfad.toLocal8Bit());
         f.close();
 
-        const ergebnis<QString> inhalt = pfadangabeLesen(datei);
+        const basis::ergebnis<QString> inhalt = pfadangabeLesen(datei);
         QVERIFY(inhalt);
         QCOMPARE(*inhalt, pfad);
     }
@@ -81,7 +83,7 @@ private Q_SLOTS:
 
         QVERIFY(pfadangabeSchreiben(dir.filePath(QStringLiteral("fehlt/pfadangabe.txt")), QStringLiteral("x"))
                     .satz().contains(QLatin1String("nicht schreiben")));
-        const ergebnis<QString> fehlt = pfadangabeLesen(dir.filePath(QStringLiteral("fehlt.txt")));
+        const basis::ergebnis<QString> fehlt = pfadangabeLesen(dir.filePath(QStringLiteral("fehlt.txt")));
         QVERIFY(!fehlt);
         QVERIFY(fehlt.satz().contains(QLatin1String("nicht lesen")));
     }

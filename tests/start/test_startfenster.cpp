@@ -17,6 +17,8 @@
 #include <memory>
 #include <unistd.h>
 
+using namespace start;
+
 // The two start-up windows that end the program: the set-up dialog and the missing-converter
 // message. A timer plays the user in the modal loop.
 class test_startfenster : public QObject
@@ -90,7 +92,7 @@ private Q_SLOTS:
 
         QCOMPARE(titel, QStringLiteral("Ersteinrichtung von Klangmal: Wo befindet sich ffmpeg.exe?"));
         QCOMPARE(filter, (QStringList{QStringLiteral("ffmpeg.exe (ffmpeg.exe)"), QStringLiteral("Alle Dateien (*.*)")}));
-        const ergebnis<QString> inhalt = pfadangabeLesen(cwd.filePath(pfadangabeName));
+        const basis::ergebnis<QString> inhalt = pfadangabeLesen(cwd.filePath(pfadangabeName));
         QCOMPARE(bool(inhalt), annehmen);
         if (annehmen)
             QCOMPARE(*inhalt, exe);

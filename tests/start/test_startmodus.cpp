@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace start;
+
 Q_DECLARE_METATYPE(startmodus)
 
 class test_startmodus : public QObject

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+using namespace ton;
+
 using namespace audiotest;
 using namespace std::chrono_literals;
 

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <thread>
 
+using namespace ton;
+
 using namespace audiotest;
 using namespace std::chrono_literals;
 using uhr = std::chrono::steady_clock;
@@ -200,7 +202,7 @@ private Q_SLOTS:
             gehoert.emplace_back(a.get(), st);
             fremderFaden = fremderFaden && std::this_thread::get_id() != hauptfaden;
         }, Qt::DirectConnection);
-        const ergebnis<QByteArray> mp3 = alsMp3(normalisiert(sinus(660, 0.5)), QString(), 30s);
+        const basis::ergebnis<QByteArray> mp3 = alsMp3(normalisiert(sinus(660, 0.5)), QString(), 30s);
         QVERIFY(mp3);
         const std::vector<qint16> samples = sinus(330, 0.25);
         auto vonMp3 = stelle->wiederhergestellt(*mp3, {});
@@ -295,12 +297,12 @@ private Q_SLOTS:
     void fallengelassen()
     {
         AUDIO_NOETIG();
-        punkteliste p;
+        modell::punkteliste p;
         aufnahme::einstellungen e;
         e.grenze = 15;
         auto a = stelle->neu(e);
         const std::weak_ptr<aufnahme> beobachter = a;
-        p.anhaengen({0, 0.5, 0.5, rotDunkel}, laufendeAufnahme(std::move(a)));
+        p.anhaengen({0, 0.5, 0.5, modell::rotDunkel}, ablauf::laufendeAufnahme(std::move(a)));
         std::this_thread::sleep_for(150ms);
         p.loeschen(0);
         QCOMPARE(p.anzahl(), 0);

@@ -8,6 +8,8 @@
 
 #include <QElapsedTimer>
 
+using namespace ton;
+
 using namespace audiotest;
 using namespace std::chrono_literals;
 
@@ -52,7 +54,7 @@ private Q_SLOTS:
     void mp3()
     {
         const klang ton = normalisiert(sinus(440, 1.0));
-        const ergebnis<QByteArray> k = alsMp3(ton, QString(), 60s);
+        const basis::ergebnis<QByteArray> k = alsMp3(ton, QString(), 60s);
         QVERIFY2(k.satz().isEmpty(), qPrintable(k.satz()));
         QVERIFY(k->size() > 1000);
         const std::vector<qint16> zurueck = mp3Dekodieren(*k);
@@ -66,21 +68,21 @@ private Q_SLOTS:
     void ausMp3ZurueckGelesen()
     {
         const klang ton = normalisiert(sinus(440, 1.0));
-        const ergebnis<QByteArray> k = alsMp3(ton, QString(), 60s);
+        const basis::ergebnis<QByteArray> k = alsMp3(ton, QString(), 60s);
         QVERIFY(k);
-        const ergebnis<klang> d = ausMp3(*k, QString(), 60s);
+        const basis::ergebnis<klang> d = ausMp3(*k, QString(), 60s);
         QVERIFY2(d.satz().isEmpty(), qPrintable(d.satz()));
         QVERIFY(std::abs(double((*d).samples.size()) - double(ton.samples.size())) <= 2304);
         QVERIFY(std::abs(frequenz((*d).samples) - 440.0) < 3.0);
 
         QVERIFY(!ausMp3({}, QString(), 60s).satz().isEmpty());
-        const ergebnis<klang> kaputt = ausMp3(QByteArray(5000, 'x'), QString(), 60s);
+        const basis::ergebnis<klang> kaputt = ausMp3(QByteArray(5000, 'x'), QString(), 60s);
         QVERIFY(!kaputt);
         QVERIFY2(!kaputt.satz().isEmpty(), "kein Grund");
 #ifndef Q_OS_WIN // the stand-in is a shell script
         QTemporaryDir ordner;
         const QString endlos = skript(ordner, "konverter", "cat >/dev/null; head -c 300000000 /dev/zero");
-        const ergebnis<klang> zuViel = ausMp3(*k, endlos, 10s);
+        const basis::ergebnis<klang> zuViel = ausMp3(*k, endlos, 10s);
         QVERIFY(!zuViel);
         QVERIFY2(zuViel.satz().contains(QStringLiteral("lieferte mehr als")), qPrintable(zuViel.satz()));
 #endif
@@ -88,7 +90,7 @@ private Q_SLOTS:
 
     void leererKlang()
     {
-        const ergebnis<QByteArray> k = alsMp3(klang{}, QString(), 60s);
+        const basis::ergebnis<QByteArray> k = alsMp3(klang{}, QString(), 60s);
         QVERIFY(!k);
         QVERIFY(!k.satz().isEmpty());
     }
@@ -131,7 +133,7 @@ private Q_SLOTS:
         const qint64 vorher = statusKb("VmRSS");
         QElapsedTimer uhr;
         uhr.start();
-        const ergebnis<QByteArray> k = alsMp3(ton, programm, std::chrono::milliseconds(frist));
+        const basis::ergebnis<QByteArray> k = alsMp3(ton, programm, std::chrono::milliseconds(frist));
         const qint64 dauer = uhr.elapsed();
         const qint64 zuwachs = statusKb("VmHWM") - vorher;
         qInfo("%lld ms, %lld kB mehr Speicher", dauer, zuwachs);
@@ -155,7 +157,7 @@ private Q_SLOTS:
             {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "anoisesrc=d=20:r=48000", "-ac", "1",
              "-b:a", "320k", "-f", "mp3", "pipe:1"});
         QVERIFY(rauschen.size() > 750'000);
-        QVERIFY(istMp3(rauschen));
+        QVERIFY(basis::istMp3(rauschen));
         QVERIFY2(rauschen.size() < mp3Obergrenze(size_t(20 * abtastrate)), qPrintable(QString::number(rauschen.size())));
     }
 
@@ -198,7 +200,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, daten);
         QFETCH(bool, mp3);
-        QCOMPARE(istMp3(daten), mp3);
+        QCOMPARE(basis::istMp3(daten), mp3);
     }
 };
 

@@ -6,6 +6,8 @@
 #include "ton/abspieler.h"
 #include "ton/aufnahmestelle.h"
 
+using namespace ton;
+
 using namespace audiotest;
 
 namespace {

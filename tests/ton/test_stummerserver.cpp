@@ -15,6 +15,8 @@
 
 #include <thread>
 
+using namespace ton;
+
 using namespace audiotest;
 using namespace std::chrono_literals;
 

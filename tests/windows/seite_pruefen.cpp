@@ -17,16 +17,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Aufruf: seite_pruefen SEITE\n");
         return 2;
     }
-    const ergebnis<geleseneseite> gelesen = seiteLesen(app.arguments().at(1));
-    const geleseneseite s = gelesen ? *gelesen : geleseneseite{};
+    const basis::ergebnis<seite::geleseneseite> gelesen = seite::seiteLesen(app.arguments().at(1));
+    const seite::geleseneseite s = gelesen ? *gelesen : seite::geleseneseite{};
     QJsonArray fotos, punkte;
-    for (const gelesenesfoto &f : s.fotos)
+    for (const seite::gelesenesfoto &f : s.fotos)
         fotos.append(QJsonObject{{"medientyp", QString::fromLatin1(f.medientyp)},
                                  {"breite", f.pixel.width()}, {"hoehe", f.pixel.height()}});
-    for (const gelesenerpunkt &p : s.punkte)
+    for (const seite::gelesenerpunkt &p : s.punkte)
         punkte.append(QJsonObject{{"foto", p.fotonummer}, {"farbe", p.farbe}, {"horizontal", p.horizontal},
                                   {"vertikal", p.vertikal}, {"mp3", p.mp3.size()}});
-    const QJsonObject antwort{{"istSeite", gelesen.ok()}, {"crlf", s.ende == zeilenende::crlf},
+    const QJsonObject antwort{{"istSeite", gelesen.ok()}, {"crlf", s.ende == seite::zeilenende::crlf},
                               {"fotos", fotos}, {"punkte", punkte},
                               {"probleme", QJsonArray::fromStringList(s.probleme)},
                               {"meldung", gelesen ? s.schaden : gelesen.satz()}};
