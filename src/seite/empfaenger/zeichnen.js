@@ -139,11 +139,17 @@
   }
 
   // One photo at a time on the page's own thread: the nearest is done first instead of all of
-  // them a little.
-  var reihe = Promise.resolve();
+  // them a little. Once none waits, the buffer of the rows resampled across is let go.
+  var reihe = Promise.resolve(),
+    wartend = 0;
   function nacheinander(arbeit) {
+    wartend++;
     var p = reihe.then(arbeit);
-    reihe = p.catch(function () {});
+    reihe = p
+      .catch(function () {})
+      .then(function () {
+        if (--wartend === 0) zwischenspeicher = new Float32Array(0);
+      });
     return p;
   }
 
