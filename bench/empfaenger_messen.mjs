@@ -1,7 +1,7 @@
 // One receiver's page in headless Chromium at devicePixelRatio 1, for empfaenger_bench: prints
-// as JSON the time to `load`, until the first and every photo is drawn, one anpassen() and a click on the first
-// point to its recording's `playing` (medians of 10), and the resident memory of all the
-// browser's processes together: its peak (up to load, up to drawn, in all) and at the end.
+// as JSON the time to `load`, until the first and every photo is drawn sharp, one anpassen() and a click on the first point to its recording's
+// `playing` (medians of 10), and the resident memory of all the browser's processes together:
+// its peak (up to load, after load, up to drawn, in all) and at the end.
 //   node empfaenger_messen.mjs SEITE.html
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
@@ -38,9 +38,13 @@ const browser = await puppeteer.launch({
   args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
          '--disable-sync', '--no-first-run', '--autoplay-policy=no-user-gesture-required', '--disable-audio-output'],
 });
-let spitze = 0;
+let spitze = 0, nachLoad = -1;
 const wurzel = browser.process().pid;
-const messer = setInterval(() => { spitze = Math.max(spitze, baumMb(wurzel)); }, 100);
+const messer = setInterval(() => {
+  const mb = baumMb(wurzel);
+  spitze = Math.max(spitze, mb);
+  if (nachLoad >= 0) nachLoad = Math.max(nachLoad, mb);
+}, 100);
 try {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 900, deviceScaleFactor: 1 });
@@ -48,6 +52,7 @@ try {
   await page.goto(pathToFileURL(process.argv[2]).href, { waitUntil: 'load', timeout: 120000 });
   const laden = Date.now() - anfang;
   const spitzeGeladen = spitze;
+  nachLoad = 0;
   // The page of the first version draws its photos in its onload.
   while (!(await page.evaluate(() => window.kmScharf === undefined || window.kmScharf > 0))) await warten(20);
   const erstes = Date.now() - anfang;
@@ -80,7 +85,7 @@ try {
     await warten(300);
   }
   await warten(500);
-  console.log(JSON.stringify({ laden, gezeichnet, anpassen: median(anpassen), klick: median(klick), spitzeMb: spitze, spitzeGeladen, spitzeGezeichnet, erstes, endeMb: baumMb(wurzel) }));
+  console.log(JSON.stringify({ laden, gezeichnet, anpassen: median(anpassen), klick: median(klick), spitzeMb: spitze, spitzeGeladen, spitzeNachLoad: nachLoad, spitzeGezeichnet, erstes, endeMb: baumMb(wurzel) }));
 } finally {
   clearInterval(messer);
   await browser.close();

@@ -34,7 +34,7 @@ private:
 
 // The block's first line names its version. A page keeps the block of the Klangmal that wrote
 // it; the reader knows every earlier one (fruehere below) and a save writes this one.
-constexpr int fassung = 2;
+constexpr int fassung = 3;
 constexpr QByteArrayView markierung = "<!-- Klangmal: Bedienung mit Tastatur, Bildschirmleser und Touch";
 
 // The lines that differ from page to page: each point's photo, colour and length.
@@ -48,7 +48,7 @@ struct fruehererblock
     int fassung;
     quint64 summe;
 };
-constexpr fruehererblock fruehere[] = {{1, 0x89864804d216535cull}};
+constexpr fruehererblock fruehere[] = {{1, 0x89864804d216535cull}, {2, 0xdfa3392f4bd2fc90ull}};
 
 // The version the first line of a block names (the first one named none); 0 when it is no such line.
 int fassungVon(QByteArrayView zeile)

@@ -29,12 +29,12 @@ const ordner = fs.mkdtempSync(path.join(os.tmpdir(), 'klangmal-schaerfe-'));
 const warten = (ms) => new Promise((fertig) => setTimeout(fertig, ms));
 after(() => fs.rmSync(ordner, { recursive: true, force: true }));
 
-function seiteSchreiben() {
+function seiteSchreiben(bilder = fotos, name = 'feedback.html') {
   const mp3 = path.join(ordner, 'ton.mp3');
   execFileSync('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-f', 'lavfi', '-i', 'sine=f=440:d=1:sample_rate=22050',
                           '-ac', '1', '-f', 'mp3', '-y', mp3]);
-  const seite = path.join(ordner, 'feedback.html');
-  execFileSync(erzeuger, [seite, ...fotos.map((f) => 'foto=' + f),
+  const seite = path.join(ordner, name);
+  execFileSync(erzeuger, [seite, ...bilder.map((f) => 'foto=' + f),
                           `punkt=1,0.3,0.4,#a00000,${mp3}`, `punkt=1,0.7,0.6,#00a000,${mp3}`]);
   return pathToFileURL(seite).href;
 }
@@ -60,7 +60,7 @@ async function gezeichnet(b, was) {
 }
 
 // The first photo's rectangle on the screen at device pixels, measured against Lanczos3.
-async function messen(b, z, was) {
+async function messen(b, z, was, erstes = fotos[0]) {
   const r = z.ratio;
   const breite = parseFloat(z.layout.breite), hoehe = parseFloat(z.layout.hoehe);
   const zeilen = Math.round(z.layout.fh[0] * z.geraet.hoehe / hoehe);
@@ -69,7 +69,7 @@ async function messen(b, z, was) {
     assert.ok(Math.abs(gezeigt - layout) < 1, `${was}: die Leinwand steht nicht, wo das Layout sie hat: ${JSON.stringify(z)}`);
   const datei = path.join(ordner, `bildschirm-${browserName}-${r}.png`);
   fs.writeFileSync(datei, await b.bildschirmfoto());
-  const [db] = execFileSync(messer, [fotos[0], datei, String(Math.round(z.ort.links * r)), String(Math.round(z.ort.oben * r)),
+  const [db] = execFileSync(messer, [erstes, datei, String(Math.round(z.ort.links * r)), String(Math.round(z.ort.oben * r)),
                                      String(z.geraet.breite), String(zeilen)]).toString().trim().split(' ').map(Number);
   console.log(`${browserName}, Verhältnis ${r}: ${db.toFixed(1)} dB (${z.geraet.breite} × ${zeilen} Gerätepixel)`);
   assert.ok(db >= 40, `${was}: ${db} dB gegen Lanczos3`);
@@ -93,6 +93,22 @@ for (const r of verhaeltnisse) {
     }
   });
 }
+
+// A JPEG stored upside down, with the EXIF orientation that turns it: the page shows it upright,
+// however the engine decodes it at its size.
+test('ein Foto, das seine EXIF-Ausrichtung aufrecht stellt: aufrecht und scharf', async () => {
+  const gedreht = path.join(ordner, 'gedreht.jpg');
+  fs.copyFileSync(fotos[0], gedreht);
+  execFileSync('exiftool', ['-q', '-n', '-Orientation=3', '-overwrite_original', gedreht]);
+  const seite = seiteSchreiben([gedreht, fotos[1]], 'gedreht.html');
+  const b = await treiberStarten(browserName);
+  try {
+    await b.oeffnen(seite, { breite: 900, hoehe: 700 });
+    await messen(b, await gezeichnet(b, 'gedreht'), 'gedreht', gedreht);
+  } finally {
+    await b.schliessen();
+  }
+});
 
 if (browserName !== 'webkit') {
   test('ein neues Verhältnis auf der offenen Seite (Zoom): wieder scharf', async () => {

@@ -107,11 +107,11 @@ QByteArray mitBlock(const QByteArray &seite, const QByteArray &block)
     return anfang < 0 || schluss < 0 ? QByteArray() : QByteArray(seite).replace(anfang, schluss - anfang, block);
 }
 
-// The block of the first version for the points of `block`: the one of a golden page of that
+// The block of an earlier version for the points of `block`: the one of a golden page of that
 // version, its data lines those of `block`, with the line ends of `block`.
-QByteArray ersteFassung(const QByteArray &block)
+QByteArray fruehereFassung(const QByteArray &block, int fassung)
 {
-    QFile datei(QStringLiteral(KLANGMAL_TESTDATEN "/golden/fassung1/ein_foto_ohne_punkte.html"));
+    QFile datei(QStringLiteral(KLANGMAL_TESTDATEN "/golden/fassung%1/ein_foto_ohne_punkte.html").arg(fassung));
     if (!datei.open(QIODevice::ReadOnly))
         qFatal("%s fehlt", qPrintable(datei.fileName()));
     const QByteArray golden = datei.readAll();
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(datenzeile(empfaengerteil({}, zeilenende::lf), QStringLiteral("kmDauer")), QStringLiteral("[]"));
     }
 
-    // ASCII only and whole lines, with the page's line ends; at most 20 KB for a page of a hundred
+    // ASCII only and whole lines, with the page's line ends; at most 21 KB for a page of a hundred
     // points of two minutes on photos with two-digit numbers.
     void form()
     {
@@ -223,7 +223,7 @@ private Q_SLOTS:
             QCOMPARE(hundert.count('\n'), hundert.count(nl));
             QCOMPARE(hundert.count("<script>"), 1);
             QVERIFY(hundert.contains(QByteArray(nl + "</script>" + nl)));
-            QVERIFY2(hundert.size() <= 20 * 1024, qPrintable(QString::number(hundert.size())));
+            QVERIFY2(hundert.size() <= 21 * 1024, qPrintable(QString::number(hundert.size())));
             if (ende == zeilenende::lf)
                 qInfo("Block: %lld Bytes ohne Punkte, %lld mit 100 Punkten (%.1f Bytes je Punkt)",
                       static_cast<long long>(leer.size()), static_cast<long long>(hundert.size()),
@@ -278,30 +278,34 @@ private Q_SLOTS:
     }
 
     // The block of every version opens without a damage message and is replaced by this
-    // version's at the next save: the first version's, this one's, and a later Klangmal's (whose
+    // version's at the next save: the earlier versions', this one's, and a later Klangmal's (whose
     // lines this one cannot know, only its points' data). What was changed by hand in a block
     // is named, in every version, and so is a data line that does not fit the page's points.
     void fassungen_data()
     {
         QTest::addColumn<zeilenende>("ende");
+        QTest::addColumn<int>("alteFassung"); // the earlier version whose block the page has
         QTest::addColumn<QByteArray>("alt");
         QTest::addColumn<QByteArray>("neu");
         QTest::addColumn<bool>("heil");
         for (const zeilenende ende : {zeilenende::lf, zeilenende::crlf}) {
             const char *e = ende == zeilenende::lf ? "LF" : "CR LF";
-            QTest::addRow("Fassung 1, %s", e) << ende << QByteArray() << QByteArray() << true;
-            QTest::addRow("Fassung 1 geändert, %s", e) << ende << QByteArray(">Alle abspielen<") << QByteArray(">Alles abspielen<") << false;
-            QTest::addRow("Fassung 1 mit fremdem kmDauer, %s", e) << ende << QByteArray("kmDauer = [") << QByteArray("kmDauer = [7,") << false;
-            QTest::addRow("diese Fassung, %s", e) << ende << QByteArray("@") << QByteArray("@") << true;
-            QTest::addRow("diese Fassung ohne Zeile, %s", e) << ende << QByteArray("@") << QByteArray("-") << false;
-            QTest::addRow("spätere Fassung, %s", e) << ende << QByteArray("Alle abspielen") << QByteArray("Fassung 9 -->") << true;
-            QTest::addRow("spätere Fassung mit fremdem kmFoto, %s", e) << ende << QByteArray("kmFoto = [") << QByteArray("Fassung 9 --> kmFoto = [1,") << false;
+            for (const int f : {1, 2}) {
+                QTest::addRow("Fassung %d, %s", f, e) << ende << f << QByteArray() << QByteArray() << true;
+                QTest::addRow("Fassung %d geändert, %s", f, e) << ende << f << QByteArray(">Alle abspielen<") << QByteArray(">Alles abspielen<") << false;
+                QTest::addRow("Fassung %d mit fremdem kmDauer, %s", f, e) << ende << f << QByteArray("kmDauer = [") << QByteArray("kmDauer = [7,") << false;
+            }
+            QTest::addRow("diese Fassung, %s", e) << ende << 0 << QByteArray("@") << QByteArray("@") << true;
+            QTest::addRow("diese Fassung ohne Zeile, %s", e) << ende << 0 << QByteArray("@") << QByteArray("-") << false;
+            QTest::addRow("spätere Fassung, %s", e) << ende << 0 << QByteArray("Alle abspielen") << QByteArray("Fassung 9 -->") << true;
+            QTest::addRow("spätere Fassung mit fremdem kmFoto, %s", e) << ende << 0 << QByteArray("kmFoto = [") << QByteArray("Fassung 9 --> kmFoto = [1,") << false;
         }
     }
 
     void fassungen()
     {
         QFETCH(zeilenende, ende);
+        QFETCH(int, alteFassung);
         QFETCH(QByteArray, alt);
         QFETCH(QByteArray, neu);
         QFETCH(bool, heil);
@@ -317,11 +321,11 @@ private Q_SLOTS:
             anders = neu == "@" ? block : QByteArray(block).remove(stil, block.indexOf('\n', stil) + 1 - stil);
         } else if (neu.startsWith("Fassung 9")) {
             // A later version: another first line and other lines, the same data.
-            anders = QByteArray(block).replace("Fassung 2 -->", "Fassung 9 -->").replace(alt, "Alles abspielen");
+            anders = QByteArray(block).replace("Fassung 3 -->", "Fassung 9 -->").replace(alt, "Alles abspielen");
             if (neu.contains("kmFoto"))
                 anders.replace(alt, neu.sliced(neu.indexOf("kmFoto")));
         } else {
-            anders = ersteFassung(block);
+            anders = fruehereFassung(block, alteFassung);
             if (!alt.isEmpty()) {
                 QCOMPARE(anders.count(alt), 1);
                 anders.replace(alt, neu);

@@ -255,10 +255,10 @@ private Q_SLOTS:
         QVERIFY(seiteSchreiben(puffer, e.fotos, e.punkte, e.ende, seitenform::ohneEmpfaengerteil).ok());
         GLEICH_GOLDEN(alt, datei);
 
-        // golden/fassung1/ holds the same pages with the block of the first version: that block,
-        // like this version's, is known as one of this program's for the same points, and the
-        // rest of each page is the page without a block.
-        for (const QString &fassung : {QStringLiteral("fassung1/"), QStringLiteral("empfaenger/")}) {
+        // golden/fassung1/ and fassung2/ hold the same pages with the blocks of the earlier
+        // versions: those blocks, like this version's, are known as this program's for the same
+        // points, and the rest of each page is the page without a block.
+        for (const QString &fassung : {QStringLiteral("fassung1/"), QStringLiteral("fassung2/"), QStringLiteral("empfaenger/")}) {
             const QByteArray frueher = goldenLesen(fassung + datei);
             const qsizetype anfang = empfaengerteilAnfang(frueher);
             const qsizetype schluss = frueher.indexOf(QByteArray("</body>" + nl), anfang);

@@ -7,16 +7,23 @@
 // The bitmaps are decoded from the photos' bytes, a few at a time, and never kept at full size;
 // a layout pass draws them as they are instead of scaling every photo again (with twenty 24-MP
 // photos 5 ms instead of 28). Until its bitmap is there, a photo shows the last one it had.
+// A JPEG goes through ImageDecoder where there is one: Firefox decodes it at its size, Chromium
+// at the eighth of its own just above, so that no photo is held at its full 24 MP. Where the
+// engine's reduction does not filter (Chromium, WebKitGTK), the rest is Lanczos3 here, one photo
+// after the other in short slices.
 /* global t, tc, foto, fh, anpassen */
 (function () {
   "use strict";
   // The largest canvas every engine allots: pixels on a side, and in all (less on a phone).
   var seite = 32767;
   var flaeche = window.matchMedia && matchMedia("(pointer: coarse)").matches ? 4096 * 4096 : 8192 * 8192;
-  var bild = [], // each photo's bitmap
-    soll = [], // the size it should have: "width x height" in device pixels
-    direkt = [], // photos this engine cannot decode to a bitmap: drawn from the photo itself
-    lage = [], // the middle of each photo on the canvas, in CSS pixels
+  // Each photo's bitmap; the size it should have ("width x height" in device pixels); whether the
+  // engine cannot decode it to a bitmap (then it is drawn from the photo itself); the middle of it
+  // on the canvas in CSS pixels; whether it is being decoded.
+  var bild = [],
+    soll = [],
+    direkt = [],
+    lage = [],
     inArbeit = [],
     unterwegs = 0;
   // Three decodings at once take about a third of the time, and never hold more than three photos
@@ -69,77 +76,132 @@
     return c;
   }
 
+  // The canvases here are let go at once (width 0): the engines free their pixels only when the
+  // garbage is collected, which with twenty photos held hundreds of MB meanwhile.
   function pixel(quelle, b, h) {
-    var cc = leinwand(b, h).getContext("2d");
+    var c = leinwand(b, h),
+      cc = c.getContext("2d");
     cc.drawImage(quelle, 0, 0, b, h);
-    return cc.getImageData(0, 0, b, h);
+    var daten = cc.getImageData(0, 0, b, h);
+    c.width = 0;
+    return daten;
   }
 
-  // Lanczos3 (a = 3): for each of m samples from n, the first source sample and the weights.
-  function gewichte(n, m) {
+  // Lanczos3 (a = 3) from n samples to m: for each output sample the same number of taps, their
+  // source samples (clamped to the edge) times `schritt` and their weights, in flat arrays.
+  function gewichte(n, m, schritt) {
     var f = m / n,
       s = Math.min(1, f),
       weite = 3 / s,
-      liste = [];
+      taps = Math.ceil(2 * weite) + 1,
+      wo = new Int32Array(m * taps),
+      g = new Float32Array(m * taps);
     for (var o = 0; o < m; o++) {
       var x = (o + 0.5) / f - 0.5,
         von = Math.ceil(x - weite),
-        bis = Math.floor(x + weite),
-        g = [],
         summe = 0;
-      for (var i = von; i <= bis; i++) {
-        var d = Math.abs(x - i) * s,
+      for (var k = 0; k < taps; k++) {
+        var d = Math.abs(x - von - k) * s,
           p = Math.PI * d,
           w = d < 1e-9 ? 1 : d >= 3 ? 0 : (3 * Math.sin(p) * Math.sin(p / 3)) / (p * p);
-        g.push(w);
+        wo[o * taps + k] = Math.min(n - 1, Math.max(0, von + k)) * schritt;
+        g[o * taps + k] = w;
         summe += w;
       }
-      liste.push({ von: von, g: g.map(teilen(summe)) });
+      for (k = 0; k < taps; k++) g[o * taps + k] /= summe;
     }
-    return liste;
-  }
-
-  function teilen(summe) {
-    return function (w) {
-      return w / summe;
-    };
+    return { taps: taps, wo: wo, g: g };
   }
 
   // Runs schritt(0) … schritt(anzahl - 1) in slices of a few milliseconds, so that the page keeps
-  // answering clicks, keys and its own timers meanwhile.
+  // answering clicks, keys and its own timers meanwhile. A message, unlike a timer, comes back
+  // without the engines' minimum delay of 4 ms.
+  var kanal = new MessageChannel(),
+    faellig = [];
+  kanal.port1.onmessage = function () {
+    faellig.shift()();
+  };
+  function bald(f) {
+    faellig.push(f);
+    kanal.port2.postMessage(0);
+  }
+
   function stueckweise(anzahl, schritt) {
     return new Promise(function (fertig) {
       var i = 0;
       (function weiter() {
         var bis = Date.now() + 8;
         while (i < anzahl && Date.now() < bis) schritt(i++);
-        if (i < anzahl) setTimeout(weiter, 0);
+        if (i < anzahl) bald(weiter);
         else fertig();
       })();
     });
   }
 
+  // One photo at a time on the page's own thread: the nearest is done first instead of all of
+  // them a little. Once none waits, the buffer of the rows resampled across is let go.
+  var reihe = Promise.resolve(),
+    wartend = 0;
+  function nacheinander(arbeit) {
+    wartend++;
+    var p = reihe.then(arbeit);
+    reihe = p
+      .catch(function () {})
+      .then(function () {
+        if (--wartend === 0) zwischenspeicher = new Float32Array(0);
+      });
+    return p;
+  }
+
   // RGBA pixels of w × h resampled to b × h2 with Lanczos3, across and then down.
+  // The rows resampled across: one buffer for all photos, which take their turns.
+  var zwischenspeicher = new Float32Array(0);
+
   function lanczos3(quelle, w, h, b, h2) {
-    var quer = gewichte(w, b),
-      hoch = gewichte(h, h2),
-      zwischen = new Float32Array(b * h * 4),
+    if (zwischenspeicher.length < b * h * 4) zwischenspeicher = new Float32Array(b * h * 4);
+    var quer = gewichte(w, b, 4),
+      hoch = gewichte(h, h2, b * 4),
+      zwischen = zwischenspeicher,
+      zeile = new Float32Array(b * 4),
       aus = new ImageData(b, h2);
     return stueckweise(h, function (y) {
-      for (var x = 0; x < b; x++)
-        for (var k = 0; k < quer[x].g.length; k++) {
-          var j = (y * w + Math.min(w - 1, Math.max(0, quer[x].von + k))) * 4;
-          for (var c = 0; c < 4; c++) zwischen[(y * b + x) * 4 + c] += quer[x].g[k] * quelle[j + c];
+      var n = quer.taps,
+        wo = quer.wo,
+        g = quer.g,
+        von = y * w * 4,
+        z = y * b * 4;
+      for (var x = 0; x < b; x++) {
+        var r = 0,
+          gr = 0,
+          bl = 0,
+          a = 0;
+        for (var k = x * n, ende = k + n; k < ende; k++) {
+          var j = von + wo[k],
+            f = g[k];
+          r += f * quelle[j];
+          gr += f * quelle[j + 1];
+          bl += f * quelle[j + 2];
+          a += f * quelle[j + 3];
         }
+        zwischen[z++] = r;
+        zwischen[z++] = gr;
+        zwischen[z++] = bl;
+        zwischen[z++] = a;
+      }
     })
       .then(function () {
         return stueckweise(h2, function (y) {
-          for (var x = 0; x < b * 4; x++) {
-            var summe = 0;
-            for (var k = 0; k < hoch[y].g.length; k++)
-              summe += hoch[y].g[k] * zwischen[Math.min(h - 1, Math.max(0, hoch[y].von + k)) * b * 4 + x];
-            aus.data[y * b * 4 + x] = summe;
+          var n = hoch.taps,
+            breite = b * 4,
+            ziel = aus.data,
+            x;
+          zeile.fill(0);
+          for (var k = y * n, ende = k + n; k < ende; k++) {
+            var von = hoch.wo[k],
+              f = hoch.g[k];
+            for (x = 0; x < breite; x++) zeile[x] += f * zwischen[von + x];
           }
+          ziel.set(zeile, y * breite);
         });
       })
       .then(function () {
@@ -147,52 +209,127 @@
       });
   }
 
-  // The photo reduced by the page: halved by the engine while it stays at least twice the size
-  // (at one half its interpolation averages 2 × 2 pixels), then Lanczos3 to b × h.
-  function selbstVerkleinern(voll, b, h) {
-    var quelle = voll,
-      w = voll.width,
-      hh = voll.height;
-    while (w >= 2 * b && hh >= 2 * h) {
-      var halb = leinwand(Math.round(w / 2), Math.round(hh / 2));
-      halb.getContext("2d").drawImage(quelle, 0, 0, halb.width, halb.height);
-      if (quelle !== voll) quelle.width = 0;
-      quelle = halb;
-      w = halb.width;
-      hh = halb.height;
-    }
-    var daten = pixel(quelle, w, hh).data;
-    voll.close();
-    return lanczos3(daten, w, hh, b, h).then(function (klein) {
-      var ziel = leinwand(b, h);
-      ziel.getContext("2d").putImageData(klein, 0, 0);
-      return createImageBitmap(ziel);
-    });
+  // A bitmap's or a video frame's size.
+  function masse(q) {
+    return [q.displayWidth || q.width, q.displayHeight || q.height];
   }
 
-  // The photo's bytes from its data URL.
+  // The photo reduced by the page: halved by the engine while it stays at least twice the size
+  // (at one half its interpolation averages 2 × 2 pixels), then Lanczos3 to b × h. A video frame
+  // (from ImageDecoder) gives its pixels itself: drawn on a canvas, Chromium would keep a copy of
+  // each in its image cache (6 MB for each photo of 24 MP).
+  function selbstVerkleinern(voll, b, h) {
+    var m = masse(voll),
+      rgba = voll.copyTo && new Uint8ClampedArray(m[0] * m[1] * 4);
+    return (rgba ? voll.copyTo(rgba, { format: "RGBA", colorSpace: "srgb" }) : Promise.reject())
+      .then(
+        function () {
+          return [rgba].concat(m);
+        },
+        function () {
+          var quelle = voll;
+          while (m[0] >= 2 * b && m[1] >= 2 * h) {
+            var halb = leinwand(Math.round(m[0] / 2), Math.round(m[1] / 2));
+            halb.getContext("2d").drawImage(quelle, 0, 0, halb.width, halb.height);
+            if (quelle !== voll) quelle.width = 0;
+            quelle = halb;
+            m = [halb.width, halb.height];
+          }
+          var daten = pixel(quelle, m[0], m[1]).data;
+          if (quelle !== voll) quelle.width = 0;
+          return [daten].concat(m);
+        }
+      )
+      .then(function (q) {
+        voll.close();
+        return lanczos3(q[0], q[1], q[2], b, h);
+      })
+      .then(function (klein) {
+        var ziel = leinwand(b, h);
+        ziel.getContext("2d").putImageData(klein, 0, 0);
+        return createImageBitmap(ziel).then(function (fertig) {
+          ziel.width = 0;
+          return fertig;
+        });
+      });
+  }
+
+  // The photo's bytes and media type from its data URL.
   function bytes(k) {
     var url = foto[k].src,
       text = atob(url.slice(url.indexOf(",") + 1)),
       b = new Uint8Array(text.length);
     for (var i = 0; i < text.length; i++) b[i] = text.charCodeAt(i);
-    return new Blob([b], { type: url.slice(5, url.indexOf(";")) });
+    return { bytes: b, typ: url.slice(5, url.indexOf(";")) };
   }
 
-  // A bitmap of the photo at b × h pixels, decoded from its bytes. An engine that does not resize
-  // while decoding gives one of the photo's own size, reduced here and let go.
+  // Whether a JPEG is shown as its pixels are stored: ImageDecoder gives the stored pixels, the
+  // page's layout the upright photo. The first EXIF orientation entry (tag 0x112, one short, in
+  // either byte order) must say 1; a match by chance in the image data only costs the quick way.
+  function aufrecht(d) {
+    for (var i = 0; i < Math.min(d.length, 65536) - 10; i++) {
+      if (d[i] === 0x12 && d[i + 1] === 1 && d[i + 2] === 3 && !d[i + 3]) return d[i + 8] === 1 && !d[i + 9];
+      if (d[i] === 1 && d[i + 1] === 0x12 && !d[i + 2] && d[i + 3] === 3) return d[i + 9] === 1 && !d[i + 8];
+    }
+    return true;
+  }
+
+  // A JPEG decoded by ImageDecoder at a desired size: an engine that filters while it reduces
+  // (Firefox) gives b × h itself, several at once; Chromium gives the eighth of the photo's size
+  // at or below the one asked for, which its DCT gives at little cost, so it is asked for the one
+  // just at or above b × h. Null where the engine cannot, or for a turned photo.
+  function imKleinen(k, d, b, h, gut) {
+    var nb = foto[k].naturalWidth,
+      nh = foto[k].naturalHeight,
+      dekoder;
+    if (!window.ImageDecoder || d.typ !== "image/jpeg" || !nb || !nh || !aufrecht(d.bytes)) return null;
+    var achtel = Math.min(8, Math.max(Math.ceil((8 * b) / nb), Math.ceil((8 * h) / nh)));
+    return new Promise(function (fertig) {
+      dekoder = new ImageDecoder({
+        data: d.bytes,
+        type: d.typ,
+        desiredWidth: gut ? b : Math.ceil((achtel * nb) / 8),
+        desiredHeight: gut ? h : Math.ceil((achtel * nh) / 8),
+      });
+      fertig(dekoder.decode());
+    }).then(
+      function (e) {
+        dekoder.close();
+        var m = masse(e.image);
+        if (m[0] >= b && m[1] >= h && Math.abs(m[0] / m[1] - nb / nh) < 0.01) return e.image;
+        e.image.close();
+        return null;
+      },
+      function () {
+        if (dekoder) dekoder.close();
+        return null;
+      }
+    );
+  }
+
+  // A bitmap of the photo at b × h pixels, decoded from its bytes. What the engine gives larger
+  // (the photo's own size, a DCT eighth of it) is reduced here and let go.
   function dekodieren(k, b, h) {
     return Promise.resolve(filtert).then(function (gut) {
-      var daten = bytes(k);
-      if (!gut)
-        return createImageBitmap(daten).then(function (voll) {
-          return selbstVerkleinern(voll, b, h);
+      var d = bytes(k);
+      return Promise.resolve(imKleinen(k, d, b, h, gut))
+        .then(function (q) {
+          if (q) return q;
+          var blob = new Blob([d.bytes], { type: d.typ });
+          return gut
+            ? createImageBitmap(blob, { resizeWidth: b, resizeHeight: h, resizeQuality: "high" })
+            : createImageBitmap(blob);
+        })
+        .then(function (voll) {
+          var m = masse(voll);
+          if (m[0] !== b || m[1] !== h) return nacheinander(selbstVerkleinern.bind(null, voll, b, h));
+          return voll.copyTo
+            ? createImageBitmap(voll).then(function (fertig) {
+                voll.close();
+                return fertig;
+              })
+            : voll;
         });
-      return createImageBitmap(daten, { resizeWidth: b, resizeHeight: h, resizeQuality: "high" }).then(
-        function (voll) {
-          return voll.width === b && voll.height === h ? voll : selbstVerkleinern(voll, b, h);
-        }
-      );
     });
   }
 
