@@ -181,7 +181,7 @@ void arbeitsfenster::contextMenuEvent(QContextMenuEvent *e)
     kontextaktionen k;
     k.punktDa = arbeit->punktAn(sicht, p.x(), p.y());
     k.tun = [this, p](modell::befehl b) { ausfuehren(b, p); };
-    kontextmenueOeffnen(this, e->globalPos(), std::move(k));
+    kontextmenueOeffnen(this, e->globalPos(), k);
     e->accept();
 }
 

@@ -18,7 +18,7 @@ void eintrag(QMenu *m, const QString &text, modell::befehl b, const kontextaktio
 
 } // namespace
 
-QMenu *kontextmenueOeffnen(QWidget *eltern, QPoint global, kontextaktionen k)
+QMenu *kontextmenueOeffnen(QWidget *eltern, QPoint global, const kontextaktionen &k)
 {
     auto *m = new QMenu(eltern);
     m->setAttribute(Qt::WA_DeleteOnClose);

@@ -20,6 +20,6 @@ struct kontextaktionen
 };
 
 // Opens the menu at `global` and returns at once; it deletes itself when closed.
-QMenu *kontextmenueOeffnen(QWidget *eltern, QPoint global, kontextaktionen aktionen);
+QMenu *kontextmenueOeffnen(QWidget *eltern, QPoint global, const kontextaktionen &aktionen);
 
 } // namespace fenster

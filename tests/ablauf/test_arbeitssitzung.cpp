@@ -255,7 +255,9 @@ private Q_SLOTS:
             QVERIFY(s.anzeige);
             lautPegel = s.anzeige->pegel;
             zuletzt = s.anzeige->ms;
-            QVERIFY2(zuletzt >= 600 && zuletzt < 900, qPrintable(QString::number(zuletzt)));
+            // Refreshed ten times a second: the last refresh lies within the last interval and a
+            // bit (a coarse timer may fire up to 5 % early, a loaded machine late).
+            QVERIFY2(zuletzt >= 550 && zuletzt < 900, qPrintable(QString::number(zuletzt)));
         }
         QTest::qWait(1500); // the tone has ended: silence is captured
         QVERIFY(s.anzeige);
