@@ -210,6 +210,7 @@ struct abspieler::daten : std::enable_shared_from_this<daten>
 
 abspieler::abspieler(QObject *eltern) : QObject(eltern), d(std::make_shared<daten>())
 {
+    std::lock_guard l(d->m);
     d->an = this;
     d->faden = &faden;
 }
