@@ -1,5 +1,7 @@
 #include "benchfotos.h"
 
+#include "dokumente.h"
+
 #include "bild/bildbibliothek.h"
 #include "seite/base64lesen.h"
 #include "ton/klang.h"
@@ -11,7 +13,6 @@
 #include <QTest>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <vips/vips8>
 
@@ -65,10 +66,7 @@ QString benchPdf(const QStringList &bilder, const QString &name)
     if (QFileInfo::exists(pfad))
         return pfad;
     const QString halb = pfad + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
-    QProcess img2pdf;
-    img2pdf.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    img2pdf.start(QStringLiteral("img2pdf"), QStringList(bilder) << QStringLiteral("-o") << halb);
-    if (!img2pdf.waitForFinished(-1) || img2pdf.exitCode() != 0) {
+    if (!dokumente::pdfSchreiben(halb, bilder)) {
         QFile::remove(halb);
         return {};
     }

@@ -14,14 +14,24 @@ windows_setup_ordner=""
 # The cached pieces, each with its recipe in $rezept/<piece>.sh.
 windows_stuecke=(vips portaudio ffmpeg qt)
 
-# Every piece, each built once; afterwards the stueck_* variables name their prefixes.
-windows_werkzeug() {
+# What the pieces need from Debian: the cross compiler, Wine, NSIS and the source packages.
+windows_pakete() {
   pakete_installieren "$wurzel/scripts/pakete/laufzeit.txt" "$wurzel/scripts/pakete/windows.txt"
   quellen_einrichten
+}
+
+# Every piece, each built once; afterwards the stueck_* variables name their prefixes. Needs
+# windows_pakete first (scripts/test installs those packages with its own).
+windows_stuecke_bauen() {
   local name
   for name in "${windows_stuecke[@]}"; do
     stueck "$name" "$rezept/$name.sh"
   done
+}
+
+windows_werkzeug() {
+  windows_pakete
+  windows_stuecke_bauen
 }
 
 # Cross-builds Klangmal in build-windows/; with "tests" also its tests for Wine. Further

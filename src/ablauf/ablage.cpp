@@ -1,6 +1,7 @@
 #include "ablauf/ablage.h"
 
 #include "basis/dateiart.h"
+#include "basis/meldung.h"
 
 #include <QDir>
 
@@ -18,10 +19,9 @@ QString liste(const QStringList &namen)
 
 } // namespace
 
-abgelegt ablageAuswerten(const QList<QUrl> &urls)
+QStringList ablageAnnehmen(const QList<QUrl> &urls, const std::function<void(const QString &text, bool dateienFolgen)> &zeigen)
 {
-    abgelegt a;
-    QStringList ordner, fern;
+    QStringList pfade, ordner, fern;
     for (const QUrl &url : urls) {
         if (!url.isLocalFile()) {
             fern << url.toDisplayString();
@@ -31,7 +31,7 @@ abgelegt ablageAuswerten(const QList<QUrl> &urls)
         if (basis::dateiartVon(pfad) == basis::dateiart::ordner)
             ordner << QDir::toNativeSeparators(pfad);
         else
-            a.pfade << pfad; // a file gone meanwhile is named when it is opened, as at the start
+            pfade << pfad; // a file gone meanwhile is named when it is opened, as at the start
     }
     QStringList saetze;
     if (!ordner.isEmpty())
@@ -43,8 +43,12 @@ abgelegt ablageAuswerten(const QList<QUrl> &urls)
         saetze << (fern.size() == 1 ? QStringLiteral("Diese Adresse ist keine Datei auf diesem Rechner:") : QStringLiteral("Diese Adressen sind keine Dateien auf diesem Rechner:"))
                       + liste(fern)
                       + QStringLiteral("\n\nSpeichern Sie das Bild zuerst, etwa aus dem Browser, und ziehen Sie dann die Datei hierher.");
-    a.meldung = saetze.join(QStringLiteral("\n\n"));
-    return a;
+    if (!saetze.isEmpty()) {
+        const QString text = saetze.join(QStringLiteral("\n\n"));
+        basis::fehlerMelden(text);
+        zeigen(text, !pfade.isEmpty());
+    }
+    return pfade;
 }
 
 namespace {

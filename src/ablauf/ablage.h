@@ -5,19 +5,17 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 // The ways files come in besides the command line: what a drop brings and what the file dialogs
 // offer. Decided here, without a widget; the windows only hand over what they got.
 
 namespace ablauf {
 
-// A drop: the local files it named, in its order, and one German message for what it named that
-// cannot be opened (a folder, an address that is no local file); empty when there is nothing.
-struct abgelegt
-{
-    QStringList pfade;
-    QString meldung;
-};
-abgelegt ablageAuswerten(const QList<QUrl> &urls);
+// A drop onto any window of the program: what it named that cannot be opened (a folder, an
+// address that is no local file) goes to stderr and, as one German message, to `zeigen`, told
+// whether files follow to be opened; the local files come back in the drop's order.
+QStringList ablageAnnehmen(const QList<QUrl> &urls, const std::function<void(const QString &text, bool dateienFolgen)> &zeigen);
 
 // The open dialog's filters, the first chosen: everything Klangmal opens, its pages, all files.
 QStringList oeffnenFilter();

@@ -4,6 +4,7 @@
 #include "ablauf/seitenname.h"
 #include "ablauf/tonaufnahme.h"
 #include "ablauf/verschicken.h"
+#include "basis/groessentext.h"
 #include "basis/meldung.h"
 #include "basis/plattform.h"
 #include "modell/geometrie.h"
@@ -14,7 +15,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 
 namespace ablauf {
 
@@ -28,7 +28,6 @@ ton::aufnahme::einstellungen mitKonverter(const QString &konverter)
 }
 
 const QString stummText = QStringLiteral("Die Aufnahme ist stumm – ist das Mikrofon eingeschaltet?");
-const QString grenzeText = QStringLiteral("Aufnahme nach 2 Minuten beendet");
 const QString keinMikrofonText = QStringLiteral("Kein Mikrofon gefunden – Aufnahmen sind nicht möglich.");
 constexpr quint64 keinPunkt = ~quint64(0);
 
@@ -135,6 +134,13 @@ void arbeitssitzung::abspielen(std::shared_ptr<const ton::klang> ton)
     Q_EMIT neuZeichnen();
 }
 
+qint64 arbeitssitzung::grenzeMs() const
+{
+    ton::aufnahme::einstellungen e;
+    e.grenze = grenzePuffer;
+    return e.grenzeMs();
+}
+
 void arbeitssitzung::anzeigeErneuern()
 {
     const std::optional<modell::laufendeaufnahme> l = s.p.laufend();
@@ -148,7 +154,7 @@ void arbeitssitzung::anzeigeErneuern()
         return;
     }
     const auto a = arbeiterVon(s.p.aufnahme(i));
-    s.anzeige = modell::aufnahmeanzeige{l->kennung, seitDruck.elapsed(), a ? a->pegel() : 0.0};
+    s.anzeige = modell::aufnahmeanzeige{l->kennung, seitDruck.elapsed(), a ? a->pegel() : 0.0, grenzeMs()};
     Q_EMIT neuZeichnen();
 }
 
@@ -329,7 +335,7 @@ void arbeitssitzung::aufnahmeGemeldet(const std::shared_ptr<ton::aufnahme> &a, t
             Q_EMIT neuZeichnen();
         }
         if (grenze && !a->stumm())
-            Q_EMIT hinweis(grenzeText, k);
+            Q_EMIT hinweis(modell::grenzeErreichtText(grenzeMs()), k);
         else if (a->stumm())
             Q_EMIT hinweis(stummText, k);
         else if (const QString text = a->stoerung(); !text.isEmpty())
@@ -479,7 +485,7 @@ void arbeitssitzung::verschickt(const speicherende &ende)
         return;
     }
     const QFileInfo seite(ende.zielpfad);
-    const QString groesse = QLocale(QLocale::German).formattedDataSize(e->seite.groesse, 1, QLocale::DataSizeSIFormat);
+    const QString groesse = basis::groesseText(e->seite.groesse);
     Q_EMIT hinweis(QStringLiteral("Zum Verschicken gespeichert: „%1“ (%2) in „%3“.")
                        .arg(seite.fileName(), groesse, QDir::toNativeSeparators(seite.absolutePath())),
                    keinPunkt);
@@ -522,12 +528,7 @@ void arbeitssitzung::hinzufuegen(const QStringList &pfade)
 
 void arbeitssitzung::ablegen(const QList<QUrl> &urls)
 {
-    const abgelegt a = ablageAuswerten(urls);
-    if (!a.meldung.isEmpty()) {
-        basis::fehlerMelden(a.meldung);
-        Q_EMIT meldung(meldungsart::warnung, a.meldung);
-    }
-    hinzufuegen(a.pfade);
+    hinzufuegen(ablageAnnehmen(urls, [this](const QString &text, bool) { Q_EMIT meldung(meldungsart::warnung, text); }));
 }
 
 void arbeitssitzung::geoeffnet(startquellen q)

@@ -182,6 +182,7 @@ private:
     std::array<bool, 3> alsKuerzel{}; // by linkeTaste: held for a shortcut until its release
     std::array<bool, 3> gehalten{};   // by linkeTaste: pressed and not yet released
     int grenzePuffer = ton::aufnahme::einstellungen{}.grenze;
+    qint64 grenzeMs() const; // of grenzePuffer: what the recording's display and notice name
     void anzeigeErneuern(); // while a key records: elapsed time and level, ten times a second
     QTimer anzeigeuhr;
     QElapsedTimer seitDruck;

@@ -1,5 +1,6 @@
 #include "ablauf/seitenname.h"
 
+#include "basis/groessentext.h"
 #include "basis/plattform.h"
 
 #include <QDir>
@@ -62,25 +63,11 @@ QString fenstertitel(const QString &seitenname)
     return QStringLiteral("%1[*] – Klangmal").arg(seitenname);
 }
 
-QString groesseText(qint64 bytes)
-{
-    if (bytes < 1000)
-        return QStringLiteral("%1 Bytes").arg(bytes);
-    if (bytes < 1000 * 1000)
-        return QStringLiteral("%1 kB").arg((bytes + 500) / 1000);
-    const auto einStelle = [](qint64 b, double einheit) {
-        return QString::number(double(b) / einheit, 'f', 1).replace(u'.', u',');
-    };
-    if (bytes < qint64(1000) * 1000 * 1000)
-        return einStelle(bytes, 1e6) + QStringLiteral(" MB");
-    return einStelle(bytes, 1e9) + QStringLiteral(" GB");
-}
-
 QString gespeichertText(const QString &pfad, qint64 groesse)
 {
     const QFileInfo seite(pfad);
     return QStringLiteral("Gespeichert: %1 (%2) in %3")
-        .arg(unzerbrechlich(seite.fileName()), unzerbrechlich(groesseText(groesse)),
+        .arg(unzerbrechlich(seite.fileName()), unzerbrechlich(basis::groesseText(groesse)),
              unzerbrechlich(basis::plattform::ordnerFuerMenschen(seite.absolutePath())));
 }
 

@@ -27,8 +27,4 @@ QString fenstertitel(const QString &seitenname);
 // Name and folder never break inside: the line may wrap only between the notice's words.
 QString gespeichertText(const QString &pfad, qint64 groesse);
 
-// A size as the notice names it, in decimal units with a German comma: „812 Bytes“, „38 kB“,
-// „12,4 MB“, „1,2 GB“.
-QString groesseText(qint64 bytes);
-
 } // namespace ablauf

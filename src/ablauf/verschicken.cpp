@@ -1,6 +1,7 @@
 #include "ablauf/verschicken.h"
 
 #include "ablauf/tonaufnahme.h"
+#include "basis/groessentext.h"
 #include "bild/bildbibliothek.h"
 #include "bild/fotodatei.h"
 #include "erhalt/wiederherstellung.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QtConcurrent/QtConcurrentMap>
 
 namespace ablauf {
@@ -37,7 +37,7 @@ basis::ergebnis<seite::seitenfoto> versandfoto(const modell::foto &f, std::size_
         if (!was.isEmpty())
             return basis::fehlschlagen(was + QStringLiteral(" Bitte legen Sie die Datei wieder so ab, wie sie beim Öffnen war, und speichern Sie erneut."),
                                 basis::fehlschlag::art::veraendert);
-        e = bild::bildbibliothek::fuerBildschirme(f.datei, f.blatt, f.pixel);
+        e = bild::bildbibliothek::fuerBildschirme(f.datei, f.lader, f.blatt, f.pixel);
     }
     if (!e)
         return basis::fehlschlagen(QStringLiteral("%1 ließ sich nicht verkleinern: %2").arg(fotoname(f, k), e.satz()));
@@ -47,11 +47,6 @@ basis::ergebnis<seite::seitenfoto> versandfoto(const modell::foto &f, std::size_
     s.pixel = e->pixel;
     s.bytes = std::move(e->bytes);
     return s;
-}
-
-QString megabyte(qint64 bytes)
-{
-    return QLocale(QLocale::German).toString(double(bytes) / 1e6, 'f', bytes < 10 * 1000 * 1000 ? 1 : 0) + QStringLiteral(" MB");
 }
 
 // "Foto 2", "Fotos 2 und 5", "Fotos 1, 3 und 4".
@@ -108,7 +103,7 @@ basis::ergebnis<seitegespeichert> zumVerschickenSpeichern(const modell::sitzung 
     if (e && e->seite.groesse > versandgrenze) {
         const QString zuGross = QStringLiteral("„%1“ ist auch so %2 groß – zu groß für die meisten E-Mails. Verteilen Sie die Fotos "
                                                "auf mehrere Seiten.")
-                                    .arg(QFileInfo(zielpfad).fileName(), megabyte(e->seite.groesse));
+                                    .arg(QFileInfo(zielpfad).fileName(), basis::groesseText(e->seite.groesse));
         e->hinweis = e->hinweis.isEmpty() ? zuGross : e->hinweis + u' ' + zuGross;
     }
     return e;
@@ -166,7 +161,7 @@ QString versandhinweis(const QString &seite, qint64 bytes, const modell::fotolis
         return {};
     QStringList was;
     if (gross)
-        was << QStringLiteral("„%1“ ist %2 groß – zu groß für die meisten E-Mails").arg(QFileInfo(seite).fileName(), megabyte(bytes));
+        was << QStringLiteral("„%1“ ist %2 groß – zu groß für die meisten E-Mails").arg(QFileInfo(seite).fileName(), basis::groesseText(bytes));
     const auto verraten = [](const std::vector<int> &n) { return n.size() == 1 ? QStringLiteral("verrät") : QStringLiteral("verraten"); };
     if (!orte.empty() && orte == personen)
         was << QStringLiteral("%1 %2 den Ort der Aufnahme und den Namen einer Person").arg(fotonummern(orte), verraten(orte));

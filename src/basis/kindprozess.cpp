@@ -1,5 +1,6 @@
 #include "basis/kindprozess.h"
 
+#include "basis/groessentext.h"
 #include "basis/plattform.h"
 
 #include <QDeadlineTimer>
@@ -23,11 +24,6 @@ int rest(const QDeadlineTimer &ablauf)
     return int(std::clamp<qint64>(ablauf.remainingTime(), 0, std::numeric_limits<int>::max()));
 }
 
-QString groesse(qint64 bytes)
-{
-    return QLocale(QLocale::German).formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
-}
-
 // The last line the process wrote to standard error, for a sentence of ours.
 QString letzteZeile(const QByteArray &fehlerausgabe)
 {
@@ -45,7 +41,7 @@ QString fehlersatzBilden(const kindauftrag &a, const kindergebnis &e, const QStr
         return QStringLiteral("%1 war nach %2 s nicht fertig und wurde beendet.")
             .arg(name, QLocale(QLocale::German).toString(double(a.frist.count()) / 1000.0));
     case kindergebnis::ende::zuVielAusgabe:
-        return QStringLiteral("%1 lieferte mehr als %2 und wurde beendet.").arg(name, groesse(a.ausgabeGrenze));
+        return QStringLiteral("%1 lieferte mehr als %2 und wurde beendet.").arg(name, groesseText(a.ausgabeGrenze));
     case kindergebnis::ende::abgebrochen:
         return QStringLiteral("%1 wurde abgebrochen.").arg(name);
     case kindergebnis::ende::abgestuerzt:

@@ -1,12 +1,12 @@
 #include "bild/bildbibliothek.h"
 
 #include "basis/meldung.h"
+#include "bild/bildoeffner.h"
 #include "bild/dokument.h"
 #include "bild/vergroessern.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QMimeDatabase>
 #include <QtEndian>
 
@@ -33,22 +33,6 @@ void sicherstellen()
 }
 
 namespace {
-
-// libvips takes file names in UTF-8 everywhere: on Windows it opens them through the wide calls.
-// Qt's encodeName would give the ANSI code page there, which garbles every name it cannot spell.
-QByteArray vipsName(const QString &pfad)
-{
-    return pfad.toUtf8();
-}
-
-bool liegtQuer(const vips::VImage &bild)
-{
-    // Orientations 5 to 8 turn the stored picture by 90 degrees.
-    if (bild.get_typeof(VIPS_META_ORIENTATION) == 0)
-        return false;
-    const int o = bild.get_int(VIPS_META_ORIENTATION);
-    return o >= 5 && o <= 8;
-}
 
 void abbrechenWenn(VipsImage *bild, VipsProgress *, gpointer schalter)
 {
@@ -115,56 +99,6 @@ bool istBmp(const QByteArray &anfang)
     return anfang.startsWith("BM");
 }
 
-// The Qt picture's pixels as four 8-bit bands in memory of libvips' own: an image made on the
-// QImage's memory would outlive it (copy_memory keeps an image in memory as it is).
-vips::VImage rgbaKopie(const QImage &bild)
-{
-    const QImage rgba = bild.convertToFormat(QImage::Format_RGBA8888); // rows of exactly width × 4 bytes
-    // Copied by libvips into memory it frees itself (no allocator shared across the DLL on Windows).
-    VipsImage *kopie = vips_image_new_from_memory_copy(rgba.constBits(), size_t(rgba.sizeInBytes()), rgba.width(), rgba.height(), 4,
-                                                       VIPS_FORMAT_UCHAR);
-    if (!kopie)
-        throw vips::VError();
-    return vips::VImage(kopie);
-}
-
-// libvips reads BMP only through ImageMagick, which refuses it from a file here and is missing in
-// the Windows build: Qt's own reader decodes it, upright as it is stored, into sRGB bands.
-vips::VImage bmpDekodieren(QIODevice &quelle)
-{
-    QImageReader leser(&quelle, "bmp");
-    QImage bild = leser.read();
-    if (bild.isNull())
-        throw vips::VError(QStringLiteral("Qt image reader: %1").arg(leser.errorString()).toStdString());
-    const bool alpha = bild.hasAlphaChannel();
-    vips::VImage v = rgbaKopie(bild);
-    if (!alpha)
-        v = v.extract_band(0, vips::VImage::option()->set("n", 3));
-    return v.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-}
-
-vips::VImage bmpAusDatei(const QString &pfad)
-{
-    QFile datei(pfad);
-    if (!datei.open(QIODevice::ReadOnly))
-        throw vips::VError(QStringLiteral("%1: %2").arg(pfad, datei.errorString()).toStdString());
-    return bmpDekodieren(datei);
-}
-
-vips::VImage bmpAusBytes(const QByteArray &bytes)
-{
-    QBuffer puffer;
-    puffer.setData(bytes);
-    puffer.open(QIODevice::ReadOnly);
-    return bmpDekodieren(puffer);
-}
-
-QSize bmpGroesse(QIODevice &quelle)
-{
-    QImageReader leser(&quelle, "bmp");
-    return leser.size();
-}
-
 // The generic loader also opens videos and documents, reading them whole; it is asked only for
 // the still-picture formats that no other loader reads.
 bool magickErlaubt(const QByteArray &anfang)
@@ -201,14 +135,6 @@ QString laderFinden(const QByteArray &anfang)
     if (name.startsWith(QLatin1String("magickload")) && !magickErlaubt(anfang))
         return {};
     return name;
-}
-
-basis::ergebnis<kopf> mitGroesse(kopf k, const vips::VImage &bild)
-{
-    k.groesse = liegtQuer(bild) ? QSize(bild.height(), bild.width()) : QSize(bild.width(), bild.height());
-    if (k.groesse.isEmpty())
-        return basis::fehlschlagen(QStringLiteral("Das Bild hat keine Pixel."));
-    return k;
 }
 
 // ISO base media files (HEIF, AVIF) name their brands in the leading "ftyp" box.
@@ -260,6 +186,24 @@ QString medientyp(const QByteArray &anfang, const QString &lader)
     return mime.mimeTypeForData(anfang).name();
 }
 
+namespace {
+
+// The header of a picture whose loader is known: its upright size.
+basis::ergebnis<kopf> kopfMit(kopf k, bildoeffner &&bild)
+{
+    try {
+        k.groesse = bild.groesse();
+    } catch (const vips::VError &e) {
+        grundVon(e);
+        return basis::fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
+    }
+    if (k.groesse.isEmpty())
+        return basis::fehlschlagen(QStringLiteral("Das Bild hat keine Pixel."));
+    return k;
+}
+
+} // namespace
+
 basis::ergebnis<kopf> kopfLesen(const QByteArray &bytes)
 {
     sicherstellen();
@@ -270,22 +214,8 @@ basis::ergebnis<kopf> kopfLesen(const QByteArray &bytes)
     if (k.lader.isEmpty())
         return basis::fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     k.medientyp = medientyp(bytes.left(anfangsbytes), k.lader);
-    if (k.lader == QLatin1String("bmpload")) {
-        QBuffer puffer;
-        puffer.setData(bytes);
-        puffer.open(QIODevice::ReadOnly);
-        k.groesse = bmpGroesse(puffer);
-        if (k.groesse.isEmpty())
-            return basis::fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
-        return k;
-    }
-    try {
-        return mitGroesse(std::move(k), vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), "",
-                                                                      vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)));
-    } catch (const vips::VError &e) {
-        grundVon(e);
-        return basis::fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
-    }
+    QString lader = k.lader;
+    return kopfMit(std::move(k), bildoeffner(bytes, std::move(lader)));
 }
 
 basis::ergebnis<kopf> kopfLesen(const QString &pfad, const QByteArray &anfang)
@@ -296,32 +226,8 @@ basis::ergebnis<kopf> kopfLesen(const QString &pfad, const QByteArray &anfang)
     if (k.lader.isEmpty())
         return basis::fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
     k.medientyp = medientyp(anfang, k.lader);
-    if (k.lader == QLatin1String("bmpload")) {
-        QFile datei(pfad);
-        if (datei.open(QIODevice::ReadOnly))
-            k.groesse = bmpGroesse(datei);
-        if (k.groesse.isEmpty())
-            return basis::fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
-        return k;
-    }
-    // The loader the first bytes named, called directly: asking every loader again would cost a
-    // millisecond per file, and a start with hundreds of photos waits for it.
-    const QByteArray art = k.lader.section(u'_', 0, 0).toLatin1();
-    const QByteArray ausQuelle = art + "_source";
-    try {
-        vips::VImage bild;
-        if (vips_type_find("VipsOperation", ausQuelle.constData())) {
-            vips::VSource quelle = vips::VSource::new_from_file(vipsName(pfad).constData());
-            vips::VImage::call(ausQuelle.constData(), vips::VImage::option()->set("source", quelle)->set("out", &bild));
-        } else {
-            vips::VImage::call(art.constData(), vips::VImage::option()
-                ->set("filename", vipsName(pfad).constData())->set("out", &bild));
-        }
-        return mitGroesse(std::move(k), bild);
-    } catch (const vips::VError &e) {
-        grundVon(e);
-        return basis::fehlschlagen(QStringLiteral("Die Datei ist kein lesbares Bild."));
-    }
+    QString lader = k.lader;
+    return kopfMit(std::move(k), bildoeffner(pfad, std::move(lader)));
 }
 
 namespace {
@@ -337,7 +243,7 @@ struct eigenmass
 eigenmass massLesen(const vips::VImage &kopf)
 {
     eigenmass m;
-    m.groesse = liegtQuer(kopf) ? QSize(kopf.height(), kopf.width()) : QSize(kopf.width(), kopf.height());
+    m.groesse = aufrecht(kopf);
     const QByteArray lader = kopf.get_typeof(VIPS_META_LOADER) ? kopf.get_string(VIPS_META_LOADER) : "";
     m.gezeichnet = lader.startsWith("svgload") || lader.startsWith("pdfload");
     return m;
@@ -398,28 +304,44 @@ basis::ergebnis<skaliert> skalierenMit(Oeffnen oeffnen, Laden laden, int breite,
     return e;
 }
 
-// thumbnail's options for exactly b × h; `genau`: a truncated file fails instead of showing what
-// it has.
-vips::VOption *thumbnailOptionen(int h, bool genau)
+// The opened picture, reduced or enlarged to exactly breite × hoehe.
+basis::ergebnis<skaliert> oeffnerSkalieren(bildoeffner &bild, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch,
+                                    bool aufrichten = true)
 {
-    return vips::VImage::option()->set("height", h)->set("size", VIPS_SIZE_FORCE)->set("option_string", genau ? "fail_on=truncated" : "");
+    return skalierenMit(
+        [&] {
+            vips::VImage kopf = bild.kopf();
+            if (aufrichten)
+                return kopf;
+            kopf = kopf.copy();
+            vips_image_remove(kopf.get_image(), VIPS_META_ORIENTATION);
+            return kopf;
+        },
+        [&](int b, int h, bool genau) { return bild.verkleinert(b, h, VIPS_SIZE_FORCE, genau, aufrichten); }, breite, hoehe, von, bis,
+        abbruch);
 }
 
-// A picture Qt decodes (BMP), decoded once and resampled like the others (Lanczos3; enlarged by
-// skalierenMit).
-template <class Dekodieren>
-basis::ergebnis<skaliert> bmpSkalieren(Dekodieren dekodieren, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
+// A document's page at exactly `groesse`, rows von to bis − 1: a page that is one JPEG shrinks
+// while it loads, as a picture file does; any other is drawn at that size, as sharp as the
+// window's device pixels whatever their number.
+basis::ergebnis<skaliert> blattSkalieren(const QString &pfad, int blatt, QSize groesse, int von, int bis, const std::atomic<bool> *abbruch)
 {
-    std::optional<vips::VImage> bmp;
-    const auto ganz = [&]() -> const vips::VImage & {
-        if (!bmp)
-            bmp = dekodieren();
-        return *bmp;
-    };
-    return skalierenMit(
-        ganz,
-        [&](int b, int h, bool) { return ganz().thumbnail_image(b, vips::VImage::option()->set("height", h)->set("size", VIPS_SIZE_FORCE)); },
-        breite, hoehe, von, bis, abbruch);
+    if (groesse.isEmpty())
+        return basis::fehlschlagen(QStringLiteral("Die Zielgröße ist leer."));
+    if (bis < 0 || bis > groesse.height())
+        bis = groesse.height();
+    von = std::clamp(von, 0, bis);
+    if (const QByteArray jpeg = dokument::seitenbild(pfad, blatt, groesse); !jpeg.isEmpty()) {
+        bildoeffner bild(jpeg, QStringLiteral("jpegload_buffer"));
+        basis::ergebnis<skaliert> e = oeffnerSkalieren(bild, groesse.width(), groesse.height(), von, bis, abbruch, false);
+        // A JPEG that does not decode is left to the renderer, which names what is wrong.
+        if (e || e.art() == basis::fehlschlag::art::abgebrochen)
+            return e;
+    }
+    basis::ergebnis<QImage> seite = dokument::zeichnen(pfad, blatt, groesse, von, bis);
+    if (!seite)
+        return seite.fehler();
+    return skaliert{*std::move(seite), false};
 }
 
 } // namespace
@@ -429,48 +351,20 @@ bool istDokument(const QByteArray &anfang)
     return anfang.startsWith("%PDF-");
 }
 
-basis::ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch, int blatt)
+basis::ergebnis<skaliert> skalieren(const QString &pfad, const QString &lader, int breite, int hoehe, int von, int bis,
+                             const std::atomic<bool> *abbruch, int blatt)
 {
-    const QByteArray name = vipsName(pfad);
-    if (blatt >= 0) {
-        // Drawn at the size shown: as sharp as the window's device pixels, whatever their number.
-        if (breite <= 0 || hoehe <= 0)
-            return basis::fehlschlagen(QStringLiteral("Die Zielgröße ist leer."));
-        if (bis < 0 || bis > hoehe)
-            bis = hoehe;
-        von = std::clamp(von, 0, bis);
-        basis::ergebnis<QImage> seite = dokument::zeichnen(pfad, blatt, QSize(breite, hoehe), von, bis);
-        if (!seite)
-            return seite.fehler();
-        return skaliert{*std::move(seite), false};
-    }
-    // A document's page has its own branch above; only a file may be a BMP.
-    QFile datei(pfad);
-    if (datei.open(QIODevice::ReadOnly) && istBmp(datei.read(2)))
-        return bmpSkalieren([&] { return bmpAusDatei(pfad); }, breite, hoehe, von, bis, abbruch);
-    datei.close();
-    // A source, not a file name: vips would read options out of a name that ends in brackets.
-    return skalierenMit(
-        [&] { return vips::VImage::new_from_source(vips::VSource::new_from_file(name.constData()), ""); },
-        [&](int b, int h, bool genau) {
-            return vips::VImage::thumbnail_source(vips::VSource::new_from_file(name.constData()), b, thumbnailOptionen(h, genau));
-        },
-        breite, hoehe, von, bis, abbruch);
+    if (blatt >= 0)
+        return blattSkalieren(pfad, blatt, QSize(breite, hoehe), von, bis, abbruch);
+    bildoeffner bild(pfad, lader);
+    return oeffnerSkalieren(bild, breite, hoehe, von, bis, abbruch);
 }
 
 basis::ergebnis<skaliert> skalieren(const QByteArray &bytes, int breite, int hoehe, int von, int bis, const std::atomic<bool> *abbruch)
 {
     sicherstellen();
-    if (istBmp(bytes))
-        return bmpSkalieren([&] { return bmpAusBytes(bytes); }, breite, hoehe, von, bis, abbruch);
-    // The blob refers to the bytes without copying them; the QByteArray outlives the call.
-    VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
-    basis::ergebnis<skaliert> e = skalierenMit(
-        [&] { return vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), ""); },
-        [&](int b, int h, bool genau) { return vips::VImage::thumbnail_buffer(blob, b, thumbnailOptionen(h, genau)); },
-        breite, hoehe, von, bis, abbruch);
-    vips_area_unref(VIPS_AREA(blob));
-    return e;
+    bildoeffner bild(bytes, laderFinden(bytes.left(anfangsbytes)));
+    return oeffnerSkalieren(bild, breite, hoehe, von, bis, abbruch);
 }
 
 double dekodierMegapixel(const QString &lader, QSize pixel, QSize ziel)
@@ -507,29 +401,33 @@ basis::ergebnis<QByteArray> alsPng(const QByteArray &bytes, QSize hoechstens)
     return png;
 }
 
-basis::ergebnis<std::vector<QSize>> blaetterLesen(const QString &pfad)
+basis::ergebnis<std::vector<basis::ergebnis<QSize>>> blaetterLesen(const QString &pfad)
 {
-    const basis::ergebnis<std::vector<QSizeF>> seiten = dokument::seiten(pfad);
+    const basis::ergebnis<std::vector<basis::ergebnis<QSizeF>>> seiten = dokument::seiten(pfad);
     if (!seiten)
         return seiten.fehler();
-    std::vector<QSize> groessen;
+    std::vector<basis::ergebnis<QSize>> groessen;
     groessen.reserve(seiten->size());
-    for (const QSizeF s : *seiten) {
-        const double mass = blattPixel / std::max(s.width(), s.height());
-        groessen.emplace_back(std::max(1, int(std::lround(s.width() * mass))), std::max(1, int(std::lround(s.height() * mass))));
+    for (const basis::ergebnis<QSizeF> &s : *seiten) {
+        if (!s) {
+            groessen.emplace_back(s.fehler());
+            continue;
+        }
+        const double mass = blattPixel / std::max(s->width(), s->height());
+        groessen.emplace_back(QSize(std::max(1, int(std::lround(s->width() * mass))), std::max(1, int(std::lround(s->height() * mass)))));
     }
     return groessen;
 }
 
 basis::ergebnis<QByteArray> blattAlsPng(const QString &pfad, int blatt, QSize groesse)
 {
-    const basis::ergebnis<QImage> bild = dokument::zeichnen(pfad, blatt, groesse, 0, groesse.height());
+    const basis::ergebnis<skaliert> bild = blattSkalieren(pfad, blatt, groesse, 0, -1, nullptr);
     if (!bild)
         return bild.fehler();
     QByteArray png;
     QBuffer puffer(&png);
     puffer.open(QIODevice::WriteOnly);
-    if (!bild->save(&puffer, "PNG"))
+    if (!bild->bild.save(&puffer, "PNG"))
         return basis::fehlschlagen(QStringLiteral("Die Seite ließ sich nicht als PNG schreiben."));
     return png;
 }
@@ -541,11 +439,6 @@ vips::VImage ausQImage(const QImage &bild)
 {
     const vips::VImage v = rgbaKopie(bild);
     return v.extract_band(0, vips::VImage::option()->set("n", 3)).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-}
-
-vips::VOption *bildschirmOptionen()
-{
-    return vips::VImage::option()->set("height", bildschirmPixel)->set("size", VIPS_SIZE_DOWN);
 }
 
 QByteArray kodiert(const vips::VImage &bild, const char *endung, vips::VOption *optionen)
@@ -643,31 +536,21 @@ basis::ergebnis<bildschirmfassung> fassungMit(Machen machen)
 
 basis::ergebnis<bildschirmfassung> fuerBildschirme(const QByteArray &bytes)
 {
-    if (istBmp(bytes))
-        return fassungMit([&] { return bmpAusBytes(bytes).thumbnail_image(bildschirmPixel, bildschirmOptionen()); });
-    return fassungMit([&] {
-        VipsBlob *blob = vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size()));
-        vips::VImage bild = vips::VImage::thumbnail_buffer(blob, bildschirmPixel, bildschirmOptionen()).copy_memory();
-        vips_area_unref(VIPS_AREA(blob));
-        return bild;
-    });
+    sicherstellen();
+    bildoeffner bild(bytes, laderFinden(bytes.left(anfangsbytes)));
+    return fassungMit([&] { return bild.verkleinert(bildschirmPixel, bildschirmPixel, VIPS_SIZE_DOWN); });
 }
 
-basis::ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, int blatt, QSize blattgroesse)
+basis::ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, const QString &lader, int blatt, QSize blattgroesse)
 {
     if (blatt >= 0) {
-        const basis::ergebnis<QImage> seite = dokument::zeichnen(pfad, blatt, blattgroesse, 0, blattgroesse.height());
+        const basis::ergebnis<skaliert> seite = blattSkalieren(pfad, blatt, blattgroesse, 0, -1, nullptr);
         if (!seite)
             return seite.fehler();
-        return fassungMit([&] { return ausQImage(*seite); });
+        return fassungMit([&] { return ausQImage(seite->bild); });
     }
-    QFile datei(pfad);
-    if (datei.open(QIODevice::ReadOnly) && istBmp(datei.read(2)))
-        return fassungMit([&] { return bmpAusDatei(pfad).thumbnail_image(bildschirmPixel, bildschirmOptionen()); });
-    const QByteArray name = vipsName(pfad);
-    return fassungMit([&] {
-        return vips::VImage::thumbnail_source(vips::VSource::new_from_file(name.constData()), bildschirmPixel, bildschirmOptionen());
-    });
+    bildoeffner bild(pfad, lader);
+    return fassungMit([&] { return bild.verkleinert(bildschirmPixel, bildschirmPixel, VIPS_SIZE_DOWN); });
 }
 
 namespace {
@@ -696,17 +579,28 @@ privates privatesVon(const vips::VImage &bild)
 
 } // namespace
 
-privates privatesLesen(const QByteArray &anfang)
+namespace {
+
+privates privatesAus(bildoeffner &&bild)
 {
-    sicherstellen();
-    if (istBmp(anfang) || istDokument(anfang))
+    if (!bild.mitMetadaten())
         return {};
     try {
-        return privatesVon(vips::VImage::new_from_buffer(anfang.constData(), size_t(anfang.size()), ""));
+        return privatesVon(bild.kopf());
     } catch (const vips::VError &) {
         vips_error_clear();
         return {};
     }
+}
+
+} // namespace
+
+privates privatesLesen(const QByteArray &anfang)
+{
+    sicherstellen();
+    if (istDokument(anfang))
+        return {};
+    return privatesAus(bildoeffner(anfang, laderFinden(anfang.left(anfangsbytes))));
 }
 
 privates privatesLesen(const QString &pfad)
@@ -716,14 +610,9 @@ privates privatesLesen(const QString &pfad)
     if (!datei.open(QIODevice::ReadOnly))
         return {};
     const QByteArray anfang = datei.read(anfangsbytes);
-    if (istBmp(anfang) || istDokument(anfang))
+    if (istDokument(anfang))
         return {};
-    try {
-        return privatesVon(vips::VImage::new_from_source(vips::VSource::new_from_file(vipsName(pfad).constData()), ""));
-    } catch (const vips::VError &) {
-        vips_error_clear();
-        return {};
-    }
+    return privatesAus(bildoeffner(pfad, laderFinden(anfang)));
 }
 
 } // namespace bildbibliothek

@@ -42,9 +42,10 @@ bool istDokument(const QByteArray &anfang);
 // device pixels instead, whatever their number.
 inline constexpr int blattPixel = 2560;
 
-// Each page's upright size at that scale, in order. A document with a password, without pages or
-// that cannot be read fails with a German sentence saying so.
-basis::ergebnis<std::vector<QSize>> blaetterLesen(const QString &pfad);
+// Each page's upright size at that scale, in order; a page that cannot be read fails alone. A
+// document with a password, without pages or that cannot be read fails with a German sentence
+// saying so.
+basis::ergebnis<std::vector<basis::ergebnis<QSize>>> blaetterLesen(const QString &pfad);
 
 // The loader that reads a picture starting with `anfang` ("pngload_buffer"); empty when none does.
 // BMP is read by Qt's image reader ("bmpload"): libvips has no loader of its own for it.
@@ -63,8 +64,9 @@ struct skaliert
 // von to bis − 1 only (bis −1: to the bottom). `abbruch` stops a long decode early: the failure
 // is then of the kind abgebrochen. A picture that does not decode fails with a German sentence
 // naming the cause (the decoder's own text goes to stderr), which the caller shows after the
-// file's name. `blatt` ≥ 0: that page of a document, drawn at the target size.
-basis::ergebnis<skaliert> skalieren(const QString &pfad, int breite, int hoehe, int von = 0, int bis = -1,
+// file's name. A file is read with the loader its first bytes named (kopf::lader); `blatt` ≥ 0:
+// that page of a document, made at the target size.
+basis::ergebnis<skaliert> skalieren(const QString &pfad, const QString &lader, int breite, int hoehe, int von = 0, int bis = -1,
                              const std::atomic<bool> *abbruch = nullptr, int blatt = -1);
 basis::ergebnis<skaliert> skalieren(const QByteArray &bytes, int breite, int hoehe, int von = 0, int bis = -1,
                              const std::atomic<bool> *abbruch = nullptr);
@@ -94,8 +96,8 @@ struct bildschirmfassung
     double db = 0;     // against the resample
 };
 basis::ergebnis<bildschirmfassung> fuerBildschirme(const QByteArray &bytes);
-// From a picture file, or (blatt ≥ 0) a document's page drawn at `blattgroesse`.
-basis::ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, int blatt = -1, QSize blattgroesse = {});
+// From a picture file read with its loader, or (blatt ≥ 0) a document's page made at `blattgroesse`.
+basis::ergebnis<bildschirmfassung> fuerBildschirme(const QString &pfad, const QString &lader, int blatt = -1, QSize blattgroesse = {});
 
 // What a picture's metadata says about people: where it was taken (GPS), whose it is (the
 // artist, author or owner fields of EXIF, XMP and IPTC). Read from its header only.

@@ -326,7 +326,7 @@ bildspeicher::fertig bildspeicher::ausfuehren(const auftrag &a)
     }
     auto skalieren = [&](QSize g, int von, int bis) {
         return imSpeicher ? bildbibliothek::skalieren(gespeichert, g.width(), g.height(), von, bis, a.abbruch.get())
-                          : bildbibliothek::skalieren(datei, g.width(), g.height(), von, bis, a.abbruch.get(), a.quelle.blatt);
+                          : bildbibliothek::skalieren(datei, a.quelle.lader, g.width(), g.height(), von, bis, a.abbruch.get(), a.quelle.blatt);
     };
     try {
         // The checksum is taken once; later the file's state is enough, and only when it changed

@@ -2,6 +2,7 @@
 
 #include "basis/ergebnis.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QSizeF>
@@ -17,12 +18,17 @@ namespace bild {
 // says so in German.
 namespace dokument {
 
-// Each page's size in points (1/72 inch), in order. Fails with a German sentence: a document with
-// a password, without pages, damaged, or none at all.
-basis::ergebnis<std::vector<QSizeF>> seiten(const QString &pfad);
+// Each page's size in points (1/72 inch), in order; a page that cannot be read fails alone, with
+// a German sentence. The document fails with one: a password, no pages, damaged, or none at all.
+basis::ergebnis<std::vector<basis::ergebnis<QSizeF>>> seiten(const QString &pfad);
 
 // Rows von to bis − 1 of page `blatt` drawn at `groesse` pixels, on white.
 basis::ergebnis<QImage> zeichnen(const QString &pfad, int blatt, QSize groesse, int von, int bis);
+
+// The undecoded JPEG that page `blatt` consists of, when the page shows that one picture alone,
+// upright, over all of its area, in proportions those of `groesse`; empty otherwise (then the page
+// is drawn).
+QByteArray seitenbild(const QString &pfad, int blatt, QSize groesse);
 
 } // namespace dokument
 

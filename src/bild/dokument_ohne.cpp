@@ -15,7 +15,7 @@ basis::fehlschlag ohne()
 
 } // namespace
 
-basis::ergebnis<std::vector<QSizeF>> seiten(const QString &)
+basis::ergebnis<std::vector<basis::ergebnis<QSizeF>>> seiten(const QString &)
 {
     return ohne();
 }
@@ -23,6 +23,11 @@ basis::ergebnis<std::vector<QSizeF>> seiten(const QString &)
 basis::ergebnis<QImage> zeichnen(const QString &, int, QSize, int, int)
 {
     return ohne();
+}
+
+QByteArray seitenbild(const QString &, int, QSize)
+{
+    return {};
 }
 
 } // namespace dokument

@@ -64,21 +64,24 @@ basis::ergebnis<dokumentzeiger> oeffnen(const QString &pfad)
 
 } // namespace
 
-basis::ergebnis<std::vector<QSizeF>> seiten(const QString &pfad)
+basis::ergebnis<std::vector<basis::ergebnis<QSizeF>>> seiten(const QString &pfad)
 {
     const basis::ergebnis<dokumentzeiger> d = oeffnen(pfad);
     if (!d)
         return d.fehler();
     const int anzahl = poppler_document_get_n_pages(d->get());
-    std::vector<QSizeF> groessen;
+    std::vector<basis::ergebnis<QSizeF>> groessen;
     for (int n = 0; n < anzahl; ++n) {
         const seitenzeiger seite(poppler_document_get_page(d->get(), n));
         double breite = 0, hoehe = 0;
         if (seite)
             poppler_page_get_size(seite.get(), &breite, &hoehe);
+        // An entry of the page tree that is no page: poppler leaves it out, and the last pages it
+        // counted are missing.
         if (!seite || breite < 1 || hoehe < 1)
-            return basis::fehlschlagen(QStringLiteral("Seite %1 des PDF-Dokuments ist beschädigt; das Dokument lässt sich nicht lesen.").arg(n + 1));
-        groessen.emplace_back(breite, hoehe);
+            groessen.emplace_back(basis::fehlschlagen(QStringLiteral("Sie ist beschädigt und lässt sich nicht lesen.")));
+        else
+            groessen.emplace_back(QSizeF(breite, hoehe));
     }
     if (groessen.empty())
         return basis::fehlschlagen(QStringLiteral("Das PDF-Dokument enthält keine lesbare Seite."));

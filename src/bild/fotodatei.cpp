@@ -1,24 +1,15 @@
 #include "bild/fotodatei.h"
 
+#include "basis/groessentext.h"
 #include "basis/plattform.h"
 #include "basis/pruefsumme.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QLocale>
 
 namespace bild {
 
 namespace fotodatei {
-
-namespace {
-
-QString groesseText(qint64 bytes)
-{
-    return QLocale(QLocale::German).formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
-}
-
-} // namespace
 
 modell::dateistand standLesen(const QFile &offen)
 {
@@ -45,7 +36,7 @@ QString veraenderung(const modell::dateistand &alt, const modell::dateistand &ne
         return QStringLiteral("%1 wurde seit dem Öffnen durch eine andere Datei ersetzt.").arg(wer);
     if (neu.groesse != alt.groesse)
         return QStringLiteral("%1 wurde seit dem Öffnen verändert: Sie ist jetzt %2 groß statt %3.")
-            .arg(wer, groesseText(neu.groesse), groesseText(alt.groesse));
+            .arg(wer, basis::groesseText(neu.groesse), basis::groesseText(alt.groesse));
     const QDateTime wann = QDateTime::fromMSecsSinceEpoch(std::max(neu.geaendertNs, neu.statusNs) / 1000000);
     return QStringLiteral("%1 wurde seit dem Öffnen verändert (am %2 um %3 Uhr).")
         .arg(wer, wann.toString(QStringLiteral("dd.MM.yyyy")), wann.toString(QStringLiteral("HH:mm:ss")));

@@ -61,37 +61,46 @@ basis::ergebnis<modell::foto> oeffnen(const QString &datei)
 namespace {
 
 // Reads only the pages' sizes: a page is drawn when it is shown or saved, like a picture's pixels.
-basis::ergebnis<std::vector<modell::foto>> dokumentOeffnen(const modell::foto &f)
+// A page that does not open is named; the others open, keeping their own page numbers.
+basis::ergebnis<dateifotos> dokumentOeffnen(const modell::foto &f)
 {
-    const basis::ergebnis<std::vector<QSize>> blaetter = bildbibliothek::blaetterLesen(f.datei);
+    const basis::ergebnis<std::vector<basis::ergebnis<QSize>>> blaetter = bildbibliothek::blaetterLesen(f.datei);
     if (!blaetter)
         return blaetter.fehler();
-    std::vector<modell::foto> fotos;
-    fotos.reserve(blaetter->size());
+    dateifotos d;
+    d.fotos.reserve(blaetter->size());
     for (std::size_t n = 0; n < blaetter->size(); ++n) {
-        if (const basis::ergebnis<void> groesse = modell::foto::groessePruefen((*blaetter)[n]); !groesse)
-            return basis::fehlschlagen(QStringLiteral("Seite %1: %2").arg(n + 1).arg(groesse.satz()));
+        const basis::ergebnis<QSize> &blatt = (*blaetter)[n];
+        const basis::ergebnis<void> groesse = blatt ? modell::foto::groessePruefen(*blatt) : basis::ergebnis<void>(blatt.fehler());
+        if (!groesse) {
+            d.fehlend += QStringLiteral("Seite %1 fehlt: %2 ").arg(n + 1).arg(groesse.satz());
+            continue;
+        }
         modell::foto seite = f;
         seite.blatt = int(n);
-        seite.pixel = (*blaetter)[n];
-        fotos.push_back(std::move(seite));
+        seite.pixel = *blatt;
+        d.fotos.push_back(std::move(seite));
     }
-    return fotos;
+    if (d.fotos.empty())
+        return basis::fehlschlagen(QStringLiteral("Das PDF-Dokument enthält keine lesbare Seite."));
+    if (!d.fehlend.isEmpty())
+        d.fehlend += QStringLiteral("Die übrigen Seiten sind geöffnet.");
+    return d;
 }
 
-basis::ergebnis<std::vector<modell::foto>> alleOeffnen(const QString &datei)
+basis::ergebnis<dateifotos> alleOeffnen(const QString &datei)
 {
     basis::ergebnis<modell::foto> f = oeffnen(datei);
     if (!f)
         return f.fehler();
     if (f->lader == QLatin1String("pdfload"))
         return dokumentOeffnen(*f);
-    return std::vector<modell::foto>{*std::move(f)};
+    return dateifotos{{*std::move(f)}};
 }
 
 } // namespace
 
-basis::ergebnis<std::vector<modell::foto>> fotosLaden(const QString &datei)
+basis::ergebnis<dateifotos> fotosLaden(const QString &datei)
 {
     // Runs on the pool's threads: nothing may leave it as an exception.
     try {
@@ -106,10 +115,10 @@ basis::ergebnis<std::vector<modell::foto>> fotosLaden(const QString &datei)
 
 basis::ergebnis<modell::foto> fotoLaden(const QString &datei)
 {
-    basis::ergebnis<std::vector<modell::foto>> fotos = fotosLaden(datei);
+    basis::ergebnis<dateifotos> fotos = fotosLaden(datei);
     if (!fotos)
         return fotos.fehler();
-    return std::move(fotos->front());
+    return std::move(fotos->fotos.front());
 }
 
 modell::foto fotoAusSpeicher(const QString &datei, const modell::fotobytes &bytes, const QString &medientyp, QSize pixel)
@@ -132,14 +141,16 @@ modell::fotoliste fotolisteLaden(const QStringList &argumente, std::vector<model
     // served far sooner than one per core.
     QThreadPool oeffner;
     oeffner.setMaxThreadCount(std::max(8, 4 * QThread::idealThreadCount()));
-    const QList<basis::ergebnis<std::vector<modell::foto>>> geladen = QtConcurrent::blockingMapped(&oeffner, argumente, &fotosLaden);
+    const QList<basis::ergebnis<dateifotos>> geladen = QtConcurrent::blockingMapped(&oeffner, argumente, &fotosLaden);
     for (qsizetype i = 0; i < geladen.size(); ++i) {
-        const basis::ergebnis<std::vector<modell::foto>> &e = geladen[i];
+        const basis::ergebnis<dateifotos> &e = geladen[i];
         if (e) {
-            for (const modell::foto &bild : *e) {
+            for (const modell::foto &bild : e->fotos) {
                 f.argumente.push_back(bild.datei);
                 f.foto.push_back(bild);
             }
+            if (fehler && !e->fehlend.isEmpty())
+                fehler->push_back({argumente[i], e->fehlend});
         } else if (fehler) {
             fehler->push_back({argumente[i], e.satz()});
         }

@@ -10,9 +10,17 @@
 
 namespace bild {
 
+// The photos a file gives, in order; of a document whose pages do not all open, a German sentence
+// naming those missing (the others are among the photos). Empty when every page opened.
+struct dateifotos
+{
+    std::vector<modell::foto> fotos;
+    QString fehlend{};
+};
+
 // Opens a file as the photos it gives: a picture one, a document (PDF) one per page, in order.
-// A document with a password or without pages fails with a German sentence saying so.
-basis::ergebnis<std::vector<modell::foto>> fotosLaden(const QString &datei);
+// A document with a password or without a page that opens fails with a German sentence saying so.
+basis::ergebnis<dateifotos> fotosLaden(const QString &datei);
 
 // Opens a picture file as a photo record (of a document, its first page): its upright size, its format and the state of the file.
 // Reads the first bytes and what the decoder needs of the header, never the whole file: a video

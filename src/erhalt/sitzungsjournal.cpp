@@ -17,8 +17,14 @@ std::vector<journalquelle> bildquellen(const modell::fotoliste &f)
     std::vector<journalquelle> q;
     q.reserve(std::size_t(f.argumente.size()));
     for (qsizetype k = 0; k < f.argumente.size(); ++k) {
-        // A document's further pages belong to the source its first page began.
-        if (std::size_t(k) < f.foto.size() && f.foto[std::size_t(k)].blatt > 0 && !q.empty()) {
+        // A document's further pages belong to the source its first page began (which need not be
+        // page 1: a page that did not open is missing).
+        const auto weiter = [&] {
+            const std::size_t i = std::size_t(k);
+            return k > 0 && i < f.foto.size() && f.argumente[k] == f.argumente[k - 1] && f.foto[i - 1].blatt >= 0
+                   && f.foto[i - 1].blatt < f.foto[i].blatt;
+        };
+        if (!q.empty() && weiter()) {
             ++q.back().fotos;
             continue;
         }

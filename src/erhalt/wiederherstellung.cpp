@@ -117,10 +117,16 @@ basis::ergebnis<geoeffnetequelle> quelleOeffnen(const QString &pfad)
 {
     geoeffnetequelle q;
     if (!seite::seiteErkennen(pfad)) {
-        basis::ergebnis<std::vector<modell::foto>> e = bild::fotosLaden(pfad);
+        basis::ergebnis<bild::dateifotos> e = bild::fotosLaden(pfad);
         if (!e)
             return e.fehler();
-        q.fotos = *std::move(e);
+        q.fotos = std::move(e->fotos);
+        // A document's missing pages are missing each time it opens: its photos come back as
+        // they were.
+        if (!e->fehlend.isEmpty()) {
+            q.schaden = QStringLiteral("„%1“: %2").arg(QFileInfo(pfad).fileName(), e->fehlend);
+            q.schadenOhneNamen = e->fehlend;
+        }
         return q;
     }
     // A damaged page gives what is still whole, besides its message.
@@ -143,7 +149,8 @@ namespace {
 // Why an opened source cannot come back as the journal knew it; empty when it can.
 QString warumNicht(const journalquelle &q, const basis::ergebnis<geoeffnetequelle> &o)
 {
-    const QString &fehler = !o ? o.satz() : o->schaden;
+    // A document's missing pages are missing each time: only a damaged page holds less than before.
+    const QString fehler = !o ? o.satz() : (o->seite ? o->schaden : QString());
     if (!fehler.isEmpty())
         return fehler.endsWith(u'.') ? fehler.chopped(1) : fehler;
     if (o->fotos.size() != std::size_t(q.fotos) || o->punkte.size() != std::size_t(q.punkte))

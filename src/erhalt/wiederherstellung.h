@@ -34,8 +34,9 @@ struct geoeffnetequelle
     std::vector<journalpunkt> punkte; // the points it brings, in order; fotonummer within `fotos`
     bool seite = false;               // a page of this program; a damaged one still gives what is whole
     std::optional<quint64> pruefsumme{}; // of a page's bytes, read on the way
-    // Of a damaged page: what is wrong and what opens, as one German message naming the file, and
-    // the same without its name for a list that names it. Both empty when it opened whole.
+    // Of a damaged page, or a document with pages that do not open: what is wrong and what opens,
+    // as one German message naming the file, and the same without its name for a list that names
+    // it. Both empty when it opened whole.
     QString schaden{};
     QString schadenOhneNamen{};
 };

@@ -1,7 +1,6 @@
 #include "fenster/anleitungsfenster.h"
 
 #include "ablauf/ablage.h"
-#include "basis/meldung.h"
 #include "fenster/bilder.h"
 #include "fenster/dialoge.h"
 #include "fenster/dateidialoge.h"
@@ -124,14 +123,12 @@ anleitungsende anleitungsfensterAusfuehren(QApplication &app)
     };
     QObject::connect(&fenster, &anleitungsfenster::gewaehlt, &fenster, oeffnen);
     QObject::connect(&fenster, &anleitungsfenster::abgelegt, &fenster, [&](const QList<QUrl> &urls) {
-        const ablauf::abgelegt a = ablauf::ablageAuswerten(urls);
-        if (!a.meldung.isEmpty()) {
-            basis::fehlerMelden(a.meldung);
+        const QStringList pfade = ablauf::ablageAnnehmen(urls, [&fenster](const QString &text, bool dateienFolgen) {
             // Over the window while it stays; on its own when the working window follows.
-            meldungOeffnen(ablauf::meldungsart::warnung, a.meldung, a.pfade.isEmpty() ? &fenster : nullptr);
-        }
-        if (!a.pfade.isEmpty())
-            oeffnen(a.pfade);
+            meldungOeffnen(ablauf::meldungsart::warnung, text, dateienFolgen ? nullptr : &fenster);
+        });
+        if (!pfade.isEmpty())
+            oeffnen(pfade);
     });
     fenster.show();
     ende.status = app.exec();

@@ -170,25 +170,7 @@ void arbeitsfenster::contextMenuEvent(QContextMenuEvent *e)
     const QPoint p = cv->mapFrom(this, e->pos());
     kontextaktionen k;
     k.punktDa = arbeit->punktAn(sicht, p.x(), p.y());
-    k.wiedergeben = [this, p] { arbeit->wiedergeben(sicht, p.x(), p.y()); };
-    k.entfernen = [this, p] {
-        arbeit->entfernen(sicht, p.x(), p.y());
-        cv->update();
-    };
-    k.rueckgaengig = [this] {
-        arbeit->rueckgaengig();
-        cv->update();
-    };
-    k.wiederholen = [this] {
-        arbeit->wiederholen();
-        cv->update();
-    };
-    k.hinzufuegen = [this] { bilderHinzufuegenWaehlen(); };
-    k.speichern = [this] { arbeit->speichern(); };
-    k.speichernUnter = [this] { speichernUnterWaehlen(); };
-    k.verschicken = [this] { versandAnbieten(); };
-    k.anleitung = [this] { anleitungZeigen(); };
-    k.schliessen = [this] { close(); };
+    k.tun = [this, p](modell::befehl b) { ausfuehren(b, p); };
     kontextmenueOeffnen(this, e->globalPos(), std::move(k));
     e->accept();
 }
@@ -263,8 +245,6 @@ void arbeitsfenster::versandAnbieten()
 bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
 {
     const QPoint p = zeiger();
-    const int H = height();
-    const modell::fotoliste &f = arbeit->zustand().f;
     const basis::linkeTaste links = basis::linkeTasteErkennen(QGuiApplication::platformName(), e->nativeScanCode(), e->nativeVirtualKey());
     if (links != basis::linkeTaste::keine) {
         if (arbeit->druecken(links, sicht, p.x(), p.y()))
@@ -272,97 +252,69 @@ bool arbeitsfenster::tasteGedrueckt(QKeyEvent *e)
         cv->update();
         return true;
     }
-    if (kuerzel(e))
-        return true;
-    // The letters are the lower-case keys: with Shift held they are other keys.
-    const bool klein = !(e->modifiers() & Qt::ShiftModifier);
-    switch (e->key()) {
-    case Qt::Key_W:
-        if (klein)
-            arbeit->wiedergeben(sicht, p.x(), p.y());
-        return true;
-    case Qt::Key_E:
-        if (klein) {
-            arbeit->entfernen(sicht, p.x(), p.y());
-            cv->update();
-        }
-        return true;
-    case Qt::Key_S:
-        if (klein)
-            arbeit->speichern();
-        return true;
-    case Qt::Key_Escape:
-        arbeit->wiedergabeAnhalten();
-        return true;
-    case Qt::Key_V:
-        if (klein)
-            versandAnbieten();
-        return true;
-    case Qt::Key_F1:
-        anleitungZeigen();
-        return true;
-    case Qt::Key_Down:
-        modell::hinunter(sicht, f, H, cv->width());
-        break;
-    case Qt::Key_Up:
-        modell::hinauf(sicht, f, H, cv->width());
-        break;
-    case Qt::Key_Space:
-        modell::sprung(sicht, f, H, cv->width());
-        break;
-    default:
-        return false;
-    }
-    speicher->anzeigen(cv->ansicht());
-    cv->update();
-    return true;
+    const modell::tastenwirkung w = modell::tastenwirkungVon(Qt::Key(e->key()), e->modifiers());
+    if (w.strgKuerzel)
+        arbeit->kuerzel(basis::linkeTaste::strg);
+    if (w.umschaltKuerzel)
+        arbeit->kuerzel(basis::linkeTaste::shift);
+    if (w.was)
+        ausfuehren(*w.was, p);
+    else if (w.behandelt)
+        cv->update(); // a shortcut's comment key placed no point after all
+    return w.behandelt;
 }
 
-bool arbeitsfenster::kuerzel(QKeyEvent *e)
+void arbeitsfenster::ausfuehren(modell::befehl b, QPoint p)
 {
-    // A modifier on its own (the right Strg, Alt) is no shortcut yet.
-    const int k = e->key();
-    if (k == Qt::Key_Control || k == Qt::Key_Shift || k == Qt::Key_Alt || k == Qt::Key_Meta || k == Qt::Key_AltGr)
-        return false;
-    const Qt::KeyboardModifiers m = e->modifiers();
-    const bool buchstabe = e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z;
-    if (m & Qt::ControlModifier) {
-        // Strg held for a shortcut: its press placed no comment.
-        arbeit->kuerzel(basis::linkeTaste::strg);
-        if (m & Qt::ShiftModifier)
-            arbeit->kuerzel(basis::linkeTaste::shift);
-        const bool umschalt = m & Qt::ShiftModifier;
-        switch (e->key()) {
-        case Qt::Key_Z:
-            umschalt ? arbeit->wiederholen() : arbeit->rueckgaengig();
-            break;
-        case Qt::Key_Y:
-            if (!umschalt)
-                arbeit->wiederholen();
-            break;
-        case Qt::Key_S:
-            if (umschalt)
-                speichernUnterWaehlen();
-            else
-                arbeit->speichern(); // as s
-            break;
-        case Qt::Key_O:
-            if (!umschalt)
-                bilderHinzufuegenWaehlen();
-            break;
-        default:
-            break;
-        }
-        cv->update();
-        return true;
+    const modell::fotoliste &f = arbeit->zustand().f;
+    switch (b) {
+    case modell::befehl::wiedergeben:
+        arbeit->wiedergeben(sicht, p.x(), p.y());
+        break;
+    case modell::befehl::entfernen:
+        arbeit->entfernen(sicht, p.x(), p.y());
+        break;
+    case modell::befehl::anhalten:
+        arbeit->wiedergabeAnhalten();
+        break;
+    case modell::befehl::rueckgaengig:
+        arbeit->rueckgaengig();
+        break;
+    case modell::befehl::wiederholen:
+        arbeit->wiederholen();
+        break;
+    case modell::befehl::hinzufuegen:
+        bilderHinzufuegenWaehlen();
+        break;
+    case modell::befehl::speichern:
+        arbeit->speichern();
+        break;
+    case modell::befehl::speichernUnter:
+        speichernUnterWaehlen();
+        break;
+    case modell::befehl::verschicken:
+        versandAnbieten();
+        break;
+    case modell::befehl::anleitung:
+        anleitungZeigen();
+        break;
+    case modell::befehl::schliessen:
+        close();
+        return;
+    case modell::befehl::hinunter:
+        modell::hinunter(sicht, f, height(), cv->width());
+        speicher->anzeigen(cv->ansicht());
+        break;
+    case modell::befehl::hinauf:
+        modell::hinauf(sicht, f, height(), cv->width());
+        speicher->anzeigen(cv->ansicht());
+        break;
+    case modell::befehl::sprung:
+        modell::sprung(sicht, f, height(), cv->width());
+        speicher->anzeigen(cv->ansicht());
+        break;
     }
-    if ((m & Qt::ShiftModifier) && buchstabe) {
-        // Umschalt held for a capital: no comment, and the letter does nothing.
-        arbeit->kuerzel(basis::linkeTaste::shift);
-        cv->update();
-        return true;
-    }
-    return false;
+    cv->update();
 }
 
 bool arbeitsfenster::tasteLosgelassen(QKeyEvent *e)

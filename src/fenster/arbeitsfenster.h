@@ -2,6 +2,7 @@
 
 #include "ablauf/arbeitssitzung.h"
 #include "modell/spaltenansicht.h"
+#include "modell/tastenbefehle.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -54,14 +55,14 @@ public:
     hinweis &hinweisfeld() { return *notiz; }
     QMessageBox *schliessfrage() const { return frage; } // open while the close question waits
 
-    // „Zum Verschicken speichern…“ (key v): asks where the page to send goes, beside the
-    // session's page by default, and writes it there in the background; key v (tasteGedrueckt)
-    // and the context menu's entry call it.
+    // „Zum Verschicken speichern…“: asks where the page to send goes, beside the session's page
+    // by default, and writes it there in the background.
     void versandAnbieten();
-    // The ways in and out besides the keys of the column: the dialogs, and the instruction.
-    void bilderHinzufuegenWaehlen(); // Strg+O
-    void speichernUnterWaehlen();    // Strg+Umschalt+S
-    void anleitungZeigen();          // F1
+    // The ways in and out besides the keys of the column: the dialogs, and the instruction. Their
+    // keys are in the key map (modell/tastenbefehle.h), carried out by ausfuehren.
+    void bilderHinzufuegenWaehlen();
+    void speichernUnterWaehlen();
+    void anleitungZeigen();
 
     // Key handling, reachable for tests; the application-wide filter calls these.
     bool tasteGedrueckt(QKeyEvent *e);
@@ -78,9 +79,8 @@ protected:
 
 private:
     QPoint zeiger() const;
-    // A key with Strg, or a letter with Umschalt, held: a shortcut (undo, redo, save), whose
-    // comment key's press placed no point. True when it was one.
-    bool kuerzel(QKeyEvent *e);
+    // A command of the key map, from its key or the context menu; w and e act at `p`.
+    void ausfuehren(modell::befehl b, QPoint p);
     void hinweisZeigen(const QString &text, quint64 punkt);
     void hinweisLegen();
     void sitzungEndet(QSessionManager &m);

@@ -6,14 +6,14 @@ namespace fenster {
 
 namespace {
 
-void eintrag(QMenu *m, const QString &text, const QKeySequence &taste, const std::function<void()> &tun, bool moeglich = true)
+void eintrag(QMenu *m, const QString &text, modell::befehl b, const kontextaktionen &k, bool moeglich = true)
 {
     QAction *a = m->addAction(text);
     // The key is shown, and works while the menu is open; the window handles it otherwise.
-    a->setShortcut(taste);
+    a->setShortcut(QKeySequence(modell::tasteVon(b)));
     a->setShortcutVisibleInContextMenu(true);
-    a->setEnabled(moeglich && bool(tun));
-    QObject::connect(a, &QAction::triggered, m, [tun] { tun(); });
+    a->setEnabled(moeglich && bool(k.tun));
+    QObject::connect(a, &QAction::triggered, m, [tun = k.tun, b] { tun(b); });
 }
 
 } // namespace
@@ -22,20 +22,20 @@ QMenu *kontextmenueOeffnen(QWidget *eltern, QPoint global, kontextaktionen k)
 {
     auto *m = new QMenu(eltern);
     m->setAttribute(Qt::WA_DeleteOnClose);
-    eintrag(m, QStringLiteral("Wiedergeben"), QKeySequence(Qt::Key_W), k.wiedergeben, k.punktDa);
-    eintrag(m, QStringLiteral("Entfernen"), QKeySequence(Qt::Key_E), k.entfernen, k.punktDa);
+    eintrag(m, QStringLiteral("Wiedergeben"), modell::befehl::wiedergeben, k, k.punktDa);
+    eintrag(m, QStringLiteral("Entfernen"), modell::befehl::entfernen, k, k.punktDa);
     m->addSeparator();
-    eintrag(m, QStringLiteral("Rückgängig"), QKeySequence(Qt::CTRL | Qt::Key_Z), k.rueckgaengig);
-    eintrag(m, QStringLiteral("Wiederholen"), QKeySequence(Qt::CTRL | Qt::Key_Y), k.wiederholen);
+    eintrag(m, QStringLiteral("Rückgängig"), modell::befehl::rueckgaengig, k);
+    eintrag(m, QStringLiteral("Wiederholen"), modell::befehl::wiederholen, k);
     m->addSeparator();
-    eintrag(m, QStringLiteral("Bilder hinzufügen…"), QKeySequence(Qt::CTRL | Qt::Key_O), k.hinzufuegen);
+    eintrag(m, QStringLiteral("Bilder hinzufügen…"), modell::befehl::hinzufuegen, k);
     m->addSeparator();
-    eintrag(m, QStringLiteral("Speichern"), QKeySequence(Qt::Key_S), k.speichern);
-    eintrag(m, QStringLiteral("Speichern unter…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), k.speichernUnter);
-    eintrag(m, QStringLiteral("Zum Verschicken speichern…"), QKeySequence(Qt::Key_V), k.verschicken);
+    eintrag(m, QStringLiteral("Speichern"), modell::befehl::speichern, k);
+    eintrag(m, QStringLiteral("Speichern unter…"), modell::befehl::speichernUnter, k);
+    eintrag(m, QStringLiteral("Zum Verschicken speichern…"), modell::befehl::verschicken, k);
     m->addSeparator();
-    eintrag(m, QStringLiteral("Anleitung"), QKeySequence(Qt::Key_F1), k.anleitung);
-    eintrag(m, QStringLiteral("Schließen"), QKeySequence(Qt::ALT | Qt::Key_F4), k.schliessen);
+    eintrag(m, QStringLiteral("Anleitung"), modell::befehl::anleitung, k);
+    eintrag(m, QStringLiteral("Schließen"), modell::befehl::schliessen, k);
     m->popup(global);
     return m;
 }

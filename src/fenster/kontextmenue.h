@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modell/tastenbefehle.h"
+
 #include <QPoint>
 
 #include <functional>
@@ -9,12 +11,11 @@ class QWidget;
 
 namespace fenster {
 
-// What the right mouse button offers: every action of the working window with its key. The menu
-// calls back; what an entry does is the window's forward to its session.
+// What the right mouse button offers: every command of the working window with its key from the
+// one key map (modell/tastenbefehle.h). An entry hands its command to `tun`, the window's.
 struct kontextaktionen
 {
-    std::function<void()> wiedergeben, entfernen, rueckgaengig, wiederholen, hinzufuegen, speichern, speichernUnter, verschicken, anleitung,
-        schliessen;
+    std::function<void(modell::befehl)> tun;
     bool punktDa = false; // a point lies where the menu was opened: w and e have something to act on
 };
 

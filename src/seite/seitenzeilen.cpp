@@ -1,3 +1,4 @@
+#include "basis/groessentext.h"
 #include "basis/mp3rahmen.h"
 #include "bild/bildbibliothek.h"
 #include "seite/base64lesen.h"
@@ -95,8 +96,8 @@ QString datenfehler(base64::leser::ergebnis e, bool abgeschlossen, bool aufnahme
 {
     switch (e) {
     case base64::leser::ergebnis::zuGross:
-        return aufnahme ? QStringLiteral("seine Aufnahme ist größer als %1 MB").arg(tonGrenze >> 20)
-                        : QStringLiteral("seine Bilddaten sind größer als %1 MB").arg(fotoGrenze >> 20);
+        return aufnahme ? QStringLiteral("seine Aufnahme ist größer als %1").arg(basis::groesseText(tonGrenze))
+                        : QStringLiteral("seine Bilddaten sind größer als %1").arg(basis::groesseText(fotoGrenze));
     case base64::leser::ergebnis::leer:
         return aufnahme ? QStringLiteral("seine Aufnahme ist leer") : QStringLiteral("seine Bilddaten sind leer");
     case base64::leser::ergebnis::gut:

@@ -1,13 +1,13 @@
 #include "start/versandaufruf.h"
 
 #include "ablauf/verschicken.h"
+#include "basis/groessentext.h"
 #include "basis/meldung.h"
 #include "seite/seitenleser.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <cstdio>
 
@@ -36,7 +36,7 @@ int versandAusfuehren(const std::vector<QByteArray> &woerter)
             status = 1;
             continue;
         }
-        const QString groesse = QLocale(QLocale::German).formattedDataSize(e->seite.groesse, 1, QLocale::DataSizeSIFormat);
+        const QString groesse = basis::groesseText(e->seite.groesse);
         QString zeile = QStringLiteral("Zum Verschicken gespeichert: %1 (%2)").arg(QDir::toNativeSeparators(ziele[i]), groesse);
         if (!e->hinweis.isEmpty())
             zeile += QStringLiteral(". ") + e->hinweis;

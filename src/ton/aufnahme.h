@@ -36,12 +36,14 @@ public:
     struct einstellungen
     {
         QString konverter;                               // empty: "ffmpeg" on the search path
-        int grenze = 2584;                               // buffers of 1,024 frames
+        int grenze = 2584;                               // buffers of 1,024 frames: two minutes
         std::chrono::milliseconds konverterFrist{60000}; // a hanging converter is killed after this
         std::chrono::milliseconds audioGeduld = audioFrist; // an audio system busy longer: no recording
         // A capture that gets nothing for this long ends with what it has: the sound server
         // stopped answering.
         std::chrono::milliseconds stockFrist{3000};
+
+        qint64 grenzeMs() const { return qint64(grenze) * pufferFrames * 1000 / abtastrate; }
     };
 
     // When the stages of one run happened; complete once fertig() is true.

@@ -198,23 +198,41 @@ private Q_SLOTS:
 
     void anzeigetext_data()
     {
+        QTest::addColumn<int>("puffer"); // the limit, in buffers as the recording counts it
         QTest::addColumn<qint64>("ms");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Anfang") << qint64(0) << QStringLiteral("0:00");
-        QTest::newRow("eine Minute") << qint64(61999) << QStringLiteral("1:01");
-        QTest::newRow("vor der Warnung") << qint64(109999) << QStringLiteral("1:49");
-        QTest::newRow("Warnung") << qint64(110000) << QStringLiteral("1:50 – endet bei 2:00");
-        QTest::newRow("kurz vor der Grenze") << qint64(119900) << QStringLiteral("1:59 – endet bei 2:00");
+        QTest::addColumn<bool>("warnung");
+        QTest::addColumn<QString>("ende"); // the notice when the limit ended the recording
+        const int zwei = ton::aufnahme::einstellungen{}.grenze;
+        const QString zweiEnde = QStringLiteral("Aufnahme nach 2 Minuten beendet");
+        QTest::newRow("Anfang") << zwei << qint64(0) << QStringLiteral("0:00") << false << zweiEnde;
+        QTest::newRow("eine Minute") << zwei << qint64(61999) << QStringLiteral("1:01") << false << zweiEnde;
+        QTest::newRow("vor der Warnung") << zwei << qint64(109999) << QStringLiteral("1:49") << false << zweiEnde;
+        QTest::newRow("Warnung") << zwei << qint64(110000) << QStringLiteral("1:50 – endet bei 2:00") << true << zweiEnde;
+        QTest::newRow("kurz vor der Grenze") << zwei << qint64(119900) << QStringLiteral("1:59 – endet bei 2:00") << true << zweiEnde;
+        // 45 s (969 buffers of 1,024 frames at 22,050 Hz are 44.998 s): texts and boundary follow.
+        const QString kurzEnde = QStringLiteral("Aufnahme nach 45 Sekunden beendet");
+        QTest::newRow("45 s, vor der Warnung") << 969 << qint64(34999) << QStringLiteral("0:34") << false << kurzEnde;
+        QTest::newRow("45 s, Warnung") << 969 << qint64(35000) << QStringLiteral("0:35 – endet bei 0:45") << true << kurzEnde;
+        QTest::newRow("90 s, Warnung") << 1938 << qint64(80000) << QStringLiteral("1:20 – endet bei 1:30") << true
+                                       << QStringLiteral("Aufnahme nach 1 Minute und 30 Sekunden beendet");
     }
 
-    // What the window writes beside the point being recorded, and from when it warns.
+    // What the window writes beside the point being recorded, from when it warns, and what the
+    // notice says when the limit ends the recording: all from the limit the session records with.
     void anzeigetext()
     {
+        QFETCH(int, puffer);
         QFETCH(qint64, ms);
         QFETCH(QString, text);
-        const modell::aufnahmeanzeige a{0, ms, 0.0};
+        QFETCH(bool, warnung);
+        QFETCH(QString, ende);
+        ton::aufnahme::einstellungen e;
+        e.grenze = puffer;
+        const modell::aufnahmeanzeige a{0, ms, 0.0, e.grenzeMs()};
         QCOMPARE(a.zeit(), text);
-        QCOMPARE(a.warnung(), ms >= 110000);
+        QCOMPARE(a.warnung(), warnung);
+        QCOMPARE(modell::grenzeErreichtText(e.grenzeMs()), ende);
     }
 
     // While the key is held the session keeps the elapsed time and the level of the samples being
@@ -263,11 +281,14 @@ private Q_SLOTS:
         QElapsedTimer uhr;
         uhr.start();
         QVERIFY(w->druecken(basis::linkeTaste::strg, ansicht(*w), 400, 300));
+        // The display names the limit the session records with, and warns at once before so short a one.
+        QVERIFY(s.anzeige);
+        QCOMPARE(s.anzeige->zeit(), QStringLiteral("0:00 – endet bei 0:01"));
         QTRY_VERIFY_WITH_TIMEOUT(!s.p.laufend(), 5000);
         const qint64 bisDunkel = uhr.elapsed();
         QVERIFY(!neu.isEmpty());
         QTRY_VERIFY(std::any_of(hinweise.begin(), hinweise.end(), [&](const QList<QVariant> &h) {
-            return h.at(0).toString() == QStringLiteral("Aufnahme nach 2 Minuten beendet") && h.at(1).toULongLong() == s.p.kennung(0);
+            return h.at(0).toString() == QStringLiteral("Aufnahme nach 1 Sekunde beendet") && h.at(1).toULongLong() == s.p.kennung(0);
         }));
         qInfo("dunkel %lld ms nach dem Drücken (Grenze 929 ms)", bisDunkel);
         QVERIFY2(bisDunkel < 929 + 600, qPrintable(QString::number(bisDunkel)));

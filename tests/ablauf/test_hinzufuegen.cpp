@@ -8,6 +8,7 @@
 
 #include "ablauf/arbeitssitzung.h"
 #include "ablauf/seitenname.h"
+#include "basis/groessentext.h"
 #include "basis/plattform.h"
 #include "bild/fotoladen.h"
 
@@ -87,22 +88,6 @@ private Q_SLOTS:
         QCOMPARE(vorgeschlagenerSeitenname(datei, ausSeite), vorschlag);
     }
 
-    void groessen_data()
-    {
-        QTest::addColumn<qint64>("bytes");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("Bytes") << qint64(812) << "812 Bytes";
-        QTest::newRow("kB") << qint64(38400) << "38 kB";
-        QTest::newRow("MB") << qint64(12'400'000) << "12,4 MB";
-        QTest::newRow("GB") << qint64(1'234'000'000) << "1,2 GB";
-    }
-    void groessen()
-    {
-        QFETCH(qint64, bytes);
-        QFETCH(QString, text);
-        QCOMPARE(groesseText(bytes), text);
-    }
-
     // The folder as the system names it (on Unix „~“ for the home folder, on Windows the whole
     // path as Explorer shows it), and the notice's parts bound so that no line breaks inside them.
     void notiz()
@@ -174,6 +159,54 @@ private Q_SLOTS:
         QCOMPARE(j.punkte[0].fotonummer, 0);
     }
 
+    // A drop: its local files are added in its order; what it named that cannot be opened is
+    // one message, the files still come.
+    void ablegen_data()
+    {
+        QTest::addColumn<QStringList>("was"); // bild: a picture file, ordner, fern: an address on the net
+        QTest::addColumn<int>("neu");         // photos added
+        QTest::addColumn<QStringList>("meldung"); // what the one message says; none when empty
+        QTest::newRow("Bilder") << QStringList{"bild", "bild"} << 2 << QStringList();
+        QTest::newRow("Ordner") << QStringList{"ordner"} << 0 << QStringList{"Dieser Ordner lässt sich nicht öffnen:", "keine Ordner"};
+        QTest::newRow("zwei Ordner") << QStringList{"ordner", "ordner"} << 0 << QStringList{"Diese Ordner lassen sich nicht öffnen:"};
+        QTest::newRow("Adresse") << QStringList{"fern"} << 0
+                                 << QStringList{"Diese Adresse ist keine Datei auf diesem Rechner:\n• https://example.org/a.jpg"};
+        QTest::newRow("gemischt") << QStringList{"fern", "bild", "ordner"} << 1
+                                  << QStringList{"Dieser Ordner lässt sich nicht öffnen:", "Diese Adresse ist keine Datei"};
+    }
+    void ablegen()
+    {
+        QFETCH(QStringList, was);
+        QFETCH(int, neu);
+        QFETCH(QStringList, meldung);
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        QList<QUrl> urls;
+        for (qsizetype i = 0; i < was.size(); ++i) {
+            if (was[i] == u"bild")
+                urls << QUrl::fromLocalFile(bildSchreiben(ordner, QStringLiteral("b%1.png").arg(i), {400, 300}, QColor(30, 200, 30)));
+            else if (was[i] == u"ordner") {
+                const QString o = ordner.filePath(QStringLiteral("o%1").arg(i));
+                QVERIFY(QDir().mkpath(o));
+                urls << QUrl::fromLocalFile(o);
+            } else {
+                urls << QUrl(QStringLiteral("https://example.org/a.jpg"));
+            }
+        }
+        auto a = oeffnen(bilder);
+        QSignalSpy hinzu(a.get(), &arbeitssitzung::fotosHinzugefuegt);
+        std::vector<QString> meldungen;
+        connect(a.get(), &arbeitssitzung::meldung, this, [&](meldungsart, const QString &t) { meldungen.push_back(t); });
+        a->ablegen(urls);
+        // The message comes at once; the files are opened in the background, as at the start.
+        if (neu > 0)
+            QTRY_COMPARE_WITH_TIMEOUT(hinzu.size(), 1, 20000);
+        QCOMPARE(a->zustand().f.foto.size(), std::size_t(bilder.size() + neu));
+        QCOMPARE(meldungen.size(), std::size_t(meldung.isEmpty() ? 0 : 1));
+        for (const QString &teil : meldung)
+            QVERIFY2(meldungen[0].contains(teil), qPrintable(meldungen[0]));
+    }
+
     // A shortcut with left Ctrl: the point its press began goes, and the work is as saved as before.
     void kuerzel()
     {
@@ -234,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(a->vorgeschlagenerPfad(), seite);
         QCOMPARE(hinweise.size(), std::size_t(1));
         QCOMPARE(hinweise[0], QStringLiteral("Gespeichert: Lea.html (%1) in %2")
-                                  .arg(groesseText(QFileInfo(seite).size()), basis::plattform::ordnerFuerMenschen(QFileInfo(seite).absolutePath())));
+                                  .arg(basis::groesseText(QFileInfo(seite).size()), basis::plattform::ordnerFuerMenschen(QFileInfo(seite).absolutePath())));
 
         punktSetzen(*a, 800, 300);
         QVERIFY(a->ungespeichert());

@@ -12,6 +12,7 @@
 #include "ablauf/tonaufnahme.h"
 #include "ablauf/tonwiedergabe.h"
 #include "ablauf/startquellen.h"
+#include "bild/bildbibliothek.h"
 #include "bild/fotoladen.h"
 #include "erhalt/sitzungsjournal.h"
 #include "modell/geometrie.h"
@@ -233,7 +234,7 @@ private Q_SLOTS:
 
         QTemporaryDir journale;
         erhalt::sitzungsjournal j(journale.path(), &aufnahmeLesen);
-        std::unique_ptr<modell::sitzung> s = sitzungAus(std::move(q), j);
+        const std::unique_ptr<spaltenprobe> s = sitzungAus(std::move(q), j);
         s->p.anhaengen({2, 0.5, 0.25, modell::rotDunkel}, griff(stelle->seitenaufnahme(mp3[0])));
         const QString ziel = ordner.filePath(QStringLiteral("aufsatz.html"));
         const basis::ergebnis<seitegespeichert> e = speichern(*s, ziel, QString(), 60s, seite::zeilenende::lf);
@@ -256,6 +257,43 @@ private Q_SLOTS:
         const basis::ergebnis<erhalt::geoeffnetequelle> nochmal = erhalt::quelleOeffnen(pdf);
         QVERIFY(nochmal);
         QCOMPARE(nochmal->fotos.size(), size_t(3));
+    }
+
+    // A document whose pages do not all open: the others open in order, keeping their page
+    // numbers, and the message names the missing ones with their reasons, as for a damaged page.
+    void dokumentMitFehlseiten()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Die Windows-Fassung öffnet keine PDF-Dokumente (ihrer libvips fehlt poppler).");
+#endif
+        const QString pdf = dokumente::mitFehlseiten(ordner, QStringLiteral("Mappe Jörg.pdf"));
+        QVERIFY(!pdf.isEmpty());
+        const startquellen q = quellenOeffnen({jpeg, pdf, png}).result();
+        QCOMPARE(q.fotos.argumente, (QStringList{jpeg, pdf, pdf, png}));
+        QCOMPARE(q.fotos.foto[1].blatt, 1);
+        QCOMPARE(q.fotos.foto[1].pixel, QSize(2560, 1280));
+        QCOMPARE(q.fotos.foto[2].blatt, 2);
+        QCOMPARE(q.fotos.foto[2].pixel, QSize(1280, 2560));
+        QCOMPARE(q.beginn.quellen.size(), size_t(3));
+        QCOMPARE(q.beginn.quellen[1].fotos, 2);
+        QCOMPARE(q.fehler.size(), size_t(1));
+        QCOMPARE(q.fehler[0].datei, pdf);
+        QCOMPARE(q.fehler[0].grund, QStringLiteral("Seite 1 fehlt: Das Bild ist 13 Pixel breit und 2560 Pixel hoch; Klangmal zeigt Bilder, "
+                                                   "die höchstens 100-mal so hoch wie breit sind. Seite 4 fehlt: Sie ist beschädigt und "
+                                                   "lässt sich nicht lesen. Die übrigen Seiten sind geöffnet."));
+        const QString meldung = startmeldung(q, false);
+        QVERIFY2(meldung.startsWith(QStringLiteral("Diese Datei lässt sich nicht oder nicht ganz öffnen:\n")), qPrintable(meldung));
+        QVERIFY(meldung.contains(q.fehler[0].grund));
+        QVERIFY(meldung.endsWith(QStringLiteral("Alles Übrige wird geöffnet.")));
+
+        // The pages that open are drawn as themselves: red, then blue.
+        for (const auto &[k, farbe] : {std::pair{1, QColor(Qt::red)}, std::pair{2, QColor(Qt::blue)}}) {
+            const modell::foto &f = q.fotos.foto[std::size_t(k)];
+            const basis::ergebnis<bild::bildbibliothek::skaliert> b =
+                bild::bildbibliothek::skalieren(f.datei, f.lader, 64, 64 * f.pixel.height() / f.pixel.width(), 0, -1, nullptr, f.blatt);
+            QVERIFY2(b, qPrintable(b.satz()));
+            QCOMPARE(b->bild.pixelColor(20, 20), farbe);
+        }
     }
 
     // Opened and written again without changes: the same bytes, whatever the number texts and

@@ -59,7 +59,7 @@ private Q_SLOTS:
         QTest::newRow("genau an der Grenze") << QStringList{"nullen", "1000"} << QByteArray() << qint64(1000)
                                              << ende::fertig << 0 << QByteArray(1000, '\0') << qsizetype(0) << QString();
         QTest::newRow("über der Grenze") << QStringList{"nullen", "1001"} << QByteArray() << qint64(1000)
-                                         << ende::zuVielAusgabe << -1 << QByteArray() << qsizetype(0) << "lieferte mehr als 1,0 kB";
+                                         << ende::zuVielAusgabe << -1 << QByteArray() << qsizetype(0) << "lieferte mehr als 1 kB";
         QTest::newRow("Ausgabe ohne Ende") << QStringList{"nullen", "-1"} << QByteArray() << k << ende::zuVielAusgabe << -1
                                            << QByteArray() << qsizetype(0) << "und wurde beendet";
         QTest::newRow("hängt") << QStringList{"schlafen", "30"} << QByteArray() << k << ende::fristAbgelaufen << -1

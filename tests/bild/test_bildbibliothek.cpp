@@ -1,6 +1,7 @@
 // The decoder as the window uses it: shrink-on-load and enlargement must look like a full Lanczos3
 // resample, pictures come out upright, and a truncated file shows what can be decoded.
 #include "bild/bildbibliothek.h"
+#include "bild/dokument.h"
 #include "bilddatei.h"
 #include "dokumente.h"
 #include "lanczos3.h"
@@ -30,6 +31,13 @@ QByteArray alsJpeg(const vips::VImage &bild)
 QByteArray alsPng(const vips::VImage &bild)
 {
     return vipsKodiert(bild, ".png");
+}
+
+// The loader a photo of the file has, as opening it finds it.
+QString laderVon(const QString &pfad)
+{
+    QFile datei(pfad);
+    return datei.open(QIODevice::ReadOnly) ? bildbibliothek::laderErkennen(datei.read(bildbibliothek::anfangsbytes)) : QString();
 }
 
 } // namespace
@@ -175,7 +183,7 @@ private Q_SLOTS:
         QVERIFY2(k, qPrintable(k.satz()));
         QCOMPARE(k->groesse, quelle);
         const QImage ganz = bildbibliothek::skalieren(jpeg, 400, 600)->bild;
-        const basis::ergebnis<bildbibliothek::skaliert> band = bildbibliothek::skalieren(pfad, 400, 600, von, bis);
+        const basis::ergebnis<bildbibliothek::skaliert> band = bildbibliothek::skalieren(pfad, laderVon(pfad), 400, 600, von, bis);
         QVERIFY2(band, qPrintable(band.satz()));
         QCOMPARE(band->bild.size(), QSize(400, bis - von));
         QCOMPARE(band->bild, ganz.copy(0, von, 400, bis - von));
@@ -206,11 +214,11 @@ private Q_SLOTS:
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             halt = true;
         });
-        const basis::ergebnis<bildbibliothek::skaliert> e = bildbibliothek::skalieren(pfad, ziel, ziel, 0, -1, &halt);
+        const basis::ergebnis<bildbibliothek::skaliert> e = bildbibliothek::skalieren(pfad, laderVon(pfad), ziel, ziel, 0, -1, &halt);
         anhalten.join();
         QVERIFY(!e);
         QCOMPARE(e.art(), basis::fehlschlag::art::abgebrochen);
-        QVERIFY(bildbibliothek::skalieren(pfad, 200, 200)); // the same file, not stopped
+        QVERIFY(bildbibliothek::skalieren(pfad, laderVon(pfad), 200, 200)); // the same file, not stopped
     }
 
     void keinBild()
@@ -242,7 +250,7 @@ private Q_SLOTS:
             QCOMPARE(k->medientyp, QStringLiteral("image/bmp"));
         }
         const QImage referenz = pruefbild::lanczos3(bild, QSize(450, 300));
-        for (const basis::ergebnis<bildbibliothek::skaliert> &e : {bildbibliothek::skalieren(bmp, 450, 300), bildbibliothek::skalieren(pfad, 450, 300)}) {
+        for (const basis::ergebnis<bildbibliothek::skaliert> &e : {bildbibliothek::skalieren(bmp, 450, 300), bildbibliothek::skalieren(pfad, laderVon(pfad), 450, 300)}) {
             QVERIFY2(e, qPrintable(e.satz()));
             QCOMPARE(e->bild.size(), QSize(450, 300));
             const double db = psnr(e->bild, referenz);
@@ -260,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(ordner.isValid());
 #ifdef Q_OS_WIN
         // The Windows libvips comes without poppler: a document is named as such, in German.
-        const basis::ergebnis<std::vector<QSize>> ohne = bildbibliothek::blaetterLesen(dokumente::ohneSeiten(ordner, QStringLiteral("a.pdf")));
+        const basis::ergebnis<std::vector<basis::ergebnis<QSize>>> ohne = bildbibliothek::blaetterLesen(dokumente::ohneSeiten(ordner, QStringLiteral("a.pdf")));
         QVERIFY(!ohne);
         QVERIFY2(ohne.satz().startsWith(QStringLiteral("Diese Fassung von Klangmal öffnet keine PDF-Dokumente.")), qPrintable(ohne.satz()));
         QSKIP("Die Windows-Fassung zeichnet keine PDF-Seiten (ihrer libvips fehlt poppler).");
@@ -274,19 +282,20 @@ private Q_SLOTS:
         QFile datei(pdf);
         QVERIFY(datei.open(QIODevice::ReadOnly));
         QVERIFY(bildbibliothek::istDokument(datei.read(bildbibliothek::anfangsbytes)));
-        const basis::ergebnis<std::vector<QSize>> blaetter = bildbibliothek::blaetterLesen(pdf);
+        const basis::ergebnis<std::vector<basis::ergebnis<QSize>>> blaetter = bildbibliothek::blaetterLesen(pdf);
         QVERIFY2(blaetter, qPrintable(blaetter.satz()));
         QCOMPARE(blaetter->size(), std::size_t(2));
-        QCOMPARE((*blaetter)[0].width(), bildbibliothek::blattPixel);
-        QVERIFY(std::abs((*blaetter)[0].height() - 1600) <= 3);
-        QCOMPARE((*blaetter)[1].height(), bildbibliothek::blattPixel);
-        QVERIFY(std::abs((*blaetter)[1].width() - 1707) <= 3);
+        QVERIFY((*blaetter)[0] && (*blaetter)[1]);
+        QCOMPARE((*blaetter)[0]->width(), bildbibliothek::blattPixel);
+        QVERIFY(std::abs((*blaetter)[0]->height() - 1600) <= 3);
+        QCOMPARE((*blaetter)[1]->height(), bildbibliothek::blattPixel);
+        QVERIFY(std::abs((*blaetter)[1]->width() - 1707) <= 3);
 
         // Each page is its own photograph, drawn at the size asked for.
         const QSize ziel(640, 400);
         const auto original = [&](const QString &jpeg, QSize g) { return pruefbild::lanczos3(vips::VImage::new_from_file(jpeg.toUtf8().constData()), g); };
-        const basis::ergebnis<bildbibliothek::skaliert> erste = bildbibliothek::skalieren(pdf, ziel.width(), ziel.height(), 0, -1, nullptr, 0);
-        const basis::ergebnis<bildbibliothek::skaliert> zweite = bildbibliothek::skalieren(pdf, 400, 600, 0, -1, nullptr, 1);
+        const basis::ergebnis<bildbibliothek::skaliert> erste = bildbibliothek::skalieren(pdf, QStringLiteral("pdfload"), ziel.width(), ziel.height(), 0, -1, nullptr, 0);
+        const basis::ergebnis<bildbibliothek::skaliert> zweite = bildbibliothek::skalieren(pdf, QStringLiteral("pdfload"), 400, 600, 0, -1, nullptr, 1);
         QVERIFY2(erste && zweite, qPrintable(erste ? zweite.satz() : erste.satz()));
         QCOMPARE(erste->bild.size(), ziel);
         const double db = psnr(erste->bild, original(quer, ziel));
@@ -295,12 +304,120 @@ private Q_SLOTS:
         QVERIFY2(db >= 30 && db2 >= 30, qPrintable(QStringLiteral("%1 dB, %2 dB").arg(db).arg(db2)));
         QVERIFY(psnr(erste->bild, original(quer, ziel).mirrored()) < 25);
 
-        const basis::ergebnis<QByteArray> png = bildbibliothek::blattAlsPng(pdf, 1, (*blaetter)[1]);
+        const basis::ergebnis<QByteArray> png = bildbibliothek::blattAlsPng(pdf, 1, *(*blaetter)[1]);
         QVERIFY2(png, qPrintable(png.satz()));
         const basis::ergebnis<bildbibliothek::kopf> k = bildbibliothek::kopfLesen(*png);
         QVERIFY(k);
-        QCOMPARE(k->groesse, (*blaetter)[1]);
+        QCOMPARE(k->groesse, *(*blaetter)[1]);
         QCOMPARE(k->medientyp, QStringLiteral("image/png"));
+    }
+
+    // A page that is one photograph hands over its JPEG as it is, and is decoded from it as the
+    // page shows it; every other page is drawn. Either way the window sees what a PDF viewer draws.
+    void seitenbild_data()
+    {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<bool>("jpeg");
+        QTest::newRow("Foto als Seite") << "foto" << true;
+        QTest::newRow("Foto mit Farbprofil") << "profil" << true;
+        QTest::newRow("EXIF gedreht, die Seite zeigt es wie gespeichert") << "exif" << true;
+        QTest::newRow("Seite gedreht") << "gedreht" << false;
+        QTest::newRow("Foto mit Rand auf A4") << "rand" << false;
+        QTest::newRow("PNG") << "png" << false;
+        QTest::newRow("ein zweites Bild darüber") << "zwei" << false;
+    }
+
+    void seitenbild()
+    {
+        QFETCH(QString, art);
+        QFETCH(bool, jpeg);
+#ifdef Q_OS_WIN
+        QSKIP("Die Windows-Fassung öffnet keine PDF-Dokumente (siehe dokument).");
+#endif
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        QString foto = dokumente::tapete(art == QLatin1String("profil") ? QStringLiteral("Path") : QStringLiteral("Autumn"),
+                                         QStringLiteral("1280x800"));
+        QStringList optionen;
+        if (art == QLatin1String("exif")) {
+            const QString gedreht = ordner.filePath(QStringLiteral("gedreht.jpg"));
+            QVERIFY(QFile::copy(foto, gedreht));
+            QVERIFY(dokumente::laeuft(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                                                   QStringLiteral("-Orientation#=6"), gedreht}));
+            foto = gedreht;
+            optionen = QStringList{QStringLiteral("--rotation=none")};
+        } else if (art == QLatin1String("gedreht")) {
+            optionen = QStringList{QStringLiteral("--rotation=90")};
+        } else if (art == QLatin1String("rand")) {
+            optionen = QStringList{QStringLiteral("--pagesize=A4")};
+        } else if (art == QLatin1String("png")) {
+            foto = ordner.filePath(QStringLiteral("foto.png"));
+            vips::VImage::new_from_file(dokumente::tapete(QStringLiteral("Autumn"), QStringLiteral("1280x800")).toUtf8().constData())
+                .pngsave(foto.toUtf8().constData());
+        }
+        QString pdf = dokumente::pdfAus(ordner, QStringLiteral("seite.pdf"), {foto}, optionen);
+        if (art == QLatin1String("zwei"))
+            pdf = dokumente::ueberlagert(ordner, QStringLiteral("zwei.pdf"), pdf,
+                                         dokumente::pdfAus(ordner, QStringLiteral("oben.pdf"),
+                                                           {dokumente::tapete(QStringLiteral("Path"), QStringLiteral("640x480"))},
+                                                           {QStringLiteral("--pagesize=200ptx100pt")}));
+        QVERIFY(!pdf.isEmpty());
+        const basis::ergebnis<std::vector<basis::ergebnis<QSize>>> blaetter = bildbibliothek::blaetterLesen(pdf);
+        QVERIFY2(blaetter, qPrintable(blaetter.satz()));
+        const QSize ziel(640, int(std::lround(640.0 * blaetter->front()->height() / blaetter->front()->width())));
+
+        const QByteArray roh = dokument::seitenbild(pdf, 0, ziel);
+        if (jpeg) {
+            QFile original(foto);
+            QVERIFY(original.open(QIODevice::ReadOnly));
+            QVERIFY(roh == original.readAll());
+        } else {
+            QVERIFY(roh.isEmpty());
+        }
+        // Another page's proportions: not this page.
+        QVERIFY(dokument::seitenbild(pdf, 0, QSize(ziel.height(), ziel.width())).isEmpty());
+
+        const basis::ergebnis<bildbibliothek::skaliert> fenster = bildbibliothek::skalieren(pdf, QStringLiteral("pdfload"), ziel.width(), ziel.height(), 0, -1, nullptr, 0);
+        const basis::ergebnis<QImage> gezeichnet = dokument::zeichnen(pdf, 0, ziel, 0, ziel.height());
+        QVERIFY2(fenster && gezeichnet, qPrintable(fenster ? gezeichnet.satz() : fenster.satz()));
+        QCOMPARE(fenster->bild.size(), ziel);
+        const double db = psnr(fenster->bild, *gezeichnet);
+        qInfo("%.1f dB against the page drawn", db);
+        QVERIFY2(db >= 30, qPrintable(QString::number(db)));
+        // Rows of the page alone are the same rows.
+        const basis::ergebnis<bildbibliothek::skaliert> band = bildbibliothek::skalieren(pdf, QStringLiteral("pdfload"), ziel.width(), ziel.height(), 100, 200, nullptr, 0);
+        QVERIFY(band);
+        QVERIFY(psnr(band->bild, fenster->bild.copy(0, 100, ziel.width(), 100)) >= 40);
+    }
+
+    // After an entry of the page tree that is no page, poppler's page numbers and qpdf's differ:
+    // each page still shows its own photograph.
+    void seitenbildNachFehlseite()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Die Windows-Fassung öffnet keine PDF-Dokumente (siehe dokument).");
+#endif
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        const QList<QColor> farben{Qt::red, Qt::green, Qt::blue};
+        QList<QByteArray> jpegs;
+        for (const QColor &f : farben)
+            jpegs << alsJpeg(vips::VImage::black(64, 48, vips::VImage::option()->set("bands", 3))
+                             + std::vector<double>{double(f.red()), double(f.green()), double(f.blue())});
+        const QString pdf = dokumente::fotosMitFehlseite(ordner, QStringLiteral("drei.pdf"), jpegs, 64, 48);
+        QVERIFY(!pdf.isEmpty());
+        const basis::ergebnis<std::vector<basis::ergebnis<QSize>>> blaetter = bildbibliothek::blaetterLesen(pdf);
+        QVERIFY2(blaetter, qPrintable(blaetter.satz()));
+        QCOMPARE(blaetter->size(), std::size_t(4));
+        for (int n = 0; n < 3; ++n) {
+            const basis::ergebnis<bildbibliothek::skaliert> b = bildbibliothek::skalieren(pdf, QStringLiteral("pdfload"), 64, 48, 0, -1, nullptr, n);
+            QVERIFY2(b, qPrintable(b.satz()));
+            const QColor c = b->bild.pixelColor(32, 24);
+            const QColor soll = farben[n];
+            QVERIFY2(std::abs(c.red() - soll.red()) + std::abs(c.green() - soll.green()) + std::abs(c.blue() - soll.blue()) < 30,
+                     qPrintable(QStringLiteral("Seite %1: %2").arg(n + 1).arg(c.name())));
+        }
+        QVERIFY(!dokument::seitenbild(pdf, 0, QSize(64, 48)).isEmpty());
     }
 
     // Documents that give no page: each named in German, none with the library's words.
@@ -336,7 +453,7 @@ private Q_SLOTS:
             }
         }
         QVERIFY(!pdf.isEmpty());
-        const basis::ergebnis<std::vector<QSize>> blaetter = bildbibliothek::blaetterLesen(pdf);
+        const basis::ergebnis<std::vector<basis::ergebnis<QSize>>> blaetter = bildbibliothek::blaetterLesen(pdf);
         QVERIFY(!blaetter);
         QVERIFY2(blaetter.satz().startsWith(satz), qPrintable(blaetter.satz()));
     }

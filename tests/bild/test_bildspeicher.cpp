@@ -6,7 +6,6 @@
 
 #include "bild/bildbibliothek.h"
 #include "bild/bildspeicher.h"
-#include "bild/dokument.h"
 #include "bild/fotoladen.h"
 
 #include <QSignalSpy>
@@ -131,8 +130,8 @@ private Q_SLOTS:
         QCOMPARE(s.bild(0).scharf.size(), QSize(1008, 756));
     }
 
-    // A document's pages are drawn from the document at the device pixels of the view, at every
-    // ratio: the copy is exactly the page drawn at that size, not a resample of a smaller one.
+    // A document's pages are made from the document at the device pixels of the view, at every
+    // ratio: the copy is exactly the page made at that size, not a resample of a smaller one.
     void dokumentseiteBeiGeraetepixeln_data()
     {
         QTest::addColumn<double>("dpr");
@@ -159,11 +158,12 @@ private Q_SLOTS:
         const QSize geraet(int(std::ceil(672 * dpr)), scharf.height());
         QCOMPARE(scharf.width(), geraet.width());
         const QSize ganz(geraet.width(), modell::foto::anzeigehoehe(f.foto[1].pixel, geraet.width()));
-        const basis::ergebnis<QImage> direkt = dokument::zeichnen(pdf, 1, ganz, s.bild(1).scharfVon, s.bild(1).scharfVon + scharf.height());
+        const basis::ergebnis<bildbibliothek::skaliert> direkt = bildbibliothek::skalieren(pdf, QStringLiteral("pdfload"), ganz.width(), ganz.height(), s.bild(1).scharfVon,
+                                                                                    s.bild(1).scharfVon + scharf.height(), nullptr, 1);
         QVERIFY2(direkt, qPrintable(direkt.satz()));
         QImage gleich = scharf.convertToFormat(QImage::Format_RGB32);
         gleich.setDevicePixelRatio(1);
-        QCOMPARE(gleich, *direkt);
+        QCOMPARE(gleich, direkt->bild.convertToFormat(QImage::Format_RGB32));
     }
 
     // A strip 100 times as tall as wide, 134400 rows at 1344 wide: only the rows around the view

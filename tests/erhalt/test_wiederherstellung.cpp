@@ -3,6 +3,7 @@
 // the page as its source, and sources that are gone or changed since. Real picture files, real
 // MP3s from the real ffmpeg, the real page writer and reader.
 #include "audiotest.h"
+#include "dokumente.h"
 
 #include "ablauf/tonaufnahme.h"
 #include "ablauf/speichern.h"
@@ -164,6 +165,37 @@ private Q_SLOTS:
         QCOMPARE(w.beginn.aufnahmen[1].horizontal, 0.1 + 0.2);
         QCOMPARE(w.beginn.aufnahmen[1].vertikal, 1.0 / 3.0);
         QCOMPARE(w.beginn.aufnahmen[1].fotonummer, 0);
+    }
+
+    // A document whose first and last pages do not open is one source of the pages that do, and
+    // comes back with them and the recording on its second photo.
+    void dokumentMitFehlseiten()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Die Windows-Fassung öffnet keine PDF-Dokumente (ihrer libvips fehlt poppler).");
+#endif
+        const QString pdf = dokumente::mitFehlseiten(ordner, QStringLiteral("mappe.pdf"));
+        QVERIFY(!pdf.isEmpty());
+        QTemporaryDir journale;
+        modell::sitzung s = mitFotos({a, pdf, b});
+        QCOMPARE(s.f.foto.size(), size_t(4));
+        sitzungsjournal j(journale.path(), &ablauf::aufnahmeLesen);
+        j.beginnen(s, {}, {});
+        QVERIFY(aufgenommen(s, j, 2, 0.5, 1) != ~quint64(0));
+        j.schreiber().abwarten();
+        QVERIFY2(j.schreiber().fehler().isEmpty(), qPrintable(j.schreiber().fehler()));
+
+        const journalinhalt inhalt = einJournal(journale.path());
+        QCOMPARE(inhalt.quellen.size(), size_t(3));
+        QCOMPARE(inhalt.quellen[1].fotos, 2);
+        const wiederherstellung w = wiederherstellen({inhalt}).result();
+        QVERIFY2(w.meldung.isEmpty(), qPrintable(w.meldung));
+        QCOMPARE(w.fotos.foto.size(), size_t(4));
+        QCOMPARE(w.fotos.foto[1].blatt, 1);
+        QCOMPARE(w.fotos.foto[2].blatt, 2);
+        QCOMPARE(w.beginn.aufnahmen.size(), size_t(1));
+        QCOMPARE(w.beginn.aufnahmen[0].fotonummer, 2);
+        QCOMPARE(w.beginn.aufnahmen[0].mp3, mp3[1]);
     }
 
     // After a save the journal goes on, with the page noted by its points. The sources as they

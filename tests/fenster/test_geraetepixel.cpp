@@ -76,7 +76,7 @@ class test_geraetepixel : public QObject
         bildschirm.setDevicePixelRatio(1);
         const QImage &ref = referenz(pfad, geraet);
         // For comparison, what a copy at the logical width enlarged by the painter would give.
-        const QImage logisch = bild::bildbibliothek::skalieren(pfad, w.ansicht().breite, w.ansicht().hoehen.front())->bild
+        const QImage logisch = bild::bildbibliothek::skalieren(pfad, f.lader, w.ansicht().breite, w.ansicht().hoehen.front())->bild
                                    .scaled(geraet, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const int oben = qRound(double(w.ansicht().shift) * dpr);
         double db = 0, dbLogisch = 0;

@@ -1,5 +1,6 @@
 // The setup program and the real Windows program under Wine, as a reviewer on Windows meets them:
-//   node setup.test.mjs Klangmal-Setup-VERSION.exe build-windows/tests/wine.sh build/tests/windows/seite_pruefen
+//   node setup.test.mjs Klangmal-Setup-VERSION.exe build-windows/tests/wine.sh build/tests/windows/seite_pruefen \
+//     build/tests/e2e/ziehquelle
 // 1. A silent install for the current user: the files, the Start-menu entry, „Öffnen mit“ and the
 //    entry of the uninstall list; `klangmal.exe --version` answers, and `--help` speaks of Windows.
 // 2. The installed program on the X display (Qt's windows platform through Wine), started from
@@ -7,7 +8,9 @@
 //    Ctrl records a phrase played into the null sink through Wine's PulseAudio driver, and s
 //    writes the page beside the first picture, with CRLF line ends. The Linux page reader reads
 //    it, and chromium plays its recording. Strg+Umschalt+S and the system's save dialog write
-//    the page under the name after the pictures' folder, which the title then shows.
+//    the page under the name after the pictures' folder, which the title then shows. A picture in
+//    a folder with umlauts dropped from a Linux drag source comes after the others, and one chosen
+//    with Strg+O in the system's open dialog (in that folder) after it; s writes all four.
 // 3. The uninstaller leaves no file and no registry key of the installation: none that the install
 //    made, parents included, and of the program's data folder only a recording kept for recovery.
 // 4. The same for all users, into Program Files.
@@ -21,10 +24,10 @@ import { pathToFileURL } from 'node:url';
 
 import { abtasten, ausfuehren as ausfuehrenMitFrist, bildMalen, chromiumStarten, laut } from '../hilfen/weg.mjs';
 
-const [setup, wineSkript, seitePruefen] = process.argv.slice(2).map((p) => p && path.resolve(p));
-for (const [name, pfad] of Object.entries({ setup, wineSkript, seitePruefen })) {
+const [setup, wineSkript, seitePruefen, ziehquelle] = process.argv.slice(2).map((p) => p && path.resolve(p));
+for (const [name, pfad] of Object.entries({ setup, wineSkript, seitePruefen, ziehquelle })) {
   if (!pfad || !fs.existsSync(pfad)) {
-    console.error(`${name} fehlt: ${pfad} (scripts/test baut es; Aufruf: node setup.test.mjs SETUP.exe wine.sh seite_pruefen)`);
+    console.error(`${name} fehlt: ${pfad} (scripts/test baut es; Aufruf: node setup.test.mjs SETUP.exe wine.sh seite_pruefen ziehquelle)`);
     process.exit(2);
   }
 }
@@ -89,6 +92,40 @@ function registerZeilen(suche) {
   return ['system.reg', 'user.reg'].flatMap((f) => fs.readFileSync(path.join(praefix, f), 'latin1').split('\n')
     .filter((z) => z.toLowerCase().includes(suche) && !z.startsWith('[Software\\\\Wine\\\\') && !z.startsWith('"lastVisited"='))
     .map((z) => `${f}: ${z}`));
+}
+
+// Drags `pfad` from a drag source of the test's own at the screen's bottom right onto (x, y), as
+// a user drags a file from a Linux file manager onto the Wine window; true when it was taken.
+async function ablegen(pfad, x, y) {
+  const quelle = spawn(ziehquelle, ['1780', '940', pfad], { stdio: ['ignore', 'pipe', 'inherit'] });
+  let aus = '';
+  quelle.stdout.on('data', (d) => { aus += d; });
+  const ende = new Promise((fertig) => quelle.on('exit', fertig));
+  for (let t = 0; t < 100 && !aus.includes('bereit'); ++t) await warten(100);
+  await warten(500); // its window mapped
+  xdotool('mousemove', '--sync', 1830, 990);
+  xdotool('mousedown', 1);
+  await warten(300);
+  // In two steps: the drag begins on the first movement and finds its target on the second.
+  xdotool('mousemove', x - 30, y - 30);
+  await warten(300);
+  xdotool('mousemove', x, y);
+  await warten(500);
+  xdotool('mouseup', 1);
+  const beendet = await Promise.race([ende.then(() => true), warten(20000).then(() => false)]);
+  if (!beendet) quelle.kill('SIGKILL');
+  return beendet && aus.includes('abgelegt');
+}
+
+// The pictures of the page at `seite` as the Linux page reader sees them, once it holds `anzahl`.
+async function seiteMit(seite, anzahl) {
+  let gelesen;
+  for (let t = 0; t < 300; ++t) {
+    gelesen = JSON.parse(ausfuehren(seitePruefen, [seite]).toString());
+    if (gelesen.fotos.length === anzahl) return gelesen;
+    await warten(200);
+  }
+  return gelesen;
 }
 
 function bild(name, farbe, breite, hoehe) {
@@ -222,6 +259,37 @@ async function aufnehmenUndSpeichern(ziel) {
   for (let t = 0; t < 50 && xdotool('getwindowname', fenster) !== 'feedback-bilder.html – Klangmal'; ++t) await warten(100);
   assert.equal(xdotool('getwindowname', fenster), 'feedback-bilder.html – Klangmal');
   await warten(500);
+
+  // A picture dropped from a Linux file manager, from a folder with umlauts, after the others: the
+  // title marks unsaved work until s writes it into the page.
+  fs.mkdirSync(datei('bilder', 'Übung Jörg'));
+  const weitere = [bild(path.join('Übung Jörg', 'drei.png'), '93c47d', 800, 450), bild(path.join('Übung Jörg', 'vier.png'), 'e69138', 640, 480)];
+  const mitte = [wert('X') + Math.trunc(wert('WIDTH') / 2), wert('Y') + Math.trunc(wert('HEIGHT') / 2)];
+  assert.ok(await ablegen(datei('bilder', weitere[0].name), ...mitte), 'das Wine-Fenster nahm das Gezogene nicht an');
+  for (let t = 0; t < 50 && xdotool('getwindowname', fenster) !== 'feedback-bilder.html* – Klangmal'; ++t) await warten(100);
+  assert.equal(xdotool('getwindowname', fenster), 'feedback-bilder.html* – Klangmal');
+  // The drag source took the keyboard when it was pressed (no window manager): it comes back.
+  xdotool('windowfocus', '--sync', fenster);
+  await warten(500);
+  xdotool('key', 's');
+  let erweitert = await seiteMit(unter, 3);
+  assert.deepEqual(erweitert.fotos.map((f) => [f.breite, f.hoehe]), [...fotos, weitere[0]].map((f) => [f.breite, f.hoehe]));
+
+  // Strg+O: the system's open dialog, in the folder of the last picture, takes a name typed.
+  xdotool('key', 'ctrl+o');
+  const oeffnen = fensterSuchen('^Bilder öffnen$');
+  xdotool('windowfocus', '--sync', oeffnen);
+  await warten(1000);
+  xdotool('type', '--delay', 50, 'vier.png');
+  xdotool('key', 'Return');
+  for (let t = 0; t < 100 && xdotool('getwindowname', fenster) !== 'feedback-bilder.html* – Klangmal'; ++t) await warten(100);
+  xdotool('windowfocus', '--sync', fenster);
+  await warten(500);
+  xdotool('key', 's');
+  erweitert = await seiteMit(unter, 4);
+  assert.deepEqual(erweitert.fotos.map((f) => [f.breite, f.hoehe]), [...fotos, ...weitere].map((f) => [f.breite, f.hoehe]));
+  for (let t = 0; t < 50 && xdotool('getwindowname', fenster) !== 'feedback-bilder.html – Klangmal'; ++t) await warten(100);
+  assert.equal(xdotool('getwindowname', fenster), 'feedback-bilder.html – Klangmal');
 
   // Closed as the user closes it: taskkill without /f asks the window to close.
   const ende = new Promise((fertig) => programm.on('exit', fertig));
