@@ -370,8 +370,10 @@
       });
   }
 
-  // The canvas's rows on the screen for h CSS pixels: rounded up, because Chromium blurs a canvas
-  // that a transform shrinks in height (by a quarter of a device pixel at 1.25: 31 dB).
+  // The canvas's rows on the screen for h CSS pixels, rounded up: at 1.25 Chromium blurred a
+  // canvas that the transform shrank in height by a quarter of a device pixel (31 dB at 8 of 30
+  // window widths; rounded up 2). At 1.75 it is the other way (7 of 30 instead of 1), and 1.25
+  // is by far the more common ratio.
   function zeilenFuer(h, r) {
     return Math.ceil(h * r - 0.001);
   }
