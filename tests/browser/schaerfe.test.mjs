@@ -94,6 +94,21 @@ for (const r of verhaeltnisse) {
   });
 }
 
+// Window widths at which the centred canvas lands between CSS pixels (901 px at ratio 1) or its
+// height between device pixels, in the engines that were off by half a pixel there (35 dB).
+const ungerade = { chromium: [[901, 1], [1001, 1.5], [1003, 1.25]], firefox: [], webkit: [[901, 1]] }[browserName];
+for (const [breite, r] of ungerade) {
+  test(`${breite} px breit bei Verhältnis ${r}: scharf`, async () => {
+    const b = await treiberStarten(browserName, { verhaeltnis: r });
+    try {
+      await b.oeffnen(url, { breite, hoehe: 700, verhaeltnis: r });
+      await messen(b, await gezeichnet(b, `${breite} px, Verhältnis ${r}`), `${breite} px, Verhältnis ${r}`);
+    } finally {
+      await b.schliessen();
+    }
+  });
+}
+
 // A JPEG stored upside down, with the EXIF orientation that turns it: the page shows it upright,
 // however the engine decodes it at its size.
 test('ein Foto, das seine EXIF-Ausrichtung aufrecht stellt: aufrecht und scharf', async () => {

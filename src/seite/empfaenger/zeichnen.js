@@ -370,23 +370,41 @@
       });
   }
 
+  // The canvas's rows on the screen for h CSS pixels, rounded up: at 1.25 Chromium blurred a
+  // canvas that the transform shrank in height by a quarter of a device pixel (31 dB at 8 of 30
+  // window widths; rounded up 2). At 1.75 it is the other way (7 of 30 instead of 1), and 1.25
+  // is by far the more common ratio.
+  function zeilenFuer(h, r) {
+    return Math.ceil(h * r - 0.001);
+  }
+
   // At a ratio such as 1.25 or 1.5 the canvas's place and size in CSS pixels fall between device
   // pixels, and the engine would resample it to get there. A transform, which moves nothing in
-  // the layout, puts it on whole device pixels, at one canvas pixel to each of them.
+  // the layout, puts it on whole device pixels, at one canvas pixel to each of them. A place
+  // between CSS pixels (the centred canvas at half the odd widths of the window) is moved onto
+  // a whole one first, by less than one pixel: there Chromium and WebKit paint the canvas half a
+  // pixel off and resample it (35 dB at ratio 1), and would add any translation to that.
+  // Chromium also resampled some canvases whose corners the transform put exactly on device
+  // pixels (1001 px wide at 1.5: 34 dB), so they are put a hair inside them.
   function einrasten(w, h, b, hoch) {
-    var r = window.devicePixelRatio || 1;
-    t.style.transform = "";
-    if (b !== Math.round(w * r) || hoch !== Math.round(h * r)) return;
+    var r = window.devicePixelRatio || 1,
+      s = t.style;
+    s.transform = s.left = s.top = "";
+    if (b !== Math.round(w * r) || hoch !== zeilenFuer(h, r)) return;
     var ort = t.getBoundingClientRect(),
-      x = (ort.left + scrollX) * r,
-      y = (ort.top + scrollY) * r;
-    var dx = (Math.round(x) - x) / r,
-      dy = (Math.round(y) - y) / r,
-      sx = b / r / w,
-      sy = hoch / r / h;
-    if (dx || dy || sx !== 1 || sy !== 1) {
-      t.style.transformOrigin = "0 0";
-      t.style.transform = "translate(" + dx + "px, " + dy + "px) scale(" + sx + ", " + sy + ")";
+      x = Math.floor(ort.left + scrollX),
+      y = Math.floor(ort.top + scrollY),
+      dx = Math.round(x * r) - x * r,
+      dy = Math.round(y * r) - y * r,
+      haar = 1 / 1024;
+    s.position = "relative";
+    s.left = x - ort.left - scrollX + "px";
+    s.top = y - ort.top - scrollY + "px";
+    if (dx || dy || b !== w * r || hoch !== h * r) {
+      s.transformOrigin = "0 0";
+      var schieben = (dx + haar) / r + "px, " + (dy + haar) / r + "px",
+        strecken = (b - 2 * haar) / r / w + ", " + (hoch - 2 * haar) / r / h;
+      s.transform = "translate(" + schieben + ") scale(" + strecken + ")";
     }
   }
 
@@ -395,7 +413,7 @@
       h = t.height,
       r = massstab(w, h);
     var b = Math.round(w * r),
-      hoch = Math.round(h * r);
+      hoch = zeilenFuer(h, r);
     t.style.width = w + "px";
     t.style.height = h + "px";
     if (b !== w || hoch !== h) {
